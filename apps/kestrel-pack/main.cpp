@@ -1,0 +1,16 @@
+// kestrel-pack <command> ...: "bundle" builds asset bundles and their manifest from a
+// content description; "patch" makes a patch archive from a folder.
+#include "apps/kestrel-pack/PackCommands.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "bundle") == 0)
+        return RunBundleCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "patch") == 0)
+        return RunPatchCommand(argc - 1, argv + 1);
+    std::fprintf(stderr, "usage: kestrel-pack bundle <content.json> <out-dir>\n"
+                         "       kestrel-pack patch <folder> <archive.zip>\n");
+    return 2;
+}
