@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite; the last line is
-# CTest's summary. Usage: scripts/test.sh [ctest arguments...]
+# Installs what is missing, builds, and runs the test suites: first the unit suite
+# under ASan + UBSan, then every suite of the debug build. The last line is CTest's
+# summary. Usage: scripts/test.sh [ctest arguments for the debug run...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh debug
 JOBS="$(nproc)"
-ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600 "$@" 2>&1 | tee build/ctest.log
+
+scripts/bootstrap.sh debug
+
+if [[ "${KESTREL_SKIP_ASAN:-0}" != 1 ]]; then
+  cmake --preset asan >/dev/null
+  # Build just the unit suites that run under the sanitizers.
+  mapfile -t asan_targets < <(ctest --test-dir build-asan -N -L unit -LE noasan | sed -n 's/^ *Test *#[0-9]*: //p')
+  if ((${#asan_targets[@]})); then
+    cmake --build build-asan --target "${asan_targets[@]}"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$JOBS" -L unit -LE noasan
+  fi
+fi
+
+# Window tests need a display; without one they get a virtual one.
+RUN=()
+if [[ -z "${DISPLAY:-}" ]]; then RUN=(xvfb-run -a -s "-screen 0 1920x1080x24"); fi
+"${RUN[@]}" ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600 "$@" 2>&1 | tee build/ctest.log
 exit "${PIPESTATUS[0]}"

@@ -13,8 +13,7 @@
 
 namespace CoolFramework {
 
-template <class T>
-class MonoSingleton : public engine::Behaviour {
+template <class T> class MonoSingleton : public engine::Behaviour {
 public:
     static T* Instance() {
         if (T* stored = mInstance.Get())

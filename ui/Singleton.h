@@ -26,8 +26,7 @@ public:
     using std::logic_error::logic_error;
 };
 
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T& Instance() {
         if (T* existing = mInstance.load(std::memory_order_acquire))

@@ -12,8 +12,7 @@ namespace engine {
 namespace {
 
 // Lifecycle calls never unwind into the caller: the error is logged with the object.
-template <class Fn>
-void Guarded(Behaviour* b, const char* what, Fn&& fn) {
+template <class Fn> void Guarded(Behaviour* b, const char* what, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -26,7 +25,9 @@ void Guarded(Behaviour* b, const char* what, Fn&& fn) {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
+Transform* Component::transform() const {
+    return m_gameObject ? m_gameObject->transform() : nullptr;
+}
 
 const std::string& Component::Name() const {
     static const std::string empty;
@@ -153,7 +154,9 @@ void Behaviour::RunDisable() {
     Guarded(this, "OnDisable", [&] { OnDisable(); });
 }
 
-void Behaviour::Fields(FieldArchive& archive) { archive.Field("enabled", m_enabled); }
+void Behaviour::Fields(FieldArchive& archive) {
+    archive.Field("enabled", m_enabled);
+}
 
 namespace {
 

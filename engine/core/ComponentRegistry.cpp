@@ -55,6 +55,8 @@ std::string ComponentRegistry::NameOf(const Component& component) {
     return it == d.names.end() ? std::string() : it->second;
 }
 
-void RegisterCoreComponents() { ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D"); }
+void RegisterCoreComponents() {
+    ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
+}
 
 } // namespace engine

@@ -18,8 +18,7 @@ class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
-    template <class T>
-    static void Register(const std::string& name) {
+    template <class T> static void Register(const std::string& name) {
         Register(name, typeid(T), [] { return std::make_unique<T>(); });
     }
     static void Register(const std::string& name, std::type_index type, Factory factory);

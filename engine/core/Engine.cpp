@@ -15,17 +15,19 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
-template <class Fn>
-void CallGuarded(Behaviour* b, const char* what, Fn&& fn) {
+template <class Fn> void CallGuarded(Behaviour* b, const char* what, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Error(fmt::format("{} of {} on {} failed: {}", what, DemangledName(typeid(*b)), b->Name(), e.what()));
+        Log::Error(
+            fmt::format("{} of {} on {} failed: {}", what, DemangledName(typeid(*b)), b->Name(), e.what()));
     }
 }
 } // namespace
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 Engine::Engine(EngineConfig config) : m_config(std::move(config)) {
     if (g_current)
@@ -33,6 +35,7 @@ Engine::Engine(EngineConfig config) : m_config(std::move(config)) {
     m_clock = m_config.clock ? m_config.clock : std::make_shared<SystemClock>();
     g_current = this;
     m_startTime = m_clock->Now();
+    m_lastFrameReal = m_startTime;
     m_scenes = std::make_unique<SceneManager>();
     m_tasks = std::make_unique<TaskScheduler>();
     m_physics = std::make_unique<Physics2D>();
@@ -94,7 +97,9 @@ void Engine::DrainPosted() {
     }
 }
 
-TaskHandle Engine::StartTask(Task task, std::string name) { return m_tasks->Start(std::move(task), nullptr, std::move(name)); }
+TaskHandle Engine::StartTask(Task task, std::string name) {
+    return m_tasks->Start(std::move(task), nullptr, std::move(name));
+}
 
 void Engine::RegisterBehaviour(Behaviour* b) {
     if (b->m_updateSlot >= 0)
@@ -125,14 +130,15 @@ void Engine::CompactBehaviours() {
     m_freeSlots = 0;
 }
 
-void Engine::QueueStart(Behaviour* b) { m_pendingStarts.emplace_back(b); }
+void Engine::QueueStart(Behaviour* b) {
+    m_pendingStarts.emplace_back(b);
+}
 
 void Engine::QueueDestroy(Object* object, float delaySeconds) {
     m_destroys.push_back({object->Life(), m_time + std::max(0.0f, delaySeconds)});
 }
 
-template <class Fn>
-void Engine::ForEachBehaviour(Fn&& fn) {
+template <class Fn> void Engine::ForEachBehaviour(Fn&& fn) {
     // Behaviours enabled during the pass wait for the next frame (they have not started).
     const size_t count = m_behaviours.size();
     for (size_t i = 0; i < count; ++i) {

@@ -31,7 +31,7 @@ class Physics2D;
 enum class FramePhase { Input, Render, EndOfFrame };
 
 struct EngineConfig {
-    std::shared_ptr<Clock> clock;  // SystemClock when empty
+    std::shared_ptr<Clock> clock; // SystemClock when empty
     int screenWidth = 720;
     int screenHeight = 1280;
     float fixedDeltaTime = 0.02f;
@@ -40,8 +40,8 @@ struct EngineConfig {
 };
 
 struct RunOptions {
-    int64_t frames = -1;        // < 0: until Quit
-    double targetFps = 60;      // <= 0: as fast as possible
+    int64_t frames = -1;         // < 0: until Quit
+    double targetFps = 60;       // <= 0: as fast as possible
     std::function<bool()> until; // stops when it returns true
 };
 
@@ -107,8 +107,7 @@ private:
     void UpdateTime();
     void RunFixedSteps();
     void RunStarts();
-    template <class Fn>
-    void ForEachBehaviour(Fn&& fn);
+    template <class Fn> void ForEachBehaviour(Fn&& fn);
     void CompactBehaviours();
     void RunHooks(FramePhase phase);
     void DrainPosted();

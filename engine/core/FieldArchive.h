@@ -55,7 +55,7 @@ public:
     virtual void Field(std::string_view name, nlohmann::ordered_json& v) = 0;
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(std::string_view name, E& e) {
         int v = static_cast<int>(e);
         Field(name, v);
@@ -66,7 +66,7 @@ public:
     virtual void References(std::string_view name, std::vector<Ref<GameObject>>& refs) = 0;
 
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void Reference(std::string_view name, Ref<T>& ref) {
         ComponentSlot slot{[](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
                            [&ref](Component* c) { ref = dynamic_cast<T*>(c); },
@@ -74,7 +74,7 @@ public:
         ComponentReference(name, slot);
     }
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void References(std::string_view name, std::vector<Ref<T>>& refs) {
         std::vector<Component*> current;
         for (auto& r : refs)

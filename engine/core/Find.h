@@ -8,8 +8,7 @@
 
 namespace engine {
 
-template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Scene* scene : SceneManager::LoadedScenes())
         for (GameObject* root : scene->RootObjects())
@@ -18,8 +17,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return out;
 }
 
-template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
     auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
 }

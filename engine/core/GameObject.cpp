@@ -43,13 +43,15 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         go->AttachTo(p, p->m_scene, std::move(owned));
         return go;
     }
-    Scene* scene = SceneManager::Current().m_building ? SceneManager::Current().m_building
-                                                      : SceneManager::ActiveScene();
+    Scene* scene =
+        SceneManager::Current().m_building ? SceneManager::Current().m_building : SceneManager::ActiveScene();
     go->AttachTo(nullptr, scene, std::move(owned));
     return go;
 }
 
-Scene* GameObject::scene() const { return m_scene; }
+Scene* GameObject::scene() const {
+    return m_scene;
+}
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31)
@@ -139,7 +141,8 @@ GameObject* FindByPath(const std::vector<Scene*>& scenes, std::string_view path)
         path.remove_prefix(1);
     const size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (Scene* scene : scenes) {
         for (GameObject* root : scene->RootObjects()) {
             if (root->Name() != first)
@@ -153,8 +156,7 @@ GameObject* FindByPath(const std::vector<Scene*>& scenes, std::string_view path)
     return nullptr;
 }
 
-template <class Pred>
-void Walk(GameObject* go, Pred&& pred, std::vector<GameObject*>& out, bool firstOnly) {
+template <class Pred> void Walk(GameObject* go, Pred&& pred, std::vector<GameObject*>& out, bool firstOnly) {
     if (!go->ActiveInHierarchy() || (firstOnly && !out.empty()))
         return;
     if (pred(go))
@@ -163,8 +165,7 @@ void Walk(GameObject* go, Pred&& pred, std::vector<GameObject*>& out, bool first
         Walk(child.get(), pred, out, firstOnly);
 }
 
-template <class Pred>
-std::vector<GameObject*> Search(Pred&& pred, bool firstOnly) {
+template <class Pred> std::vector<GameObject*> Search(Pred&& pred, bool firstOnly) {
     std::vector<GameObject*> out;
     for (Scene* scene : SceneManager::LoadedScenes())
         for (GameObject* root : scene->RootObjects())
@@ -217,7 +218,8 @@ int GameObject::BroadcastMessage(std::string_view method, const std::string& tex
 void GameObject::DontDestroyOnLoad() {
     GameObject* root = m_transform->Root()->gameObject();
     if (root != this)
-        Log::Warning(fmt::format("DontDestroyOnLoad only works for root objects; applied to {}", root->Name()));
+        Log::Warning(
+            fmt::format("DontDestroyOnLoad only works for root objects; applied to {}", root->Name()));
     Scene* target = SceneManager::DontDestroyOnLoadScene();
     if (root->m_scene == target || !root->m_scene)
         return;

@@ -48,8 +48,7 @@ public:
     uint32_t LayerMask() const { return 1u << m_layer; }
 
     // Components --------------------------------------------------------------
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args) {
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         AddComponent(std::move(component));
@@ -57,23 +56,20 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> component);
 
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive())
                 return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponents() const {
+    template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive())
                 out.push_back(t);
         return out;
     }
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy)
             return nullptr;
         if (T* t = GetComponent<T>())
@@ -83,14 +79,12 @@ public:
                 return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
-    template <class T>
-    T* GetComponentInParent() const {
+    template <class T> T* GetComponentInParent() const {
         for (const GameObject* go = this; go; go = go->m_parent)
             if (T* t = go->GetComponent<T>())
                 return t;
@@ -128,8 +122,7 @@ private:
     friend class SceneManager;
     explicit GameObject(std::string name);
 
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !m_activeInHierarchy)
             return;
         for (T* t : GetComponents<T>())

@@ -25,9 +25,12 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "Info";
-    case LogLevel::Warning: return "Warning";
-    case LogLevel::Error: return "Error";
+    case LogLevel::Info:
+        return "Info";
+    case LogLevel::Warning:
+        return "Warning";
+    case LogLevel::Error:
+        return "Error";
     }
     return "?";
 }
@@ -56,7 +59,9 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+void Log::SetStderrEnabled(bool enabled) {
+    State().stderrEnabled = enabled;
+}
 
 void StderrLogSink::Write(LogLevel level, std::string_view text) {
     const char tag = level == LogLevel::Info ? 'I' : level == LogLevel::Warning ? 'W' : 'E';
@@ -85,7 +90,9 @@ std::shared_ptr<LogCapture> LogCapture::Install() {
     return capture;
 }
 
-void LogCapture::Uninstall() { Log::RemoveSink(shared_from_this()); }
+void LogCapture::Uninstall() {
+    Log::RemoveSink(shared_from_this());
+}
 
 void LogCapture::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(m_mutex);
@@ -114,7 +121,9 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 size_t LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(m_mutex);

@@ -47,9 +47,13 @@ size_t Object::LiveCount() {
     return Registry().size();
 }
 
-void Object::MarkDead() { m_life->alive = false; }
+void Object::MarkDead() {
+    m_life->alive = false;
+}
 
-void Object::DestroySelf() { MarkDead(); }
+void Object::DestroySelf() {
+    MarkDead();
+}
 
 void Object::Destroy(Object* object, float delaySeconds) {
     if (!object || !object->IsAlive() || object->m_destroyQueued)

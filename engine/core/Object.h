@@ -59,8 +59,7 @@ private:
 };
 
 // A weak handle to an Object of type T.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -69,8 +68,7 @@ public:
             m_life = static_cast<const Object*>(object)->Life();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return m_life && m_life->alive ? m_ptr : nullptr; }
     T* operator->() const {

@@ -47,7 +47,8 @@ std::string Paths::PersistentDataPath() {
 
 std::string Paths::PackagedPath() {
     std::lock_guard lock(g_mutex);
-    return Pick(g_settings.packagedPath, "KESTREL_PACKAGED_DIR", ExecutableDir() + "/../share/kestrel/packaged");
+    return Pick(g_settings.packagedPath, "KESTREL_PACKAGED_DIR",
+                ExecutableDir() + "/../share/kestrel/packaged");
 }
 
 std::string Paths::DataPath() {

@@ -95,7 +95,8 @@ void Physics2D::Step() {
                 continue;
             if (!a->WorldBounds().Overlaps(b->WorldBounds()))
                 continue;
-            auto key = std::minmax(a->GetInstanceID(), b->GetInstanceID());
+            const int ia = a->GetInstanceID(), ib = b->GetInstanceID();
+            const std::pair<int, int> key = ia < ib ? std::pair{ia, ib} : std::pair{ib, ia};
             now.insert(key);
             (m_contacts.count(key) ? stays : enters).emplace_back(a, b);
         }

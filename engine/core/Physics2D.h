@@ -41,8 +41,8 @@ private:
 };
 
 struct Collision2D {
-    GameObject* gameObject = nullptr; // the other object
-    Collider2D* collider = nullptr;   // the other collider
+    GameObject* gameObject = nullptr;    // the other object
+    Collider2D* collider = nullptr;      // the other collider
     Collider2D* otherCollider = nullptr; // this object's collider
 };
 

@@ -23,7 +23,8 @@ std::shared_ptr<Prefab> Prefab::FromFile(const std::string& path) {
     return std::make_shared<Prefab>(std::move(name), std::move(doc), path);
 }
 
-std::shared_ptr<Prefab> Prefab::FromText(const std::string& name, const std::string& text, const std::string& source) {
+std::shared_ptr<Prefab> Prefab::FromText(const std::string& name, const std::string& text,
+                                         const std::string& source) {
     SceneDocument::Json doc;
     try {
         doc = SceneDocument::Json::parse(text);

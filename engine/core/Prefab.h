@@ -12,7 +12,8 @@ public:
     // Throws DocumentError naming source when the document has no root object.
     Prefab(std::string name, SceneDocument::Json document, std::string source);
     static std::shared_ptr<Prefab> FromFile(const std::string& path);
-    static std::shared_ptr<Prefab> FromText(const std::string& name, const std::string& text, const std::string& source);
+    static std::shared_ptr<Prefab> FromText(const std::string& name, const std::string& text,
+                                            const std::string& source);
 
     // The copy's root object under parent (or in the active scene), named as the root
     // of the document.

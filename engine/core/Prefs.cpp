@@ -70,8 +70,7 @@ void SaveLocked(PrefsState& s) {
         Log::Error(fmt::format("{}: preferences can't be written: {}", path, ec.message()));
 }
 
-template <class T>
-void Set(const std::string& key, T value) {
+template <class T> void Set(const std::string& key, T value) {
     PrefsState& s = State();
     std::lock_guard lock(s.mutex);
     LoadLocked(s);
@@ -119,9 +118,15 @@ float Prefs::GetFloat(const std::string& key, float fallback) {
     return it != s.values.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
-void Prefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
-void Prefs::SetInt(const std::string& key, int value) { Set(key, value); }
-void Prefs::SetFloat(const std::string& key, float value) { Set(key, static_cast<double>(value)); }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
+void Prefs::SetInt(const std::string& key, int value) {
+    Set(key, value);
+}
+void Prefs::SetFloat(const std::string& key, float value) {
+    Set(key, static_cast<double>(value));
+}
 
 bool Prefs::HasKey(const std::string& key) {
     PrefsState& s = State();

@@ -32,7 +32,9 @@ SceneManager::SceneManager() : m_dontDestroy(std::make_unique<Scene>("DontDestro
     m_active = m_scenes.back().get();
 }
 
-SceneManager::~SceneManager() { Clear(); }
+SceneManager::~SceneManager() {
+    Clear();
+}
 
 void SceneManager::Clear() {
     while (!m_scenes.empty()) {
@@ -61,7 +63,9 @@ void SceneManager::RegisterBuilder(const std::string& name, Builder builder) {
     builders.emplace_back(name, std::move(builder));
 }
 
-void SceneManager::SetSceneDirectory(std::string directory) { Current().m_directory = std::move(directory); }
+void SceneManager::SetSceneDirectory(std::string directory) {
+    Current().m_directory = std::move(directory);
+}
 
 Scene* SceneManager::ActiveScene() {
     SceneManager& sm = Current();
@@ -94,7 +98,9 @@ std::vector<Scene*> SceneManager::LoadedScenes() {
     return out;
 }
 
-Scene* SceneManager::DontDestroyOnLoadScene() { return Current().m_dontDestroy.get(); }
+Scene* SceneManager::DontDestroyOnLoadScene() {
+    return Current().m_dontDestroy.get();
+}
 
 std::unique_ptr<Scene> SceneManager::Build(const std::string& name) {
     auto scene = std::make_unique<Scene>(name);
@@ -117,8 +123,8 @@ std::unique_ptr<Scene> SceneManager::Build(const std::string& name) {
     }
     const std::filesystem::path file = std::filesystem::path(m_directory) / (name + ".scene.json");
     if (m_directory.empty() || !std::filesystem::exists(file))
-        throw std::runtime_error(fmt::format("scene {} is not registered and {} does not exist", name,
-                                             file.string()));
+        throw std::runtime_error(
+            fmt::format("scene {} is not registered and {} does not exist", name, file.string()));
     SceneDocument::ReadFileIntoScene(file.string(), *scene);
     return scene;
 }
@@ -141,7 +147,9 @@ Scene* SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
     return raw;
 }
 
-Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { return Current().LoadNow(name, mode); }
+Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    return Current().LoadNow(name, mode);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();

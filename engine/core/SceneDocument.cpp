@@ -66,8 +66,12 @@ public:
     void Field(std::string_view n, Rect& v) override {
         ReadFloats(n, 4, [&](const float* f) { v = {f[0], f[1], f[2], f[3]}; });
     }
-    void Field(std::string_view n, std::vector<int>& v) override { ReadList(n, v, &Json::is_number_integer, "integers"); }
-    void Field(std::string_view n, std::vector<float>& v) override { ReadList(n, v, &Json::is_number, "numbers"); }
+    void Field(std::string_view n, std::vector<int>& v) override {
+        ReadList(n, v, &Json::is_number_integer, "integers");
+    }
+    void Field(std::string_view n, std::vector<float>& v) override {
+        ReadList(n, v, &Json::is_number, "numbers");
+    }
     void Field(std::string_view n, std::vector<std::string>& v) override {
         ReadList(n, v, &Json::is_string, "strings");
     }
@@ -132,8 +136,7 @@ private:
             Fail(m_ctx.source, Member(n), fmt::format("expected {}, found {}", expected, j->dump()));
         v = j->get<T>();
     }
-    template <class T>
-    void ReadInt(std::string_view n, T& v) {
+    template <class T> void ReadInt(std::string_view n, T& v) {
         const Json* j = Find(n);
         if (!j)
             return;
@@ -141,23 +144,25 @@ private:
             Fail(m_ctx.source, Member(n), fmt::format("expected an integer, found {}", j->dump()));
         v = j->get<T>();
     }
-    template <class Fn>
-    void ReadFloats(std::string_view n, size_t count, Fn&& fn) {
+    template <class Fn> void ReadFloats(std::string_view n, size_t count, Fn&& fn) {
         const Json* j = Find(n);
         if (!j)
             return;
         if (!j->is_array() || j->size() != count)
-            Fail(m_ctx.source, Member(n), fmt::format("expected an array of {} numbers, found {}", count, j->dump()));
+            Fail(m_ctx.source, Member(n),
+                 fmt::format("expected an array of {} numbers, found {}", count, j->dump()));
         float f[4] = {};
         for (size_t i = 0; i < count; ++i) {
             if (!(*j)[i].is_number())
-                Fail(m_ctx.source, Member(n), fmt::format("expected an array of {} numbers, found {}", count, j->dump()));
+                Fail(m_ctx.source, Member(n),
+                     fmt::format("expected an array of {} numbers, found {}", count, j->dump()));
             f[i] = (*j)[i].get<float>();
         }
         fn(f);
     }
     template <class T>
-    void ReadList(std::string_view n, std::vector<T>& v, bool (Json::*check)() const noexcept, const char* what) {
+    void ReadList(std::string_view n, std::vector<T>& v, bool (Json::*check)() const noexcept,
+                  const char* what) {
         const Json* j = Find(n);
         if (!j)
             return;
@@ -166,7 +171,8 @@ private:
         std::vector<T> out;
         for (auto& e : *j) {
             if (!(e.*check)())
-                Fail(m_ctx.source, Member(n), fmt::format("expected an array of {}, found {}", what, j->dump()));
+                Fail(m_ctx.source, Member(n),
+                     fmt::format("expected an array of {}, found {}", what, j->dump()));
             out.push_back(e.get<T>());
         }
         v = std::move(out);
@@ -176,7 +182,8 @@ private:
         if (value.is_null())
             return;
         if (!value.is_object() || (!value.contains("ref") && !value.contains("instance")))
-            Fail(m_ctx.source, member, fmt::format("expected a reference {{\"ref\": id}}, found {}", value.dump()));
+            Fail(m_ctx.source, member,
+                 fmt::format("expected a reference {{\"ref\": id}}, found {}", value.dump()));
         m_ctx.refs.push_back({std::move(member), value, std::move(apply), accepts});
     }
 
@@ -201,14 +208,16 @@ T Get(const Json& obj, const char* key, const std::string& member, ReadContext& 
     if (it == obj.end())
         return fallback;
     if (!((*it).*check)())
-        Fail(ctx.source, fmt::format("{}.{}", member, key), fmt::format("expected {}, found {}", expected, it->dump()));
+        Fail(ctx.source, fmt::format("{}.{}", member, key),
+             fmt::format("expected {}, found {}", expected, it->dump()));
     return it->get<T>();
 }
 
 std::unique_ptr<GameObject> ReadObject(const Json& obj, const std::string& member, ReadContext& ctx) {
     if (!obj.is_object())
         Fail(ctx.source, member, "expected an object");
-    const std::string name = Get<std::string>(obj, "name", member, ctx, "GameObject", &Json::is_string, "a string");
+    const std::string name =
+        Get<std::string>(obj, "name", member, ctx, "GameObject", &Json::is_string, "a string");
     auto go = GameObject::CreateDetached(name);
     const int64_t id = ReadId(obj, member, ctx);
     if (id != 0 && !ctx.ids.emplace(id, go.get()).second)
@@ -235,7 +244,8 @@ std::unique_ptr<GameObject> ReadObject(const Json& obj, const std::string& membe
                 Fail(ctx.source, cm + ".type", "expected the component's type name");
             std::unique_ptr<Component> component = ComponentRegistry::Create(type->get<std::string>());
             if (!component)
-                Fail(ctx.source, cm + ".type", fmt::format("unknown component type {}", type->get<std::string>()));
+                Fail(ctx.source, cm + ".type",
+                     fmt::format("unknown component type {}", type->get<std::string>()));
             Component* raw = go->AddComponent(std::move(component));
             static const Json empty = Json::object();
             auto fields = c.find("fields");
@@ -294,8 +304,10 @@ void ResolveRefs(ReadContext& ctx) {
             index = ix->get<int>();
         int seen = 0;
         for (auto& c : target->Components()) {
-            const bool typeMatches = type.empty() ? r.accepts(c.get()) : ComponentRegistry::NameOf(*c) == type ||
-                                                                              (type == "Transform" && dynamic_cast<Transform*>(c.get()));
+            const bool typeMatches = type.empty()
+                                         ? r.accepts(c.get())
+                                         : ComponentRegistry::NameOf(*c) == type ||
+                                               (type == "Transform" && dynamic_cast<Transform*>(c.get()));
             if (!typeMatches)
                 continue;
             if (seen++ == index) {
@@ -350,12 +362,16 @@ public:
     void Field(std::string_view n, Vector4& v) override { m_out[std::string(n)] = {v.x, v.y, v.z, v.w}; }
     void Field(std::string_view n, Quaternion& v) override { m_out[std::string(n)] = {v.x, v.y, v.z, v.w}; }
     void Field(std::string_view n, Color& v) override { m_out[std::string(n)] = {v.r, v.g, v.b, v.a}; }
-    void Field(std::string_view n, Rect& v) override { m_out[std::string(n)] = {v.x, v.y, v.width, v.height}; }
+    void Field(std::string_view n, Rect& v) override {
+        m_out[std::string(n)] = {v.x, v.y, v.width, v.height};
+    }
     void Field(std::string_view n, std::vector<int>& v) override { m_out[std::string(n)] = v; }
     void Field(std::string_view n, std::vector<float>& v) override { m_out[std::string(n)] = v; }
     void Field(std::string_view n, std::vector<std::string>& v) override { m_out[std::string(n)] = v; }
     void Field(std::string_view n, Json& v) override { m_out[std::string(n)] = v; }
-    void Reference(std::string_view n, Ref<GameObject>& ref) override { m_out[std::string(n)] = ObjectRef(ref.Get()); }
+    void Reference(std::string_view n, Ref<GameObject>& ref) override {
+        m_out[std::string(n)] = ObjectRef(ref.Get());
+    }
     void References(std::string_view n, std::vector<Ref<GameObject>>& refs) override {
         Json list = Json::array();
         for (auto& r : refs)
@@ -428,8 +444,8 @@ Json WriteObject(GameObject* go, WriteContext& ctx) {
             continue;
         const std::string type = ComponentRegistry::NameOf(*c);
         if (type.empty())
-            throw DocumentError(fmt::format("{}: component {} is not registered and can't be written", go->Name(),
-                                            typeid(*c).name()));
+            throw DocumentError(fmt::format("{}: component {} is not registered and can't be written",
+                                            go->Name(), typeid(*c).name()));
         Json fields = Json::object();
         JsonWriteArchive archive(fields, ctx);
         c->Fields(archive);
@@ -448,7 +464,8 @@ Json WriteObject(GameObject* go, WriteContext& ctx) {
 
 } // namespace
 
-std::vector<GameObject*> SceneDocument::Instantiate(const Json& doc, const std::string& source, Transform* parent) {
+std::vector<GameObject*> SceneDocument::Instantiate(const Json& doc, const std::string& source,
+                                                    Transform* parent) {
     std::vector<std::unique_ptr<GameObject>> roots = Stage(doc, source);
     std::vector<GameObject*> out;
     for (auto& root : roots) {

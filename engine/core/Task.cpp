@@ -87,7 +87,9 @@ void WaitUntil::await_suspend(Task::Handle h) {
     s.predicate = std::move(predicate);
 }
 
-void WaitEndOfFrame::await_suspend(Task::Handle h) const { StateOf(h).wait = TaskWait::EndOfFrame; }
+void WaitEndOfFrame::await_suspend(Task::Handle h) const {
+    StateOf(h).wait = TaskWait::EndOfFrame;
+}
 
 void StopTask(TaskState& state) {
     if (state.done)
@@ -106,7 +108,9 @@ void StopTask(TaskState& state) {
         cb();
 }
 
-TaskScheduler::~TaskScheduler() { StopAll(); }
+TaskScheduler::~TaskScheduler() {
+    StopAll();
+}
 
 TaskHandle TaskScheduler::Start(Task task, Component* owner, std::string name) {
     auto state = std::make_shared<TaskState>();
@@ -131,13 +135,20 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner, std::string name) {
 bool TaskScheduler::Ready(TaskState& s) const {
     const Engine& e = *Engine::Current();
     switch (s.wait) {
-    case TaskWait::None: return true;
-    case TaskWait::NextFrame: return e.FrameCount() > s.waitFrame;
-    case TaskWait::GameTime: return e.GameTime() >= s.waitUntil;
-    case TaskWait::RealTime: return e.RealtimeSinceStartup() >= s.waitUntil;
-    case TaskWait::Until: return !s.predicate || s.predicate();
-    case TaskWait::EndOfFrame: return false;
-    case TaskWait::Child: return !s.child || s.child->done;
+    case TaskWait::None:
+        return true;
+    case TaskWait::NextFrame:
+        return e.FrameCount() > s.waitFrame;
+    case TaskWait::GameTime:
+        return e.GameTime() >= s.waitUntil;
+    case TaskWait::RealTime:
+        return e.RealtimeSinceStartup() >= s.waitUntil;
+    case TaskWait::Until:
+        return !s.predicate || s.predicate();
+    case TaskWait::EndOfFrame:
+        return false;
+    case TaskWait::Child:
+        return !s.child || s.child->done;
     }
     return true;
 }
@@ -221,7 +232,8 @@ void TaskScheduler::ResumeEndOfFrame() {
 }
 
 void TaskScheduler::Compact() {
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](auto& s) { return s->done; }), m_tasks.end());
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](auto& s) { return s->done; }),
+                  m_tasks.end());
 }
 
 void TaskScheduler::StopAll() {

@@ -21,10 +21,10 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -115,7 +115,7 @@ public:
     TaskScheduler() = default;
     ~TaskScheduler();
     TaskHandle Start(Task task, Component* owner, std::string name);
-    void ResumeWaiting();   // after Update
+    void ResumeWaiting();    // after Update
     void ResumeEndOfFrame(); // at the end of the frame
     void StopAll();
     size_t Count() const { return m_tasks.size(); }

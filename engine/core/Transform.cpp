@@ -12,7 +12,9 @@ namespace {
 std::atomic<uint64_t> g_transformVersion{1};
 }
 
-void Transform::Touch() { m_version = ++g_transformVersion; }
+void Transform::Touch() {
+    m_version = ++g_transformVersion;
+}
 
 uint64_t Transform::Version() const {
     uint64_t v = m_version;
@@ -48,7 +50,9 @@ Matrix4x4 Transform::LocalToWorldMatrix() const {
     return local;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+Matrix4x4 Transform::WorldToLocalMatrix() const {
+    return LocalToWorldMatrix().Inverse();
+}
 
 Vector3 Transform::Position() const {
     if (const Transform* p = Parent())
@@ -83,7 +87,9 @@ Vector3 Transform::LossyScale() const {
     return s;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return LocalToWorldMatrix().MultiplyPoint(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    return LocalToWorldMatrix().MultiplyPoint(local);
+}
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return WorldToLocalMatrix().MultiplyPoint(world);
@@ -118,13 +124,15 @@ void Transform::SetParent(Transform* parent, bool keepWorldPosition) {
                    div(worldScale.z, parentScale.z)});
 }
 
-int Transform::ChildCount() const { return static_cast<int>(gameObject()->Children().size()); }
+int Transform::ChildCount() const {
+    return static_cast<int>(gameObject()->Children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
     auto& children = gameObject()->Children();
     if (index < 0 || index >= static_cast<int>(children.size()))
-        throw std::out_of_range(fmt::format("child {} of {} is out of range ({} children)", index, Name(),
-                                            children.size()));
+        throw std::out_of_range(
+            fmt::format("child {} of {} is out of range ({} children)", index, Name(), children.size()));
     return children[index]->transform();
 }
 
@@ -144,8 +152,7 @@ Transform* Transform::Find(std::string_view path) const {
 
 namespace {
 
-template <class List>
-int IndexIn(const List& list, const GameObject* go) {
+template <class List> int IndexIn(const List& list, const GameObject* go) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == go)
             return static_cast<int>(i);
@@ -181,7 +188,9 @@ void Transform::SetSiblingIndex(int index) {
     Touch();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* parent) const {
     for (const Transform* t = this; t; t = t->Parent())

@@ -11,8 +11,7 @@ std::string DemangledName(const std::type_info& type);
 // "Map::MapDataManager" -> "MapDataManager"; template arguments are kept.
 std::string SimpleName(const std::string& qualified);
 
-template <class T>
-std::string SimpleTypeName() {
+template <class T> std::string SimpleTypeName() {
     return SimpleName(DemangledName(typeid(T)));
 }
 

@@ -1,0 +1,176 @@
+#include "TestEngine.h"
+
+#include "engine/core/FieldArchive.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/SceneDocument.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+using engine::testing::EngineTest;
+using Json = SceneDocument::Json;
+
+namespace {
+
+class Holder : public Behaviour {
+public:
+    float speed = 1;
+    std::string label;
+    Ref<GameObject> target;
+    Ref<Holder> peer;
+    std::vector<Ref<GameObject>> items;
+    int awakes = 0;
+    void Awake() override { ++awakes; }
+    void Fields(FieldArchive& a) override {
+        Behaviour::Fields(a);
+        a.Field("speed", speed);
+        a.Field("label", label);
+        a.Reference("target", target);
+        a.Reference("peer", peer);
+        a.References("items", items);
+    }
+};
+
+class SceneDocumentTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ComponentRegistry::Register<Holder>("Holder");
+        dir = std::filesystem::temp_directory_path() / ("kestrel-scene-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        EngineTest::TearDown();
+    }
+    std::filesystem::path dir;
+};
+
+const char* kDocument = R"({"objects": [
+  {"id": 1, "name": "Root", "position": [1, 2, 0],
+   "components": [{"type": "Holder", "fields": {"speed": 2.5, "label": "主界面",
+                    "target": {"ref": 3}, "peer": {"ref": 2, "component": "Holder"},
+                    "items": [{"ref": 2}, null, {"ref": 3}]}}],
+   "children": [
+     {"id": 2, "name": "PopUp", "active": false,
+      "components": [{"type": "Holder", "fields": {"target": {"ref": 1}}}]},
+     {"id": 3, "name": "Label", "tag": "Title", "layer": 5}]}]})";
+
+TEST_F(SceneDocumentTest, ReadsObjectsComponentsAndReferences) {
+    auto roots = SceneDocument::Instantiate(Json::parse(kDocument), "start.scene.json");
+    ASSERT_EQ(roots.size(), 1u);
+    GameObject* root = roots[0];
+    auto* h = root->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FLOAT_EQ(h->speed, 2.5f);
+    EXPECT_EQ(h->label, "主界面");
+    EXPECT_EQ(h->target.Get(), root->FindChild("Label"));
+    EXPECT_EQ(h->peer.Get(), root->FindChild("PopUp")->GetComponent<Holder>());
+    ASSERT_EQ(h->items.size(), 3u);
+    EXPECT_FALSE(h->items[1]);
+    EXPECT_EQ(root->transform()->Position(), (Vector3{1, 2, 0}));
+    EXPECT_FALSE(root->FindChild("PopUp")->ActiveSelf());
+    EXPECT_EQ(root->FindChild("Label")->Layer(), 5);
+    EXPECT_EQ(h->awakes, 1);
+    EXPECT_EQ(root->FindChild("PopUp")->GetComponent<Holder>()->awakes, 0) << "inactive: not awake yet";
+}
+
+TEST_F(SceneDocumentTest, InstantiateCopiesDeeplyAndRemapsInnerReferences) {
+    GameObject* outside = GameObject::Create("Outside");
+    GameObject* root = SceneDocument::Instantiate(Json::parse(kDocument), "doc")[0];
+    root->GetComponent<Holder>()->items[1] = outside;
+    GameObject* copy = Instantiate(root);
+    EXPECT_EQ(copy->Name(), "Root(Clone)");
+    auto* h = copy->GetComponent<Holder>();
+    EXPECT_EQ(h->target.Get(), copy->FindChild("Label")) << "inner reference points into the copy";
+    EXPECT_EQ(h->peer.Get(), copy->FindChild("PopUp")->GetComponent<Holder>());
+    EXPECT_EQ(h->items[1].Get(), outside) << "outer reference keeps pointing outside";
+    EXPECT_EQ(copy->FindChild("PopUp")->GetComponent<Holder>()->target.Get(), copy);
+    EXPECT_NE(copy, root);
+}
+
+TEST_F(SceneDocumentTest, PrefabInstancesAreIndependent) {
+    auto prefab = Prefab::FromText("Root", kDocument, "hero.prefab");
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* a = prefab->Instantiate(parent->transform());
+    GameObject* b = prefab->Instantiate(parent->transform());
+    a->GetComponent<Holder>()->speed = 9;
+    EXPECT_FLOAT_EQ(b->GetComponent<Holder>()->speed, 2.5f);
+    EXPECT_EQ(parent->transform()->ChildCount(), 2);
+}
+
+struct BadCase {
+    const char* doc;
+    const char* expected;
+};
+
+TEST_F(SceneDocumentTest, BadDocumentsNameTheFileAndMemberAndLeaveNothingBehind) {
+    const BadCase cases[] = {
+        {R"({"objects": {}})", "bad.json: objects: expected an array of objects"},
+        {R"([1, 2])", "bad.json: (document): expected a JSON object with \"objects\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "bad.json: objects[0].components[0].type: unknown component type Nope"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"target": {"ref": 7}}}]}]})",
+         "bad.json: objects[0].components[0].fields.target: no object with id 7"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"speed": "fast"}}]}]})",
+         "bad.json: objects[0].components[0].fields.speed: expected a number, found \"fast\""},
+        {R"({"objects": [{"id": 1, "name": "A"}, {"id": 1, "name": "B"}]})",
+         "bad.json: objects[1].id: id 1 is used twice"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [1, 2]}]}]})",
+         "bad.json: objects[0].children[0].position: expected an array of 3 numbers, found [1,2]"},
+        {R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Holder", "fields": {"peer": {"ref": 1, "component": "BoxCollider2D"}}}]}]})",
+         "bad.json: objects[0].components[0].fields.peer: object 1 (A) has no component BoxCollider2D"},
+    };
+    const size_t before = Object::LiveCount();
+    for (const BadCase& c : cases) {
+        try {
+            SceneDocument::Instantiate(Json::parse(c.doc), "bad.json");
+            ADD_FAILURE() << "accepted: " << c.doc;
+        } catch (const DocumentError& e) {
+            EXPECT_EQ(std::string(e.what()), c.expected);
+        }
+        EXPECT_EQ(Object::LiveCount(), before) << c.doc;
+        EXPECT_EQ(GameObject::Find("A"), nullptr);
+    }
+}
+
+TEST_F(SceneDocumentTest, ScenesLoadByNameFromFilesSingleAdditiveAndAsync) {
+    std::ofstream(dir / "Start.scene.json") << kDocument;
+    std::ofstream(dir / "Extra.scene.json") << R"({"objects": [{"name": "ExtraRoot"}]})";
+    std::ofstream(dir / "Broken.scene.json") << R"({"objects": [{"name": 5}]})";
+    SceneManager::SetSceneDirectory(dir.string());
+    GameObject::Create("Old");
+    SceneManager::LoadScene("Start");
+    EXPECT_EQ(GameObject::Find("Old"), nullptr);
+    EXPECT_NE(GameObject::Find("Root/Label"), nullptr);
+
+    auto op = SceneManager::LoadSceneAsync("Extra", LoadSceneMode::Additive);
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_EQ(GameObject::Find("ExtraRoot"), nullptr);
+    Frame();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_NE(GameObject::Find("ExtraRoot"), nullptr);
+    EXPECT_NE(GameObject::Find("Root"), nullptr);
+
+    try {
+        SceneManager::LoadScene("Broken");
+        ADD_FAILURE();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  (dir / "Broken.scene.json").string() + ": objects[0].name: expected a string, found 5");
+    }
+    EXPECT_NE(GameObject::Find("Root"), nullptr) << "a failed single load keeps the loaded scenes";
+    EXPECT_THROW(SceneManager::LoadScene("Missing"), std::runtime_error);
+}
+
+TEST_F(SceneDocumentTest, WrittenDocumentsReadBackTheSame) {
+    GameObject* root = SceneDocument::Instantiate(Json::parse(kDocument), "doc")[0];
+    const Json written = SceneDocument::Write({root});
+    Object::DestroyImmediate(root);
+    GameObject* again = SceneDocument::Instantiate(written, "written")[0];
+    EXPECT_EQ(SceneDocument::Write({again}), written);
+}
+
+} // namespace
