@@ -8,6 +8,7 @@
 namespace engine {
 
 std::string DemangledName(const std::type_info& type);
+std::string DemangledName(const char* mangled);
 // "Map::MapDataManager" -> "MapDataManager"; template arguments are kept.
 std::string SimpleName(const std::string& qualified);
 
