@@ -1,0 +1,6 @@
+// Registers the framework's volume component and scene component types by name, so
+// that the blended stack holds a TempVolume and scene documents can carry the
+// behaviour-less components. Safe to call more than once.
+#pragma once
+
+void RegisterRenderFrameworkTypes();

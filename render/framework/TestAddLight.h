@@ -1,0 +1,6 @@
+// TestAddLight: a scene component without behaviour; it exists so that scenes carrying it load.
+#pragma once
+
+#include "engine/core/Component.h"
+
+class TestAddLight : public engine::Behaviour {};
