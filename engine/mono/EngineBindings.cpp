@@ -1,0 +1,411 @@
+#include "engine/mono/EngineBindings.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/mono/Domain.h"
+#include "engine/mono/ManagedPeer.h"
+#include "engine/mono/Runtime.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+namespace engine::mono {
+namespace {
+
+// Native errors never unwind through managed frames: they are logged and the call
+// gives its fallback value.
+template <class R, class Fn> R Guard(const char* what, R fallback, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const std::exception& e) {
+        Log::Error(fmt::format("{} failed: {}", what, e.what()));
+    } catch (...) {
+        Log::Error(fmt::format("{} failed", what));
+    }
+    return fallback;
+}
+template <class Fn> void GuardVoid(const char* what, Fn&& fn) {
+    Guard<int>(what, 0, [&] {
+        fn();
+        return 0;
+    });
+}
+
+template <class T> T* Find(int id) {
+    return dynamic_cast<T*>(Object::FindByInstanceId(id));
+}
+
+MonoString* NewString(const std::string& s) {
+    return mono_string_new_len(mono_domain_get(), s.data(), static_cast<unsigned>(s.size()));
+}
+
+MonoClassField* IdField(MonoObject* object) {
+    static MonoClassField* field = nullptr;
+    static MonoClass* objectClass = nullptr;
+    for (MonoClass* k = mono_object_get_class(object); k; k = mono_class_get_parent(k)) {
+        if (k == objectClass)
+            return field;
+        if (std::string_view(mono_class_get_name(k)) == "Object" &&
+            std::string_view(mono_class_get_namespace(k)) == "Kestrel") {
+            objectClass = k;
+            field = mono_class_get_field_from_name(k, "m_id");
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+std::string SimpleClassName(MonoReflectionType* type) {
+    MonoClass* k = mono_class_from_mono_type(mono_reflection_type_get_type(type));
+    return mono_class_get_name(k);
+}
+
+// ---- Kestrel.Object
+MonoString* Object_GetName(int id) {
+    return Guard<MonoString*>("Object.name", nullptr, [&] {
+        Object* o = Object::FindByInstanceId(id);
+        if (auto* c = dynamic_cast<Component*>(o))
+            return NewString(c->Name());
+        return o ? NewString(o->Name()) : nullptr;
+    });
+}
+void Object_SetName(int id, MonoString* name) {
+    GuardVoid("Object.name", [&] {
+        Object* o = Object::FindByInstanceId(id);
+        if (auto* c = dynamic_cast<Component*>(o); c && c->gameObject())
+            c->gameObject()->SetName(ToUtf8(name));
+        else if (o)
+            o->SetName(ToUtf8(name));
+    });
+}
+MonoBoolean Object_IsAlive(int id) {
+    return Object::FindByInstanceId(id) != nullptr;
+}
+void Object_Destroy(int id, float delay) {
+    GuardVoid("Object.Destroy", [&] { Object::Destroy(Object::FindByInstanceId(id), delay); });
+}
+void Object_DestroyImmediate(int id) {
+    GuardVoid("Object.DestroyImmediate", [&] { Object::DestroyImmediate(Object::FindByInstanceId(id)); });
+}
+
+// ---- Kestrel.GameObject
+int GameObject_Create(MonoString* name) {
+    return Guard<int>("new GameObject", 0, [&] { return GameObject::Create(ToUtf8(name))->GetInstanceID(); });
+}
+int GameObject_GetTransform(int id) {
+    auto* go = Find<GameObject>(id);
+    return go ? go->transform()->GetInstanceID() : 0;
+}
+MonoBoolean GameObject_GetActive(int id, MonoBoolean inHierarchy) {
+    auto* go = Find<GameObject>(id);
+    return go && (inHierarchy ? go->ActiveInHierarchy() : go->ActiveSelf());
+}
+void GameObject_SetActive(int id, MonoBoolean value) {
+    GuardVoid("GameObject.SetActive", [&] {
+        if (auto* go = Find<GameObject>(id))
+            go->SetActive(value != 0);
+    });
+}
+MonoString* GameObject_GetTag(int id) {
+    auto* go = Find<GameObject>(id);
+    return go ? NewString(go->Tag()) : nullptr;
+}
+void GameObject_SetTag(int id, MonoString* tag) {
+    if (auto* go = Find<GameObject>(id))
+        go->SetTag(ToUtf8(tag));
+}
+int GameObject_GetLayer(int id) {
+    auto* go = Find<GameObject>(id);
+    return go ? go->Layer() : 0;
+}
+void GameObject_SetLayer(int id, int layer) {
+    GuardVoid("GameObject.layer", [&] {
+        if (auto* go = Find<GameObject>(id))
+            go->SetLayer(layer);
+    });
+}
+int GameObject_Find(MonoString* name) {
+    return Guard<int>("GameObject.Find", 0, [&] {
+        GameObject* go = GameObject::Find(ToUtf8(name));
+        return go ? go->GetInstanceID() : 0;
+    });
+}
+int RunComponentHandler(const ComponentHandler& handler, const ComponentHandler& fallback, MonoObject* self,
+                        MonoReflectionType* type, MonoObject** result) {
+    *result = nullptr;
+    return Guard<int>("component call", ComponentCannotAdd, [&] {
+        auto* go = dynamic_cast<GameObject*>(Unwrap(self));
+        if (!go)
+            return static_cast<int>(ComponentNullReceiver);
+        if (!type)
+            return static_cast<int>(ComponentNotAComponentType);
+        return handler ? handler(go, type, result) : fallback(go, type, result);
+    });
+}
+int GameObject_AddComponent(MonoObject* self, MonoReflectionType* type, MonoObject** result) {
+    return RunComponentHandler(Hooks().addComponent, AddHostComponent, self, type, result);
+}
+int GameObject_GetComponent(MonoObject* self, MonoReflectionType* type, MonoObject** result) {
+    return RunComponentHandler(Hooks().getComponent, GetHostComponent, self, type, result);
+}
+
+// ---- Kestrel.Component / Behaviour
+int Component_GetGameObject(int id) {
+    auto* c = Find<Component>(id);
+    return c && c->gameObject() ? c->gameObject()->GetInstanceID() : 0;
+}
+MonoBoolean Behaviour_GetEnabled(int id) {
+    auto* b = Find<Behaviour>(id);
+    return b && b->Enabled();
+}
+void Behaviour_SetEnabled(int id, MonoBoolean value) {
+    GuardVoid("Behaviour.enabled", [&] {
+        if (auto* b = Find<Behaviour>(id))
+            b->SetEnabled(value != 0);
+    });
+}
+void Behaviour_StartTask(int id, MonoObject* routine) {
+    GuardVoid("Behaviour.StartTask", [&] {
+        auto* c = Find<Component>(id);
+        if (c && routine && Hooks().startTask)
+            Hooks().startTask(c, routine);
+    });
+}
+void Behaviour_StopAllTasks(int id) {
+    if (auto* c = Find<Component>(id))
+        c->StopAllTasks();
+}
+
+// ---- Kestrel.Transform
+enum Which { kPosition, kLocalPosition, kLocalScale, kLossyScale, kEuler };
+void Transform_Get(int id, int which, Vector3* out) {
+    *out = {};
+    auto* t = Find<Transform>(id);
+    if (!t)
+        return;
+    switch (which) {
+    case kPosition:
+        *out = t->Position();
+        break;
+    case kLocalPosition:
+        *out = t->LocalPosition();
+        break;
+    case kLocalScale:
+        *out = t->LocalScale();
+        break;
+    case kLossyScale:
+        *out = t->LossyScale();
+        break;
+    case kEuler:
+        *out = t->EulerAngles();
+        break;
+    }
+}
+void Transform_Set(int id, int which, Vector3* value) {
+    auto* t = Find<Transform>(id);
+    if (!t)
+        return;
+    switch (which) {
+    case kPosition:
+        t->SetPosition(*value);
+        break;
+    case kLocalPosition:
+        t->SetLocalPosition(*value);
+        break;
+    case kLocalScale:
+        t->SetLocalScale(*value);
+        break;
+    case kEuler:
+        t->SetRotation(Quaternion::Euler(*value));
+        break;
+    default:
+        break;
+    }
+}
+void Transform_GetRotation(int id, MonoBoolean local, Quaternion* out) {
+    auto* t = Find<Transform>(id);
+    *out = t ? (local ? t->LocalRotation() : t->Rotation()) : Quaternion::Identity();
+}
+void Transform_SetRotation(int id, MonoBoolean local, Quaternion* value) {
+    if (auto* t = Find<Transform>(id))
+        local ? t->SetLocalRotation(*value) : t->SetRotation(*value);
+}
+int Transform_GetParent(int id) {
+    auto* t = Find<Transform>(id);
+    return t && t->Parent() ? t->Parent()->GetInstanceID() : 0;
+}
+void Transform_SetParent(int id, int parent, MonoBoolean keepWorld) {
+    GuardVoid("Transform.SetParent", [&] {
+        if (auto* t = Find<Transform>(id))
+            t->SetParent(Find<Transform>(parent), keepWorld != 0);
+    });
+}
+int Transform_ChildCount(int id) {
+    auto* t = Find<Transform>(id);
+    return t ? t->ChildCount() : 0;
+}
+int Transform_GetChild(int id, int index) {
+    auto* t = Find<Transform>(id);
+    if (!t || index < 0 || index >= t->ChildCount())
+        return 0;
+    return t->GetChild(index)->GetInstanceID();
+}
+int Transform_Find(int id, MonoString* path) {
+    auto* t = Find<Transform>(id);
+    Transform* found = t ? t->Find(ToUtf8(path)) : nullptr;
+    return found ? found->GetInstanceID() : 0;
+}
+
+// ---- Kestrel.Log / Time
+void Log_Write(int level, MonoString* text) {
+    const std::string s = ToUtf8(text);
+    if (level == 2)
+        Log::Error(s);
+    else if (level == 1)
+        Log::Warning(s);
+    else
+        Log::Info(s);
+}
+float Time_DeltaTime() {
+    return Engine::Current() ? Engine::Current()->DeltaTime() : 0.0f;
+}
+double Time_Time() {
+    return Engine::Current() ? Engine::Current()->GameTime() : 0.0;
+}
+int Time_FrameCount() {
+    return Engine::Current() ? static_cast<int>(Engine::Current()->FrameCount()) : 0;
+}
+
+} // namespace
+
+EngineHooks& Hooks() {
+    static EngineHooks hooks;
+    return hooks;
+}
+
+void RegisterEngineBindings() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto add = [](const char* name, const void* fn) { Runtime::AddInternalCall(name, fn); };
+    add("Kestrel.Object::Internal_GetName", reinterpret_cast<const void*>(&Object_GetName));
+    add("Kestrel.Object::Internal_SetName", reinterpret_cast<const void*>(&Object_SetName));
+    add("Kestrel.Object::Internal_IsAlive", reinterpret_cast<const void*>(&Object_IsAlive));
+    add("Kestrel.Object::Internal_Destroy", reinterpret_cast<const void*>(&Object_Destroy));
+    add("Kestrel.Object::Internal_DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate));
+    add("Kestrel.GameObject::Internal_Create", reinterpret_cast<const void*>(&GameObject_Create));
+    add("Kestrel.GameObject::Internal_GetTransform", reinterpret_cast<const void*>(&GameObject_GetTransform));
+    add("Kestrel.GameObject::Internal_GetActive", reinterpret_cast<const void*>(&GameObject_GetActive));
+    add("Kestrel.GameObject::Internal_SetActive", reinterpret_cast<const void*>(&GameObject_SetActive));
+    add("Kestrel.GameObject::Internal_GetTag", reinterpret_cast<const void*>(&GameObject_GetTag));
+    add("Kestrel.GameObject::Internal_SetTag", reinterpret_cast<const void*>(&GameObject_SetTag));
+    add("Kestrel.GameObject::Internal_GetLayer", reinterpret_cast<const void*>(&GameObject_GetLayer));
+    add("Kestrel.GameObject::Internal_SetLayer", reinterpret_cast<const void*>(&GameObject_SetLayer));
+    add("Kestrel.GameObject::Internal_Find", reinterpret_cast<const void*>(&GameObject_Find));
+    add("Kestrel.GameObject::Internal_AddComponent", reinterpret_cast<const void*>(&GameObject_AddComponent));
+    add("Kestrel.GameObject::Internal_GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent));
+    add("Kestrel.Component::Internal_GetGameObject", reinterpret_cast<const void*>(&Component_GetGameObject));
+    add("Kestrel.Behaviour::Internal_GetEnabled", reinterpret_cast<const void*>(&Behaviour_GetEnabled));
+    add("Kestrel.Behaviour::Internal_SetEnabled", reinterpret_cast<const void*>(&Behaviour_SetEnabled));
+    add("Kestrel.Behaviour::Internal_StartTask", reinterpret_cast<const void*>(&Behaviour_StartTask));
+    add("Kestrel.Behaviour::Internal_StopAllTasks", reinterpret_cast<const void*>(&Behaviour_StopAllTasks));
+    add("Kestrel.Transform::Internal_Get", reinterpret_cast<const void*>(&Transform_Get));
+    add("Kestrel.Transform::Internal_Set", reinterpret_cast<const void*>(&Transform_Set));
+    add("Kestrel.Transform::Internal_GetRotation", reinterpret_cast<const void*>(&Transform_GetRotation));
+    add("Kestrel.Transform::Internal_SetRotation", reinterpret_cast<const void*>(&Transform_SetRotation));
+    add("Kestrel.Transform::Internal_GetParent", reinterpret_cast<const void*>(&Transform_GetParent));
+    add("Kestrel.Transform::Internal_SetParent", reinterpret_cast<const void*>(&Transform_SetParent));
+    add("Kestrel.Transform::Internal_ChildCount", reinterpret_cast<const void*>(&Transform_ChildCount));
+    add("Kestrel.Transform::Internal_GetChild", reinterpret_cast<const void*>(&Transform_GetChild));
+    add("Kestrel.Transform::Internal_Find", reinterpret_cast<const void*>(&Transform_Find));
+    add("Kestrel.Log::Internal_Write", reinterpret_cast<const void*>(&Log_Write));
+    add("Kestrel.Time::Internal_DeltaTime", reinterpret_cast<const void*>(&Time_DeltaTime));
+    add("Kestrel.Time::Internal_Time", reinterpret_cast<const void*>(&Time_Time));
+    add("Kestrel.Time::Internal_FrameCount", reinterpret_cast<const void*>(&Time_FrameCount));
+}
+
+int InstanceIdOf(MonoObject* wrapper) {
+    if (!wrapper)
+        return 0;
+    MonoClassField* field = IdField(wrapper);
+    if (!field)
+        return 0;
+    int id = 0;
+    mono_field_get_value(wrapper, field, &id);
+    return id;
+}
+
+Object* Unwrap(MonoObject* wrapper) {
+    const int id = InstanceIdOf(wrapper);
+    return id ? Object::FindByInstanceId(id) : nullptr;
+}
+
+MonoObject* Wrap(Object* object) {
+    if (!object)
+        return nullptr;
+    if (auto* peer = dynamic_cast<ManagedPeer*>(object))
+        return peer->ManagedInstance();
+    Domain* d = Runtime::CurrentDomain();
+    if (!d)
+        return nullptr;
+    int kind = 3;
+    if (dynamic_cast<GameObject*>(object))
+        kind = 1;
+    else if (dynamic_cast<Transform*>(object))
+        kind = 2;
+    else if (dynamic_cast<Behaviour*>(object))
+        kind = ComponentRegistry::NameOf(*static_cast<Component*>(object)) == "Camera" ? 5 : 4;
+    static const std::string kObject = "Kestrel.Object";
+    Method wrap = d->FindStatic(kObject, "Wrap", 2);
+    int id = object->GetInstanceID();
+    void* args[] = {&id, &kind};
+    return wrap.InvokeRaw(nullptr, args, nullptr, "Kestrel.Object.Wrap");
+}
+
+void Link(MonoObject* instance, int instanceId) {
+    Domain* d = Runtime::CurrentDomain();
+    if (!d || !instance)
+        return;
+    Method link = d->FindStatic("Kestrel.Object", "Link", 2);
+    void* args[] = {instance, &instanceId};
+    link.InvokeRaw(nullptr, args, nullptr, "Kestrel.Object.Link");
+}
+
+int AddHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** result) {
+    const std::string name = SimpleClassName(type);
+    if (name == "Transform") {
+        *result = Wrap(go->transform());
+        return ComponentOk;
+    }
+    std::unique_ptr<Component> component = ComponentRegistry::Create(name);
+    if (!component)
+        return ComponentCannotAdd;
+    *result = Wrap(go->AddComponent(std::move(component)));
+    return ComponentOk;
+}
+
+int GetHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** result) {
+    const std::string name = SimpleClassName(type);
+    for (const auto& c : go->Components()) {
+        if (!c->IsAlive())
+            continue;
+        const bool match = name == "Component" ||
+                           (name == "Transform" && dynamic_cast<Transform*>(c.get())) ||
+                           (name == "Behaviour" && dynamic_cast<Behaviour*>(c.get()) &&
+                            !dynamic_cast<ManagedPeer*>(c.get())) ||
+                           ComponentRegistry::NameOf(*c) == name;
+        if (match) {
+            *result = Wrap(c.get());
+            return ComponentOk;
+        }
+    }
+    return ComponentOk;
+}
+
+} // namespace engine::mono

@@ -1,0 +1,18 @@
+// Entry class for the test assembly, so the test domain can be entered like the game's.
+using Kestrel;
+
+namespace HotFix_Kestrel
+{
+    public static class HotFix_Main
+    {
+        public static void init(GameObject mainObject) { HotFixTest.Probe.Add("init:" + mainObject.name); }
+        public static void recMsgHandler(byte[] message)
+        {
+            if (message.Length == 0) throw new System.FormatException("empty message");
+            HotFixTest.Probe.Add("msg:" + message.Length);
+        }
+        public static void AnimationEventLogic(string text) { HotFixTest.Probe.Add("anim:" + text); }
+        public static int GetUid() { return 42; }
+        public static string GetToken() { return "t-42"; }
+    }
+}
