@@ -1,0 +1,75 @@
+#include "engine/ui/UIPanel.h"
+
+#include "engine/core/FieldArchive.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/UIRoot.h"
+
+#include <limits>
+
+namespace engine {
+
+UIPanel* UIPanel::ParentPanel() const {
+    GameObject* go = gameObject();
+    if (!go || !go->Parent())
+        return nullptr;
+    return go->Parent()->GetComponentInParent<UIPanel>();
+}
+
+float UIPanel::FinalAlpha() const {
+    float a = m_alpha;
+    for (const UIPanel* p = ParentPanel(); p; p = p->ParentPanel())
+        a *= p->m_alpha;
+    return a;
+}
+
+Vector4 UIPanel::FinalClipRegion() const {
+    return {m_clipRegion.x + m_clipOffset.x, m_clipRegion.y + m_clipOffset.y, m_clipRegion.z, m_clipRegion.w};
+}
+
+Vector2 UIPanel::ViewSize() const {
+    if (m_clipping != Clipping::None)
+        return {m_clipRegion.z, m_clipRegion.w};
+    const UIRoot* root = UIRoot::Find();
+    const float h = root ? static_cast<float>(root->ActiveHeight()) : static_cast<float>(Screen::Height());
+    const float w = Screen::Height() > 0 ? h * Screen::Width() / Screen::Height() : h;
+    return {w, h};
+}
+
+Rect UIPanel::WorldClipRect() const {
+    if (m_clipping == Clipping::None) {
+        constexpr float big = std::numeric_limits<float>::max() / 4;
+        return {-big, -big, 2 * big, 2 * big};
+    }
+    const Vector4 r = FinalClipRegion();
+    Vector3 a{r.x - r.z * 0.5f, r.y - r.w * 0.5f, 0}, b{r.x + r.z * 0.5f, r.y + r.w * 0.5f, 0};
+    if (Transform* t = transform()) {
+        const Matrix4x4 m = t->LocalToWorldMatrix();
+        a = m.MultiplyPoint(a);
+        b = m.MultiplyPoint(b);
+    }
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+bool UIPanel::IsVisibleWorldPoint(Vector3 world) const {
+    for (const UIPanel* p = this; p; p = p->ParentPanel()) {
+        if (p->m_clipping == Clipping::None)
+            continue;
+        const Rect r = p->WorldClipRect();
+        if (world.x < r.xMin() || world.x > r.xMax() || world.y < r.yMin() || world.y > r.yMax())
+            return false;
+    }
+    return true;
+}
+
+void UIPanel::Fields(FieldArchive& a) {
+    Behaviour::Fields(a);
+    a.Field("alpha", m_alpha);
+    a.Field("depth", m_depth);
+    a.Field("clipping", m_clipping);
+    a.Field("baseClipRegion", m_clipRegion);
+    a.Field("clipOffset", m_clipOffset);
+    a.Field("clipSoftness", m_clipSoftness);
+}
+
+} // namespace engine

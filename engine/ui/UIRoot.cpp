@@ -1,0 +1,61 @@
+#include "engine/ui/UIRoot.h"
+
+#include "engine/core/FieldArchive.h"
+#include "engine/core/Find.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+
+#include <cmath>
+
+namespace engine {
+
+int UIRoot::ActiveHeightFor(int screenWidth, int screenHeight, int manualWidth, int manualHeight,
+                            bool fitWidth) {
+    if (screenWidth <= 0 || screenHeight <= 0 || manualHeight <= 0)
+        return manualHeight;
+    const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    const float reference = static_cast<float>(manualWidth) / static_cast<float>(manualHeight);
+    if (fitWidth && aspect < reference)
+        return static_cast<int>(std::lround(static_cast<float>(manualWidth) / aspect));
+    return manualHeight;
+}
+
+int UIRoot::ActiveHeight() const {
+    return ActiveHeightFor(Screen::Width(), Screen::Height(), manualWidth, manualHeight, fitWidth);
+}
+
+float UIRoot::PixelSizeAdjustment() const {
+    const int h = Screen::Height();
+    return h > 0 ? static_cast<float>(ActiveHeight()) / static_cast<float>(h) : 1.0f;
+}
+
+void UIRoot::UpdateScale() {
+    const int h = ActiveHeight();
+    if (h <= 0)
+        return;
+    const float s = 2.0f / static_cast<float>(h);
+    const Vector3 scale{s, s, s};
+    if (!(transform()->LocalScale() == scale))
+        transform()->SetLocalScale(scale);
+}
+
+UIRoot* UIRoot::Find() {
+    return FindObjectOfType<UIRoot>();
+}
+
+void UIRoot::Awake() {
+    UpdateScale();
+}
+
+void UIRoot::Update() {
+    UpdateScale();
+}
+
+void UIRoot::Fields(FieldArchive& a) {
+    Behaviour::Fields(a);
+    a.Field("manualWidth", manualWidth);
+    a.Field("manualHeight", manualHeight);
+    a.Field("fitWidth", fitWidth);
+}
+
+} // namespace engine
