@@ -1,0 +1,201 @@
+// kestrel-tables <command> ...: the configuration-table tools without their scenes.
+//   list [--work DIR]                 templates of the work folder
+//   dump [--work DIR] NAME            rows of a table, one JSON object per line
+//   code [--work DIR] [NAME...]       model classes (default: templates with isCreatCode 1)
+//   pack [--out FILE] [--list FILE] [TABLE.xml...]
+//                                     pack tables into the data-model file
+// The work folder defaults to the stored preference "work_url".
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "tools/CreatTemp.h"
+#include "tools/EditorMain.h"
+#include "tools/JMMain.h"
+#include "tools/SetXML.h"
+#include "tools/TxtMain.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace CoolFramework;
+namespace fs = std::filesystem;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: kestrel-tables list [--work DIR]\n"
+                         "       kestrel-tables dump [--work DIR] NAME\n"
+                         "       kestrel-tables code [--work DIR] [NAME...]\n"
+                         "       kestrel-tables pack [--out FILE] [--list FILE] [TABLE.xml...]\n");
+    return 2;
+}
+
+struct Args {
+    std::string work;
+    std::string out;
+    std::string list;
+    std::vector<std::string> rest;
+    bool ok = true;
+};
+
+Args parseArgs(int argc, char** argv) {
+    Args args;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string* value = arg == "--work"   ? &args.work
+                             : arg == "--out"  ? &args.out
+                             : arg == "--list" ? &args.list
+                                               : nullptr;
+        if (value) {
+            if (i + 1 >= argc) {
+                args.ok = false;
+                break;
+            }
+            *value = argv[++i];
+        } else if (arg.starts_with("--")) {
+            args.ok = false;
+        } else {
+            args.rest.push_back(arg);
+        }
+    }
+    return args;
+}
+
+// Reads the templates of the chosen work folder; false when the file is broken.
+bool loadTemplates(const Args& args) {
+    if (args.work.empty())
+        EditorMain::loadWorkUrl();
+    else
+        EditorMain::WORKURL = args.work;
+    TxtMain::TEMPJSONLIST.clear();
+    return TxtMain::readFile();
+}
+
+const XMLTempVO* findTemplate(const std::string& name) {
+    for (const auto& vo : TxtMain::TEMPJSONLIST)
+        if (vo.tempName == name)
+            return &vo;
+    return nullptr;
+}
+
+int listCommand(const Args& args) {
+    const bool complete = loadTemplates(args);
+    for (size_t i = 0; i < TxtMain::TEMPJSONLIST.size(); ++i) {
+        const XMLTempVO& vo = TxtMain::TEMPJSONLIST[i];
+        std::printf("%zu\t%s\t%s\t%zu columns%s\n", i, vo.tempName.c_str(), vo.showName.c_str(),
+                    vo.titleList.size(), vo.isCreatCode == 1 ? "\tcode" : "");
+    }
+    return complete ? 0 : 1;
+}
+
+int dumpCommand(const Args& args) {
+    if (args.rest.size() != 1)
+        return usage();
+    loadTemplates(args);
+    const std::string& name = args.rest.front();
+    if (!findTemplate(name)) {
+        std::fprintf(stderr, "no template named \"%s\" in %s\n", name.c_str(), TxtMain::filePath().c_str());
+        return 1;
+    }
+    SetXML::TEMPNAME = name;
+    SetXML table;
+    if (!table.init())
+        return 1;
+    for (const ItemDic& row : table.itemDicList) {
+        nlohmann::ordered_json line = nlohmann::ordered_json::object();
+        for (const auto& [column, value] : row)
+            line[column] = value;
+        std::printf("%s\n",
+                    line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    }
+    return 0;
+}
+
+int codeCommand(const Args& args) {
+    const bool complete = loadTemplates(args);
+    std::vector<const XMLTempVO*> chosen;
+    for (const auto& name : args.rest) {
+        const XMLTempVO* vo = findTemplate(name);
+        if (!vo) {
+            std::fprintf(stderr, "no template named \"%s\" in %s\n", name.c_str(),
+                         TxtMain::filePath().c_str());
+            return 1;
+        }
+        chosen.push_back(vo);
+    }
+    if (args.rest.empty())
+        for (const auto& vo : TxtMain::TEMPJSONLIST)
+            if (vo.isCreatCode == 1)
+                chosen.push_back(&vo);
+    int failures = 0;
+    for (const XMLTempVO* vo : chosen) {
+        if (!CreatTemp::writeCode(*vo)) {
+            ++failures;
+            continue;
+        }
+        std::printf("wrote %s\n", CreatTemp::codePath(*vo).c_str());
+    }
+    return failures == 0 && complete ? 0 : 1;
+}
+
+int packCommand(const Args& args) {
+    std::vector<std::string> files = args.rest;
+    if (!args.list.empty()) {
+        std::ifstream in(args.list);
+        if (!in) {
+            std::fprintf(stderr, "%s: cannot be read\n", args.list.c_str());
+            return 1;
+        }
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                files.push_back(line);
+    }
+
+    engine::Engine engine;
+    auto* jm = engine::GameObject::Create("JMMain")->AddComponent<JMMain>();
+    for (const auto& file : files)
+        jm->jmVOList.push_back({file, fs::path(file).stem().string()});
+    if (!args.out.empty()) {
+        jm->modelPath = args.out;
+        std::error_code ec;
+        if (const fs::path parent = fs::path(args.out).parent_path(); !parent.empty())
+            fs::create_directories(parent, ec);
+    }
+    const size_t total = files.size();
+    jm->onPacked = [total](size_t i, const JMVO& source, size_t raw, size_t packed) {
+        std::printf("[%zu/%zu] %s: %zu -> %zu bytes\n", i + 1, total, source.name.c_str(), raw, packed);
+        std::fflush(stdout);
+    };
+    jm->loadStart();
+    engine.Run({.frames = -1, .targetFps = 0, .until = [jm] { return jm->isDone || jm->isFailed; }});
+    if (!jm->isDone)
+        return 1;
+    std::printf("%s %s\n", jm->okText.c_str(), jm->modelPath.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return usage();
+    const std::string command = argv[1];
+    const Args args = parseArgs(argc, argv);
+    if (!args.ok)
+        return usage();
+    if (command == "list")
+        return listCommand(args);
+    if (command == "dump")
+        return dumpCommand(args);
+    if (command == "code")
+        return codeCommand(args);
+    if (command == "pack")
+        return packCommand(args);
+    return usage();
+}

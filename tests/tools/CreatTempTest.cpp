@@ -1,0 +1,121 @@
+#include "tools/CreatTemp.h"
+
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/TxtMain.h"
+
+#include <gtest/gtest.h>
+
+using namespace CoolFramework;
+namespace fs = std::filesystem;
+
+namespace {
+
+XMLTempVO hero() {
+    XMLTempVO vo;
+    vo.tempName = "Hero";
+    vo.isCreatCode = 1;
+    vo.titleList.push_back({.titName = "id", .type = 0, .isKey = 1, .msg = "编号"});
+    vo.titleList.push_back({.titName = "tags", .type = 2, .msg = "标签"});
+    return vo;
+}
+
+class CreatTempTest : public tooltest::WorkFolderTest {};
+
+TEST_F(CreatTempTest, HeroClassText) {
+    EXPECT_EQ(CreatTemp::codeText(hero()), "namespace HotFix_Kestrel.models.vo\n"
+                                           "{\n"
+                                           "    public class Hero\n"
+                                           "    {\n"
+                                           "        public int id;//编号\n"
+                                           "        public int[] tags;//标签\n"
+                                           "    }\n"
+                                           "}\n");
+}
+
+TEST_F(CreatTempTest, TypeWords) {
+    struct Case {
+        int32_t type;
+        std::string line;
+    };
+    for (const auto& c : {Case{0, "        public int v;//d\n"}, Case{1, "        public string v;//d\n"},
+                          Case{2, "        public int[] v;//d\n"}, Case{3, "        public int[][] v;//d\n"},
+                          Case{7, "        public v;//d\n"}, Case{-1, "        public v;//d\n"}}) {
+        XMLTempVO vo;
+        vo.tempName = "T";
+        vo.titleList.push_back({.titName = "v", .type = c.type, .msg = "d"});
+        const std::string text = CreatTemp::codeText(vo);
+        EXPECT_NE(text.find("    {\n" + c.line + "    }\n"), std::string::npos) << c.type << "\n" << text;
+    }
+}
+
+TEST_F(CreatTempTest, DescriptionsStayInsideTheirComment) {
+    XMLTempVO vo = hero();
+    vo.titleList[0].msg = "first\r\n    }\n    public class Evil {\xE2\x80\xA8";
+    const std::string text = CreatTemp::codeText(vo);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
+    EXPECT_NE(text.find("        public int id;//first "), std::string::npos) << text;
+}
+
+// The generated classes are real C#: mcs builds them into one library.
+TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
+    XMLTempVO all;
+    all.tempName = "英雄表";
+    all.isCreatCode = 1;
+    for (int32_t type = 0; type <= 3; ++type)
+        all.titleList.push_back(
+            {.titName = "f" + std::to_string(type), .type = type, .msg = "说明 // \"x\"\nnext"});
+    all.titleList.push_back({.titName = "名字", .type = 1});
+    ASSERT_TRUE(CreatTemp::saveTemplate(hero(), false)) << errors();
+    ASSERT_TRUE(CreatTemp::saveTemplate(all, false)) << errors();
+    const std::string dll = (root / "models.dll").string();
+    const fs::path out = root / "mcs.txt";
+    const int rc =
+        tooltest::run({KESTREL_MCS, "-nologo", "-target:library", "-out:" + dll,
+                       (work / "code" / "Hero.cs").string(), (work / "code" / "英雄表.cs").string()},
+                      "", out.string());
+    EXPECT_EQ(rc, 0) << tooltest::readText(out);
+    EXPECT_TRUE(fs::exists(dll));
+}
+
+TEST_F(CreatTempTest, SavingNewAndChangedTemplates) {
+    XMLTempVO plain = hero();
+    plain.tempName = "Plain";
+    plain.isCreatCode = 0;
+    ASSERT_TRUE(CreatTemp::saveTemplate(hero(), false));
+    ASSERT_TRUE(CreatTemp::saveTemplate(plain, false));
+    EXPECT_TRUE(fs::exists(work / "code" / "Hero.cs"));
+    EXPECT_FALSE(fs::exists(work / "code" / "Plain.cs"));
+
+    XMLTempVO changed = hero();
+    changed.showName = "英雄";
+    CreatTemp::TEMPNAME = "Hero";
+    ASSERT_TRUE(CreatTemp::saveTemplate(changed, true));
+    CreatTemp::TEMPNAME = "";
+    TxtMain::TEMPJSONLIST.clear();
+    ASSERT_TRUE(TxtMain::readFile());
+    ASSERT_EQ(TxtMain::TEMPJSONLIST.size(), 2u);
+    EXPECT_EQ(TxtMain::TEMPJSONLIST[0], changed);
+    EXPECT_EQ(TxtMain::TEMPJSONLIST[1], plain);
+}
+
+TEST_F(CreatTempTest, TemplatesWithUnsafeNamesAreRefused) {
+    ASSERT_TRUE(CreatTemp::saveTemplate(hero(), false));
+    const std::string before = tooltest::readText(work / "txtTemp.work");
+    XMLTempVO escape = hero();
+    escape.tempName = "../../outside";
+    XMLTempVO column = hero();
+    column.titleList[1].titName = "tags\" onload=\"x";
+    for (const XMLTempVO& vo : {escape, column}) {
+        log->Clear();
+        EXPECT_FALSE(CreatTemp::saveTemplate(vo, false));
+        EXPECT_NE(errors().find("is not a valid C# identifier"), std::string::npos) << errors();
+        EXPECT_EQ(TxtMain::TEMPJSONLIST.size(), 1u);
+        EXPECT_EQ(tooltest::readText(work / "txtTemp.work"), before);
+    }
+    EXPECT_FALSE(fs::exists(root / "outside.cs"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "code"), fs::directory_iterator()), 1);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "tools/SetXML.h"
+
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/TxtMain.h"
+#include "tools/XMLTable.h"
+
+#include <gtest/gtest.h>
+
+using namespace CoolFramework;
+namespace fs = std::filesystem;
+
+namespace {
+
+XMLTempVO heroTemplate() {
+    XMLTempVO vo;
+    vo.tempName = "Hero";
+    vo.isCreatType = 1;
+    vo.typeName = "job";
+    vo.typeDic["1"] = "战士";
+    vo.typeDic["2"] = "法师";
+    vo.isCreatChildType = 1;
+    vo.childTypeName = "sub";
+    vo.titleList.push_back({.titName = "id", .isKey = 1});
+    vo.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
+    vo.titleList.push_back({.titName = "job", .mrValue = "1"});
+    vo.titleList.push_back({.titName = "sub", .mrValue = "0"});
+    return vo;
+}
+
+ItemDic row(const std::string& id, const std::string& name, const std::string& job = "1",
+            const std::string& sub = "0") {
+    ItemDic r;
+    r["id"] = id;
+    r["name"] = name;
+    r["job"] = job;
+    r["sub"] = sub;
+    return r;
+}
+
+class SetXMLTest : public tooltest::WorkFolderTest {
+protected:
+    void SetUp() override {
+        WorkFolderTest::SetUp();
+        TxtMain::TEMPJSONLIST = {heroTemplate()};
+        SetXML::TEMPNAME = "Hero";
+        table.init();
+    }
+    fs::path file() const { return work / "xml" / "Hero.xml"; }
+    void saveNew(const ItemDic& r) {
+        table.isNew = true;
+        ASSERT_TRUE(table.saveItem(r)) << errors();
+    }
+    SetXML table;
+};
+
+TEST_F(SetXMLTest, SavesOrderByKeyAndWriteTheExactFile) {
+    EXPECT_FALSE(fs::exists(work / "xml"));
+    saveNew(row("5", "e"));
+    saveNew(row("2", "b"));
+    saveNew(row("9", "i"));
+    EXPECT_EQ(table.chooseId, 2);
+    EXPECT_FALSE(table.isNew);
+    EXPECT_EQ(tooltest::readText(file()), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                          "<xml>\n"
+                                          "<item id=\"2\" name=\"b\" job=\"1\" sub=\"0\"/>\n"
+                                          "<item id=\"5\" name=\"e\" job=\"1\" sub=\"0\"/>\n"
+                                          "<item id=\"9\" name=\"i\" job=\"1\" sub=\"0\"/>\n"
+                                          "</xml>\n");
+    saveNew(row("3", "c"));
+    EXPECT_EQ(table.chooseId, 1);
+
+    // Changing the selected row's key moves it and keeps it selected.
+    ASSERT_TRUE(table.saveItem(row("10", "c")));
+    EXPECT_EQ(table.chooseId, 3);
+    EXPECT_EQ(table.itemDicList[3].get("name", ""), "c");
+}
+
+TEST_F(SetXMLTest, ExchangeSortGivesItsOwnOrderForEqualKeys) {
+    std::vector<ItemDic> rows = {row("3", "a"), row("1", "b"), row("3", "c"), row("2", "d")};
+    const int tracked = XMLTable::sortByKey(rows, "id", 0, "t.xml");
+    std::vector<std::string> names;
+    for (const auto& r : rows)
+        names.push_back(r.get("name", ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "d", "c", "a"}));
+    EXPECT_EQ(tracked, 3);
+}
+
+TEST_F(SetXMLTest, ValuesSurviveSaveAndReloadAndASecondParser) {
+    const std::vector<std::string> values = {"say \"hi\"", "a & b <c> 'd'", "line1\nline2\tend\r",
+                                             "  spaced  ", "中文，标点",    ""};
+    for (size_t i = 0; i < values.size(); ++i)
+        saveNew(row(std::to_string(i), values[i]));
+    SetXML reread;
+    ASSERT_TRUE(reread.init());
+    ASSERT_EQ(reread.itemDicList.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(reread.itemDicList[i].get("name", "?"), values[i]) << i;
+    EXPECT_EQ(reread.itemDicList, table.itemDicList);
+
+    EXPECT_EQ(tooltest::run({"xmllint", "--noout", file().string()}), 0);
+    // libxml2 reads the same values back.
+    for (size_t i = 0; i < values.size(); ++i) {
+        const fs::path out = root / "xpath.txt";
+        ASSERT_EQ(tooltest::run({"xmllint", "--xpath",
+                                 "string(/xml/item[" + std::to_string(i + 1) + "]/@name)", file().string()},
+                                "", out.string()),
+                  0);
+        EXPECT_EQ(tooltest::readText(out), values[i] + "\n") << i; // xmllint ends its output with a line feed
+    }
+}
+
+TEST_F(SetXMLTest, ReadingTakesAnyRowNamesAndDefaultsMissingAttributes) {
+    tooltest::writeText(file(),
+                        "<?xml version=\"1.0\"?>\n<rows><!-- note --><row id=\"1\" name=\"a\" extra=\"x\"/>"
+                        "text<other name=\"b\" sub=\"&#10;\"/></rows>");
+    ASSERT_TRUE(table.init()) << errors();
+    ASSERT_EQ(table.itemDicList.size(), 2u);
+    EXPECT_EQ(table.itemDicList[0], row("1", "a", "1", "0"));
+    EXPECT_EQ(table.itemDicList[1], row("", "b", "1", "\n"));
+    EXPECT_EQ(table.showKey, "name");
+    EXPECT_EQ(table.keyTitName, "id");
+
+    // A saved row takes the column order and the defaults too.
+    table.chooseId = 1;
+    ItemDic partial;
+    partial["name"] = "c";
+    partial["id"] = "4";
+    ASSERT_TRUE(table.saveItem(partial)) << errors();
+    EXPECT_NE(tooltest::readText(file()).find("<item id=\"4\" name=\"c\" job=\"1\" sub=\"0\"/>"),
+              std::string::npos);
+}
+
+TEST_F(SetXMLTest, EmptyTableLeavesDisplayAndKeyColumnsUnset) {
+    tooltest::writeText(file(), "<xml>\n</xml>\n");
+    ASSERT_TRUE(table.init());
+    EXPECT_TRUE(table.itemDicList.empty());
+    EXPECT_EQ(table.showKey, "");
+    EXPECT_EQ(table.keyTitName, "");
+}
+
+TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
+    saveNew(row("1", "a"));
+    const auto rows = table.itemDicList;
+    for (const std::string bad :
+         {"", "  \n", "<xml><item id=\"1\"></xml>", "<xml><item id=\"1\" id=\"2\"/></xml>", "<a/><b/>",
+          "<xml/>junk", "<xml><item id=\"1\"/><item id=\"2/></xml>"}) {
+        SCOPED_TRACE(bad);
+        tooltest::writeText(file(), bad);
+        log->Clear();
+        EXPECT_FALSE(table.init());
+        EXPECT_NE(errors().find(file().string() + ": not well-formed XML"), std::string::npos) << errors();
+        EXPECT_EQ(table.itemDicList, rows);
+    }
+}
+
+TEST_F(SetXMLTest, KeysThatAreNotIntegersRefuseTheSaveAndKeepTheFile) {
+    saveNew(row("1", "a"));
+    const std::string before = tooltest::readText(file());
+    for (const std::string bad : {"abc", "", "2147483648", "1.5", "0x10", "--1"}) {
+        SCOPED_TRACE(bad);
+        log->Clear();
+        table.isNew = true;
+        EXPECT_FALSE(table.saveItem(row(bad, "b")));
+        EXPECT_TRUE(table.isNew);
+        EXPECT_EQ(table.itemDicList.size(), 1u);
+        EXPECT_NE(
+            errors().find(file().string() + ": row 2: key \"" + bad + "\" of column \"id\" is not a 32-bit"),
+            std::string::npos)
+            << errors();
+        EXPECT_EQ(tooltest::readText(file()), before);
+    }
+    for (const std::string good : {" 42 ", "-7", "+3", "2147483647", "-2147483648"}) {
+        int32_t v = 0;
+        EXPECT_TRUE(XMLTable::parseKey(good, v)) << good;
+    }
+}
+
+TEST_F(SetXMLTest, ValuesXmlCannotCarryAreRefused) {
+    saveNew(row("1", "a"));
+    const std::string before = tooltest::readText(file());
+    table.isNew = true;
+    EXPECT_FALSE(table.saveItem(row("2", std::string("bell\x07"))));
+    EXPECT_NE(errors().find("control character 0x07"), std::string::npos) << errors();
+    EXPECT_EQ(tooltest::readText(file()), before);
+}
+
+TEST_F(SetXMLTest, DeletingARowOrTheTemplate) {
+    saveNew(row("1", "a"));
+    saveNew(row("2", "b"));
+    EXPECT_FALSE(SetXML().deleteItem()); // nothing selected
+    table.chooseId = 0;
+    ASSERT_TRUE(table.deleteItem());
+    EXPECT_EQ(table.chooseId, -1);
+    SetXML reread;
+    reread.init();
+    ASSERT_EQ(reread.itemDicList.size(), 1u);
+    EXPECT_EQ(reread.itemDicList[0].get("id", ""), "2");
+
+    XMLTempVO other;
+    other.tempName = "Other";
+    TxtMain::TEMPJSONLIST.push_back(other);
+    ASSERT_TRUE(table.deleteTemplate()) << errors();
+    ASSERT_EQ(TxtMain::TEMPJSONLIST.size(), 1u);
+    TxtMain::TEMPJSONLIST.clear();
+    TxtMain::readFile();
+    ASSERT_EQ(TxtMain::TEMPJSONLIST.size(), 1u);
+    EXPECT_EQ(TxtMain::TEMPJSONLIST[0].tempName, "Other");
+    EXPECT_TRUE(fs::exists(file()));
+}
+
+TEST_F(SetXMLTest, ReferencedTablesGiveTheirRowsAndTypeMaps) {
+    XMLTempVO skill;
+    skill.tempName = "Skill";
+    skill.titleList.push_back({.titName = "hero", .biaoName = "Hero"});
+    skill.titleList.push_back({.titName = "items", .biaoName = "Item", .isMore = 1});
+    TxtMain::TEMPJSONLIST.push_back(skill);
+    saveNew(row("3", "Ann", "2"));
+    tooltest::writeText(file().parent_path() / "Hero.xml",
+                        "<xml><item id=\"3\" name=\"Ann\" job=\"2\"/><item id=\"7\"/></xml>");
+
+    SetXML::TEMPNAME = "Skill";
+    SetXML skills;
+    skills.init();
+    skills.setGLDic();
+    ASSERT_EQ(skills.glDic.size(), 2u);
+    EXPECT_EQ(skills.glDic.get("Hero", {}), (std::vector<GLListVO>{{"3", "Ann", "2"}, {"7", "", ""}}));
+    EXPECT_EQ(skills.glTypeDic.get("Hero", {}), heroTemplate().typeDic);
+    // No file for Item: empty rows and type map.
+    EXPECT_TRUE(skills.glDic.contains("Item"));
+    EXPECT_TRUE(skills.glDic.get("Item", {{}}).empty());
+    EXPECT_TRUE(skills.glTypeDic.get("Item", {{"x", "y"}}).empty());
+}
+
+TEST_F(SetXMLTest, FiltersByTypeAndChildType) {
+    saveNew(row("1", "a", "1", "0"));
+    saveNew(row("2", "b", "2", "5"));
+    saveNew(row("3", "c", "2", "6"));
+    EXPECT_EQ(table.showList(), (std::vector<int>{0, 1, 2}));
+    table.typeKey = "2";
+    EXPECT_EQ(table.showList(), (std::vector<int>{1, 2}));
+    table.childTypeKey = "6";
+    EXPECT_EQ(table.showList(), (std::vector<int>{2}));
+    table.typeKey = "-1";
+    EXPECT_EQ(table.showList(), (std::vector<int>{0, 1, 2}));
+}
+
+} // namespace

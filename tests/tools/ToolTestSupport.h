@@ -1,0 +1,97 @@
+// Shared fixtures of the table-tool tests: a temporary work folder, whole-file helpers
+// and running a real program with an argument vector and redirected standard streams.
+#pragma once
+
+#include "engine/core/Log.h"
+#include "tools/EditorMain.h"
+#include "tools/TxtMain.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tooltest {
+
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs argv[0] found on PATH; stdin/stdout from/to the given files when not empty.
+// Returns the exit status, -1 when it could not be started.
+inline int run(const std::vector<std::string>& argv, const std::string& in = {},
+               const std::string& out = {}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!in.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    if (!out.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A fresh work folder per test; the template list and the work folder point at it.
+class WorkFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrel-tools-XXXXXX";
+        root = mkdtemp(pattern);
+        work = root / "work";
+        CoolFramework::EditorMain::WORKURL = work.string();
+        CoolFramework::TxtMain::TEMPJSONLIST.clear();
+        engine::Log::SetStderrEnabled(false);
+        log = engine::LogCapture::Install();
+    }
+    void TearDown() override {
+        log->Uninstall();
+        CoolFramework::TxtMain::TEMPJSONLIST.clear();
+        // Leaves readComplete true again for the next test.
+        CoolFramework::EditorMain::WORKURL = (root / "none").string();
+        CoolFramework::TxtMain::readFile();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    std::string errors() const {
+        std::string all;
+        for (const auto& text : log->Texts(engine::LogLevel::Error))
+            all += text + "\n";
+        return all;
+    }
+
+    std::filesystem::path root;
+    std::filesystem::path work;
+    std::shared_ptr<engine::LogCapture> log;
+};
+
+} // namespace tooltest

@@ -1,0 +1,23 @@
+// EditorMain: the tools' work folder. Every table tool reads and writes below
+// WORKURL; the chosen folder persists in the preference "work_url".
+#pragma once
+
+#include <string>
+
+namespace CoolFramework {
+
+class EditorMain {
+public:
+    static std::string WORKURL;
+
+    // Launcher start: WORKURL from the preference "work_url" (logged), or "C:\work"
+    // when none is stored (nothing is stored then).
+    static void loadWorkUrl();
+    // A chosen folder becomes the work folder and is stored.
+    static void setWorkUrl(const std::string& path);
+    // WORKURL for writing below it; throws TableDataError when no folder is chosen,
+    // so nothing is ever written relative to the file system root.
+    static const std::string& requireWorkUrl();
+};
+
+} // namespace CoolFramework

@@ -1,0 +1,177 @@
+#include "tools/SetXML.h"
+
+#include "engine/core/Log.h"
+#include "tools/CSharpName.h"
+#include "tools/EditorMain.h"
+#include "tools/TableDataError.h"
+#include "tools/TxtMain.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+namespace CoolFramework {
+
+namespace fs = std::filesystem;
+
+std::string SetXML::TEMPNAME;
+
+namespace {
+
+const XMLTempVO* findTemplate(const std::string& name) {
+    for (const auto& vo : TxtMain::TEMPJSONLIST)
+        if (vo.tempName == name)
+            return &vo;
+    return nullptr;
+}
+
+} // namespace
+
+std::string SetXML::tablePath(const std::string& tempName) {
+    if (!CSharpName::IsIdentifier(tempName))
+        throw TableDataError(fmt::format("\"{}\" is not a valid table name", tempName));
+    return EditorMain::WORKURL + "/xml/" + tempName + ".xml";
+}
+
+bool SetXML::init() {
+    if (!TEMPNAME.empty()) {
+        const XMLTempVO* vo = findTemplate(TEMPNAME);
+        xmlTempVO = vo ? *vo : XMLTempVO{};
+    }
+    if (xmlTempVO.tempName.empty())
+        return true;
+    try {
+        const std::string path = tablePath(xmlTempVO.tempName);
+        std::error_code ec;
+        if (!fs::exists(path, ec))
+            return true;
+        itemDicList = XMLTable::read(path, xmlTempVO, &showKey, &keyTitName);
+    } catch (const TableDataError& e) {
+        engine::Log::Error(e.what());
+        return false;
+    }
+    return true;
+}
+
+void SetXML::setGLDic() {
+    glDic.clear();
+    glTypeDic.clear();
+    for (const TitleVO& tit : xmlTempVO.titleList) {
+        if (tit.biaoName.empty())
+            continue;
+        auto& list = glDic[tit.biaoName];
+        list.clear();
+        auto& types = glTypeDic[tit.biaoName];
+        types.clear();
+        try {
+            const std::string path = tablePath(tit.biaoName);
+            std::error_code ec;
+            if (!fs::exists(path, ec))
+                continue;
+            const XMLTempVO* found = findTemplate(tit.biaoName);
+            const XMLTempVO vo = found ? *found : XMLTempVO{};
+            const std::string must = vo.mustTitName();
+            const std::string key = vo.keyTitName();
+            const std::string type = vo.isCreatType == 1 ? vo.typeName : std::string();
+            static const std::string kNone;
+            for (const ItemDic& row : XMLTable::readAttributes(path))
+                list.push_back(
+                    {row.get(key, kNone), row.get(must, kNone), type.empty() ? kNone : row.get(type, kNone)});
+            types = vo.typeDic;
+        } catch (const TableDataError& e) {
+            list.clear();
+            engine::Log::Error(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+        }
+    }
+}
+
+std::vector<int> SetXML::showList() const {
+    std::vector<int> shown;
+    static const std::string kNone;
+    for (size_t i = 0; i < itemDicList.size(); ++i) {
+        const ItemDic& row = itemDicList[i];
+        if (typeKey != "-1") {
+            if (row.get(xmlTempVO.typeName, kNone) != typeKey)
+                continue;
+            if (childTypeKey != "-1" && row.get(xmlTempVO.childTypeName, kNone) != childTypeKey)
+                continue;
+        }
+        shown.push_back(static_cast<int>(i));
+    }
+    return shown;
+}
+
+bool SetXML::writeRows(const std::vector<ItemDic>& rows) {
+    const std::string& work = EditorMain::requireWorkUrl();
+    const std::string path = tablePath(xmlTempVO.tempName);
+    std::error_code ec;
+    fs::create_directories(work + "/xml", ec);
+    if (ec)
+        throw TableDataError(fmt::format("{}/xml: cannot be created ({})", work, ec.message()));
+    XMLTable::write(path, rows);
+    return true;
+}
+
+bool SetXML::saveItem(const ItemDic& row) {
+    if (!isNew && (chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size())))
+        return false;
+    ItemDic saved;
+    saved.reserve(xmlTempVO.titleList.size());
+    for (const TitleVO& tit : xmlTempVO.titleList)
+        saved[tit.titName] = row.get(tit.titName, tit.mrValue);
+
+    std::vector<ItemDic> rows = itemDicList;
+    int at = chooseId;
+    if (isNew) {
+        rows.push_back(std::move(saved));
+        at = static_cast<int>(rows.size()) - 1;
+    } else {
+        rows[at] = std::move(saved);
+    }
+    try {
+        const std::string key = xmlTempVO.keyTitName();
+        if (!key.empty())
+            at = XMLTable::sortByKey(rows, key, at, tablePath(xmlTempVO.tempName));
+        writeRows(rows);
+    } catch (const TableDataError& e) {
+        engine::Log::Error(fmt::format("row not saved: {}", e.what()));
+        return false;
+    }
+    itemDicList = std::move(rows);
+    chooseId = at;
+    isNew = false;
+    return true;
+}
+
+bool SetXML::deleteItem() {
+    if (isNew || chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size()))
+        return false;
+    std::vector<ItemDic> rows = itemDicList;
+    rows.erase(rows.begin() + chooseId);
+    try {
+        writeRows(rows);
+    } catch (const TableDataError& e) {
+        engine::Log::Error(fmt::format("row not deleted: {}", e.what()));
+        return false;
+    }
+    itemDicList = std::move(rows);
+    chooseId = -1;
+    return true;
+}
+
+bool SetXML::deleteTemplate() {
+    auto& list = TxtMain::TEMPJSONLIST;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->tempName != xmlTempVO.tempName)
+            continue;
+        const XMLTempVO removed = *it;
+        const auto pos = list.erase(it);
+        if (TxtMain::creatTxt())
+            return true;
+        list.insert(pos, removed);
+        return false;
+    }
+    return false;
+}
+
+} // namespace CoolFramework

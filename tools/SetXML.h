@@ -1,0 +1,66 @@
+// SetXML: the rows of one table being edited — loading them with their template,
+// the referenced tables' rows and type maps, saving a row (ordered by the key column
+// and written at once) and deleting a row or the template. The editor scene drives it
+// and shows its state; a failed save or delete logs an error naming the file and
+// leaves rows, selection and file as they were.
+//
+//   SetXML::TEMPNAME = "Hero";
+//   SetXML table;
+//   table.init();  table.setGLDic();
+//   table.isNew = true;
+//   table.saveItem({{"id", "5"}, {"name", "Ann"}});
+#pragma once
+
+#include "tools/GLListVO.h"
+#include "tools/OrderedDic.h"
+#include "tools/XMLTable.h"
+#include "tools/XMLTempVO.h"
+
+#include <string>
+#include <vector>
+
+namespace CoolFramework {
+
+class SetXML {
+public:
+    static std::string TEMPNAME;
+
+    XMLTempVO xmlTempVO;
+    std::vector<ItemDic> itemDicList;
+    std::string showKey;    // display column, "" until a row has been read
+    std::string keyTitName; // key column, "" until a row has been read
+    OrderedDic<std::vector<GLListVO>> glDic;
+    OrderedDic<TypeDic> glTypeDic;
+    std::string typeKey = "-1";
+    std::string childTypeKey = "-1";
+    int chooseId = -1;
+    bool isNew = false;
+
+    // "/xml/" + name + ".xml" in the work folder; throws TableDataError for a name
+    // that is not a table name.
+    static std::string tablePath(const std::string& tempName);
+
+    // Takes the template named TEMPNAME (an empty one when there is none) and reads
+    // its rows. A missing file leaves the rows as they are; a broken one is logged
+    // and leaves them too (false).
+    bool init();
+    // Fills glDic and glTypeDic from the tables the columns refer to.
+    void setGLDic();
+    // Indices of the rows that pass the type and child-type filters, in list order.
+    std::vector<int> showList() const;
+
+    // Saves row as a new row (isNew) or over the selected one: in column order, the
+    // rows ordered by the key column, the file written; the saved row becomes the
+    // selected one and isNew ends. Nothing happens (false) when no row is selected.
+    bool saveItem(const ItemDic& row);
+    // Removes the selected row and writes the file.
+    bool deleteItem();
+    // Removes the first template of this name from the template list and writes the
+    // list; the table file stays.
+    bool deleteTemplate();
+
+private:
+    bool writeRows(const std::vector<ItemDic>& rows);
+};
+
+} // namespace CoolFramework

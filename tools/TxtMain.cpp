@@ -1,0 +1,307 @@
+#include "tools/TxtMain.h"
+
+#include "engine/core/Log.h"
+#include "tools/EditorMain.h"
+#include "tools/TableDataError.h"
+#include "tools/ToolFile.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <limits>
+
+namespace CoolFramework {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+std::vector<XMLTempVO> TxtMain::TEMPJSONLIST;
+bool TxtMain::s_readComplete = true;
+
+namespace {
+
+// Reads members by name and reports what is missing or mistyped, naming the file and
+// the entry ("temp2", "temp2.tit0").
+class EntryReader {
+public:
+    EntryReader(const Json& obj, const std::string& source, std::string where)
+        : m_obj(obj), m_source(source), m_where(std::move(where)) {
+        if (!m_obj.is_object())
+            throw fail("is not an object");
+    }
+
+    const Json& member(const std::string& key) const {
+        const auto it = m_obj.find(key);
+        if (it == m_obj.end())
+            throw fail(fmt::format("lacks \"{}\"", key));
+        return *it;
+    }
+    std::string text(const std::string& key) const {
+        const Json& v = member(key);
+        if (!v.is_string())
+            throw fail(fmt::format("\"{}\" is not a string", key));
+        return v.get<std::string>();
+    }
+    int32_t integer(const std::string& key) const {
+        const Json& v = member(key);
+        if (!v.is_number_integer())
+            throw fail(fmt::format("\"{}\" is not an integer", key));
+        const auto n = v.is_number_unsigned()
+                           ? static_cast<int64_t>(std::min<uint64_t>(v.get<uint64_t>(), INT64_MAX))
+                           : v.get<int64_t>();
+        if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+            throw fail(fmt::format("\"{}\" is out of range", key));
+        return static_cast<int32_t>(n);
+    }
+    TableDataError fail(const std::string& what) const {
+        return TableDataError(fmt::format("{}: {} {}", m_source, m_where, what));
+    }
+
+private:
+    const Json& m_obj;
+    const std::string& m_source;
+    std::string m_where;
+};
+
+std::vector<std::string_view> split(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(sep, start);
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// "key=value,key=value"
+std::string encodeTypeDic(const TypeDic& dic) {
+    std::string out;
+    for (const auto& [key, value] : dic) {
+        if (!out.empty())
+            out += ',';
+        out += key + "=" + value;
+    }
+    return out;
+}
+
+// "key=child@name|child@name,key="
+std::string encodeChildTypeDic(const ChildTypeDic& dic) {
+    std::string out;
+    bool first = true;
+    for (const auto& [key, inner] : dic) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += key + "=";
+        bool firstInner = true;
+        for (const auto& [childKey, value] : inner) {
+            if (!firstInner)
+                out += '|';
+            firstInner = false;
+            out += childKey + "@" + value;
+        }
+    }
+    return out;
+}
+
+TypeDic decodeTypeDic(const std::string& text, const EntryReader& entry) {
+    TypeDic dic;
+    if (text.empty())
+        return dic;
+    for (const auto pair : split(text, ',')) {
+        const size_t eq = pair.find('=');
+        if (eq == std::string_view::npos)
+            throw entry.fail(fmt::format("\"typeDic\" entry \"{}\" has no '='", pair));
+        dic[pair.substr(0, eq)] = std::string(pair.substr(eq + 1));
+    }
+    return dic;
+}
+
+ChildTypeDic decodeChildTypeDic(const std::string& text, const EntryReader& entry) {
+    ChildTypeDic dic;
+    if (text.empty())
+        return dic;
+    for (const auto item : split(text, ',')) {
+        const size_t eq = item.find('=');
+        if (eq == std::string_view::npos)
+            throw entry.fail(fmt::format("\"childTypeDic\" entry \"{}\" has no '='", item));
+        TypeDic& inner = dic[item.substr(0, eq)];
+        inner.clear();
+        const std::string_view list = item.substr(eq + 1);
+        if (list.empty())
+            continue;
+        for (const auto part : split(list, '|')) {
+            const size_t at = part.find('@');
+            if (at == std::string_view::npos)
+                throw entry.fail(fmt::format("\"childTypeDic\" entry \"{}\" has no '@'", part));
+            inner[part.substr(0, at)] = std::string(part.substr(at + 1));
+        }
+    }
+    return dic;
+}
+
+XMLTempVO readTemplate(const Json& obj, const std::string& source, const std::string& where) {
+    const EntryReader entry(obj, source, where);
+    XMLTempVO vo;
+    vo.tempName = entry.text("tempName");
+    vo.showName = entry.text("showName");
+    vo.isCreatCode = entry.integer("isCreatCode");
+    vo.isCreatType = entry.integer("isCreatType");
+    vo.typeName = entry.text("typeName");
+    vo.typeNum = entry.integer("typeNum");
+    if (vo.isCreatType == 1)
+        vo.typeDic = decodeTypeDic(entry.text("typeDic"), entry);
+    vo.isCreatChildType = entry.integer("isCreatChildType");
+    vo.childTypeName = entry.text("childTypeName");
+    vo.childTypeNum = entry.text("childTypeNum");
+    if (vo.isCreatChildType == 1)
+        vo.childTypeDic = decodeChildTypeDic(entry.text("childTypeDic"), entry);
+    const int32_t num = entry.integer("num");
+    for (int32_t k = 0; k < num; ++k) {
+        const std::string key = fmt::format("tit{}", k);
+        const EntryReader col(entry.member(key), source, where + "." + key);
+        TitleVO tit;
+        tit.titName = col.text("titName");
+        tit.showTitName = col.text("showTitName");
+        tit.type = col.integer("type");
+        tit.msg = col.text("msg");
+        tit.mrValue = col.text("mrValue");
+        tit.isMust = col.integer("isMust");
+        tit.isMore = col.integer("isMore");
+        tit.isKey = col.integer("isKey");
+        tit.biaoName = col.text("biaoName");
+        vo.titleList.push_back(std::move(tit));
+    }
+    try {
+        vo.validateNames();
+    } catch (const TableDataError& e) {
+        throw entry.fail(e.what());
+    }
+    return vo;
+}
+
+} // namespace
+
+std::string TxtMain::filePath() {
+    return EditorMain::WORKURL + "/txtTemp.work";
+}
+
+void TxtMain::parseTemplates(const std::string& text, const std::string& source,
+                             std::vector<XMLTempVO>& out) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw TableDataError(fmt::format("{}: not valid JSON ({})", source, e.what()));
+    }
+    const EntryReader top(root, source, "the template list");
+    const int32_t len = top.integer("len");
+    for (int32_t i = 0; i < len; ++i) {
+        const std::string key = fmt::format("temp{}", i);
+        out.push_back(readTemplate(top.member(key), source, key));
+    }
+}
+
+bool TxtMain::readFile() {
+    s_readComplete = true;
+    const std::string& work = EditorMain::WORKURL;
+    std::error_code ec;
+    if (work.empty() || !fs::is_directory(work, ec)) {
+        engine::Log::Info("没有该目录");
+        return true;
+    }
+    const std::string path = filePath();
+    if (!fs::exists(path, ec)) {
+        engine::Log::Info("没有创建模板文件");
+        return true;
+    }
+    for (const char* sub : {"/xml", "/code"}) {
+        fs::create_directories(work + sub, ec);
+        if (ec)
+            engine::Log::Error(fmt::format("{}{}: cannot be created ({})", work, sub, ec.message()));
+    }
+    try {
+        parseTemplates(ToolFile::ReadAll(path), path, TEMPJSONLIST);
+    } catch (const TableDataError& e) {
+        s_readComplete = false;
+        engine::Log::Error(e.what());
+        return false;
+    }
+    return true;
+}
+
+std::string TxtMain::xmlTempListToJosn() {
+    Json root = Json::object();
+    root["len"] = static_cast<int32_t>(TEMPJSONLIST.size());
+    for (size_t i = 0; i < TEMPJSONLIST.size(); ++i) {
+        const XMLTempVO& vo = TEMPJSONLIST[i];
+        Json temp = Json::object();
+        temp["tempName"] = vo.tempName;
+        temp["showName"] = vo.showName;
+        temp["isCreatCode"] = vo.isCreatCode;
+        temp["isCreatType"] = vo.isCreatType;
+        temp["typeName"] = vo.typeName;
+        temp["typeNum"] = vo.typeNum;
+        if (vo.isCreatType == 1)
+            temp["typeDic"] = encodeTypeDic(vo.typeDic);
+        temp["isCreatChildType"] = vo.isCreatChildType;
+        temp["childTypeName"] = vo.childTypeName;
+        temp["childTypeNum"] = vo.childTypeNum;
+        if (vo.isCreatChildType == 1)
+            temp["childTypeDic"] = encodeChildTypeDic(vo.childTypeDic);
+        temp["num"] = static_cast<int32_t>(vo.titleList.size());
+        for (size_t k = 0; k < vo.titleList.size(); ++k) {
+            const TitleVO& tit = vo.titleList[k];
+            Json col = Json::object();
+            col["titName"] = tit.titName;
+            col["showTitName"] = tit.showTitName;
+            col["type"] = tit.type;
+            col["msg"] = tit.msg;
+            col["mrValue"] = tit.mrValue;
+            col["isMust"] = tit.isMust;
+            col["isMore"] = tit.isMore;
+            col["isKey"] = tit.isKey;
+            col["biaoName"] = tit.biaoName;
+            temp[fmt::format("tit{}", k)] = std::move(col);
+        }
+        root[fmt::format("temp{}", i)] = std::move(temp);
+    }
+    try {
+        return root.dump();
+    } catch (const Json::type_error& e) {
+        throw TableDataError(fmt::format("the template list holds text that is not UTF-8 ({})", e.what()));
+    }
+}
+
+bool TxtMain::creatTxt() {
+    const std::string path = filePath();
+    if (!s_readComplete) {
+        engine::Log::Error(
+            fmt::format("{}: not overwritten, because it could only be read in part; fix it first", path));
+        return false;
+    }
+    try {
+        const std::string& work = EditorMain::requireWorkUrl();
+        for (const auto& vo : TEMPJSONLIST)
+            vo.validate();
+        const std::string text = xmlTempListToJosn();
+        std::error_code ec;
+        fs::create_directories(work, ec);
+        if (ec)
+            throw TableDataError(fmt::format("{}: cannot be created ({})", work, ec.message()));
+        ToolFile::WriteReplacing(path, text);
+    } catch (const TableDataError& e) {
+        engine::Log::Error(fmt::format("{}: not written: {}", path, e.what()));
+        return false;
+    }
+    return true;
+}
+
+engine::Vector3 TxtMain::btnLocalPosition(int i) {
+    return {static_cast<float>((i % 9) * 140 - 560), static_cast<float>(260 - (i / 9) * 40), 0};
+}
+
+} // namespace CoolFramework

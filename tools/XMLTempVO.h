@@ -1,0 +1,45 @@
+// XMLTempVO: one table template — names, flags, the type and child-type value maps and
+// the columns. Stored in the work folder's template list (see TxtMain).
+#pragma once
+
+#include "tools/OrderedDic.h"
+#include "tools/TitleVO.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CoolFramework {
+
+using TypeDic = OrderedDic<std::string>;  // value -> display name
+using ChildTypeDic = OrderedDic<TypeDic>; // type value -> (child value -> display name)
+
+struct XMLTempVO {
+    std::string tempName; // table name: file names and generated class name
+    std::string showName;
+    int32_t isCreatCode = 0;
+    int32_t isCreatType = 0;
+    std::string typeName;
+    int32_t typeNum = 0;
+    TypeDic typeDic;
+    int32_t isCreatChildType = 0;
+    std::string childTypeName;
+    std::string childTypeNum; // comma-separated counts, as typed
+    ChildTypeDic childTypeDic;
+    std::vector<TitleVO> titleList;
+
+    bool operator==(const XMLTempVO&) const = default;
+
+    // Name of the last column flagged isMust / isKey, "" when there is none.
+    std::string mustTitName() const;
+    std::string keyTitName() const;
+
+    // Throws TableDataError unless the table name and the column names are C#
+    // identifiers: they become file, class, field and XML attribute names.
+    void validateNames() const;
+    // validateNames, and also: references name tables by identifier, and the maps
+    // the template file holds contain none of their separators , = | @.
+    void validate() const;
+};
+
+} // namespace CoolFramework
