@@ -30,6 +30,72 @@ void Volume::Fields(FieldArchive& archive) {
     archive.Field("weight", weight);
     archive.Field("priority", priority);
     archive.Field("blendDistance", blendDistance);
+    nlohmann::ordered_json doc;
+    if (!archive.IsReading() && profile)
+        doc = profile->ToJson();
+    archive.Field("profile", doc);
+    if (!archive.IsReading() || doc.is_null())
+        return;
+    try {
+        profile = VolumeProfile::FromJson(doc);
+    } catch (const std::exception& e) {
+        throw DocumentError(std::string("profile: ") + e.what());
+    }
+}
+
+std::shared_ptr<VolumeProfile> VolumeProfile::FromJson(const nlohmann::ordered_json& components) {
+    if (!components.is_array())
+        throw std::runtime_error("expected an array of volume components");
+    auto profile = std::make_shared<VolumeProfile>();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const auto& entry = components[i];
+        const std::string where = "[" + std::to_string(i) + "]";
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+            throw std::runtime_error(where + ": expected an object with a \"type\" text");
+        const std::string type = entry["type"].get<std::string>();
+        const auto* registered = VolumeComponentRegistry::Find(type);
+        if (!registered)
+            throw std::runtime_error(where + ": unknown volume component \"" + type + "\"");
+        auto component = registered->factory();
+        if (entry.contains("active"))
+            component->active = entry["active"].is_boolean() && entry["active"].get<bool>();
+        if (entry.contains("parameters")) {
+            const auto& params = entry["parameters"];
+            if (!params.is_object())
+                throw std::runtime_error(where + ".parameters: expected an object");
+            for (const auto& [name, value] : params.items()) {
+                VolumeParameter* p = component->FindParameter(name);
+                if (!p)
+                    throw std::runtime_error(where + ".parameters." + name + ": " + type +
+                                             " has no such parameter");
+                try {
+                    if (!value.is_object())
+                        throw std::runtime_error("expected {\"override\": ..., \"value\": ...}");
+                    p->overrideState = value.value("override", true);
+                    if (value.contains("value"))
+                        p->ReadJson(nlohmann::json::parse(value["value"].dump()));
+                } catch (const std::exception& e) {
+                    throw std::runtime_error(where + ".parameters." + name + ": " + e.what());
+                }
+            }
+        }
+        profile->components.push_back(std::move(component));
+    }
+    return profile;
+}
+
+nlohmann::ordered_json VolumeProfile::ToJson() const {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& c : components) {
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        const auto& names = c->ParameterNames();
+        for (size_t i = 0; i < names.size(); ++i)
+            params[names[i]] = {
+                {"override", c->Parameters()[i]->overrideState},
+                {"value", nlohmann::ordered_json::parse(c->Parameters()[i]->WriteJson().dump())}};
+        out.push_back({{"type", c->TypeName()}, {"active", c->active}, {"parameters", params}});
+    }
+    return out;
 }
 
 float Volume::DistanceTo(Vector3 position) const {

@@ -33,6 +33,12 @@ public:
                 return t;
         return nullptr;
     }
+    // [{"type":"TempVolume","active":true,"parameters":{"Enable":{"override":true,"value":true}}}]
+    // A parameter left out keeps its default with its override flag off. Throws
+    // std::runtime_error naming the entry and member that are wrong.
+    static std::shared_ptr<VolumeProfile> FromJson(const nlohmann::ordered_json& components);
+    nlohmann::ordered_json ToJson() const;
+
     std::vector<std::unique_ptr<VolumeComponent>> components;
 };
 

@@ -84,3 +84,97 @@ std::string VolumeValueText(const Object* v) {
 }
 
 } // namespace engine
+
+namespace engine {
+
+namespace {
+std::vector<float> Floats(const nlohmann::json& j, size_t n) {
+    if (!j.is_array() || j.size() != n)
+        throw std::runtime_error(fmt::format("expected an array of {} numbers", n));
+    std::vector<float> out;
+    for (const auto& e : j) {
+        if (!e.is_number())
+            throw std::runtime_error(fmt::format("expected an array of {} numbers", n));
+        out.push_back(e.get<float>());
+    }
+    return out;
+}
+} // namespace
+
+void VolumeValueFromJson(const nlohmann::json& j, bool& v) {
+    if (!j.is_boolean())
+        throw std::runtime_error("expected true or false");
+    v = j.get<bool>();
+}
+void VolumeValueFromJson(const nlohmann::json& j, int32_t& v) {
+    if (!j.is_number_integer())
+        throw std::runtime_error("expected an integer");
+    v = j.get<int32_t>();
+}
+void VolumeValueFromJson(const nlohmann::json& j, uint32_t& v) {
+    if (!j.is_number_integer())
+        throw std::runtime_error("expected an integer layer mask");
+    v = static_cast<uint32_t>(j.get<int64_t>());
+}
+void VolumeValueFromJson(const nlohmann::json& j, float& v) {
+    if (!j.is_number())
+        throw std::runtime_error("expected a number");
+    v = j.get<float>();
+}
+void VolumeValueFromJson(const nlohmann::json& j, Vector2& v) {
+    const auto f = Floats(j, 2);
+    v = {f[0], f[1]};
+}
+void VolumeValueFromJson(const nlohmann::json& j, Vector3& v) {
+    const auto f = Floats(j, 3);
+    v = {f[0], f[1], f[2]};
+}
+void VolumeValueFromJson(const nlohmann::json& j, Vector4& v) {
+    const auto f = Floats(j, 4);
+    v = {f[0], f[1], f[2], f[3]};
+}
+void VolumeValueFromJson(const nlohmann::json& j, Color& v) {
+    const auto f = Floats(j, 4);
+    v = {f[0], f[1], f[2], f[3]};
+}
+void VolumeValueFromJson(const nlohmann::json& j, const Object*& v) {
+    if (!j.is_null())
+        VolumeValueNotReadable();
+    v = nullptr;
+}
+void VolumeValueNotReadable() {
+    throw std::runtime_error("this parameter is set by code, not by documents");
+}
+
+nlohmann::json VolumeValueToJson(bool v) {
+    return v;
+}
+nlohmann::json VolumeValueToJson(int32_t v) {
+    return v;
+}
+nlohmann::json VolumeValueToJson(uint32_t v) {
+    return v;
+}
+nlohmann::json VolumeValueToJson(float v) {
+    return v;
+}
+nlohmann::json VolumeValueToJson(Vector2 v) {
+    return {v.x, v.y};
+}
+nlohmann::json VolumeValueToJson(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+nlohmann::json VolumeValueToJson(Vector4 v) {
+    return {v.x, v.y, v.z, v.w};
+}
+nlohmann::json VolumeValueToJson(Color v) {
+    return {v.r, v.g, v.b, v.a};
+}
+nlohmann::json VolumeValueToJson(const Object*) {
+    return nullptr;
+}
+nlohmann::json VolumeListToJson(size_t) {
+    return nlohmann::json::array();
+}
+
+} // namespace engine

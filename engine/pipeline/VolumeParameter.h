@@ -11,6 +11,8 @@
 
 #include "engine/core/Math.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +32,10 @@ public:
     // Takes the other parameter's value as it is (no clamping).
     virtual void CopyValueFrom(const VolumeParameter& other) = 0;
     virtual std::string ValueText() const = 0;
+    // Scene documents: the value as JSON; reading throws std::runtime_error for a value
+    // of the wrong kind (textures and record lists are set by code, not documents).
+    virtual void ReadJson(const nlohmann::json& value) = 0;
+    virtual nlohmann::json WriteJson() const = 0;
 
     bool overrideState = false;
 };
@@ -51,6 +57,8 @@ public:
         m_value = static_cast<const VolumeParameterT&>(other).m_value;
     }
     std::string ValueText() const override;
+    void ReadJson(const nlohmann::json& value) override;
+    nlohmann::json WriteJson() const override;
 
 protected:
     T m_value;
@@ -131,6 +139,45 @@ std::string VolumeValueText(Color v);
 std::string VolumeValueText(const Object* v);
 template <class T> std::string VolumeValueText(const std::vector<T>& v) {
     return "[" + std::to_string(v.size()) + " entries]";
+}
+
+[[noreturn]] void VolumeValueNotReadable();
+void VolumeValueFromJson(const nlohmann::json& j, bool& v);
+void VolumeValueFromJson(const nlohmann::json& j, int32_t& v);
+void VolumeValueFromJson(const nlohmann::json& j, uint32_t& v);
+void VolumeValueFromJson(const nlohmann::json& j, float& v);
+void VolumeValueFromJson(const nlohmann::json& j, Vector2& v);
+void VolumeValueFromJson(const nlohmann::json& j, Vector3& v);
+void VolumeValueFromJson(const nlohmann::json& j, Vector4& v);
+void VolumeValueFromJson(const nlohmann::json& j, Color& v);
+void VolumeValueFromJson(const nlohmann::json& j, const Object*& v);
+template <class T> void VolumeValueFromJson(const nlohmann::json& j, std::vector<T>& v) {
+    if (!j.is_array() || !j.empty())
+        VolumeValueNotReadable();
+    v.clear();
+}
+nlohmann::json VolumeValueToJson(bool v);
+nlohmann::json VolumeValueToJson(int32_t v);
+nlohmann::json VolumeValueToJson(uint32_t v);
+nlohmann::json VolumeValueToJson(float v);
+nlohmann::json VolumeValueToJson(Vector2 v);
+nlohmann::json VolumeValueToJson(Vector3 v);
+nlohmann::json VolumeValueToJson(Vector4 v);
+nlohmann::json VolumeValueToJson(Color v);
+nlohmann::json VolumeValueToJson(const Object* v);
+nlohmann::json VolumeListToJson(size_t size);
+template <class T> nlohmann::json VolumeValueToJson(const std::vector<T>& v) {
+    return VolumeListToJson(v.size());
+}
+
+template <class T> void VolumeParameterT<T>::ReadJson(const nlohmann::json& value) {
+    T v = m_value;
+    VolumeValueFromJson(value, v);
+    SetValue(std::move(v));
+}
+
+template <class T> nlohmann::json VolumeParameterT<T>::WriteJson() const {
+    return VolumeValueToJson(m_value);
 }
 
 template <class T> std::string VolumeParameterT<T>::ValueText() const {

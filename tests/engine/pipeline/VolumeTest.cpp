@@ -207,4 +207,43 @@ TEST_F(VolumeTest, StackHoldsOneComponentPerRegisteredTypeAndAbsentForOthers) {
     EXPECT_EQ(stack.GetComponent<Unregistered>(), nullptr);
 }
 
+TEST_F(VolumeTest, ProfilesReadFromDocumentsAndBadEntriesAreNamed) {
+    const auto doc = nlohmann::ordered_json::parse(R"([{"type":"SampleVolume","parameters":{
+        "Enable":{"override":true,"value":true},"Strength":{"override":true,"value":3.5},
+        "Tint":{"value":[0,0.5,1,1]},"Mask":{"override":false,"value":12}}}])");
+    auto profile = VolumeProfile::FromJson(doc);
+    auto* c = profile->Get<SampleVolume>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Enable->overrideState);
+    EXPECT_FLOAT_EQ(c->Strength->Value(), 1.0f); // documents assign, so the range applies
+    EXPECT_EQ(c->Tint->Value(), Color(0, 0.5f, 1, 1));
+    EXPECT_FALSE(c->Mask->overrideState);
+    EXPECT_EQ(c->Mask->Value(), 12u);
+    EXPECT_FALSE(c->Size->overrideState);
+    EXPECT_EQ(VolumeProfile::FromJson(profile->ToJson())->ToJson(), profile->ToJson());
+
+    struct Case {
+        const char* doc;
+        const char* error;
+    };
+    for (const Case bad : {
+             Case{R"([{"type":"Nope"}])", "[0]: unknown volume component \"Nope\""},
+             Case{R"([{"type":"SampleVolume","parameters":{"Size":{"value":"big"}}}])",
+                  "[0].parameters.Size: expected an integer"},
+             Case{R"([{"type":"SampleVolume","parameters":{"Tint":{"value":[1,2]}}}])",
+                  "[0].parameters.Tint: expected an array of 4 numbers"},
+             Case{R"([{"type":"SampleVolume","parameters":{"Speed":{"value":1}}}])",
+                  "[0].parameters.Speed: SampleVolume has no such parameter"},
+             Case{R"([{"type":"SampleVolume","parameters":{"Items":{"value":[1]}}}])",
+                  "[0].parameters.Items: this parameter is set by code, not by documents"},
+         }) {
+        try {
+            VolumeProfile::FromJson(nlohmann::ordered_json::parse(bad.doc));
+            ADD_FAILURE() << bad.doc;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), bad.error);
+        }
+    }
+}
+
 } // namespace
