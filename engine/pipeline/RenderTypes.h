@@ -6,13 +6,14 @@
 #include "engine/pipeline/NameId.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
-class Object;
+class Texture;
 class Material;
 
 // Where in a camera's frame a pass runs. A pass at Before<X> runs before the
@@ -56,12 +57,14 @@ struct RenderTargetIdentifier {
     enum class Kind : uint8_t { None, CameraTarget, Temporary, Texture };
     Kind kind = Kind::None;
     int nameId = 0;
-    const Object* texture = nullptr;
+    std::shared_ptr<Texture> texture = nullptr;
 
     static RenderTargetIdentifier Camera() { return {Kind::CameraTarget, 0, nullptr}; }
     static RenderTargetIdentifier Temporary(int nameId) { return {Kind::Temporary, nameId, nullptr}; }
     static RenderTargetIdentifier Temporary(std::string_view name) { return Temporary(NameId::Of(name)); }
-    static RenderTargetIdentifier Of(const Object* texture) { return {Kind::Texture, 0, texture}; }
+    static RenderTargetIdentifier Of(std::shared_ptr<Texture> texture) {
+        return {Kind::Texture, 0, std::move(texture)};
+    }
     bool operator==(const RenderTargetIdentifier&) const = default;
 };
 std::string ToString(const RenderTargetIdentifier& target);

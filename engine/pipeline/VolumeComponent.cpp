@@ -79,7 +79,7 @@ std::string VolumeValueText(Vector4 v) {
 std::string VolumeValueText(Color v) {
     return fmt::format("({}, {}, {}, {})", v.r, v.g, v.b, v.a);
 }
-std::string VolumeValueText(const Object* v) {
+std::string VolumeValueText(const std::shared_ptr<Texture>& v) {
     return v ? "texture" : "none";
 }
 
@@ -137,7 +137,7 @@ void VolumeValueFromJson(const nlohmann::json& j, Color& v) {
     const auto f = Floats(j, 4);
     v = {f[0], f[1], f[2], f[3]};
 }
-void VolumeValueFromJson(const nlohmann::json& j, const Object*& v) {
+void VolumeValueFromJson(const nlohmann::json& j, std::shared_ptr<Texture>& v) {
     if (!j.is_null())
         VolumeValueNotReadable();
     v = nullptr;
@@ -170,7 +170,7 @@ nlohmann::json VolumeValueToJson(Vector4 v) {
 nlohmann::json VolumeValueToJson(Color v) {
     return {v.r, v.g, v.b, v.a};
 }
-nlohmann::json VolumeValueToJson(const Object*) {
+nlohmann::json VolumeValueToJson(const std::shared_ptr<Texture>&) {
     return nullptr;
 }
 nlohmann::json VolumeListToJson(size_t) {

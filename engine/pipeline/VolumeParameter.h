@@ -20,7 +20,7 @@
 
 namespace engine {
 
-class Object;
+class Texture;
 
 class VolumeParameter {
 public:
@@ -121,9 +121,9 @@ public:
 
 // 32-bit layer set; default no layers.
 using LayerMaskParameter = VolumeParameterT<uint32_t>;
-// Texture references (a Texture2D or RenderTexture) are borrowed: the asset's owner keeps it alive.
-using TextureParameter = VolumeParameterT<const Object*>;
-using CubemapParameter = VolumeParameterT<const Object*>;
+// Texture references: a Texture2D or a RenderTexture, shared with the materials that sample them.
+using TextureParameter = VolumeParameterT<std::shared_ptr<Texture>>;
+using CubemapParameter = VolumeParameterT<std::shared_ptr<Texture>>;
 
 // A list of records taken whole (custom list kinds derive from this).
 template <class T> using ListParameter = VolumeParameterT<std::vector<T>>;
@@ -136,7 +136,7 @@ std::string VolumeValueText(Vector2 v);
 std::string VolumeValueText(Vector3 v);
 std::string VolumeValueText(Vector4 v);
 std::string VolumeValueText(Color v);
-std::string VolumeValueText(const Object* v);
+std::string VolumeValueText(const std::shared_ptr<Texture>& v);
 template <class T> std::string VolumeValueText(const std::vector<T>& v) {
     return "[" + std::to_string(v.size()) + " entries]";
 }
@@ -150,7 +150,7 @@ void VolumeValueFromJson(const nlohmann::json& j, Vector2& v);
 void VolumeValueFromJson(const nlohmann::json& j, Vector3& v);
 void VolumeValueFromJson(const nlohmann::json& j, Vector4& v);
 void VolumeValueFromJson(const nlohmann::json& j, Color& v);
-void VolumeValueFromJson(const nlohmann::json& j, const Object*& v);
+void VolumeValueFromJson(const nlohmann::json& j, std::shared_ptr<Texture>& v);
 template <class T> void VolumeValueFromJson(const nlohmann::json& j, std::vector<T>& v) {
     if (!j.is_array() || !j.empty())
         VolumeValueNotReadable();
@@ -164,7 +164,7 @@ nlohmann::json VolumeValueToJson(Vector2 v);
 nlohmann::json VolumeValueToJson(Vector3 v);
 nlohmann::json VolumeValueToJson(Vector4 v);
 nlohmann::json VolumeValueToJson(Color v);
-nlohmann::json VolumeValueToJson(const Object* v);
+nlohmann::json VolumeValueToJson(const std::shared_ptr<Texture>& v);
 nlohmann::json VolumeListToJson(size_t size);
 template <class T> nlohmann::json VolumeValueToJson(const std::vector<T>& v) {
     return VolumeListToJson(v.size());
