@@ -1,0 +1,136 @@
+#include "engine/content/ContentAssets.h"
+
+#include <algorithm>
+#include <set>
+
+namespace engine {
+namespace {
+std::function<void(const ShaderVariantCollection::Variant&)>& WarmUpHook() {
+    static std::function<void(const ShaderVariantCollection::Variant&)> hook;
+    return hook;
+}
+} // namespace
+
+Color TextureAsset::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return {};
+    const size_t i = (static_cast<size_t>(y) * m_width + x) * 4;
+    return {m_pixels[i] / 255.0f, m_pixels[i + 1] / 255.0f, m_pixels[i + 2] / 255.0f,
+            m_pixels[i + 3] / 255.0f};
+}
+
+Sprite* SpriteAtlas::GetSprite(std::string_view name) const {
+    for (const auto& s : m_sprites)
+        if (s && s->Name() == name)
+            return s.Get();
+    return nullptr;
+}
+
+int ShaderVariantCollection::ShaderCount() const {
+    std::set<std::string> shaders;
+    for (const auto& v : m_variants)
+        shaders.insert(v.shader);
+    return static_cast<int>(shaders.size());
+}
+
+void ShaderVariantCollection::WarmUp() {
+    if (auto& hook = WarmUpHook())
+        for (const auto& v : m_variants)
+            hook(v);
+    m_warmedUp = true;
+}
+
+void ShaderVariantCollection::SetWarmUpHook(std::function<void(const Variant&)> hook) {
+    WarmUpHook() = std::move(hook);
+}
+
+float AnimationClip::Curve::Evaluate(float time) const {
+    if (keys.empty())
+        return 0;
+    if (time <= keys.front().time)
+        return keys.front().value;
+    if (time >= keys.back().time)
+        return keys.back().value;
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Key& k) { return t < k.time; });
+    auto prev = next - 1;
+    const float span = next->time - prev->time;
+    return span <= 0 ? next->value : Mathf::Lerp(prev->value, next->value, (time - prev->time) / span);
+}
+
+SkeletonDataAsset::SkeletonDataAsset(std::string name, nlohmann::json document)
+    : Object(std::move(name)), m_document(std::move(document)) {
+    if (m_document.contains("bones") && m_document["bones"].is_array())
+        for (const auto& b : m_document["bones"])
+            if (b.is_object() && b.contains("name") && b["name"].is_string())
+                m_bones.push_back(b["name"].get<std::string>());
+    if (m_document.contains("animations") && m_document["animations"].is_object())
+        for (const auto& [key, value] : m_document["animations"].items())
+            m_animations.push_back(key);
+}
+
+const char* AssetTypeName(AssetType type) {
+    switch (type) {
+    case AssetType::Any:
+        return "Object";
+    case AssetType::Prefab:
+        return "Prefab";
+    case AssetType::Texture2D:
+        return "Texture2D";
+    case AssetType::Sprite:
+        return "Sprite";
+    case AssetType::SpriteAtlas:
+        return "SpriteAtlas";
+    case AssetType::TextAsset:
+        return "TextAsset";
+    case AssetType::Shader:
+        return "Shader";
+    case AssetType::ShaderVariantCollection:
+        return "ShaderVariantCollection";
+    case AssetType::AudioClip:
+        return "AudioClip";
+    case AssetType::AnimationClip:
+        return "AnimationClip";
+    case AssetType::SkeletonData:
+        return "SkeletonDataAsset";
+    case AssetType::AssetBundleManifest:
+        return "AssetBundleManifest";
+    case AssetType::AssetBundle:
+        return "AssetBundle";
+    }
+    return "Object";
+}
+
+bool KindProvides(AssetKind kind, AssetType type) {
+    switch (type) {
+    case AssetType::Any:
+        return true;
+    case AssetType::Prefab:
+        return kind == AssetKind::Prefab;
+    case AssetType::Texture2D:
+        return kind == AssetKind::Texture;
+    case AssetType::Sprite:
+        return kind == AssetKind::Sprite || kind == AssetKind::Texture;
+    case AssetType::SpriteAtlas:
+        return kind == AssetKind::SpriteAtlas;
+    case AssetType::TextAsset:
+        return kind == AssetKind::Text;
+    case AssetType::Shader:
+        return kind == AssetKind::Shader;
+    case AssetType::ShaderVariantCollection:
+        return kind == AssetKind::ShaderVariantCollection;
+    case AssetType::AudioClip:
+        return kind == AssetKind::AudioClip;
+    case AssetType::AnimationClip:
+        return kind == AssetKind::AnimationClip;
+    case AssetType::SkeletonData:
+        return kind == AssetKind::SkeletonData;
+    case AssetType::AssetBundleManifest:
+        return kind == AssetKind::Manifest;
+    case AssetType::AssetBundle:
+        return false;
+    }
+    return false;
+}
+
+} // namespace engine
