@@ -64,6 +64,24 @@ bool isDigit(char32_t cp) {
     return locale && iswdigit_l(static_cast<wint_t>(cp), locale);
 }
 
+// Length of the C# line terminator at text[i] (CR, LF, U+0085, U+2028, U+2029), or 0.
+size_t lineBreakLength(std::string_view text, size_t i) {
+    if (text[i] == '\n' || text[i] == '\r')
+        return 1;
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with("\xC2\x85"))
+        return 2;
+    if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9"))
+        return 3;
+    return 0;
+}
+
+char32_t lineBreakCodePoint(std::string_view text, size_t i) {
+    char32_t cp = 0;
+    decodeUtf8(text, i, cp);
+    return cp;
+}
+
 } // namespace
 
 bool CSharpName::IsIdentifier(std::string_view name) {
@@ -88,7 +106,13 @@ std::string CSharpName::StringLiteral(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (const size_t len = lineBreakLength(text, i); len > 1) {
+            out += fmt::format("\\u{:04x}", static_cast<unsigned>(lineBreakCodePoint(text, i)));
+            i += len - 1;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
@@ -115,26 +139,20 @@ std::string CSharpName::StringLiteral(std::string_view text) {
                 out += c;
         }
     }
-    // U+0085, U+2028 and U+2029 end a line in C# source even inside a literal.
-    for (const auto& [seq, escape] : {std::pair<std::string_view, std::string_view>{"\xC2\x85", "\\u0085"},
-                                      {"\xE2\x80\xA8", "\\u2028"},
-                                      {"\xE2\x80\xA9", "\\u2029"}}) {
-        for (size_t at = out.find(seq); at != std::string::npos; at = out.find(seq, at + escape.size()))
-            out.replace(at, seq.size(), escape);
-    }
     out += '"';
     return out;
 }
 
 std::string CSharpName::CommentText(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    for (const std::string_view seq :
-         {std::string_view("\xC2\x85"), std::string_view("\xE2\x80\xA8"), std::string_view("\xE2\x80\xA9")}) {
-        for (size_t at = out.find(seq); at != std::string::npos; at = out.find(seq, at + 1))
-            out.replace(at, seq.size(), " ");
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const size_t len = lineBreakLength(text, i); len > 0) {
+            out += ' ';
+            i += len - 1;
+            continue;
+        }
+        out += text[i];
     }
     return out;
 }

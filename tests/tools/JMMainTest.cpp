@@ -160,11 +160,11 @@ TEST_F(JMMainTest, EntriesSpeakStandardBase64AndGzip) {
 // The model file is real C# against the hot-fix project's model base class.
 TEST_F(JMMainTest, ModelFileCompilesWithMcsAndKeepsOddNamesIntact) {
     jm->jmVOList = {{table("Hero", "<xml/>").string(), "Hero"},
-                    {table("Odd", "x").string(), "odd \"name\" \\"}};
+                    {table("Odd", "x").string(), "odd \"name\" \\ \n\xE2\x80\xA8"}};
     jm->loadStart();
     eng->StepFrames(3);
     ASSERT_TRUE(jm->isDone) << errors();
-    EXPECT_NE(tooltest::readText(jm->modelPath).find("            {\"odd \\\"name\\\" \\\\\",\""),
+    EXPECT_NE(tooltest::readText(jm->modelPath).find("            {\"odd \\\"name\\\" \\\\ \\n\\u2028\",\""),
               std::string::npos);
 
     const fs::path base = root / "MVCSModel.cs", out = root / "mcs.txt";

@@ -1,0 +1,167 @@
+// Table tools throughput: reading, writing and saving into a 10,000-row table, and
+// packing 50 tables of 200 KB into the data-model file.
+//
+//   tables_bench                          Google Benchmark runs
+//   tables_bench --fixture DIR N BYTES    writes N table files of about BYTES each
+//                                         (used by pack_vs_gzip.sh)
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "tools/EditorMain.h"
+#include "tools/JMMain.h"
+#include "tools/SetXML.h"
+#include "tools/TxtMain.h"
+#include "tools/XMLTable.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+using namespace CoolFramework;
+namespace fs = std::filesystem;
+
+namespace {
+
+XMLTempVO benchTemplate() {
+    XMLTempVO vo;
+    vo.tempName = "Hero";
+    vo.titleList.push_back({.titName = "id", .type = 0, .isKey = 1});
+    vo.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
+    vo.titleList.push_back({.titName = "job", .type = 0, .mrValue = "1"});
+    vo.titleList.push_back({.titName = "level", .type = 0});
+    vo.titleList.push_back({.titName = "skills", .type = 2});
+    vo.titleList.push_back({.titName = "pos", .type = 3});
+    vo.titleList.push_back({.titName = "desc", .type = 1});
+    return vo;
+}
+
+// Rows like the designers' tables: small numbers, short CJK names, some lists.
+std::vector<ItemDic> benchRows(size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    const char* words[] = {"火焰", "寒冰", "雷霆", "守护", "疾风", "暗影", "圣光", "大地"};
+    std::vector<ItemDic> rows;
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        ItemDic row;
+        row["id"] = std::to_string(1000 + i);
+        row["name"] = fmt::format("{}{}号", words[rng() % 8], rng() % 100);
+        row["job"] = std::to_string(rng() % 5);
+        row["level"] = std::to_string(rng() % 60);
+        row["skills"] = fmt::format("{},{},{}", rng() % 300, rng() % 300, rng() % 300);
+        row["pos"] = fmt::format("{},{}|{},{}", rng() % 64, rng() % 64, rng() % 64, rng() % 64);
+        row["desc"] = fmt::format("{}之{} \"{}\"", words[rng() % 8], words[rng() % 8], rng() % 10);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// N files of about `bytes` each in dir, named Table0.xml ...
+std::vector<std::string> writeFixture(const fs::path& dir, size_t n, size_t bytes) {
+    fs::create_directories(dir);
+    const size_t rowBytes = XMLTable::text(benchRows(100, 7)).size() / 100;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string path = (dir / fmt::format("Table{}.xml", i)).string();
+        XMLTable::write(path, benchRows(bytes / rowBytes, static_cast<unsigned>(i)));
+        files.push_back(path);
+    }
+    return files;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char pattern[] = "/tmp/kestrel-tables-bench-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+void BM_WriteTable10k(benchmark::State& state) {
+    TempDir dir;
+    const auto rows = benchRows(10000, 1);
+    const std::string path = (dir.path / "Hero.xml").string();
+    for (auto _ : state)
+        XMLTable::write(path, rows);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_WriteTable10k)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTable10k(benchmark::State& state) {
+    TempDir dir;
+    const std::string path = (dir.path / "Hero.xml").string();
+    XMLTable::write(path, benchRows(10000, 1));
+    const XMLTempVO vo = benchTemplate();
+    for (auto _ : state) {
+        auto rows = XMLTable::read(path, vo);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ReadTable10k)->Unit(benchmark::kMillisecond);
+
+// One editor save into a 10,000-row table: key ordering and the whole file written.
+void BM_SaveRowInto10k(benchmark::State& state) {
+    TempDir dir;
+    EditorMain::WORKURL = dir.path.string();
+    TxtMain::TEMPJSONLIST = {benchTemplate()};
+    SetXML::TEMPNAME = "Hero";
+    SetXML table;
+    table.init();
+    table.itemDicList = benchRows(10000, 1);
+    for (auto _ : state) {
+        table.chooseId = 5000;
+        table.isNew = false;
+        if (!table.saveItem(table.itemDicList[5000]))
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveRowInto10k)->Unit(benchmark::kMillisecond);
+
+void BM_Pack50Tables200KB(benchmark::State& state) {
+    TempDir dir;
+    const auto files = writeFixture(dir.path / "xml", 50, 200 * 1024);
+    int64_t bytes = 0;
+    for (const auto& f : files)
+        bytes += static_cast<int64_t>(fs::file_size(f));
+    auto clock = std::make_shared<engine::ManualClock>();
+    engine::Engine engine({.clock = clock});
+    for (auto _ : state) {
+        auto* jm = engine::GameObject::Create("JMMain")->AddComponent<JMMain>();
+        jm->modelPath = (dir.path / "XMLDataModle.cs").string();
+        for (const auto& f : files)
+            jm->jmVOList.push_back({f, fs::path(f).stem().string()});
+        jm->loadStart();
+        while (!jm->isDone && !jm->isFailed)
+            engine.StepFrames(1);
+        if (jm->isFailed)
+            state.SkipWithError("packing failed");
+        engine::Object::DestroyImmediate(jm->gameObject());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_Pack50Tables200KB)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetStderrEnabled(false);
+    if (argc == 5 && std::strcmp(argv[1], "--fixture") == 0) {
+        writeFixture(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
