@@ -292,8 +292,8 @@ std::string WriteSpriteSpec(const SpriteSpec& spec) {
     return doc.dump();
 }
 
-std::shared_ptr<TextureAsset> DecodeTexture(const std::string& name, const std::string& bytes,
-                                            const std::string& source) {
+std::shared_ptr<ContentTexture> DecodeTexture(const std::string& name, const std::string& bytes,
+                                              const std::string& source) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kPng, 8) != 0)
         Fail(source, name, "not a PNG image");
@@ -306,7 +306,9 @@ std::shared_ptr<TextureAsset> DecodeTexture(const std::string& name, const std::
         Fail(source, name, fmt::format("corrupt PNG image ({})", stbi_failure_reason()));
     std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
-    return std::make_shared<TextureAsset>(name, w, h, std::move(rgba));
+    auto texture = std::make_shared<ContentTexture>(w, h, name);
+    texture->SetPixels32(w, h, std::move(rgba));
+    return texture;
 }
 
 std::shared_ptr<Object> DecodeAsset(AssetKind kind, const std::string& name, const std::string& bytes,

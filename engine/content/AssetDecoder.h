@@ -34,7 +34,7 @@ std::string WriteSpriteSpec(const SpriteSpec& spec);
 // Every kind except Sprite and SpriteAtlas, which need their texture resolved by the caller.
 std::shared_ptr<Object> DecodeAsset(AssetKind kind, const std::string& name, const std::string& bytes,
                                     const std::string& source);
-std::shared_ptr<TextureAsset> DecodeTexture(const std::string& name, const std::string& bytes,
-                                            const std::string& source);
+std::shared_ptr<ContentTexture> DecodeTexture(const std::string& name, const std::string& bytes,
+                                              const std::string& source);
 
 } // namespace engine

@@ -11,14 +11,6 @@ std::function<void(const ShaderVariantCollection::Variant&)>& WarmUpHook() {
 }
 } // namespace
 
-Color TextureAsset::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return {};
-    const size_t i = (static_cast<size_t>(y) * m_width + x) * 4;
-    return {m_pixels[i] / 255.0f, m_pixels[i + 1] / 255.0f, m_pixels[i + 2] / 255.0f,
-            m_pixels[i + 3] / 255.0f};
-}
-
 Sprite* SpriteAtlas::GetSprite(std::string_view name) const {
     for (const auto& s : m_sprites)
         if (s && s->Name() == name)

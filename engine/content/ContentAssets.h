@@ -9,6 +9,7 @@
 #include "engine/content/BundleFile.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/gfx/Texture2D.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,24 +25,8 @@ class Prefab;
 class AssetBundle;
 class AssetBundleManifest;
 
-// Decoded RGBA8 pixels, top row first.
-class TextureAsset final : public Object {
-public:
-    TextureAsset(std::string name, int width, int height, std::vector<uint8_t> rgba)
-        : Object(std::move(name)), m_width(width), m_height(height), m_pixels(std::move(rgba)) {}
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    const std::vector<uint8_t>& Pixels() const { return m_pixels; }
-    // (r, g, b, a) of pixel (x, y) counted from the top left.
-    Color GetPixel(int x, int y) const;
-
-private:
-    int m_width, m_height;
-    std::vector<uint8_t> m_pixels;
-};
-
-// The texture type content hands out.
-using ContentTexture = TextureAsset;
+// The texture type content hands out: CPU pixels, uploaded to GL on first draw.
+using ContentTexture = Texture2D;
 
 // A rectangle of a texture with pivot and nine-slice border, in pixels.
 class Sprite final : public Object {
@@ -226,7 +211,7 @@ template <class T> struct AssetTypeOf { static constexpr AssetType value = Asset
 #define KESTREL_ASSET_TYPE(T, tag)                                                                           \
     template <> struct AssetTypeOf<T> { static constexpr AssetType value = AssetType::tag; }
 KESTREL_ASSET_TYPE(Prefab, Prefab);
-KESTREL_ASSET_TYPE(TextureAsset, Texture2D);
+KESTREL_ASSET_TYPE(Texture2D, Texture2D);
 KESTREL_ASSET_TYPE(Sprite, Sprite);
 KESTREL_ASSET_TYPE(SpriteAtlas, SpriteAtlas);
 KESTREL_ASSET_TYPE(TextAsset, TextAsset);
