@@ -38,6 +38,7 @@ bool SetXML::init() {
         const XMLTempVO* vo = findTemplate(TEMPNAME);
         xmlTempVO = vo ? *vo : XMLTempVO{};
     }
+    m_unreadFile = false;
     if (xmlTempVO.tempName.empty())
         return true;
     try {
@@ -45,7 +46,12 @@ bool SetXML::init() {
         std::error_code ec;
         if (!fs::exists(path, ec))
             return true;
-        itemDicList = XMLTable::read(path, xmlTempVO, &showKey, &keyTitName);
+        try {
+            itemDicList = XMLTable::read(path, xmlTempVO, &showKey, &keyTitName);
+        } catch (const TableDataError&) {
+            m_unreadFile = true;
+            throw;
+        }
     } catch (const TableDataError& e) {
         engine::Log::Error(e.what());
         return false;
@@ -101,15 +107,17 @@ std::vector<int> SetXML::showList() const {
     return shown;
 }
 
-bool SetXML::writeRows(const std::vector<ItemDic>& rows) {
+void SetXML::writeRows(const std::vector<ItemDic>& rows) {
     const std::string& work = EditorMain::requireWorkUrl();
     const std::string path = tablePath(xmlTempVO.tempName);
+    if (m_unreadFile)
+        throw TableDataError(
+            fmt::format("{}: not overwritten, because it could not be read; fix it first", path));
     std::error_code ec;
     fs::create_directories(work + "/xml", ec);
     if (ec)
         throw TableDataError(fmt::format("{}/xml: cannot be created ({})", work, ec.message()));
     XMLTable::write(path, rows);
-    return true;
 }
 
 bool SetXML::saveItem(const ItemDic& row) {

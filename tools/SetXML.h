@@ -42,7 +42,8 @@ public:
 
     // Takes the template named TEMPNAME (an empty one when there is none) and reads
     // its rows. A missing file leaves the rows as they are; a broken one is logged
-    // and leaves them too (false).
+    // and leaves them too (false), and saving and deleting are refused until a later
+    // init reads the file, so its rows are not replaced by the few in memory.
     bool init();
     // Fills glDic and glTypeDic from the tables the columns refer to.
     void setGLDic();
@@ -60,7 +61,8 @@ public:
     bool deleteTemplate();
 
 private:
-    bool writeRows(const std::vector<ItemDic>& rows);
+    void writeRows(const std::vector<ItemDic>& rows);
+    bool m_unreadFile = false;
 };
 
 } // namespace CoolFramework

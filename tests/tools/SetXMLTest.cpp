@@ -150,7 +150,19 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         EXPECT_FALSE(table.init());
         EXPECT_NE(errors().find(file().string() + ": not well-formed XML"), std::string::npos) << errors();
         EXPECT_EQ(table.itemDicList, rows);
+
+        // The unread rows are not replaced by the ones in memory.
+        table.isNew = true;
+        EXPECT_FALSE(table.saveItem(row("2", "b")));
+        table.chooseId = 0;
+        EXPECT_FALSE(table.deleteItem());
+        EXPECT_NE(errors().find(file().string() + ": not overwritten"), std::string::npos) << errors();
+        EXPECT_EQ(tooltest::readText(file()), bad);
     }
+    tooltest::writeText(file(), "<xml/>");
+    ASSERT_TRUE(table.init());
+    table.isNew = true;
+    EXPECT_TRUE(table.saveItem(row("2", "b")));
 }
 
 TEST_F(SetXMLTest, KeysThatAreNotIntegersRefuseTheSaveAndKeepTheFile) {
