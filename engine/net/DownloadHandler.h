@@ -1,0 +1,83 @@
+// Download handlers: where a web request's body goes. A handler is filled on the
+// network thread while the request runs and read on the main thread once it is done.
+//
+//   auto req = engine::WebRequest::Get(url);
+//   req->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(path, true));
+//
+// DownloadHandlerBuffer keeps the body in memory; DownloadHandlerFile streams it into a
+// file (replacing it, or appending to it for ranged resumes); DownloadHandlerTexture
+// keeps the bytes and decodes them as an image when the request completes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class DownloadHandler {
+public:
+    virtual ~DownloadHandler() = default;
+
+    // Network thread. status: the HTTP status of the answer (200 for local files),
+    // rangeStart: the first byte offset the answer carries (Content-Range of a 206, 0
+    // otherwise). Returns false with error set when the body cannot be taken.
+    virtual bool Begin(long status, uint64_t rangeStart, std::string& error) = 0;
+    virtual bool Receive(const char* data, size_t size, std::string& error) = 0;
+    // Network thread, after the last byte (or a failure); flushes and closes.
+    virtual void End(bool success) = 0;
+
+    // Main thread, once the request is done.
+    virtual const std::vector<uint8_t>& Data() const;
+    std::string Text() const;
+
+protected:
+    std::vector<uint8_t> m_data;
+};
+
+class DownloadHandlerBuffer : public DownloadHandler {
+public:
+    bool Begin(long status, uint64_t rangeStart, std::string& error) override;
+    bool Receive(const char* data, size_t size, std::string& error) override;
+    void End(bool) override {}
+};
+
+// Streams the body into path. With append, an existing file is continued:
+// a 206 answer is written at its Content-Range offset (the file is cut back to it
+// when it is longer, a gap is refused), a 200 answer restarts the file from zero
+// (the server ignored the range), and any other answer leaves the file untouched.
+// Without append the file is replaced only by a successful answer.
+class DownloadHandlerFile : public DownloadHandler {
+public:
+    DownloadHandlerFile(std::string path, bool append);
+    ~DownloadHandlerFile() override;
+    bool Begin(long status, uint64_t rangeStart, std::string& error) override;
+    bool Receive(const char* data, size_t size, std::string& error) override;
+    void End(bool success) override;
+    const std::string& Path() const { return m_path; }
+    bool Append() const { return m_append; }
+    // Bytes written by this request.
+    uint64_t Written() const { return m_written; }
+
+private:
+    std::string m_path;
+    std::string m_writePath; // m_path, or a temporary beside it when replacing
+    bool m_append;
+    int m_fd = -1;
+    uint64_t m_written = 0;
+};
+
+class DownloadHandlerTexture : public DownloadHandlerBuffer {
+public:
+    void End(bool success) override;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // RGBA8 rows, bottom row first as textures expect; empty when decoding failed.
+    const std::vector<uint8_t>& Pixels() const { return m_pixels; }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_pixels;
+};
+
+} // namespace engine

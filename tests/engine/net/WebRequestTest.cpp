@@ -1,0 +1,132 @@
+// Web requests against local files, zip-packed packages and (with the patch server)
+// HTTP: bodies, handlers, headers, abort and the partial receive limit.
+#include "engine/net/WebRequest.h"
+
+#include "tests/engine/core/TestEngine.h"
+
+#include "engine/core/GameObject.h"
+
+#include <zip.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WebRequestTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = fs::temp_directory_path() / fmt::format("webrequest-{}-{}", ::getpid(), counter++);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        fs::remove_all(dir);
+    }
+    // Steps frames until the request is done (network completions arrive between frames).
+    void Wait(const std::shared_ptr<engine::WebRequest>& r) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!r->IsDone() && std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(r->IsDone()) << r->Url();
+    }
+    void WriteFile(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string ReadFile(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir;
+    static inline int counter = 0;
+};
+
+TEST_F(WebRequestTest, LocalPathAndFileUrlDeliverTheBody) {
+    WriteFile(dir / "a b.txt", "hello");
+    for (const std::string& url : {(dir / "a b.txt").string(), "file://" + (dir / "a%20b.txt").string()}) {
+        auto r = engine::WebRequest::Get(url)->Send();
+        EXPECT_FALSE(r->IsDone()) << "completion reaches the main thread at a later frame";
+        Wait(r);
+        EXPECT_EQ(r->Result(), engine::WebRequestResult::Success) << url << r->Error();
+        EXPECT_EQ(r->Text(), "hello");
+        EXPECT_EQ(r->DownloadedBytes(), 5u);
+    }
+}
+
+TEST_F(WebRequestTest, MissingLocalFileIsAConnectionErrorWithNoBody) {
+    auto r = engine::WebRequest::Get((dir / "missing.txt").string())->Send();
+    Wait(r);
+    EXPECT_EQ(r->Result(), engine::WebRequestResult::ConnectionError);
+    EXPECT_NE(r->Error().find("missing.txt"), std::string::npos);
+    EXPECT_TRUE(r->Data().empty());
+}
+
+TEST_F(WebRequestTest, PackageEntriesReadFromTheZip) {
+    const fs::path apk = dir / "base.apk";
+    int err = 0;
+    zip_t* z = zip_open(apk.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    static const char manifest[] = R"({"Assets":{"/a.txt":{}}})";
+    zip_file_add(z, "assets/res/manifest.json", zip_source_buffer(z, manifest, sizeof manifest - 1, 0),
+                 ZIP_FL_ENC_UTF_8);
+    ASSERT_EQ(zip_close(z), 0);
+
+    auto ok = engine::WebRequest::Get("jar:file://" + apk.string() + "!/assets/res/manifest.json")->Send();
+    auto missing = engine::WebRequest::Get("jar:file://" + apk.string() + "!/assets/res/none.txt")->Send();
+    Wait(ok);
+    Wait(missing);
+    EXPECT_EQ(ok->Result(), engine::WebRequestResult::Success) << ok->Error();
+    EXPECT_EQ(ok->Text(), manifest);
+    EXPECT_EQ(missing->Result(), engine::WebRequestResult::ConnectionError);
+}
+
+TEST_F(WebRequestTest, ReplacingFileHandlerKeepsTheOldFileWhenTheReadFails) {
+    WriteFile(dir / "src.bin", "new body");
+    WriteFile(dir / "dst.bin", "old body");
+    auto ok = engine::WebRequest::Get((dir / "src.bin").string());
+    ok->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>((dir / "dst.bin").string(), false));
+    Wait(ok->Send());
+    EXPECT_EQ(ReadFile(dir / "dst.bin"), "new body");
+
+    auto bad = engine::WebRequest::Get((dir / "nothing.bin").string());
+    bad->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>((dir / "dst.bin").string(), false));
+    Wait(bad->Send());
+    EXPECT_NE(bad->Result(), engine::WebRequestResult::Success);
+    EXPECT_EQ(ReadFile(dir / "dst.bin"), "new body");
+    EXPECT_FALSE(fs::exists(dir / "dst.bin.part"));
+}
+
+TEST_F(WebRequestTest, HeadOfALocalFileGivesItsLength) {
+    WriteFile(dir / "f.bin", std::string(1234, 'x'));
+    auto r = engine::WebRequest::Head((dir / "f.bin").string())->Send();
+    Wait(r);
+    EXPECT_EQ(r->Result(), engine::WebRequestResult::Success);
+    EXPECT_EQ(r->GetResponseHeader("Content-Length"), "1234");
+    EXPECT_TRUE(r->Data().empty());
+}
+
+TEST_F(WebRequestTest, AwaitableFromATask) {
+    WriteFile(dir / "t.txt", "task body");
+    std::string seen;
+    struct Host : engine::Behaviour {};
+    auto* go = engine::GameObject::Create("host");
+    auto* host = go->AddComponent<Host>();
+    host->StartTask([](std::string url, std::string* out) -> engine::Task {
+        auto r = engine::WebRequest::Get(url)->Send();
+        co_await engine::WaitFor(r);
+        *out = r->Text();
+    }((dir / "t.txt").string(), &seen));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.empty() && std::chrono::steady_clock::now() < deadline)
+        Frame();
+    EXPECT_EQ(seen, "task body");
+}
+
+} // namespace
