@@ -1,0 +1,9 @@
+// Registers the scene components of engine/gfx with the component registry so scene
+// documents can create them: "Camera", "MeshRenderer", "SpriteRenderer".
+#pragma once
+
+namespace engine {
+
+void RegisterGfxComponents();
+
+} // namespace engine

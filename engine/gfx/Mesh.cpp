@@ -1,0 +1,154 @@
+#include "engine/gfx/Mesh.h"
+
+#include "engine/gfx/GLContext.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+
+namespace engine {
+
+Mesh::~Mesh() {
+    ReleaseGL();
+}
+
+std::shared_ptr<Mesh> Mesh::Quad(float width, float height) {
+    auto m = std::make_shared<Mesh>();
+    const float x = width * 0.5f, y = height * 0.5f;
+    m->SetData({{{-x, -y, 0}, {0, 0}}, {{-x, y, 0}, {0, 1}}, {{x, y, 0}, {1, 1}}, {{x, -y, 0}, {1, 0}}},
+               {0, 2, 1, 0, 3, 2}); // counter-clockwise as a camera looking along +z sees it
+    return m;
+}
+
+void Mesh::SetVertices(const std::vector<Vector3>& positions) {
+    m_vertices.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        m_vertices[i].position = positions[i];
+    m_dirty = true;
+}
+
+void Mesh::SetUVs(const std::vector<Vector2>& uvs) {
+    for (size_t i = 0; i < m_vertices.size() && i < uvs.size(); ++i)
+        m_vertices[i].uv = uvs[i];
+    m_dirty = true;
+}
+
+void Mesh::SetColors(const std::vector<Color>& colors) {
+    auto b = [](float v) { return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
+    for (size_t i = 0; i < m_vertices.size() && i < colors.size(); ++i) {
+        const Color& c = colors[i];
+        m_vertices[i].color = b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+    }
+    m_dirty = true;
+}
+
+void Mesh::SetNormals(const std::vector<Vector3>& normals) {
+    for (size_t i = 0; i < m_vertices.size() && i < normals.size(); ++i)
+        m_vertices[i].normal = normals[i];
+    m_dirty = true;
+}
+
+void Mesh::SetTriangles(std::vector<uint32_t> indices) {
+    // Indices past the vertices would read outside the buffer on the GPU.
+    std::erase_if(indices, [n = m_vertices.size()](uint32_t i) { return i >= n; });
+    indices.resize(indices.size() / 3 * 3);
+    m_indices = std::move(indices);
+    m_dirty = true;
+}
+
+void Mesh::SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices) {
+    m_vertices = std::move(vertices);
+    SetTriangles(std::move(indices));
+}
+
+void Mesh::Clear() {
+    m_vertices.clear();
+    m_indices.clear();
+    m_dirty = true;
+}
+
+std::pair<Vector3, Vector3> Mesh::Bounds() const {
+    if (m_vertices.empty())
+        return {};
+    Vector3 lo = m_vertices[0].position, hi = lo;
+    for (const auto& v : m_vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+    }
+    return {lo, hi};
+}
+
+bool Mesh::Bind() {
+    const uint64_t context = gl::CurrentContextId();
+    if (context == 0)
+        return false;
+    if (m_context != context) {
+        m_vao = m_vbo = m_ibo = 0;
+        m_vboCapacity = m_iboCapacity = 0;
+        m_context = context;
+        m_dirty = true;
+    }
+    if (m_vao == 0) {
+        glGenVertexArrays(1, &m_vao);
+        glGenBuffers(1, &m_vbo);
+        glGenBuffers(1, &m_ibo);
+        glBindVertexArray(m_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    } else {
+        glBindVertexArray(m_vao);
+    }
+    if (m_dirty) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        const size_t vbytes = m_vertices.size() * sizeof(MeshVertex);
+        if (vbytes > m_vboCapacity) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), m_vertices.data(),
+                         GL_DYNAMIC_DRAW);
+            m_vboCapacity = vbytes;
+        } else if (vbytes > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), m_vertices.data());
+        }
+        const size_t ibytes = m_indices.size() * sizeof(uint32_t);
+        if (ibytes > m_iboCapacity) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), m_indices.data(),
+                         GL_DYNAMIC_DRAW);
+            m_iboCapacity = ibytes;
+        } else if (ibytes > 0) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), m_indices.data());
+        }
+        m_dirty = false;
+    }
+    return true;
+}
+
+void Mesh::ReleaseGL() {
+    if (m_vao != 0 && m_context == gl::CurrentContextId()) {
+        glDeleteVertexArrays(1, &m_vao);
+        glDeleteBuffers(1, &m_vbo);
+        glDeleteBuffers(1, &m_ibo);
+    }
+    m_vao = m_vbo = m_ibo = 0;
+    m_vboCapacity = m_iboCapacity = 0;
+    m_context = 0;
+    m_dirty = true;
+}
+
+void Mesh::DestroySelf() {
+    ReleaseGL();
+    Object::DestroySelf();
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+// Mesh: vertices (position, uv, colour, normal) and triangle indices, uploaded to GL when
+// first drawn after a change.
+//
+//   engine::Mesh quad = engine::Mesh::Quad(1, 1);
+//   mesh.SetVertices(positions); mesh.SetUVs(uvs); mesh.SetTriangles(indices);
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+struct MeshVertex {
+    Vector3 position;
+    Vector2 uv;
+    uint32_t color = 0xffffffff; // RGBA8, r in the lowest byte
+    Vector3 normal{0, 0, -1};
+};
+
+class Mesh : public Object {
+public:
+    Mesh() : Object("Mesh") {}
+    ~Mesh() override;
+
+    // A quad of the given size centred on the origin, facing -z, uv (0,0) at the bottom-left.
+    static std::shared_ptr<Mesh> Quad(float width = 1, float height = 1);
+
+    int VertexCount() const { return static_cast<int>(m_vertices.size()); }
+    const std::vector<MeshVertex>& Vertices() const { return m_vertices; }
+    const std::vector<uint32_t>& Indices() const { return m_indices; }
+    // Positions set the vertex count; the other streams follow it (missing entries default).
+    void SetVertices(const std::vector<Vector3>& positions);
+    void SetUVs(const std::vector<Vector2>& uvs);
+    void SetColors(const std::vector<Color>& colors);
+    void SetNormals(const std::vector<Vector3>& normals);
+    void SetTriangles(std::vector<uint32_t> indices);
+    // Whole interleaved vertices at once (streamed geometry).
+    void SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+    void Clear();
+    // Axis-aligned bounds of the positions (min, max).
+    std::pair<Vector3, Vector3> Bounds() const;
+
+    // Render thread: binds the vertex array, uploading when changed. False without a device.
+    bool Bind();
+    void ReleaseGL();
+
+protected:
+    void DestroySelf() override;
+
+private:
+    std::vector<MeshVertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    unsigned m_vao = 0, m_vbo = 0, m_ibo = 0;
+    size_t m_vboCapacity = 0, m_iboCapacity = 0;
+    uint64_t m_context = 0;
+    bool m_dirty = true;
+};
+
+} // namespace engine
