@@ -1,0 +1,169 @@
+// Hot-fix classes on scene objects: the add/get-component handlers, the behaviour
+// adaptor's forwarding, the scene-placed adapter and the message adaptor.
+#include "tests/hotfix/HotFixFixture.h"
+
+#include "engine/mono/EngineBindings.h"
+#include "hotfix/AdaptHelper.h"
+#include "hotfix/BehaviourAdaptor.h"
+#include "hotfix/HotFixBehaviourAdapter.h"
+#include "hotfix/MessageAdaptor.h"
+
+#include <mono/metadata/object.h>
+
+namespace hotfix::testing {
+namespace {
+
+using engine::LogLevel;
+using ComponentTest = HotFixTest;
+
+TEST_F(ComponentTest, AddedHotFixComponentIsUnconstructedLinkedAndForwarded) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Holder");
+    MonoObject* counter = Call("Calls", "AddCounter", {Wrap(go)}).Object();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(engine::mono::ClassName(counter), "HotFixTest.Counter");
+    EXPECT_EQ(Call("Calls", "CounterValue", {counter}).Int(), 0); // constructor not run
+    EXPECT_TRUE(Call("Calls", "SameObject", {counter, Wrap(go)}).As<bool>());
+    auto* adaptor = go->GetComponent<BehaviourAdaptor>();
+    ASSERT_NE(adaptor, nullptr);
+    EXPECT_EQ(adaptor->instance.Get(), counter);
+    EXPECT_EQ(Wrap(adaptor), counter);
+    Frame();
+    EXPECT_EQ(Probe(), "Awake:0:Holder,OnEnable,Start,Update");
+    engine::Object::DestroyImmediate(go);
+    EXPECT_EQ(Probe(), "Awake:0:Holder,OnEnable,Start,Update,OnDestroy");
+}
+
+TEST_F(ComponentTest, AddingToAnInactiveObjectReplaysWakeAndEnableAtOnce) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Sleeper");
+    go->SetActive(false);
+    Call("Calls", "AddCounter", {Wrap(go)});
+    EXPECT_EQ(Probe(), "Awake:0:Sleeper,OnEnable");
+    // Activation later enables again but never wakes twice.
+    go->SetActive(true);
+    EXPECT_EQ(Probe(), "Awake:0:Sleeper,OnEnable,OnEnable");
+}
+
+TEST_F(ComponentTest, GetComponentFindsHotFixInstancesAndHostTypes) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Holder");
+    EXPECT_EQ(Call("Calls", "GetCounter", {Wrap(go)}).Object(), nullptr);
+    EXPECT_TRUE(Call("Calls", "HasNoUpdate", {Wrap(go)}).As<bool>());
+    MonoObject* first = Call("Calls", "AddCounter", {Wrap(go)}).Object();
+    MonoObject* second = Call("Calls", "AddCounter", {Wrap(go)}).Object();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Call("Calls", "GetCounter", {Wrap(go)}).Object(), first);
+    MonoObject* t = Call("Calls", "GetTransform", {Wrap(go)}).Object();
+    EXPECT_EQ(engine::mono::InstanceIdOf(t), go->transform()->GetInstanceID());
+}
+
+TEST_F(ComponentTest, ClassWithoutUpdateCostsOneLookup) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Holder");
+    Call("Calls", "AddType", {Wrap(go), "HotFixTest.NoUpdate"});
+    for (int i = 0; i < 3; ++i) // past the first fixed step too
+        Frame();
+    EXPECT_EQ(Probe(), "NoUpdate.Start");
+    const uint64_t lookups = BehaviourAdaptor::LookupCount();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(BehaviourAdaptor::LookupCount(), lookups);
+}
+
+TEST_F(ComponentTest, ExceptionsInNotificationsAreLoggedAndTheFrameGoesOn) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Holder");
+    Call("Calls", "AddType", {Wrap(go), "HotFixTest.Thrower"});
+    Call("Calls", "AddCounter", {Wrap(go)});
+    Frame();
+    Frame();
+    const auto errors = log->Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind(
+                  "hot-fix exception in HotFixTest.Thrower.Update: System.InvalidOperationException: boom "
+                  "in Update\n",
+                  0),
+              0u)
+        << errors[0];
+    EXPECT_NE(errors[0].find("HotFixTest.cs:"), std::string::npos);
+    EXPECT_EQ(Probe(), "Awake:0:Holder,OnEnable,Start,Update,Update");
+}
+
+TEST_F(ComponentTest, ExceptionAfterAHostCallThatRanHotFixCode) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Holder");
+    Call("Calls", "AddThenThrow", {Wrap(go)});
+    EXPECT_EQ(Probe(), "Awake:0:Holder,OnEnable");
+    ASSERT_EQ(log->Texts(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log->Texts(LogLevel::Error)[0].find("boom after host call"), std::string::npos);
+    EXPECT_EQ(Call("Calls", "Add", {2, 3}).Int(), 5);
+}
+
+TEST_F(ComponentTest, NullReceiverIsANullReference) {
+    Enter();
+    Call("Calls", "AddToNull");
+    ASSERT_EQ(log->Texts(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log->Texts(LogLevel::Error)[0].find("System.NullReferenceException"), std::string::npos);
+}
+
+TEST_F(ComponentTest, SceneAdapterConstructsTheBoundClassAndDrivesIt) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Placed");
+    go->SetActive(false);
+    auto* adapter = go->AddComponent<DefaultNamespace::HotFixBehaviourAdapter>();
+    adapter->bindClass = "HotFixTest.Bound";
+    go->SetActive(true);
+    Frame();
+    engine::Object::DestroyImmediate(go);
+    EXPECT_EQ(Probe(), "Bound.Awake:7,Bound.Start,Bound.Update,Bound.OnDestroy");
+}
+
+TEST_F(ComponentTest, SceneAdapterWithAnUnloadedClassFailsAndCallsNothing) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Placed");
+    go->SetActive(false);
+    auto* adapter = go->AddComponent<DefaultNamespace::HotFixBehaviourAdapter>();
+    adapter->bindClass = "HotFixTest.Missing";
+    go->SetActive(true);
+    Frame();
+    EXPECT_THROW(adapter->Bind(*domain), DefaultNamespace::KeyNotFoundError);
+    const auto errors = log->Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "HotFixBehaviourAdapter on Placed: The given key was not present in the dictionary: hot-fix "
+              "type HotFixTest.Missing is not loaded");
+    EXPECT_EQ(Probe(), "");
+}
+
+TEST_F(ComponentTest, AdaptHelperCachesLookupsAndNamesWhatIsMissing) {
+    Enter();
+    MonoClass* ping = domain->FindClass("HotFixTest.Ping");
+    AdaptMethod size{"CalculateSize", 0};
+    MonoMethod* m = AdaptHelper::GetMethod(ping, size);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(size.Method, m);
+    EXPECT_EQ(AdaptHelper::HostBaseName(ping), "Kestrel.IMessage");
+    AdaptMethod missing{"CalculateSize", 0};
+    try {
+        AdaptHelper::GetMethod(domain->FindClass("HotFixTest.NotAMessage"), missing);
+        FAIL() << "found";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "can't find the method: HotFixTest.NotAMessage.CalculateSize:Kestrel.Behaviour, paramCount=0");
+    }
+}
+
+TEST_F(ComponentTest, MessageAdaptorRoundTrip) {
+    Enter();
+    MonoObject* ping = mono_object_new(domain->Raw(), domain->FindClass("HotFixTest.Ping"));
+    mono_runtime_object_init(ping);
+    MessageAdaptor message(ping, *domain);
+    message.MergeFrom({1, 2, 3});
+    EXPECT_EQ(message.CalculateSize(), 3);
+    EXPECT_EQ(message.WriteTo(), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+} // namespace
+} // namespace hotfix::testing

@@ -1,0 +1,114 @@
+// Hot-fix enumerators run as engine tasks, and the facade members of Main.
+#include "tests/hotfix/HotFixFixture.h"
+
+#include "engine/core/Clipboard.h"
+#include "engine/core/Transform.h"
+
+namespace hotfix::testing {
+namespace {
+
+using engine::LogLevel;
+using EnumeratorTest = HotFixTest;
+using FacadeTest = HotFixTest;
+
+TEST_F(EnumeratorTest, YieldsWaitForFramesSecondsNestedEnumeratorsAndConditions) {
+    Enter();
+    Frame();
+    MonoObject* routine = Call("Calls", "Routine").Object();
+    Call("Calls", "StartRoutine", {routine});
+    EXPECT_EQ(Probe(), "r0:1");
+    Frame();
+    EXPECT_EQ(Probe(), "r0:1,r1:2");
+    engine->StepFor(0.5);
+    EXPECT_EQ(Probe(), "r0:1,r1:2");
+    engine->StepFor(0.6);
+    const std::string afterWait = Probe();
+    EXPECT_EQ(afterWait.rfind("r0:1,r1:2,r2:1.", 0), 0u) << afterWait;
+    EXPECT_NE(afterWait.find(",n0"), std::string::npos);
+    Frame();
+    Frame();
+    EXPECT_NE(Probe().find(",n0,n1,r3"), std::string::npos) << Probe();
+    engine->StepFrames(5);
+    EXPECT_EQ(Probe().find("r4"), std::string::npos);
+    Call("Calls", "SetFlag");
+    Frame();
+    EXPECT_EQ(Probe(), "r0:1,r1:2,r2:1.0,n0,n1,r3,r4");
+    EXPECT_EQ(engine->Tasks().Count(), 0u);
+}
+
+TEST_F(EnumeratorTest, ExceptionEndsTheTaskWithItsStackLogged) {
+    Enter();
+    Call("Calls", "StartRoutine", {Call("Calls", "Failing").Object()});
+    Frame();
+    Frame();
+    const auto errors = log->Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("System.InvalidOperationException: boom in task"), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find("HotFixTest.cs:"), std::string::npos);
+    EXPECT_EQ(engine->Tasks().Count(), 0u);
+}
+
+TEST_F(EnumeratorTest, TasksStopWithMain) {
+    Enter();
+    Call("Calls", "StartRoutine", {Call("Calls", "Routine").Object()});
+    engine::Object::DestroyImmediate(mainObject);
+    Frame();
+    Frame();
+    EXPECT_EQ(Probe().find("r1"), std::string::npos);
+}
+
+TEST_F(FacadeTest, CreateGOUnderAScaledParentKeepsUnitLocalScaleAtTheWorldPosition) {
+    Enter();
+    engine::GameObject* tpl = engine::GameObject::Create("HeroTemplate");
+    tpl->transform()->SetLocalScale({3, 3, 3});
+    std::string asked;
+    HotFixHost::services().loadTemplate = [&](const std::string& address) {
+        asked = address;
+        return address == "prefabs/hero" ? tpl : nullptr;
+    };
+    engine::GameObject* parent = engine::GameObject::Create("Parent");
+    parent->transform()->SetPosition({10, 0, 0});
+    parent->transform()->SetLocalScale({2, 2, 2});
+    engine::GameObject* go = HotFixHost::CreateGO("prefabs/hero", parent->transform(), {4, 5, 6});
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(asked, "prefabs/hero");
+    EXPECT_EQ(go->transform()->Parent(), parent->transform());
+    EXPECT_EQ(go->transform()->LocalScale(), engine::Vector3(1, 1, 1));
+    const engine::Vector3 p = go->transform()->Position();
+    EXPECT_FLOAT_EQ(p.x, 4);
+    EXPECT_FLOAT_EQ(p.y, 5);
+    EXPECT_FLOAT_EQ(p.z, 6);
+    EXPECT_EQ(HotFixHost::CreateGO("prefabs/missing", parent->transform(), {}), nullptr);
+}
+
+TEST_F(FacadeTest, AddCameraPutsTheCameraFirst) {
+    std::vector<std::string> stack = {"A", "B"};
+    HotFixHost::PutFirst(stack, std::string("C"));
+    EXPECT_EQ(stack, (std::vector<std::string>{"C", "A", "B"}));
+    HotFixHost::PutFirst(stack, std::string("A"));
+    EXPECT_EQ(stack, (std::vector<std::string>{"A", "C", "A", "B"}));
+
+    std::vector<engine::Object*> overlay;
+    HotFixHost::services().addCamera = [&](engine::Object* camera) {
+        HotFixHost::PutFirst(overlay, camera);
+        return true;
+    };
+    engine::GameObject* cam = engine::GameObject::Create("SceneCamera");
+    EXPECT_TRUE(HotFixHost::AddCamera(cam));
+    EXPECT_FALSE(HotFixHost::AddCamera(nullptr));
+    EXPECT_EQ(overlay, (std::vector<engine::Object*>{cam}));
+}
+
+TEST_F(FacadeTest, ClipboardAndDestroy) {
+    HotFixHost::CopyStringToZTB("邀请码 8812");
+    EXPECT_EQ(engine::Clipboard::GetText(), "邀请码 8812");
+    engine::GameObject* go = engine::GameObject::Create("Doomed");
+    engine::Ref<engine::GameObject> ref = go;
+    HotFixHost::DestroyGO(go);
+    Frame();
+    EXPECT_FALSE(ref);
+}
+
+} // namespace
+} // namespace hotfix::testing

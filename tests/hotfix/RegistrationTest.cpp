@@ -1,0 +1,113 @@
+// The registration sequence and the converters from hot-fix callbacks to host callbacks.
+#include "tests/hotfix/HotFixFixture.h"
+
+#include "hotfix/Converters.h"
+
+#include <algorithm>
+
+namespace hotfix::testing {
+namespace {
+
+using engine::LogLevel;
+using RegistrationTest = HotFixTest;
+
+TEST_F(RegistrationTest, StepsRunInTheirFixedOrder) {
+    Enter();
+    const auto& steps = InitializeInterpreter::Steps();
+    const std::vector<std::string> order = {
+        "json mapper",
+        "adaptor BehaviourAdaptor",
+        "adaptor MessageAdaptor",
+        "adaptor AsyncStateMachineAdaptor",
+        "function () => Kestrel.IMessage",
+        "value type Kestrel.Vector3",
+        "adaptor EnumeratorAdaptor",
+        "method (Kestrel.Behaviour)",
+        "converter 0",
+        "function (System.Object,System.Object) => System.Int32",
+        "converter 8",
+        "redirect AddComponent",
+        "redirect GetComponent",
+        "converter 9",
+        "converter 19",
+        "method (System.String)",
+        "method (System.Int32,System.Int32,System.Int32)",
+        "function (System.Collections.Generic.List`1<System.Object>) => System.Boolean",
+        "call bindings"};
+    size_t at = 0;
+    for (const auto& step : order) {
+        auto it = std::find(steps.begin() + static_cast<long>(at), steps.end(), step);
+        ASSERT_NE(it, steps.end()) << "missing or out of order: " << step;
+        at = static_cast<size_t>(it - steps.begin()) + 1;
+    }
+    EXPECT_EQ(steps.front(), "json mapper");
+    EXPECT_EQ(steps.back(), "call bindings");
+}
+
+TEST_F(RegistrationTest, ClickHandlerThroughConverter1GetsTheClickedObject) {
+    Enter();
+    Converters::ClickEvent onClick = Converters::ToClickEvent(Call("Calls", "MakeClick").Object());
+    engine::GameObject* button = engine::GameObject::Create("确定Button");
+    onClick(button);
+    Converters::ClickBoolEvent onPress = Converters::ToClickBoolEvent(Call("Calls", "MakePress").Object());
+    onPress(button, true);
+    EXPECT_EQ(Probe(), "clicked:确定Button,press:确定Button:True");
+}
+
+TEST_F(RegistrationTest, CallbackOfAnotherSignatureIsAnInvalidCastAtHandOver) {
+    Enter();
+    MonoObject* wrong = Call("Calls", "MakeWrongClick").Object();
+    try {
+        Converters::ToClickEvent(wrong);
+        FAIL() << "converted";
+    } catch (const InvalidCastError& e) {
+        EXPECT_STREQ(e.what(), "Specified cast is not valid: a void(System.Int32) callback where "
+                               "void(Kestrel.GameObject) is expected");
+    }
+    EXPECT_THROW(Converters::ToTweenFloatSetter(Call("Calls", "MakeClick").Object()), InvalidCastError);
+    EXPECT_THROW(Converters::ToUIAction(nullptr), InvalidCastError);
+}
+
+TEST_F(RegistrationTest, SortThroughConverter2OrdersHotFixObjects) {
+    Enter();
+    Converters::ObjectComparison compare =
+        Converters::ToObjectComparison(Call("Calls", "MakeCompare").Object());
+    std::vector<MonoObject*> items;
+    for (int rank : {3, 1, 4, 2})
+        items.push_back(Call("Calls", "MakeItem", {rank}).Object());
+    std::sort(items.begin(), items.end(), [&](MonoObject* a, MonoObject* b) { return compare(a, b) < 0; });
+    std::vector<int> ranks;
+    for (MonoObject* item : items)
+        ranks.push_back(Call("Calls", "RankOf", {item}).Int());
+    EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(RegistrationTest, TweenSetterReceivesEveryValueAndGetterAndPredicateReturnResults) {
+    Enter();
+    Converters::TweenFloatSetter set = Converters::ToTweenFloatSetter(Call("Calls", "MakeSetter").Object());
+    for (int step = 0; step <= 4; ++step)
+        set(step * 0.25f);
+    EXPECT_EQ(Probe(), "set:0,set:0.25,set:0.5,set:0.75,set:1");
+    EXPECT_FLOAT_EQ(Converters::ToTweenFloatGetter(Call("Calls", "MakeGetter").Object())(), 2.5f);
+    Converters::ObjectPredicate above1 =
+        Converters::ToObjectPredicate(Call("Calls", "MakePredicate").Object());
+    EXPECT_TRUE(above1(Call("Calls", "MakeItem", {2}).Object()));
+    EXPECT_FALSE(above1(Call("Calls", "MakeItem", {1}).Object()));
+    Converters::TweenCallback done = Converters::ToTweenCallback(Call("Calls", "MakeAction").Object());
+    done();
+    EXPECT_EQ(Probe(), "set:0,set:0.25,set:0.5,set:0.75,set:1,action");
+}
+
+TEST_F(RegistrationTest, ExceptionInACallbackIsLoggedAndGivesTheDefault) {
+    Enter();
+    Converters::ObjectComparison compare =
+        Converters::ToObjectComparison(Call("Calls", "MakeCompare").Object());
+    MonoObject* item = Call("Calls", "MakeItem", {1}).Object();
+    EXPECT_EQ(compare(item, nullptr), 0); // dereferences null inside
+    const auto errors = log->Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("System.NullReferenceException"), std::string::npos) << errors[0];
+}
+
+} // namespace
+} // namespace hotfix::testing
