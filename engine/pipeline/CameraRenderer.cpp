@@ -1,4 +1,4 @@
-#include "engine/pipeline/Renderer.h"
+#include "engine/pipeline/CameraRenderer.h"
 
 #include <algorithm>
 
@@ -17,27 +17,27 @@ constexpr BuiltInStep kTransparents{475, "DrawTransparentObjects"};
 
 } // namespace
 
-Renderer::Renderer()
+CameraRenderer::CameraRenderer()
     : sceneShaderTags{NameId::Of("SRPDefaultUnlit"), NameId::Of("UniversalForward"),
                       NameId::Of("Universal2D")} {}
 
-RendererFeature* Renderer::AddFeature(std::unique_ptr<RendererFeature> feature) {
+RendererFeature* CameraRenderer::AddFeature(std::unique_ptr<RendererFeature> feature) {
     feature->Create();
     m_features.push_back(std::move(feature));
     return m_features.back().get();
 }
 
-void Renderer::RecreateFeatures() {
+void CameraRenderer::RecreateFeatures() {
     for (auto& f : m_features)
         f->Create();
 }
 
-void Renderer::EnqueuePass(RenderPass* pass) {
+void CameraRenderer::EnqueuePass(RenderPass* pass) {
     if (pass)
         m_queue.push_back(pass);
 }
 
-CameraFrame Renderer::RecordCamera(const CameraData& camera) {
+CameraFrame CameraRenderer::RecordCamera(const CameraData& camera) {
     CameraFrame frame;
     frame.camera = camera;
     RenderingData renderingData{camera, this};

@@ -1,4 +1,4 @@
-// Renderer: holds the features and records one camera's frame. Recording builds a
+// CameraRenderer: holds the features and records one camera's frame. Recording builds a
 // CameraFrame of plain command lists; an executor (GlFrameExecutor) runs them.
 //
 // Frame order: setup (bind and clear the camera target), then passes and the
@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class Renderer {
+class CameraRenderer {
 public:
     // Adds the feature and creates it (it builds its passes now).
     RendererFeature* AddFeature(std::unique_ptr<RendererFeature> feature);
@@ -36,7 +36,7 @@ public:
     // Whether the renderer draws the scene's renderers itself (off for pure post chains).
     bool drawSceneObjects = true;
 
-    Renderer();
+    CameraRenderer();
 
 private:
     std::vector<std::unique_ptr<RendererFeature>> m_features;

@@ -23,7 +23,7 @@ void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier d
     m_commands.emplace_back(cmd::Blit{source, dest, nullptr, -1});
 }
 
-void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, const Material* material,
+void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, Material* material,
                          int pass) {
     m_commands.emplace_back(cmd::Blit{source, dest, material, pass});
 }

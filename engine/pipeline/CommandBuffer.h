@@ -34,7 +34,7 @@ struct ReleaseTemporaryRT {
 struct Blit {
     RenderTargetIdentifier source;
     RenderTargetIdentifier dest;
-    const Material* material = nullptr;
+    Material* material = nullptr;
     int pass = -1;
     bool operator==(const Blit&) const = default;
 };
@@ -115,8 +115,7 @@ public:
     void ReleaseTemporaryRT(int nameId);
 
     void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest);
-    void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, const Material* material,
-              int pass = -1);
+    void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, Material* material, int pass = -1);
 
     void SetGlobalTexture(int nameId, RenderTargetIdentifier value);
     void SetGlobalTexture(std::string_view name, RenderTargetIdentifier value) {

@@ -24,7 +24,7 @@ struct DrawCandidate {
     int sortingLayer = 0;
     int sortingOrder = 0;
     float distance = 0;
-    const Material* material = nullptr;
+    Material* material = nullptr;
     // The tag id of each pass of the material's shader.
     std::vector<int> passTags;
     // The caller's own reference to the renderer.
@@ -33,7 +33,7 @@ struct DrawCandidate {
 
 struct DrawItem {
     size_t candidate;
-    const Material* material;
+    Material* material;
     int pass;
 };
 

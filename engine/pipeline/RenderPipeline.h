@@ -8,7 +8,7 @@
 //   std::cout << engine::FrameDumpText(pipeline.LastFrame());
 #pragma once
 
-#include "engine/pipeline/Renderer.h"
+#include "engine/pipeline/CameraRenderer.h"
 
 #include <vector>
 
@@ -27,7 +27,7 @@ public:
     void RenderFrame(const std::vector<CameraData>& cameras);
     const FrameRecord& LastFrame() const { return m_last; }
 
-    Renderer renderer;
+    CameraRenderer renderer;
     FrameExecutor* executor = nullptr;
     // Prints every frame's dump to the log at information level.
     bool dumpFrames = false;

@@ -112,7 +112,7 @@ enum class SortingCriteria : uint8_t {
 struct DrawingSettings {
     std::vector<int> shaderTagIds;
     SortingCriteria sorting = SortingCriteria::CommonOpaque;
-    const Material* overrideMaterial = nullptr;
+    Material* overrideMaterial = nullptr;
     int overrideMaterialPassIndex = 0;
     bool operator==(const DrawingSettings&) const = default;
 };

@@ -2,7 +2,7 @@
 // and each frame decides per camera which of them to enqueue:
 //
 //   void Create() override { m_pass = std::make_unique<MyPass>(evt); }
-//   void AddRenderPasses(engine::Renderer& r, engine::RenderingData& d) override {
+//   void AddRenderPasses(engine::CameraRenderer& r, engine::RenderingData& d) override {
 //       if (d.cameraData.name == cameraName) r.EnqueuePass(m_pass.get());
 //   }
 #pragma once
@@ -13,14 +13,14 @@
 
 namespace engine {
 
-class Renderer;
+class CameraRenderer;
 
 class RendererFeature {
 public:
     virtual ~RendererFeature() = default;
 
     virtual void Create() = 0;
-    virtual void AddRenderPasses(Renderer& renderer, RenderingData& renderingData) = 0;
+    virtual void AddRenderPasses(CameraRenderer& renderer, RenderingData& renderingData) = 0;
 
     // An inactive feature is skipped for every camera.
     bool isActive = true;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Camera;
-class Renderer;
+class CameraRenderer;
 
 struct CameraData {
     // The camera's scene-object name; features choose cameras by it.
@@ -42,7 +42,7 @@ struct CameraData {
 
 struct RenderingData {
     CameraData cameraData;
-    Renderer* renderer = nullptr;
+    CameraRenderer* renderer = nullptr;
 };
 
 } // namespace engine

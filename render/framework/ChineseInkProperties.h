@@ -3,9 +3,11 @@
 
 #include "engine/pipeline/RenderTypes.h"
 
+#include <memory>
+
 struct ChineseInkProperties {
     engine::RenderPassEvent _renderPassEvent = engine::RenderPassEvent::BeforeRenderingPostProcessing;
-    engine::Material* _snnMat = nullptr;
-    engine::Material* _edgeDetectingMat = nullptr;
-    engine::Material* _fastSurfaceBlurMat = nullptr;
+    std::shared_ptr<engine::Material> _snnMat;
+    std::shared_ptr<engine::Material> _edgeDetectingMat;
+    std::shared_ptr<engine::Material> _fastSurfaceBlurMat;
 };

@@ -3,7 +3,9 @@
 
 #include "engine/pipeline/RenderTypes.h"
 
+#include <memory>
+
 struct PostEffectProperties {
     engine::RenderPassEvent _renderPassEvent = engine::RenderPassEvent::BeforeRenderingPostProcessing;
-    engine::Material* _mat = nullptr;
+    std::shared_ptr<engine::Material> _mat;
 };

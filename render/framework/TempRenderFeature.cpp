@@ -1,6 +1,6 @@
 #include "render/framework/TempRenderFeature.h"
 
-#include "engine/pipeline/Renderer.h"
+#include "engine/pipeline/CameraRenderer.h"
 #include "engine/pipeline/VolumeManager.h"
 
 void TempRenderFeature::Create() {
@@ -9,7 +9,7 @@ void TempRenderFeature::Create() {
     _tempRenderPass = std::make_unique<TempRenderPass>(evt);
 }
 
-void TempRenderFeature::AddRenderPasses(engine::Renderer& renderer, engine::RenderingData&) {
+void TempRenderFeature::AddRenderPasses(engine::CameraRenderer& renderer, engine::RenderingData&) {
     if (!_tempVolume || !_tempVolume->Enable->Value())
         return;
     renderer.EnqueuePass(_tempRenderPass.get());

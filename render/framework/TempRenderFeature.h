@@ -11,10 +11,10 @@
 class TempRenderFeature : public engine::RendererFeature {
 public:
     void Create() override;
-    void AddRenderPasses(engine::Renderer& renderer, engine::RenderingData& renderingData) override;
+    void AddRenderPasses(engine::CameraRenderer& renderer, engine::RenderingData& renderingData) override;
 
     engine::RenderPassEvent evt = engine::RenderPassEvent::AfterRenderingTransparents;
-    engine::Material* mat = nullptr;
+    std::shared_ptr<engine::Material> mat;
 
     std::unique_ptr<TempRenderPass> _tempRenderPass;
     TempVolume* _tempVolume = nullptr;

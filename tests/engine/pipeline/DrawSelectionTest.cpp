@@ -6,8 +6,8 @@ using namespace engine;
 
 namespace {
 
-const Material* Mat(int n) {
-    return reinterpret_cast<const Material*>(static_cast<uintptr_t>(0x1000 * n));
+Material* Mat(int n) {
+    return reinterpret_cast<Material*>(static_cast<uintptr_t>(0x1000 * n));
 }
 
 // Selected renderers as "<renderer index>:<material>/<pass>".

@@ -1,4 +1,4 @@
-#include "engine/pipeline/Renderer.h"
+#include "engine/pipeline/CameraRenderer.h"
 #include "engine/pipeline/RenderPipeline.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ public:
         late->useAttachment = true;
         late->keepCopyToEndOfFrame = true;
     }
-    void AddRenderPasses(Renderer& renderer, RenderingData& data) override {
+    void AddRenderPasses(CameraRenderer& renderer, RenderingData& data) override {
         if (!enabled || !CameraNameMatches(cameraName, data.cameraData.name))
             return;
         // Enqueued late first: the injection points order them.
@@ -98,8 +98,8 @@ TEST(CameraNameRule, IsExactCaseSensitiveAndEmptyMatchesOnlyEmpty) {
         EXPECT_EQ(CameraNameMatches(c.setting, c.camera), c.matches) << c.setting << " / " << c.camera;
 }
 
-TEST(Renderer, OrdersPassesAndItsOwnStepsByInjectionPoint) {
-    Renderer renderer;
+TEST(CameraRenderer, OrdersPassesAndItsOwnStepsByInjectionPoint) {
+    CameraRenderer renderer;
     auto* feature = renderer.AddFeature<MarkerFeature>();
     EXPECT_EQ(feature->creations, 1);
     const CameraFrame frame = renderer.RecordCamera(CameraData::Make("CombatCamera", 1334, 750));
@@ -117,8 +117,8 @@ TEST(Renderer, OrdersPassesAndItsOwnStepsByInjectionPoint) {
     EXPECT_EQ(CommandBufferPool::InUse(), 0);
 }
 
-TEST(Renderer, ReleasesAttachmentsAtCleanupAndEndOfFrameTargetsLast) {
-    Renderer renderer;
+TEST(CameraRenderer, ReleasesAttachmentsAtCleanupAndEndOfFrameTargetsLast) {
+    CameraRenderer renderer;
     renderer.drawSceneObjects = false;
     renderer.AddFeature<MarkerFeature>();
     CameraData camera = CameraData::Make("CombatCamera", 1334, 750);
@@ -152,7 +152,7 @@ TEST(Renderer, ReleasesAttachmentsAtCleanupAndEndOfFrameTargetsLast) {
     EXPECT_TRUE(LiveTemporaries(frame).empty());
 }
 
-TEST(Renderer, CamerasAreChosenByNameAndADisabledFeatureLeavesTheNextFrameClean) {
+TEST(CameraRenderer, CamerasAreChosenByNameAndADisabledFeatureLeavesTheNextFrameClean) {
     RenderPipeline pipeline;
     pipeline.renderer.drawSceneObjects = false;
     auto* feature = pipeline.renderer.AddFeature<MarkerFeature>();
@@ -170,8 +170,8 @@ TEST(Renderer, CamerasAreChosenByNameAndADisabledFeatureLeavesTheNextFrameClean)
     EXPECT_EQ(pipeline.LastFrame().frameIndex, 1);
 }
 
-TEST(Renderer, RecreatingFeaturesBuildsNewPasses) {
-    Renderer renderer;
+TEST(CameraRenderer, RecreatingFeaturesBuildsNewPasses) {
+    CameraRenderer renderer;
     auto* feature = renderer.AddFeature<MarkerFeature>();
     const MarkerPass* before = feature->late.get();
     renderer.RecreateFeatures();
@@ -190,16 +190,14 @@ TEST(CommandBuffer, RecordsPlainDataAndPrintsOneLinePerCommand) {
         ProfilingScope scope(&cmd, "Render DualBlur Effects");
         cmd.Blit(RenderTargetIdentifier::Camera(), RenderTargetIdentifier::Temporary(temp));
         cmd.Blit(RenderTargetIdentifier::Temporary(temp), RenderTargetIdentifier::Camera(),
-                 reinterpret_cast<const Material*>(&cmd), 1);
+                 reinterpret_cast<Material*>(&cmd), 1);
     }
     cmd.SetGlobalInt("addLightsCount", 3);
     cmd.SetGlobalVector("_Center", {0.5f, 0.5f, 0, 0});
     cmd.SetGlobalFloatArray("_Range", std::vector<float>(50));
     cmd.SetGlobalVectorArray("_Pos", std::vector<Vector4>(50));
-    DrawingSettings drawing{{NameId::Of("MapCloud")},
-                            SortingCriteria::CommonTransparent,
-                            reinterpret_cast<const Material*>(&cmd),
-                            0};
+    DrawingSettings drawing{
+        {NameId::Of("MapCloud")}, SortingCriteria::CommonTransparent, reinterpret_cast<Material*>(&cmd), 0};
     FilteringSettings filtering{RenderQueueRange::transparent(), 0x4u};
     cmd.DrawRenderers(drawing, filtering);
     cmd.ClearRenderTarget(true, true, Color(0, 0, 0, 1));
