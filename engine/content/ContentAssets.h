@@ -9,6 +9,7 @@
 #include "engine/content/BundleFile.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Prefab.h"
 #include "engine/gfx/Texture2D.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,6 @@
 
 namespace engine {
 
-class Prefab;
 class AssetBundle;
 class AssetBundleManifest;
 

@@ -1,0 +1,130 @@
+#include "resources/AssetBundleRes.h"
+
+#include "engine/content/AssetBundle.h"
+#include "engine/core/Log.h"
+#include "resources/ResMgr.h"
+
+#include <fmt/format.h>
+
+namespace CoolFramework {
+namespace {
+engine::Ref<engine::AssetBundleManifest>& HeldManifest() {
+    static engine::Ref<engine::AssetBundleManifest> manifest;
+    return manifest;
+}
+} // namespace
+
+AssetBundleRes::AssetBundleRes(std::string name)
+    : Res(std::move(name)), mPath(ResMgr::LocalPath() + Name()), mResLoader(std::make_unique<ResLoader>()) {}
+
+engine::AssetBundleManifest* AssetBundleRes::Manifest() {
+    auto& held = HeldManifest();
+    if (held)
+        return held.Get();
+    const std::string path = ResMgr::LocalPath() + "ABResources";
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path);
+    if (!bundle)
+        return nullptr;
+    held = bundle->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    if (!held) {
+        // Keep nothing open that did not give a manifest, so a later try starts clean.
+        bundle->Unload();
+        return nullptr;
+    }
+    return held.Get();
+}
+
+std::string AssetBundleRes::CheckLoadable(engine::AssetBundleManifest* manifest) const {
+    if (!manifest)
+        return fmt::format("AssetBundle {}: the manifest bundle {}ABResources could not be read", Name(),
+                           ResMgr::LocalPath());
+    if (!engine::IsSafeRelativePath(Name()))
+        return fmt::format("AssetBundle {}: not a bundle name inside {}", Name(), ResMgr::LocalPath());
+    const auto cycle = manifest->FindCycle(Name());
+    if (cycle.empty())
+        return {};
+    std::string path;
+    for (const auto& step : cycle)
+        path += (path.empty() ? "" : " -> ") + step;
+    return fmt::format("AssetBundle {}: dependency cycle {}", Name(), path);
+}
+
+bool AssetBundleRes::LoadSync(engine::AssetType) {
+    engine::AssetBundleManifest* manifest = Manifest();
+    const auto dependencies = manifest ? manifest->GetDirectDependencies(Name()) : std::vector<std::string>{};
+    engine::Log::Info("加载：" + Name());
+    if (const std::string problem = CheckLoadable(manifest); !problem.empty()) {
+        engine::Log::Error(problem);
+        SetState(ResState::Loaded);
+        return false;
+    }
+    for (const auto& dependency : dependencies)
+        mResLoader->LoadSync<engine::AssetBundle>(dependency);
+    SetAsset(engine::AssetBundle::LoadFromFile(mPath));
+    SetState(ResState::Loaded);
+    return Asset() != nullptr;
+}
+
+void AssetBundleRes::LoadAsync(engine::AssetType) {
+    SetState(ResState::Loading);
+    engine::AssetBundleManifest* manifest = Manifest();
+    if (const std::string problem = CheckLoadable(manifest); !problem.empty()) {
+        engine::Log::Error(problem);
+        FinishLoad(nullptr);
+        return;
+    }
+    const auto dependencies = manifest->GetDirectDependencies(Name());
+    if (dependencies.empty()) {
+        OpenAsync();
+        return;
+    }
+    auto self = std::static_pointer_cast<AssetBundleRes>(shared_from_this());
+    auto counter = std::make_shared<size_t>(0);
+    const size_t needed = dependencies.size();
+    for (const auto& dependency : dependencies) {
+        if (!mResLoader) // released by a callback during this loop
+            return;
+        mResLoader->LoadAsync<engine::AssetBundle>(dependency, [self, counter, needed](engine::AssetBundle*) {
+            if (++*counter != needed)
+                return;
+            if (self->Released())
+                self->FinishLoad(nullptr); // waiters still hear the outcome
+            else
+                self->OpenAsync();
+        });
+    }
+}
+
+void AssetBundleRes::OpenAsync() {
+    auto self = std::static_pointer_cast<AssetBundleRes>(shared_from_this());
+    auto request = engine::AssetBundle::LoadFromFileAsync(mPath);
+    request->OnCompleted([self, request] { self->FinishLoad(request->assetBundle()); });
+}
+
+void AssetBundleRes::FinishLoad(engine::AssetBundle* bundle) {
+    if (Released()) {
+        // Nobody holds this record any more: what arrives now would never be unloaded.
+        if (bundle)
+            bundle->Unload();
+        SetState(ResState::Loaded);
+        return;
+    }
+    SetAsset(bundle);
+    SetState(ResState::Loaded);
+}
+
+void AssetBundleRes::OnReleaseRes() {
+    if (auto* bundle = dynamic_cast<engine::AssetBundle*>(Asset())) {
+        bundle->Unload();
+        SetAsset(nullptr);
+    }
+    // The dependencies go too when this bundle failed to open or is still loading;
+    // otherwise nothing would ever release them.
+    if (mResLoader) {
+        mResLoader->ReleaseAll();
+        mResLoader.reset();
+    }
+    RemoveFromResMgr();
+}
+
+} // namespace CoolFramework
