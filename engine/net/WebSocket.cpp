@@ -1,0 +1,684 @@
+#include "engine/net/WebSocket.h"
+
+#include "engine/core/Engine.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <fmt/format.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <type_traits>
+
+namespace engine {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using tcp = boost::asio::ip::tcp;
+
+namespace {
+
+// Reading pauses once this much received data waits for the main thread.
+constexpr size_t kReadAheadBytes = 8u * 1024 * 1024;
+constexpr auto kConnectTimeout = std::chrono::seconds(30);
+
+// The one network thread all WebSocket clients share; it lives until the process ends.
+class NetThread {
+public:
+    NetThread() : m_guard(net::make_work_guard(m_context)), m_thread([this] { m_context.run(); }) {}
+    ~NetThread() {
+        m_guard.reset();
+        m_context.stop();
+        m_thread.join();
+    }
+    net::io_context& Context() { return m_context; }
+
+private:
+    net::io_context m_context;
+    net::executor_work_guard<net::io_context::executor_type> m_guard;
+    std::thread m_thread;
+};
+
+net::io_context& IoContext() {
+    static NetThread thread;
+    return thread.Context();
+}
+
+std::exception_ptr MakeError(const std::string& what) {
+    return std::make_exception_ptr(WebSocketError(what));
+}
+
+// `what` names the operation; the cause travels as the nested error.
+std::exception_ptr MakeError(const std::string& what, const std::string& cause) {
+    try {
+        try {
+            throw WebSocketError(cause);
+        } catch (...) {
+            std::throw_with_nested(WebSocketError(what));
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+std::exception_ptr DisposedError() {
+    return MakeError("the WebSocket client was disposed");
+}
+
+struct ParsedUrl {
+    bool tls = false;
+    std::string host; // without brackets
+    std::string port;
+    std::string hostHeader;
+    std::string target;
+};
+
+std::optional<ParsedUrl> ParseUrl(const std::string& url) {
+    ParsedUrl out;
+    std::string_view rest = url;
+    if (rest.starts_with("ws://")) {
+        rest.remove_prefix(5);
+    } else if (rest.starts_with("wss://")) {
+        rest.remove_prefix(6);
+        out.tls = true;
+    } else {
+        return std::nullopt;
+    }
+    const size_t slash = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, slash);
+    std::string_view target = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+    if (const size_t hash = target.find('#'); hash != std::string_view::npos)
+        target = target.substr(0, hash);
+    if (authority.find('@') != std::string_view::npos)
+        return std::nullopt;
+    std::string_view host = authority, port;
+    if (authority.starts_with("[")) {
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        host = authority.substr(1, close - 1);
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (!after.starts_with(":"))
+                return std::nullopt;
+            port = after.substr(1);
+        }
+    } else if (const size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty())
+        return std::nullopt;
+    if (!port.empty()) {
+        if (port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        if (std::stoi(std::string(port)) > 65535)
+            return std::nullopt;
+    }
+    out.host = std::string(host);
+    out.port = port.empty() ? (out.tls ? "443" : "80") : std::string(port);
+    out.hostHeader = std::string(authority);
+    out.target =
+        target.empty() ? "/" : (target.starts_with("?") ? "/" + std::string(target) : std::string(target));
+    return out;
+}
+
+bool IsIpAddress(const std::string& host) {
+    boost::system::error_code ec;
+    net::ip::make_address(host, ec);
+    return !ec;
+}
+
+} // namespace
+
+const char* WebSocketStateName(WebSocketState state) {
+    switch (state) {
+    case WebSocketState::None:
+        return "None";
+    case WebSocketState::Connecting:
+        return "Connecting";
+    case WebSocketState::Open:
+        return "Open";
+    case WebSocketState::CloseSent:
+        return "CloseSent";
+    case WebSocketState::CloseReceived:
+        return "CloseReceived";
+    case WebSocketState::Closed:
+        return "Closed";
+    case WebSocketState::Aborted:
+        return "Aborted";
+    }
+    return "Unknown";
+}
+
+namespace detail {
+
+struct WebSocketItem {
+    enum class Kind { Data, Close, Error };
+    Kind kind = Kind::Data;
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+    bool endOfMessage = false;
+    bool text = false;
+    std::exception_ptr error;
+};
+
+// What the network thread and the main thread share for one connection.
+struct WebSocketShared {
+    std::mutex mutex;
+    Engine* engine = nullptr; // cleared by Dispose: nothing is posted afterwards
+    std::deque<WebSocketItem> items;
+    size_t queuedBytes = 0;
+    bool readPaused = false;
+    std::function<void()> wake;
+
+    // Network thread.
+    void Post(std::function<void()> fn) {
+        std::lock_guard lock(mutex);
+        if (engine)
+            engine->Post(std::move(fn));
+    }
+    // Network thread; false when reading should pause until the main thread catches up.
+    bool Push(WebSocketItem item) {
+        std::lock_guard lock(mutex);
+        queuedBytes += item.bytes.size();
+        items.push_back(std::move(item));
+        if (wake && engine)
+            engine->Post(std::exchange(wake, {}));
+        readPaused = queuedBytes >= kReadAheadBytes;
+        return !readPaused;
+    }
+};
+
+struct ConnectParams {
+    ParsedUrl url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    size_t receiveBufferSize = 0;
+    size_t sendBufferSize = 0;
+    uint64_t maxMessageSize = 0;
+    std::string trustFile;
+};
+
+class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
+public:
+    using Done = std::function<void(std::exception_ptr)>; // called on the network thread
+    virtual ~WebSocketSession() = default;
+    virtual void Start(ConnectParams params, Done connected) = 0;
+    virtual void Write(std::vector<uint8_t> bytes, bool text, Done done) = 0;
+    virtual void ResumeRead() = 0;
+    virtual void Abort() = 0;
+};
+
+template <bool Tls> class Session final : public WebSocketSession {
+    using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+
+public:
+    Session(net::io_context& context, std::shared_ptr<WebSocketShared> shared)
+        : m_context(context), m_resolver(context), m_shared(std::move(shared)) {}
+
+    void Start(ConnectParams params, Done connected) override {
+        m_params = std::move(params);
+        m_connected = std::move(connected);
+        if constexpr (Tls) {
+            m_tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_client);
+            boost::system::error_code ec;
+            m_tls->set_default_verify_paths(ec);
+            if (!m_params.trustFile.empty()) {
+                m_tls->load_verify_file(m_params.trustFile, ec);
+                if (ec)
+                    return FailConnect("cannot read the trusted certificates " + m_params.trustFile + ": " +
+                                       ec.message());
+            }
+            m_tls->set_verify_mode(net::ssl::verify_peer);
+            m_ws.emplace(m_context, *m_tls);
+        } else {
+            m_ws.emplace(m_context);
+        }
+        m_ws->auto_fragment(false);
+        m_ws->write_buffer_bytes(std::max<size_t>(m_params.sendBufferSize, 8));
+        m_ws->read_message_max(m_params.maxMessageSize);
+        m_resolver.async_resolve(m_params.url.host, m_params.url.port,
+                                 [self = Self()](beast::error_code ec, tcp::resolver::results_type results) {
+                                     self->OnResolve(ec, std::move(results));
+                                 });
+    }
+
+    void Write(std::vector<uint8_t> bytes, bool text, Done done) override {
+        if (m_failed || m_aborted) {
+            if (done)
+                done(MakeError("cannot send: the connection has ended"));
+            return;
+        }
+        m_writes.push_back({std::move(bytes), text, std::move(done)});
+        if (m_open && !m_writing)
+            DoWrite();
+    }
+
+    void ResumeRead() override {
+        if (m_open && !m_aborted)
+            DoRead();
+    }
+
+    void Abort() override {
+        m_aborted = true;
+        m_open = false;
+        m_resolver.cancel();
+        if (m_ws) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(*m_ws).socket().close(ignored);
+        }
+        m_writes.clear();
+    }
+
+private:
+    struct PendingWrite {
+        std::vector<uint8_t> bytes;
+        bool text;
+        Done done;
+    };
+
+    std::shared_ptr<Session> Self() { return std::static_pointer_cast<Session>(shared_from_this()); }
+    std::string Url() const {
+        return fmt::format("{}://{}{}", Tls ? "wss" : "ws", m_params.url.hostHeader, m_params.url.target);
+    }
+
+    void FailConnect(const std::string& cause) {
+        m_failed = true;
+        if (auto done = std::exchange(m_connected, {}))
+            done(MakeError("cannot connect to " + Url(), cause));
+    }
+
+    void OnResolve(beast::error_code ec, tcp::resolver::results_type results) {
+        if (m_aborted)
+            return;
+        if (ec)
+            return FailConnect("cannot resolve " + m_params.url.host + ": " + ec.message());
+        beast::get_lowest_layer(*m_ws).expires_after(kConnectTimeout);
+        beast::get_lowest_layer(*m_ws).async_connect(
+            results, [self = Self()](beast::error_code ec, const tcp::endpoint&) { self->OnConnect(ec); });
+    }
+
+    void OnConnect(beast::error_code ec) {
+        if (m_aborted)
+            return;
+        if (ec)
+            return FailConnect(ec.message());
+        beast::error_code ignored;
+        beast::get_lowest_layer(*m_ws).socket().set_option(tcp::no_delay(true), ignored);
+        if constexpr (Tls) {
+            auto& stream = m_ws->next_layer();
+            if (!IsIpAddress(m_params.url.host))
+                SSL_set_tlsext_host_name(stream.native_handle(), m_params.url.host.c_str());
+            stream.set_verify_callback(net::ssl::host_name_verification(m_params.url.host));
+            stream.async_handshake(net::ssl::stream_base::client,
+                                   [self = Self()](beast::error_code ec) { self->OnTlsHandshake(ec); });
+        } else {
+            OnTlsHandshake({});
+        }
+    }
+
+    void OnTlsHandshake(beast::error_code ec) {
+        if (m_aborted)
+            return;
+        if (ec)
+            return FailConnect("TLS handshake failed: " + ec.message());
+        beast::get_lowest_layer(*m_ws).expires_never();
+        m_ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        m_ws->set_option(
+            websocket::stream_base::decorator([headers = m_params.headers](websocket::request_type& req) {
+                for (const auto& [name, value] : headers)
+                    req.set(name, value);
+            }));
+        m_ws->async_handshake(m_response, m_params.url.hostHeader, m_params.url.target,
+                              [self = Self()](beast::error_code ec) { self->OnHandshake(ec); });
+    }
+
+    void OnHandshake(beast::error_code ec) {
+        if (m_aborted)
+            return;
+        if (ec == websocket::error::upgrade_declined)
+            return FailConnect(fmt::format("the server answered the handshake with HTTP {} {} instead of 101",
+                                           m_response.result_int(), std::string(m_response.reason())));
+        if (ec)
+            return FailConnect("handshake failed: " + ec.message());
+        m_open = true;
+        if (auto done = std::exchange(m_connected, {}))
+            done(nullptr);
+        DoRead();
+        if (!m_writes.empty() && !m_writing)
+            DoWrite();
+    }
+
+    void DoRead() {
+        m_readBuffer.resize(std::max<size_t>(m_params.receiveBufferSize, 1));
+        m_ws->async_read_some(net::buffer(m_readBuffer),
+                              [self = Self()](beast::error_code ec, size_t n) { self->OnRead(ec, n); });
+    }
+
+    void OnRead(beast::error_code ec, size_t n) {
+        if (m_aborted)
+            return;
+        WebSocketItem item;
+        if (ec == websocket::error::closed) {
+            item.kind = WebSocketItem::Kind::Close;
+            End();
+            m_shared->Push(std::move(item));
+            return;
+        }
+        if (ec) {
+            item.kind = WebSocketItem::Kind::Error;
+            item.error = MakeError("receive failed", ec.message());
+            End();
+            m_shared->Push(std::move(item));
+            return;
+        }
+        m_readBuffer.resize(n);
+        item.bytes = std::move(m_readBuffer);
+        item.endOfMessage = m_ws->is_message_done();
+        item.text = m_ws->got_text();
+        m_readBuffer = {};
+        if (m_shared->Push(std::move(item)))
+            DoRead();
+    }
+
+    void DoWrite() {
+        m_writing = true;
+        PendingWrite& w = m_writes.front();
+        m_ws->text(w.text);
+        m_ws->async_write(net::buffer(w.bytes),
+                          [self = Self()](beast::error_code ec, size_t) { self->OnWrite(ec); });
+    }
+
+    void OnWrite(beast::error_code ec) {
+        m_writing = false;
+        if (m_aborted)
+            return;
+        PendingWrite w = std::move(m_writes.front());
+        m_writes.pop_front();
+        if (ec) {
+            const auto error = MakeError("send failed", ec.message());
+            if (w.done)
+                w.done(error);
+            for (auto& rest : m_writes)
+                if (rest.done)
+                    rest.done(error);
+            m_writes.clear();
+            m_failed = true;
+            return;
+        }
+        if (w.done)
+            w.done(nullptr);
+        if (!m_writes.empty() && m_open)
+            DoWrite();
+    }
+
+    // The peer closed or the connection failed: no more reads; queued sends fail.
+    void End() {
+        m_open = false;
+        m_failed = true;
+        if (m_writing)
+            return; // the write in flight completes with its own error
+        for (auto& w : m_writes)
+            if (w.done)
+                w.done(MakeError("cannot send: the connection has ended"));
+        m_writes.clear();
+    }
+
+    net::io_context& m_context;
+    tcp::resolver m_resolver;
+    std::shared_ptr<WebSocketShared> m_shared;
+    std::unique_ptr<net::ssl::context> m_tls;
+    std::optional<websocket::stream<Next>> m_ws;
+    websocket::response_type m_response;
+    ConnectParams m_params;
+    Done m_connected;
+    std::vector<uint8_t> m_readBuffer;
+    std::deque<PendingWrite> m_writes;
+    bool m_open = false, m_writing = false, m_failed = false, m_aborted = false;
+};
+
+} // namespace detail
+
+std::shared_ptr<WebSocket> WebSocket::Create() {
+    return std::make_shared<WebSocket>(Private{});
+}
+
+WebSocket::WebSocket(Private) : m_engine(Engine::Current()) {
+    if (!m_engine)
+        throw std::logic_error("a WebSocket needs a running engine");
+}
+
+WebSocket::~WebSocket() {
+    Dispose();
+}
+
+void WebSocket::SetRequestHeader(std::string name, std::string value) {
+    m_headers.emplace_back(std::move(name), std::move(value));
+}
+
+void WebSocket::SetBuffer(size_t receiveBufferSize, size_t sendBufferSize) {
+    m_receiveBufferSize = std::max<size_t>(receiveBufferSize, 1);
+    m_sendBufferSize = std::max<size_t>(sendBufferSize, 8);
+}
+
+void WebSocket::SetTrustFile(std::string caFile) {
+    m_trustFile = std::move(caFile);
+}
+
+void WebSocket::SetMaxMessageSize(uint64_t bytes) {
+    m_maxMessageSize = bytes;
+}
+
+void WebSocket::PostToMain(std::function<void()> fn) {
+    if (Engine::Current() == m_engine)
+        m_engine->Post(std::move(fn));
+}
+
+void WebSocket::Connect(std::string url, Completion done) {
+    auto fail = [&](std::exception_ptr error) {
+        if (done)
+            PostToMain([done = std::move(done), error] { done(error); });
+    };
+    if (m_disposed)
+        return fail(DisposedError());
+    if (m_state != WebSocketState::None)
+        return fail(MakeError("a WebSocket client connects once; create a new one"));
+    auto parsed = ParseUrl(url);
+    if (!parsed) {
+        m_state = WebSocketState::Closed;
+        return fail(MakeError("invalid WebSocket address '" + url + "'"));
+    }
+    m_state = WebSocketState::Connecting;
+    m_connectDone = std::move(done);
+    m_shared = std::make_shared<detail::WebSocketShared>();
+    m_shared->engine = m_engine;
+    net::io_context& context = IoContext();
+    if (parsed->tls)
+        m_session = std::make_shared<detail::Session<true>>(context, m_shared);
+    else
+        m_session = std::make_shared<detail::Session<false>>(context, m_shared);
+
+    detail::ConnectParams params{std::move(*parsed), m_headers,        m_receiveBufferSize,
+                                 m_sendBufferSize,   m_maxMessageSize, m_trustFile};
+    auto connected = [weak = weak_from_this(), shared = m_shared](std::exception_ptr error) {
+        shared->Post([weak, error] {
+            auto self = weak.lock();
+            if (!self || self->m_disposed)
+                return;
+            self->m_state = error ? WebSocketState::Closed : WebSocketState::Open;
+            if (error)
+                self->m_readEnded = true;
+            if (auto d = std::exchange(self->m_connectDone, {}))
+                d(error);
+        });
+    };
+    net::post(context,
+              [session = m_session, params = std::move(params), connected = std::move(connected)]() mutable {
+                  session->Start(std::move(params), std::move(connected));
+              });
+}
+
+void WebSocket::Send(std::vector<uint8_t> bytes, WebSocketMessageType type, Completion done) {
+    if (m_disposed || m_state != WebSocketState::Open) {
+        if (done) {
+            auto error =
+                m_disposed
+                    ? DisposedError()
+                    : MakeError(fmt::format("cannot send: the WebSocket is {}", WebSocketStateName(m_state)));
+            PostToMain([done = std::move(done), error] { done(error); });
+        }
+        return;
+    }
+    detail::WebSocketSession::Done onDone;
+    if (done) {
+        onDone = [weak = weak_from_this(), shared = m_shared,
+                  done = std::move(done)](std::exception_ptr error) {
+            shared->Post([weak, done, error] {
+                auto self = weak.lock();
+                if (self && !self->m_disposed)
+                    done(error);
+            });
+        };
+    }
+    net::post(IoContext(), [session = m_session, bytes = std::move(bytes),
+                            text = type == WebSocketMessageType::Text, onDone = std::move(onDone)]() mutable {
+        session->Write(std::move(bytes), text, std::move(onDone));
+    });
+}
+
+std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t> dest) {
+    if (m_disposed)
+        return ReceiveOutcome{{}, DisposedError()};
+    if (!m_shared || m_state == WebSocketState::Connecting)
+        return ReceiveOutcome{
+            {}, MakeError(fmt::format("cannot receive: the WebSocket is {}", WebSocketStateName(m_state)))};
+
+    bool resume = false;
+    ReceiveOutcome outcome;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->items.empty()) {
+            if (m_readEnded || m_state != WebSocketState::Open)
+                return ReceiveOutcome{{},
+                                      MakeError(fmt::format("cannot receive: the WebSocket is {}",
+                                                            WebSocketStateName(m_state)))};
+            return std::nullopt;
+        }
+        detail::WebSocketItem& item = m_shared->items.front();
+        switch (item.kind) {
+        case detail::WebSocketItem::Kind::Data: {
+            const size_t left = item.bytes.size() - item.offset;
+            const size_t n = std::min(left, dest.size());
+            if (n)
+                std::memcpy(dest.data(), item.bytes.data() + item.offset, n);
+            item.offset += n;
+            const bool whole = item.offset == item.bytes.size();
+            outcome.result = {n, whole && item.endOfMessage,
+                              item.text ? WebSocketMessageType::Text : WebSocketMessageType::Binary};
+            m_shared->queuedBytes -= n;
+            if (whole)
+                m_shared->items.pop_front();
+            if (m_shared->readPaused && m_shared->queuedBytes < kReadAheadBytes / 2) {
+                m_shared->readPaused = false;
+                resume = true;
+            }
+            break;
+        }
+        case detail::WebSocketItem::Kind::Close:
+            m_shared->items.pop_front();
+            m_readEnded = true;
+            m_state = WebSocketState::Closed;
+            outcome.result = {0, true, WebSocketMessageType::Close};
+            break;
+        case detail::WebSocketItem::Kind::Error:
+            outcome.error = item.error;
+            m_shared->items.pop_front();
+            m_readEnded = true;
+            m_state = WebSocketState::Aborted;
+            break;
+        }
+    }
+    if (resume)
+        net::post(IoContext(), [session = m_session] { session->ResumeRead(); });
+    return outcome;
+}
+
+void WebSocket::WhenReceivable(std::function<void()> wake) {
+    if (m_disposed || !m_shared)
+        return PostToMain(std::move(wake));
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->items.empty() && !m_readEnded && m_state == WebSocketState::Open) {
+            m_shared->wake = std::move(wake);
+            return;
+        }
+    }
+    PostToMain(std::move(wake));
+}
+
+void WebSocket::Dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_state = WebSocketState::Closed;
+    std::function<void()> wake;
+    if (m_shared) {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->engine = nullptr;
+        wake = std::exchange(m_shared->wake, {});
+        m_shared->items.clear();
+        m_shared->queuedBytes = 0;
+    }
+    if (m_session)
+        net::post(IoContext(), [session = m_session] { session->Abort(); });
+    if (auto done = std::exchange(m_connectDone, {}))
+        PostToMain([done = std::move(done)] { done(DisposedError()); });
+    if (wake)
+        PostToMain(std::move(wake));
+}
+
+void WebSocket::ConnectAwaiter::await_suspend(std::coroutine_handle<> h) {
+    socket->Connect(url, [this, h](std::exception_ptr e) {
+        error = e;
+        h.resume();
+    });
+}
+
+void WebSocket::ConnectAwaiter::await_resume() const {
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool WebSocket::ReceiveAwaiter::await_ready() {
+    outcome = socket->TryReceive(dest);
+    return outcome.has_value();
+}
+
+void WebSocket::ReceiveAwaiter::await_suspend(std::coroutine_handle<> h) {
+    socket->WhenReceivable([h] { h.resume(); });
+}
+
+WebSocketReceiveResult WebSocket::ReceiveAwaiter::await_resume() {
+    if (!outcome)
+        outcome = socket->TryReceive(dest);
+    if (!outcome)
+        throw WebSocketError("receive woke without data");
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return outcome->result;
+}
+
+} // namespace engine

@@ -1,0 +1,166 @@
+#include "tests/engine/net/WebSocketTestSupport.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kestrel::test {
+
+bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        engine.StepFrames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    m_path = std::filesystem::temp_directory_path() /
+             ("kestrel-ws-" + std::to_string(rd()) + std::to_string(getpid()));
+    std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int rc = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    m_out = pipeFds[0];
+    if (rc != 0) {
+        close(m_out);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    if (m_out >= 0)
+        close(m_out);
+}
+
+std::string ChildProcess::ReadLine(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (const size_t nl = m_pending.find('\n'); nl != std::string::npos) {
+            std::string line = m_pending.substr(0, nl);
+            m_pending.erase(0, nl + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return {};
+        pollfd fd{m_out, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        char buffer[512];
+        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n <= 0)
+            return {};
+        m_pending.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::filesystem::path SourceDir() {
+    if (const char* dir = std::getenv("KESTREL_SOURCE_DIR"))
+        return dir;
+    return KESTREL_TEST_SOURCE_DIR;
+}
+
+std::filesystem::path PeersDir() {
+    return SourceDir() / "tests" / "peers";
+}
+
+NodeWsServer::NodeWsServer() {
+    if (!std::filesystem::exists(PeersDir() / "node_modules" / "ws"))
+        throw std::runtime_error("the node ws package is missing; run scripts/bootstrap.sh");
+    m_process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"node", (PeersDir() / "ws-server.js").string(), "--port", "0"});
+    const std::string line = m_process->ReadLine();
+    if (!line.starts_with("listening "))
+        throw std::runtime_error("the node ws server did not start: '" + line + "'");
+    m_port = static_cast<uint16_t>(std::stoi(line.substr(10)));
+}
+
+std::string NodeWsServer::Url(const std::string& pathAndQuery) const {
+    return "ws://127.0.0.1:" + std::to_string(m_port) + pathAndQuery;
+}
+
+TestCertificate MakeSelfSignedCertificate(const std::filesystem::path& dir) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (!key || !cert)
+        throw std::runtime_error("cannot make a test key");
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    for (const char* ext : {"IP:127.0.0.1,DNS:localhost"}) {
+        X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, ext);
+        X509_add_ext(cert, e, -1);
+        X509_EXTENSION_free(e);
+    }
+    X509_EXTENSION* bc = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE");
+    X509_add_ext(cert, bc, -1);
+    X509_EXTENSION_free(bc);
+    X509_sign(cert, key, EVP_sha256());
+
+    TestCertificate out{dir / "cert.pem", dir / "key.pem"};
+    FILE* f = std::fopen(out.certFile.c_str(), "wb");
+    PEM_write_X509(f, cert);
+    std::fclose(f);
+    f = std::fopen(out.keyFile.c_str(), "wb");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return out;
+}
+
+} // namespace kestrel::test
