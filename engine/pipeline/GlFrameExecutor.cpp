@@ -1,6 +1,7 @@
 #include "engine/pipeline/GlFrameExecutor.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
@@ -207,6 +208,8 @@ void GlFrameExecutor::ExecuteCamera(const CameraFrame& frame) {
     bool ownTarget = false;
     if (auto it = m_fixedTargets.find(frame.camera.name); it != m_fixedTargets.end()) {
         run.cameraTarget = it->second;
+    } else if (frame.camera.camera && frame.camera.camera->targetTexture) {
+        run.cameraTarget = frame.camera.camera->targetTexture;
     } else {
         const RenderTextureDescriptor wanted =
             ToRenderTextureDescriptor(frame.camera.cameraTargetDescriptor, TargetFilter::Bilinear);

@@ -1,7 +1,8 @@
 // GlFrameExecutor: runs a camera's recorded command lists on the graphics device.
 // Temporary targets come from a pool by descriptor; a camera draws into the target
 // set for its name, or into its own colour target that is copied to the back buffer
-// when its frame ends. Profiling scopes are timed on the CPU.
+// when its frame ends (an engine camera with a target texture draws into that).
+// Profiling scopes are timed on the CPU.
 //
 //   engine::GlFrameExecutor gl;
 //   gl.SetCameraTarget("CombatCamera", rt);     // optional

@@ -25,6 +25,8 @@ public:
 class RenderPipeline {
 public:
     void RenderFrame(const std::vector<CameraData>& cameras);
+    // One frame over the enabled base cameras of the scene, in depth order.
+    void RenderSceneCameras();
     const FrameRecord& LastFrame() const { return m_last; }
 
     CameraRenderer renderer;

@@ -38,6 +38,9 @@ struct CameraData {
 
     // A camera of the given name and size with the default target description.
     static CameraData Make(std::string name, int width, int height, bool hdr = false, int depthBits = 24);
+    // The record of an engine camera: its object's name, pixel viewport, projection,
+    // culling mask and clear settings.
+    static CameraData FromCamera(const Camera& camera);
 };
 
 struct RenderingData {
