@@ -220,6 +220,10 @@ std::shared_ptr<Domain> Domain::Create(const std::string& name) {
     if (!host)
         throw LoadError(fmt::format("cannot load the host API assembly {}", hostPath));
     d->m_hostImage = mono_assembly_get_image(host);
+    d->m_objectClass = mono_class_from_name(d->m_hostImage, "Kestrel", "Object");
+    if (!d->m_objectClass)
+        throw LoadError(fmt::format("the host API assembly {} has no Kestrel.Object", hostPath));
+    d->m_idField = mono_class_get_field_from_name(d->m_objectClass, "m_id");
     return d;
 }
 
@@ -274,10 +278,14 @@ MonoAssembly* Domain::LoadAssembly(std::span<const uint8_t> image, std::span<con
     if (image.empty())
         throw LoadError(fmt::format("assembly image {} is empty", name));
     Enter();
+    // The runtime keeps images in one process-wide table by name; a name of its own per
+    // load keeps a reload in a new domain from meeting the old domain's image.
+    static int loads = 0;
+    const std::string imageName = fmt::format("memory/{}/{}", ++loads, name);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* raw = mono_image_open_from_data_with_name(
         reinterpret_cast<char*>(const_cast<uint8_t*>(image.data())), static_cast<uint32_t>(image.size()),
-        true, &status, false, name.c_str());
+        true, &status, false, imageName.c_str());
     if (!raw || status != MONO_IMAGE_OK)
         throw LoadError(fmt::format("assembly image {} is not a valid IL assembly ({}, {} bytes)", name,
                                     mono_image_strerror(status), image.size()));
@@ -290,7 +298,7 @@ MonoAssembly* Domain::LoadAssembly(std::span<const uint8_t> image, std::span<con
     }
     if (!symbols.empty())
         mono_debug_open_image_from_memory(raw, symbols.data(), static_cast<int>(symbols.size()));
-    MonoAssembly* assembly = mono_assembly_load_from_full(raw, name.c_str(), &status, false);
+    MonoAssembly* assembly = mono_assembly_load_from_full(raw, imageName.c_str(), &status, false);
     if (!assembly || status != MONO_IMAGE_OK) {
         mono_image_close(raw);
         throw LoadError(fmt::format("assembly {} cannot be loaded ({})", name, mono_image_strerror(status)));

@@ -26,6 +26,7 @@ typedef struct _MonoClass MonoClass;
 typedef struct _MonoMethod MonoMethod;
 typedef struct _MonoAssembly MonoAssembly;
 typedef struct _MonoString MonoString;
+typedef struct _MonoClassField MonoClassField;
 
 namespace engine::mono {
 
@@ -114,6 +115,10 @@ public:
     // to a host type (the host API assembly, the class library).
     bool IsHotFixClass(MonoClass* klass) const;
     MonoImage* HostImage() const { return m_hostImage; }
+    // Kestrel.Object and its instance-id field in this domain's host API assembly.
+    // Cached here, not globally: the assembly goes away with the last domain using it.
+    MonoClass* HostObjectClass() const { return m_objectClass; }
+    MonoClassField* HostObjectIdField() const { return m_idField; }
 
     // Static method lookups are remembered, misses included.
     Method FindStatic(std::string_view typeName, std::string_view method, int argCount);
@@ -140,6 +145,8 @@ private:
     std::string m_name;
     std::shared_ptr<DomainState> m_state;
     MonoImage* m_hostImage = nullptr;
+    MonoClass* m_objectClass = nullptr;
+    MonoClassField* m_idField = nullptr;
     std::vector<Loaded> m_assemblies;
     std::unordered_map<std::string, MonoMethod*> m_staticCache;
 };

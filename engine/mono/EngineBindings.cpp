@@ -45,19 +45,10 @@ MonoString* NewString(const std::string& s) {
 }
 
 MonoClassField* IdField(MonoObject* object) {
-    static MonoClassField* field = nullptr;
-    static MonoClass* objectClass = nullptr;
-    for (MonoClass* k = mono_object_get_class(object); k; k = mono_class_get_parent(k)) {
-        if (k == objectClass)
-            return field;
-        if (std::string_view(mono_class_get_name(k)) == "Object" &&
-            std::string_view(mono_class_get_namespace(k)) == "Kestrel") {
-            objectClass = k;
-            field = mono_class_get_field_from_name(k, "m_id");
-            return field;
-        }
-    }
-    return nullptr;
+    Domain* d = Runtime::CurrentDomain();
+    if (!d || !d->HostObjectClass() || !mono_object_isinst(object, d->HostObjectClass()))
+        return nullptr;
+    return d->HostObjectIdField();
 }
 
 std::string SimpleClassName(MonoReflectionType* type) {
