@@ -4,9 +4,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxComponents.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
 #include "hotfix/EnumeratorAdaptor.h"
+#include "hotfix/HotFixBehaviourAdapter.h"
 
 #include <mono/metadata/object.h>
 
@@ -39,8 +42,9 @@ int Main_CreateGO(MonoString* address, int parent, float x, float y, float z) {
 }
 
 MonoBoolean Main_AddCamera(int camera) {
-    return Guarded("AddCamera",
-                   [&] { return HotFixHost::AddCamera(engine::Object::FindByInstanceId(camera)); });
+    return Guarded("AddCamera", [&] {
+        return HotFixHost::AddCamera(dynamic_cast<engine::Camera*>(engine::Object::FindByInstanceId(camera)));
+    });
 }
 
 void Main_CopyStringToZTB(MonoString* text) {
@@ -58,6 +62,9 @@ void HotFixHost::RegisterHostBindings() {
     if (done)
         return;
     done = true;
+    // Host component types hot-fix code adds and gets by name.
+    engine::RegisterGfxComponents();
+    DefaultNamespace::RegisterHotFixBehaviourAdapter();
     engine::mono::RegisterEngineBindings();
     engine::mono::Hooks().startTask = [](engine::Component* owner, MonoObject* routine) {
         EnumeratorAdaptor::Start(owner, routine);

@@ -6,6 +6,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/SceneDocument.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
 #include "hotfix/EnumeratorAdaptor.h"
@@ -20,6 +21,7 @@ namespace {
 struct HostState {
     engine::Ref<engine::Component> main;
     std::map<std::string, engine::Ref<engine::GameObject>> references;
+    engine::Ref<engine::Camera> baseCamera;
     HotFixHost::Services services;
 };
 
@@ -68,6 +70,13 @@ engine::GameObject* HotFixHost::Reference(const std::string& name) {
         return MainObject();
     auto it = State().references.find(name);
     return it == State().references.end() ? nullptr : it->second.Get();
+}
+
+void HotFixHost::SetBaseCamera(engine::Camera* camera) {
+    State().baseCamera = camera;
+}
+engine::Camera* HotFixHost::BaseCamera() {
+    return State().baseCamera.Get();
 }
 
 HotFixHost::Services& HotFixHost::services() {
@@ -158,9 +167,12 @@ void HotFixHost::DestroyGO(engine::GameObject* go) {
     engine::Object::Destroy(go);
 }
 
-bool HotFixHost::AddCamera(engine::Object* camera) {
-    auto& add = services().addCamera;
-    return camera && add && add(camera);
+bool HotFixHost::AddCamera(engine::Camera* camera) {
+    engine::Camera* base = BaseCamera();
+    if (!camera || !base)
+        return false;
+    PutFirst(base->cameraStack, engine::Ref<engine::Camera>(camera));
+    return true;
 }
 
 void HotFixHost::CopyStringToZTB(const std::string& text) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class Component;
 class GameObject;
 class Transform;
@@ -42,6 +43,9 @@ public:
     // Scene references hot-fix code reads from Main ("CombatRoot", "ObjectPool", ...).
     static void SetReference(const std::string& name, engine::GameObject* object);
     static engine::GameObject* Reference(const std::string& name);
+    // Main's base camera, whose overlay stack AddCamera fills.
+    static void SetBaseCamera(engine::Camera* camera);
+    static engine::Camera* BaseCamera();
 
     // Services of other subsystems. Unset ones are skipped.
     struct Services {
@@ -51,8 +55,6 @@ public:
         std::function<void()> warmUpShaders;
         // Creates Main's game-server connection with recMsgHandler as receive callback.
         std::function<void()> createWebSocket;
-        // Puts a camera first in the base camera's overlay stack; false without one.
-        std::function<bool(engine::Object* camera)> addCamera;
         // Reads an asset address for development loads: bytes, or an error text.
         std::function<bool(const std::string& address, engine::mono::Bytes& out, std::string& error)> fetch;
     };
@@ -88,7 +90,8 @@ public:
     static engine::GameObject* CreateGO(const std::string& address, engine::Transform* parent,
                                         engine::Vector3 position);
     static void DestroyGO(engine::GameObject* go);
-    static bool AddCamera(engine::Object* camera);
+    // False when there is no camera or no base camera.
+    static bool AddCamera(engine::Camera* camera);
     static void CopyStringToZTB(const std::string& text);
 
     // Overlay-stack rule of AddCamera: the camera goes first, the rest keep their order.

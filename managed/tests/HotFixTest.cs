@@ -137,6 +137,7 @@ namespace HotFixTest
             go.GetComponent<Transform>();
             throw new InvalidOperationException("boom after host call");
         }
+        public static void AddCamera(object camera) { Main.Instance.AddCamera((Camera)camera); }
         public static int Add(int a, int b) { return a + b; }
         public static string Echo(string s) { return s; }
         public static void Nothing() { }

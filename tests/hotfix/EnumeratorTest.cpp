@@ -3,6 +3,7 @@
 
 #include "engine/core/Clipboard.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 
 namespace hotfix::testing {
 namespace {
@@ -82,22 +83,27 @@ TEST_F(FacadeTest, CreateGOUnderAScaledParentKeepsUnitLocalScaleAtTheWorldPositi
     EXPECT_EQ(HotFixHost::CreateGO("prefabs/missing", parent->transform(), {}), nullptr);
 }
 
-TEST_F(FacadeTest, AddCameraPutsTheCameraFirst) {
-    std::vector<std::string> stack = {"A", "B"};
-    HotFixHost::PutFirst(stack, std::string("C"));
-    EXPECT_EQ(stack, (std::vector<std::string>{"C", "A", "B"}));
-    HotFixHost::PutFirst(stack, std::string("A"));
-    EXPECT_EQ(stack, (std::vector<std::string>{"A", "C", "A", "B"}));
-
-    std::vector<engine::Object*> overlay;
-    HotFixHost::services().addCamera = [&](engine::Object* camera) {
-        HotFixHost::PutFirst(overlay, camera);
-        return true;
+TEST_F(FacadeTest, AddCameraPutsTheCameraFirstInTheBaseCameraStack) {
+    Enter();
+    auto camera = [](const char* name) {
+        return engine::GameObject::Create(name)->AddComponent<engine::Camera>();
     };
-    engine::GameObject* cam = engine::GameObject::Create("SceneCamera");
-    EXPECT_TRUE(HotFixHost::AddCamera(cam));
-    EXPECT_FALSE(HotFixHost::AddCamera(nullptr));
-    EXPECT_EQ(overlay, (std::vector<engine::Object*>{cam}));
+    engine::Camera *base = camera("SceneCamera"), *a = camera("A"), *b = camera("B"), *c = camera("C");
+    EXPECT_FALSE(HotFixHost::AddCamera(c)); // no base camera yet
+    HotFixHost::SetBaseCamera(base);
+    base->cameraStack = {a, b};
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& ref : base->cameraStack)
+            out.push_back(ref->gameObject()->Name());
+        return out;
+    };
+    // From hot-fix code, through Main.Instance.AddCamera.
+    Call("Calls", "AddCamera", {Wrap(c)});
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "A", "B"}));
+    EXPECT_TRUE(HotFixHost::AddCamera(a));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "C", "A", "B"}));
+    EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
 }
 
 TEST_F(FacadeTest, ClipboardAndDestroy) {
