@@ -1,0 +1,181 @@
+#include "net/GameWebSocket.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+
+#include <coroutine>
+#include <cstring>
+#include <exception>
+
+GameWebSocket::HotFixCall GameWebSocket::CallHotFix;
+GameWebSocketHost GameWebSocket::Host;
+
+namespace {
+
+// A coroutine nobody waits for; an error escaping it lands in the engine log.
+struct Detached {
+    struct promise_type {
+        Detached get_return_object() noexcept { return {}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept {
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                engine::Log::Error(fmt::format("GameWebSocket.WebSocketInit failed: {}", e.what()));
+            } catch (...) {
+                engine::Log::Error("GameWebSocket.WebSocketInit failed with an unknown error");
+            }
+        }
+    };
+};
+
+struct ErrorText {
+    std::string message;
+    std::string inner;
+    std::exception_ptr innerError;
+};
+
+ErrorText Describe(const std::exception_ptr& error) {
+    ErrorText out;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        out.message = e.what();
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const std::exception& inner) {
+            out.inner = inner.what();
+            out.innerError = std::current_exception();
+        } catch (...) {
+            out.innerError = std::current_exception();
+        }
+    } catch (...) {
+        out.message = "unknown error";
+    }
+    return out;
+}
+
+// The general error raised at the end of the failure path: same message, same inner error.
+[[noreturn]] void RaiseGeneral(const ErrorText& text) {
+    if (!text.innerError)
+        throw std::runtime_error(text.message);
+    try {
+        std::rethrow_exception(text.innerError);
+    } catch (...) {
+        std::throw_with_nested(std::runtime_error(text.message));
+    }
+}
+
+std::string HookText(const std::function<std::string()>& hook) {
+    return hook ? hook() : std::string();
+}
+
+} // namespace
+
+struct GameWebSocketLoop {
+    static Detached Run(GameWebSocket* self, std::weak_ptr<int> life, uint64_t generation,
+                        std::shared_ptr<engine::WebSocket> client, std::string url,
+                        std::function<void()> connectCompleteAction);
+};
+
+GameWebSocket::GameWebSocket() : URL(HookText(Host.errCollectUrl)) {}
+
+GameWebSocket::~GameWebSocket() {
+    if (ws)
+        ws->Dispose();
+}
+
+void GameWebSocket::WebSocketInit(std::string surl, std::function<void()> connectCompleteAction,
+                                  std::function<void()> cutupActionIn) {
+    cutupAction = std::move(cutupActionIn);
+    if (ws) {
+        ws->Dispose();
+        ws.reset();
+    }
+    ++m_generation;
+    ws = engine::WebSocket::Create();
+    ct = {};
+    ws->SetRequestHeader("Cli-Ver",
+                         "App " + HookText(Host.apkVersion) + " Res v" + HookText(Host.localResVersion));
+    ws->SetBuffer(kClientBufferSize, kClientBufferSize);
+    GameWebSocketLoop::Run(this, m_life, m_generation, ws, std::move(surl), std::move(connectCompleteAction));
+}
+
+Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, uint64_t generation,
+                                std::shared_ptr<engine::WebSocket> client, std::string url,
+                                std::function<void()> connectCompleteAction) {
+    constexpr size_t kSize = GameWebSocket::kMessageBufferSize;
+    // False once this GameWebSocket is gone or has moved on to a newer client.
+    auto current = [&] { return !life.expired() && self->m_generation == generation; };
+    const char* step = "connect";
+    std::exception_ptr failure;
+    try {
+        co_await client->ConnectAsync(url);
+        if (!current())
+            co_return;
+        self->isConnect = true;
+        if (GameWebSocket::Host.debugPrint)
+            GameWebSocket::Host.debugPrint("websocket connect complete!!!");
+        step = "connected callback";
+        if (connectCompleteAction)
+            connectCompleteAction();
+        if (!current())
+            co_return;
+
+        auto message = std::make_unique_for_overwrite<uint8_t[]>(kSize);
+        size_t position = 0;
+        for (;;) {
+            step = "receive";
+            auto frame = std::make_unique_for_overwrite<uint8_t[]>(kSize);
+            const engine::WebSocketReceiveResult result = co_await client->ReceiveFrame({frame.get(), kSize});
+            if (!current())
+                co_return;
+            if (client->State() != engine::WebSocketState::Open) {
+                engine::Log::Error(fmt::format("---------- 网络异常：ws.State:{} ------------",
+                                               engine::WebSocketStateName(client->State())));
+                continue;
+            }
+            self->netCutTime = GameWebSocket::kNetCutTime;
+            if (result.count > kSize - position)
+                throw engine::WebSocketError(
+                    fmt::format("server message longer than the {}-byte message buffer", kSize));
+            std::memcpy(message.get() + position, frame.get(), result.count);
+            position += result.count;
+            if (!result.endOfMessage)
+                continue;
+            // Reset on every message end, handler or not, so messages never pile up.
+            std::vector<uint8_t> bytes(message.get(), message.get() + position);
+            position = 0;
+            if (!self->recMsgHandler)
+                continue;
+            step = "recMsgHandler";
+            self->recMsgHandler(std::move(bytes));
+            if (!current())
+                co_return;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A replaced or destroyed connection ends quietly: its failure is not this object's.
+    if (!current())
+        co_return;
+    const ErrorText text = Describe(failure);
+    const std::string stack = fmt::format("   at GameWebSocket.WebSocketInit ({})", step);
+    engine::Log::Error(" ------ Message：" + text.message + "，" +
+                       fmt::format("InnerException：{0}，", text.inner) + "StackTrace:" + stack + " ");
+    self->isConnect = false;
+    if (engine::Component* root = GameWebSocket::Host.root ? GameWebSocket::Host.root() : nullptr)
+        root->StartTask(GameWebSocket::PostThrowRequest(self->URL, text.message, stack), "PostThrowRequest");
+    RaiseGeneral(text);
+}
+
+engine::Task GameWebSocket::sendMsgToServe(std::vector<uint8_t> bytes) {
+    if (!ws)
+        throw std::runtime_error("GameWebSocket.sendMsgToServe: no connection; WebSocketInit has not run");
+    ws->Send(std::move(bytes), engine::WebSocketMessageType::Binary);
+    co_await engine::NextFrame{};
+}

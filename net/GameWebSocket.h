@@ -1,0 +1,90 @@
+// GameWebSocket: the client's one connection to the game server. Hot-fix code opens it
+// with WebSocketInit, sends whole binary messages with sendMsgToServe and gets every
+// complete server message through recMsgHandler. Any failure of the connection logs
+// one line, clears isConnect and posts the exception report (PostThrowRequest).
+//
+//   auto socket = std::make_unique<GameWebSocket>();
+//   socket->recMsgHandler = [](std::vector<uint8_t> bytes) { ... };
+//   socket->WebSocketInit("ws://127.0.0.1:9000/", onConnected, onCut);
+//   root->StartTask(socket->sendMsgToServe(bytes), "sendMsgToServe");
+//
+// Everything here runs on the main thread. The values it needs from the launcher (the
+// report address, the versions of the "Cli-Ver" header, the root component, the debug
+// console) and the calls into hot-fix code come through the hooks below, which those
+// parts install; an empty hook gives nothing.
+#pragma once
+
+#include "engine/core/Task.h"
+#include "engine/net/WebSocket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Component;
+}
+
+// What GameWebSocket reads from the rest of the host.
+struct GameWebSocketHost {
+    std::function<std::string()> errCollectUrl;         // DataManager.ErrCollectUrl
+    std::function<std::string()> apkVersion;            // DataManager.ApkVersion
+    std::function<std::string()> localResVersion;       // HotLoadManager.LocalVersion.version
+    std::function<engine::Component*()> root;           // Main.Instance; null when there is none
+    std::function<void(const std::string&)> debugPrint; // the on-screen console, when one exists
+};
+
+// Connect and send take it; it never cancels anything.
+struct CancellationToken {};
+
+class GameWebSocket {
+public:
+    static constexpr size_t kMessageBufferSize = 4 * 1024 * 1024;
+    static constexpr size_t kClientBufferSize = 4096;
+    static constexpr float kNetCutTime = 60;
+    static constexpr const char* kHotFixMain = "HotFix_Kestrel.HotFix_Main";
+
+    // Calls a static method without arguments of hot-fix code by type and method name and
+    // gives its result as text; nullopt when the type, the method or the runtime is missing.
+    using HotFixCall =
+        std::function<std::optional<std::string>(std::string_view typeName, std::string_view method)>;
+    static HotFixCall CallHotFix;
+    static GameWebSocketHost Host;
+
+    GameWebSocket();
+    ~GameWebSocket();
+    GameWebSocket(const GameWebSocket&) = delete;
+    GameWebSocket& operator=(const GameWebSocket&) = delete;
+
+    std::shared_ptr<engine::WebSocket> ws;
+    CancellationToken ct;
+    std::function<void(std::vector<uint8_t>)> recMsgHandler;
+    bool isConnect = false;
+    float netCutTime = kNetCutTime;
+    std::function<void()> cutupAction;
+    std::string URL;
+
+    // (Re)connects and runs the receive loop; returns at once. A client it replaces is
+    // disposed, and that client's loop ends without touching this object.
+    void WebSocketInit(std::string surl, std::function<void()> connectCompleteAction,
+                       std::function<void()> cutupAction);
+    // Sends the bytes as one binary message, waits one frame and ends; the outcome of
+    // the send is not observed.
+    engine::Task sendMsgToServe(std::vector<uint8_t> bytes);
+    // The exception report: a form POST of uid, token, msg and stack to url.
+    static engine::Task PostThrowRequest(std::string url, std::string msg, std::string stack);
+
+    // The form body of the report, fields in order and URL-encoded.
+    static std::string ThrowRequestForm(int32_t uid, std::string_view token, std::string_view msg,
+                                        std::string_view stack);
+
+private:
+    friend struct GameWebSocketLoop;
+    std::shared_ptr<int> m_life = std::make_shared<int>(0); // loops hold it weakly
+    uint64_t m_generation = 0;
+};
