@@ -143,3 +143,30 @@ namespace HotFixTest
         public static void Nothing() { }
     }
 }
+
+namespace HotFixTest
+{
+    public enum Job { None, Knight = 3 }
+
+    public class Hero
+    {
+        public string name;
+        public int level;
+        public float speed;
+        public Job job;
+        public bool online { get; set; }
+        public List<int> skills;
+        public Dictionary<string, Hero> pets;
+        public int[] slots;
+    }
+
+    public static class Json
+    {
+        public static string RoundTrip(string text) { return JsonMapper.ToJson(JsonMapper.ToObject<Hero>(text)); }
+        public static string Describe(string text)
+        {
+            var h = JsonMapper.ToObject<Hero>(text);
+            return h.name + "/" + h.level + "/" + h.job + "/" + h.online + "/" + h.skills.Count + "/" + h.pets["cat"].name + "/" + h.slots.Length;
+        }
+    }
+}

@@ -111,3 +111,26 @@ TEST_F(RegistrationTest, ExceptionInACallbackIsLoggedAndGivesTheDefault) {
 
 } // namespace
 } // namespace hotfix::testing
+
+namespace hotfix::testing {
+namespace {
+
+TEST_F(RegistrationTest, JsonMapperMapsHotFixTypes) {
+    Enter();
+    const std::string text =
+        R"({"name":"阿尔","level":7,"speed":1.5,"job":3,"online":true,"skills":[1,2],)"
+        R"("pets":{"cat":{"name":"咪","level":1}},"slots":[4,5,6],"extra":{"x":[null]}})";
+    EXPECT_EQ(Call("Json", "Describe", {text}).Text(), "阿尔/7/Knight/True/2/咪/3");
+    EXPECT_EQ(
+        Call("Json", "RoundTrip", {R"({"name":"a\"b","level":2,"job":0,"online":false})"}).Text(),
+        R"({"name":"a\"b","level":2,"speed":0,"job":0,"skills":null,"pets":null,"slots":null,"online":false})");
+    EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
+    EXPECT_TRUE(Call("Json", "RoundTrip", {R"({"name":"x","level":"high"})"}).Empty());
+    const auto errors = log->Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Kestrel.JsonException: $.level: expected a number"), std::string::npos)
+        << errors[0];
+}
+
+} // namespace
+} // namespace hotfix::testing
