@@ -118,6 +118,10 @@ struct GlFrameExecutor::Run {
         RenderTexture* dest = ResolveTarget(c.dest);
         if (!dest)
             return;
+        // A copy leaves its destination bound, so the next copy starts from there
+        // without a round trip through another framebuffer.
+        current = dest;
+        Graphics::SetRenderTarget(dest);
         if (!c.material) {
             Graphics::Blit(source.get(), dest);
             return;

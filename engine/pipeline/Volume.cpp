@@ -5,6 +5,8 @@
 #include "engine/core/Physics2D.h"
 #include "engine/pipeline/VolumeManager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,7 @@ void Volume::Fields(FieldArchive& archive) {
     try {
         profile = VolumeProfile::FromJson(doc);
     } catch (const std::exception& e) {
-        throw DocumentError(std::string("profile: ") + e.what());
+        throw DocumentError(fmt::format("profile: {}", e.what()));
     }
 }
 
@@ -49,25 +51,25 @@ std::shared_ptr<VolumeProfile> VolumeProfile::FromJson(const nlohmann::ordered_j
     auto profile = std::make_shared<VolumeProfile>();
     for (size_t i = 0; i < components.size(); ++i) {
         const auto& entry = components[i];
-        const std::string where = "[" + std::to_string(i) + "]";
+        const std::string where = fmt::format("[{}]", i);
         if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
-            throw std::runtime_error(where + ": expected an object with a \"type\" text");
+            throw std::runtime_error(fmt::format("{}: expected an object with a \"type\" text", where));
         const std::string type = entry["type"].get<std::string>();
         const auto* registered = VolumeComponentRegistry::Find(type);
         if (!registered)
-            throw std::runtime_error(where + ": unknown volume component \"" + type + "\"");
+            throw std::runtime_error(fmt::format("{}: unknown volume component \"{}\"", where, type));
         auto component = registered->factory();
         if (entry.contains("active"))
             component->active = entry["active"].is_boolean() && entry["active"].get<bool>();
         if (entry.contains("parameters")) {
             const auto& params = entry["parameters"];
             if (!params.is_object())
-                throw std::runtime_error(where + ".parameters: expected an object");
+                throw std::runtime_error(fmt::format("{}.parameters: expected an object", where));
             for (const auto& [name, value] : params.items()) {
                 VolumeParameter* p = component->FindParameter(name);
                 if (!p)
-                    throw std::runtime_error(where + ".parameters." + name + ": " + type +
-                                             " has no such parameter");
+                    throw std::runtime_error(
+                        fmt::format("{}.parameters.{}: {} has no such parameter", where, name, type));
                 try {
                     if (!value.is_object())
                         throw std::runtime_error("expected {\"override\": ..., \"value\": ...}");
@@ -75,7 +77,7 @@ std::shared_ptr<VolumeProfile> VolumeProfile::FromJson(const nlohmann::ordered_j
                     if (value.contains("value"))
                         p->ReadJson(nlohmann::json::parse(value["value"].dump()));
                 } catch (const std::exception& e) {
-                    throw std::runtime_error(where + ".parameters." + name + ": " + e.what());
+                    throw std::runtime_error(fmt::format("{}.parameters.{}: {}", where, name, e.what()));
                 }
             }
         }

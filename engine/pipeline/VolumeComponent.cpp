@@ -55,6 +55,9 @@ const VolumeComponentRegistry::Entry* VolumeComponentRegistry::Find(std::string_
     return nullptr;
 }
 
+std::string VolumeListText(size_t size) {
+    return fmt::format("[{} entries]", size);
+}
 std::string VolumeValueText(bool v) {
     return v ? "true" : "false";
 }

@@ -128,6 +128,7 @@ using CubemapParameter = VolumeParameterT<std::shared_ptr<Texture>>;
 // A list of records taken whole (custom list kinds derive from this).
 template <class T> using ListParameter = VolumeParameterT<std::vector<T>>;
 
+std::string VolumeListText(size_t size);
 std::string VolumeValueText(bool v);
 std::string VolumeValueText(int32_t v);
 std::string VolumeValueText(uint32_t v);
@@ -138,7 +139,7 @@ std::string VolumeValueText(Vector4 v);
 std::string VolumeValueText(Color v);
 std::string VolumeValueText(const std::shared_ptr<Texture>& v);
 template <class T> std::string VolumeValueText(const std::vector<T>& v) {
-    return "[" + std::to_string(v.size()) + " entries]";
+    return VolumeListText(v.size());
 }
 
 [[noreturn]] void VolumeValueNotReadable();
