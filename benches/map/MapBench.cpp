@@ -1,0 +1,149 @@
+// The map of a 1920 × 1080 picture with 60 × 30 cells (2,546 cells, laid out as the map
+// view lays out a new map), painted at random with a fixed seed: writing and reading its
+// map file, and road searches between random cells of it.
+#include "map/AStarRoadSeeker.h"
+#include "map/CellKey.h"
+#include "map/MapData.h"
+#include "map/MapFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+constexpr int kPictureWidth = 1920, kPictureHeight = 1080, kCellWidth = 60, kCellHeight = kCellWidth / 2;
+
+Map::MapData PaintedMap() {
+    std::mt19937 random(20261223);
+    const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+    Map::MapData map;
+    map.GridWidth = kCellWidth;
+    map.GridHeight = kCellHeight;
+    const float w = kCellWidth, h = kCellHeight;
+    const int cols = (kPictureWidth / kCellWidth) * 2 + 3, rows = kPictureHeight / kCellHeight + 2;
+    for (int gx = 0; gx < cols; ++gx)
+        for (int gy = 0; gy < rows; ++gy) {
+            // Grid point → centre point → world point, in single precision.
+            const float cx = std::floor(static_cast<float>(gx) * (kCellWidth / 2));
+            const float cy =
+                std::floor(static_cast<float>(gy) * h + std::fmod(static_cast<float>(gx), 2.0f) * h * 0.5f);
+            Map::GridData cell;
+            cell.WordPosX = static_cast<int>(std::floor(cx / w + cy / h));
+            cell.WordPosY = static_cast<int>(std::floor(cy / h - cx / w));
+            cell.Land = chance(12) ? 2 + static_cast<int>(random() % 2) : chance(30) ? 1 : 0;
+            cell.Region = 1 + (gx / 9) + (gy / 10) * 8;
+            if (chance(10))
+                cell.Area = 1 + static_cast<int>(random() % 12);
+            if (chance(5))
+                cell.Treasure = 1 + static_cast<int>(random() % 8);
+            if (chance(3)) {
+                cell.Touch = 1 + static_cast<int>(random() % 11);
+                cell.TouchId = 1000 + static_cast<int>(random() % 9000);
+                cell.Extra = chance(50) ? "gate_a" : "副本_入口";
+            }
+            (*map.GridDataDictionary)[Map::CellKey(cell.WordPosX, cell.WordPosY)] = cell;
+        }
+    for (int region = 1; region <= 32; ++region) {
+        Map::RegionData& settings = (*map.RegionDataDictionary)[std::to_string(region)];
+        for (int kind = 0; kind < 7; ++kind) {
+            settings.RefreshCount[std::to_string(kind)] = kind;
+            settings.RefreshProbability[std::to_string(kind)] = {"1001_50", "1002_30", "1003_20"};
+        }
+    }
+    return map;
+}
+
+const Map::MapData& TheMap() {
+    static const Map::MapData map = PaintedMap();
+    return map;
+}
+
+void BM_WriteMapText(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = TheMap().ToMapSaveData().ToJson();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["cells"] = static_cast<double>(TheMap().GridDataDictionary->size());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteMapText)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadMapText(benchmark::State& state) {
+    const std::string text = TheMap().ToMapSaveData().ToJson();
+    for (auto _ : state) {
+        Map::MapData map = Map::MapData::AnalysisMapData(text);
+        benchmark::DoNotOptimize(map);
+    }
+}
+BENCHMARK(BM_ReadMapText)->Unit(benchmark::kMicrosecond);
+
+// Through a file in the temporary directory; the write is synced to disk before it
+// replaces the old file.
+void BM_WriteAndReadMapFile(benchmark::State& state) {
+    const std::string path = (std::filesystem::temp_directory_path() / "kestrel-map-bench.json").string();
+    for (auto _ : state) {
+        Map::MapFile::Write(TheMap(), path);
+        Map::MapData map = Map::MapFile::Read(path);
+        benchmark::DoNotOptimize(map);
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteAndReadMapFile)->Unit(benchmark::kMicrosecond);
+
+constexpr int kSearches = 10000;
+
+std::vector<std::pair<std::string, std::string>> RandomPairs() {
+    std::vector<std::string> keys;
+    for (const auto& [key, cell] : *TheMap().GridDataDictionary)
+        keys.push_back(key);
+    std::mt19937 random(7);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 0; i < kSearches; ++i)
+        pairs.emplace_back(keys[random() % keys.size()], keys[random() % keys.size()]);
+    return pairs;
+}
+
+// The search alone, on one node table. A search only reads nodes it has written itself,
+// so the table needs no reset between searches.
+void BM_SeekPath(benchmark::State& state) {
+    const auto pairs = RandomPairs();
+    auto nodes = std::make_shared<Map::RoadNodeTable>(Map::RoadNode::MakeTable(*TheMap().GridDataDictionary));
+    size_t i = 0, reached = 0, routeNodes = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = pairs[i++ % pairs.size()];
+        Map::AStarRoadSeeker seeker(nodes);
+        std::vector<Map::RoadNode*> route;
+        reached += seeker.SeekPath(false, &nodes->at(from), &nodes->at(to), route) ==
+                   Map::AStarRoadSeeker::Result::Reachable;
+        routeNodes += route.size();
+    }
+    state.counters["reached%"] = 100.0 * static_cast<double>(reached) / static_cast<double>(i);
+    state.counters["route"] = static_cast<double>(routeNodes) / static_cast<double>(i);
+}
+BENCHMARK(BM_SeekPath)->Iterations(kSearches)->Unit(benchmark::kMicrosecond);
+
+// What one click of the walking preview costs: a fresh node table from the map, a new
+// seeker, one search.
+void BM_WalkingPreviewClick(benchmark::State& state) {
+    const auto pairs = RandomPairs();
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = pairs[i++ % pairs.size()];
+        auto nodes =
+            std::make_shared<Map::RoadNodeTable>(Map::RoadNode::MakeTable(*TheMap().GridDataDictionary));
+        Map::AStarRoadSeeker seeker(nodes);
+        std::vector<Map::RoadNode*> route;
+        benchmark::DoNotOptimize(seeker.SeekPath(false, &nodes->at(from), &nodes->at(to), route));
+    }
+}
+BENCHMARK(BM_WalkingPreviewClick)->Iterations(kSearches)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

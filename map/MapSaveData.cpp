@@ -1,0 +1,151 @@
+#include "map/MapSaveData.h"
+
+#include "map/CellKey.h"
+#include "map/MapData.h"
+#include "map/MapFormatError.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+
+namespace Map {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void Fail(std::string_view where, std::string_view what) {
+    throw MapFormatError(fmt::format("map text: {} {}", where, what));
+}
+
+const Json& RequireObject(const Json& value, std::string_view where) {
+    if (!value.is_object())
+        Fail(where, "is not a JSON object");
+    return value;
+}
+
+const Json& RequireArray(const Json& value, std::string_view where) {
+    if (!value.is_array())
+        Fail(where, "is not a JSON array");
+    return value;
+}
+
+int ReadInt(const Json& value, std::string_view where) {
+    constexpr int64_t lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    if (value.is_number_unsigned() && value.get<uint64_t>() <= static_cast<uint64_t>(highest))
+        return static_cast<int>(value.get<uint64_t>());
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        const int64_t v = value.get<int64_t>();
+        if (v >= lowest && v <= highest)
+            return static_cast<int>(v);
+    }
+    Fail(where, "is not a 32-bit integer");
+}
+
+std::vector<std::string> ReadStrings(const Json& value, const std::string& where) {
+    std::vector<std::string> out;
+    out.reserve(RequireArray(value, where).size());
+    for (const Json& item : value) {
+        if (!item.is_string())
+            Fail(fmt::format("{}[{}]", where, out.size()), "is not a string");
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+// The path of a member in messages: "RegionDataDictionary"."7"."RefreshCount".
+std::string MemberPath(std::string_view where, std::string_view name) {
+    return where.empty() ? fmt::format("\"{}\"", name) : fmt::format("{}.\"{}\"", where, name);
+}
+
+// Calls read(memberValue, memberPath) when the object has the member.
+template <class Read> void IfMember(const Json& object, const char* name, std::string_view where, Read read) {
+    if (auto it = object.find(name); it != object.end())
+        read(*it, MemberPath(where, name));
+}
+
+RegionData ReadRegion(const Json& value, const std::string& where) {
+    RegionData region;
+    RequireObject(value, where);
+    IfMember(value, "RefreshCount", where, [&](const Json& counts, const std::string& at) {
+        for (const auto& [kind, count] : RequireObject(counts, at).items())
+            region.RefreshCount[kind] = ReadInt(count, MemberPath(at, kind));
+    });
+    IfMember(value, "RefreshProbability", where, [&](const Json& lists, const std::string& at) {
+        for (const auto& [kind, list] : RequireObject(lists, at).items())
+            region.RefreshProbability[kind] = ReadStrings(list, MemberPath(at, kind));
+    });
+    return region;
+}
+
+Json RegionToJson(const RegionData& region) {
+    Json counts = Json::object();
+    for (const auto& [kind, count] : region.RefreshCount)
+        counts[kind] = count;
+    Json lists = Json::object();
+    for (const auto& [kind, list] : region.RefreshProbability)
+        lists[kind] = list;
+    Json out = Json::object();
+    out["RefreshCount"] = std::move(counts);
+    out["RefreshProbability"] = std::move(lists);
+    return out;
+}
+
+} // namespace
+
+MapData MapSaveData::ToMapData() const {
+    MapData map;
+    map.GridWidth = GridWidth;
+    map.GridHeight = GridHeight;
+    map.RegionDataDictionary = RegionDataDictionary;
+    for (const std::string& cellString : GridDataList) {
+        GridData cell(cellString);
+        std::string key = CellKey(cell.WordPosX, cell.WordPosY);
+        if (!map.GridDataDictionary->TryAdd(key, std::move(cell)).second)
+            throw MapFormatError(fmt::format("cell string \"{}\": a second cell at {}", cellString, key));
+    }
+    return map;
+}
+
+std::string MapSaveData::ToJson() const {
+    Json regions = Json::object();
+    if (RegionDataDictionary)
+        for (const auto& [key, region] : *RegionDataDictionary)
+            regions[key] = RegionToJson(region);
+    Json doc = Json::object();
+    doc["GridWidth"] = GridWidth;
+    doc["GridHeight"] = GridHeight;
+    doc["GridDataList"] = GridDataList;
+    doc["RegionDataDictionary"] = std::move(regions);
+    try {
+        return doc.dump(-1, ' ', /*ensure_ascii=*/true);
+    } catch (const nlohmann::json::exception& e) {
+        // Text that is not UTF-8 (typed into a free-text field) cannot be written as JSON.
+        throw MapFormatError(fmt::format("map text not written: {}", e.what()));
+    }
+}
+
+MapSaveData MapSaveData::FromJson(std::string_view text) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw MapFormatError(fmt::format("map text is not JSON: {}", e.what()));
+    }
+    RequireObject(doc, "the document");
+    MapSaveData save;
+    IfMember(doc, "GridWidth", "",
+             [&](const Json& v, const std::string& at) { save.GridWidth = ReadInt(v, at); });
+    IfMember(doc, "GridHeight", "",
+             [&](const Json& v, const std::string& at) { save.GridHeight = ReadInt(v, at); });
+    IfMember(doc, "GridDataList", "",
+             [&](const Json& v, const std::string& at) { save.GridDataList = ReadStrings(v, at); });
+    IfMember(doc, "RegionDataDictionary", "", [&](const Json& v, const std::string& at) {
+        for (const auto& [key, region] : RequireObject(v, at).items())
+            (*save.RegionDataDictionary)[key] = ReadRegion(region, MemberPath(at, key));
+    });
+    return save;
+}
+
+} // namespace Map

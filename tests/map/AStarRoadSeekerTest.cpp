@@ -1,0 +1,198 @@
+#include "map/AStarRoadSeeker.h"
+
+#include "map/CellKey.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using Map::AStarRoadSeeker;
+using Map::CellKey;
+using Map::GridData;
+using Map::GridDataTable;
+using Map::RoadNode;
+using Map::RoadNodeTable;
+using Result = Map::AStarRoadSeeker::Result;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// A map of every cell from (x0, y0) to (x1, y1); cells named in mountains are terrain 2.
+std::shared_ptr<RoadNodeTable> Grid(int x0, int y0, int x1, int y1,
+                                    const std::set<std::string>& mountains = {},
+                                    const std::set<std::string>& missing = {}) {
+    GridDataTable cells;
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+            const std::string key = CellKey(x, y);
+            if (missing.count(key))
+                continue;
+            GridData cell;
+            cell.WordPosX = x;
+            cell.WordPosY = y;
+            cell.Land = mountains.count(key) ? 2 : 0;
+            cells[key] = cell;
+        }
+    return std::make_shared<RoadNodeTable>(RoadNode::MakeTable(cells));
+}
+
+std::vector<std::string> Keys(const std::vector<RoadNode*>& route) {
+    std::vector<std::string> keys;
+    for (const RoadNode* node : route)
+        keys.push_back(CellKey(node->Cx, node->Cy));
+    return keys;
+}
+
+struct Search {
+    std::shared_ptr<RoadNodeTable> nodes;
+    AStarRoadSeeker seeker{nodes};
+    std::vector<RoadNode*> route;
+    Result result = Result::OutOfStepRange;
+
+    Search(std::shared_ptr<RoadNodeTable> table, const std::string& from, const std::string& to,
+           bool isFly = false)
+        : nodes(std::move(table)) {
+        result = seeker.SeekPath(isFly, &nodes->at(from), &nodes->at(to), route);
+    }
+};
+
+TEST(AStarRoadSeekerTest, NodeTableAndNodeText) {
+    GridDataTable cells;
+    cells["3_-2"] = GridData("_2___3_-2");
+    cells["0_0"] = GridData("_3___0_0");
+    cells["1_0"] = GridData("_4___1_0");
+    const RoadNodeTable table = RoadNode::MakeTable(cells);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_FALSE(table.at("3_-2").Pass);
+    EXPECT_FALSE(table.at("0_0").Pass);
+    EXPECT_TRUE(table.at("1_0").Pass);
+    EXPECT_EQ(table.at("3_-2").ToString(), "Cx:3 Cy:-2 F:0 G:0 H:0 S:0");
+    RoadNode node{3, -2, 40, 10, 30, 24, true, nullptr};
+    EXPECT_EQ(node.ToString(), "Cx:3 Cy:-2 F:40 G:10 H:30 S:24");
+    EXPECT_EQ(static_cast<int>(Result::Unreachable), 0);
+    EXPECT_EQ(static_cast<int>(Result::Reachable), 1);
+    EXPECT_EQ(static_cast<int>(Result::OutOfStepRange), 2);
+}
+
+TEST(AStarRoadSeekerTest, NeighboursAreScoredInOrderWithStraightAndDiagonalCosts) {
+    auto nodes = Grid(-2, -2, 2, 2);
+    AStarRoadSeeker seeker(nodes);
+    seeker._startNode = seeker._currentNode = &nodes->at("0_0");
+    seeker._targetNode = &nodes->at("2_1");
+    seeker.SetFirstNodeF();
+    seeker.SearchRoundNodes(seeker._currentNode, false);
+    EXPECT_THAT(Keys(seeker._openList),
+                ElementsAre("0_0", "0_-1", "1_-1", "1_0", "1_1", "0_1", "-1_1", "-1_0", "-1_-1"));
+    EXPECT_EQ(nodes->at("0_0").ToString(), "Cx:0 Cy:0 F:30 G:0 H:30 S:24");
+    EXPECT_EQ(nodes->at("1_0").ToString(), "Cx:1 Cy:0 F:30 G:10 H:20 S:14");
+    EXPECT_EQ(nodes->at("1_1").ToString(), "Cx:1 Cy:1 F:24 G:14 H:10 S:10");
+    EXPECT_EQ(nodes->at("-1_-1").ToString(), "Cx:-1 Cy:-1 F:64 G:14 H:50 S:38");
+    EXPECT_EQ(nodes->at("1_1").Parent, &nodes->at("0_0"));
+}
+
+TEST(AStarRoadSeekerTest, AShorterRouteReplacesTheParentAndALongerOneDoesNot) {
+    auto nodes = Grid(0, 0, 3, 0);
+    AStarRoadSeeker seeker(nodes);
+    RoadNode& a = nodes->at("0_0");
+    RoadNode& b = nodes->at("1_0");
+    RoadNode& n = nodes->at("2_0");
+    seeker._targetNode = &nodes->at("3_0");
+    n.G = 30;
+    seeker._openList = {&n};
+    a.G = 25;
+    seeker._currentNode = &a;
+    seeker.SetNodeF(&n);
+    EXPECT_EQ(n.ToString(), "Cx:2 Cy:0 F:0 G:30 H:0 S:0") << "g 35 is no better than 30";
+    EXPECT_EQ(n.Parent, nullptr);
+    b.G = 0;
+    seeker._currentNode = &b;
+    seeker.SetNodeF(&n);
+    EXPECT_EQ(n.ToString(), "Cx:2 Cy:0 F:20 G:10 H:10 S:10");
+    EXPECT_EQ(n.Parent, &b);
+    EXPECT_EQ(seeker._openList.size(), 1u);
+}
+
+TEST(AStarRoadSeekerTest, StartIsTheTarget) {
+    Search s(Grid(-3, -3, 3, 3), "0_0", "0_0");
+    EXPECT_EQ(s.result, Result::Reachable);
+    EXPECT_THAT(Keys(s.route), ElementsAre("0_0"));
+    EXPECT_EQ(s.seeker._closeList.size(), 1u);
+}
+
+TEST(AStarRoadSeekerTest, TargetBesideTheStart) {
+    Search straight(Grid(-3, -3, 3, 3), "0_0", "1_0");
+    EXPECT_EQ(straight.result, Result::Reachable);
+    EXPECT_THAT(Keys(straight.route), ElementsAre("0_0", "1_0"));
+    EXPECT_EQ(straight.route.back()->G, 10);
+
+    Search diagonal(Grid(-3, -3, 3, 3), "0_0", "-1_1");
+    EXPECT_EQ(diagonal.result, Result::Reachable);
+    EXPECT_THAT(Keys(diagonal.route), ElementsAre("0_0", "-1_1"));
+    EXPECT_EQ(diagonal.route.back()->G, 14);
+    // The target's own neighbours were scored before the search ended.
+    EXPECT_EQ(diagonal.nodes->at("-2_2").Parent, &diagonal.nodes->at("-1_1"));
+}
+
+TEST(AStarRoadSeekerTest, RouteAroundAWall) {
+    // A wall at x = 2 from y = -1 to 2; the way round passes (2, -2).
+    Search s(Grid(-1, -4, 5, 4, {"2_-1", "2_0", "2_1", "2_2"}), "0_0", "4_0");
+    EXPECT_EQ(s.result, Result::Reachable);
+    EXPECT_THAT(Keys(s.route), ElementsAre("0_0", "1_-1", "2_-2", "3_-1", "4_0"));
+    EXPECT_EQ(s.route.back()->G, 56);
+}
+
+TEST(AStarRoadSeekerTest, DiagonalStepsPassBetweenTwoBlockedCells) {
+    Search s(Grid(0, 0, 1, 1, {"1_0", "0_1"}), "0_0", "1_1");
+    EXPECT_EQ(s.result, Result::Reachable);
+    EXPECT_THAT(Keys(s.route), ElementsAre("0_0", "1_1"));
+}
+
+TEST(AStarRoadSeekerTest, BlockedTargetGivesTheRouteToTheNearestExpandedCell) {
+    Search s(Grid(-5, -5, 8, 5, {"3_0"}), "0_0", "3_0");
+    EXPECT_EQ(s.result, Result::Unreachable);
+    EXPECT_THAT(Keys(s.route), ElementsAre("0_0", "1_0", "2_0"));
+    EXPECT_EQ(s.nodes->at("3_0").G, 0) << "the target was never opened";
+    EXPECT_EQ(s.seeker._closeList.size(), 49u);
+}
+
+TEST(AStarRoadSeekerTest, EnclosedStartStaysWhereItIs) {
+    // Blocked on four sides, missing on the other four.
+    Search s(Grid(-1, -1, 3, 1, {"0_-1", "1_0", "0_1", "-1_0"}, {"1_-1", "1_1", "-1_1", "-1_-1"}), "0_0",
+             "3_0");
+    EXPECT_EQ(s.result, Result::Unreachable);
+    EXPECT_THAT(Keys(s.route), ElementsAre("0_0"));
+    EXPECT_THAT(Keys(s.seeker._closeList), ElementsAre("0_0"));
+    EXPECT_TRUE(s.seeker._openList.empty());
+}
+
+TEST(AStarRoadSeekerTest, TargetBeyondFortyNineExpansions) {
+    Search s(Grid(-2, -2, 100, 2), "0_0", "100_0");
+    EXPECT_EQ(s.result, Result::Unreachable);
+    EXPECT_EQ(s.seeker._closeList.size(), 49u);
+    std::vector<std::string> line;
+    for (int x = 0; x <= 48; ++x)
+        line.push_back(CellKey(x, 0));
+    EXPECT_THAT(Keys(s.route), ElementsAreArray(line));
+    EXPECT_EQ(s.route.back()->S, 520);
+
+    Search near(Grid(-2, -2, 100, 2), "0_0", "48_0");
+    EXPECT_EQ(near.result, Result::Reachable) << "49 expansions reach 48 steps away";
+    EXPECT_EQ(near.route.size(), 49u);
+}
+
+TEST(AStarRoadSeekerTest, FlyingIgnoresBlockedTerrain) {
+    const std::set<std::string> wall{"2_-2", "2_-1", "2_0", "2_1", "2_2"};
+    Search flying(Grid(-1, -4, 5, 4, wall), "0_0", "4_0", true);
+    Search open(Grid(-1, -4, 5, 4), "0_0", "4_0", true);
+    EXPECT_EQ(flying.result, Result::Reachable);
+    EXPECT_EQ(Keys(flying.route), Keys(open.route));
+    EXPECT_THAT(Keys(flying.route), ElementsAre("0_0", "1_0", "2_0", "3_0", "4_0"));
+
+    Search walking(Grid(-1, -4, 5, 4, wall), "0_0", "4_0");
+    EXPECT_EQ(walking.result, Result::Reachable);
+    EXPECT_EQ(walking.route.size(), 7u);
+}
+
+} // namespace
