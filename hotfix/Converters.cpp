@@ -82,8 +82,9 @@ template <class R> R Result(MonoObject* boxed) {
 }
 
 template <class R, class... A>
-std::function<R(A...)> Make(MonoObject* callback, int n, bool attachThread = false) {
-    DelegateManager::Expect(callback, kSignatures[n]);
+std::function<R(A...)> MakeFor(MonoObject* callback, const std::string& signature,
+                               bool attachThread = false) {
+    DelegateManager::Expect(callback, signature);
     engine::mono::Domain* domain = engine::mono::Runtime::CurrentDomain();
     std::shared_ptr<engine::mono::DomainState> state = domain ? domain->State() : nullptr;
     auto target = std::make_shared<ManagedDelegate>(callback, state);
@@ -101,7 +102,19 @@ std::function<R(A...)> Make(MonoObject* callback, int n, bool attachThread = fal
     };
 }
 
+template <class R, class... A>
+std::function<R(A...)> Make(MonoObject* callback, int n, bool attachThread = false) {
+    return MakeFor<R, A...>(callback, kSignatures[static_cast<size_t>(n)], attachThread);
+}
+
 } // namespace
+
+std::function<void()> ToAction(MonoObject* c) {
+    return MakeFor<void>(c, "void()");
+}
+std::function<void(bool)> ToBoolAction(MonoObject* c) {
+    return MakeFor<void, bool>(c, "void(System.Boolean)");
+}
 
 const std::string& WrappedSignature(int n) {
     return kSignatures.at(static_cast<size_t>(n));

@@ -61,6 +61,10 @@ TweenFloatGetter ToTweenFloatGetter(MonoObject* callback);
 TweenFloatSetter ToTweenFloatSetter(MonoObject* callback);
 WaitCallback ToWaitCallback(MonoObject* callback);
 
+// Registered method delegates host members take directly: () and (bool).
+std::function<void()> ToAction(MonoObject* callback);
+std::function<void(bool)> ToBoolAction(MonoObject* callback);
+
 // The generic signature converter n wraps (0-19).
 const std::string& WrappedSignature(int n);
 

@@ -8,6 +8,7 @@
 #include "engine/gfx/GfxComponents.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
+#include "hotfix/Converters.h"
 #include "hotfix/EnumeratorAdaptor.h"
 #include "hotfix/HotFixBehaviourAdapter.h"
 
@@ -24,9 +25,70 @@ template <class Fn> auto Guarded(const char* what, Fn&& fn) -> decltype(fn()) {
     return decltype(fn())();
 }
 
-int Main_GetReference(MonoString* name) {
-    engine::GameObject* go = HotFixHost::Reference(engine::mono::ToUtf8(name));
-    return go ? go->GetInstanceID() : 0;
+MonoObject* Main_GetReference(MonoString* name) {
+    return Guarded("reference",
+                   [&] { return engine::mono::Wrap(HotFixHost::Reference(engine::mono::ToUtf8(name))); });
+}
+
+MonoObject* Main_LoadAsset(int kind, MonoString* address) {
+    return Guarded("ResLoad", [&]() -> MonoObject* {
+        auto& load = HotFixHost::services().loadAsset;
+        if (!load)
+            return nullptr;
+        return engine::mono::Wrap(
+            load(static_cast<HotFixHost::AssetKind>(kind), engine::mono::ToUtf8(address)));
+    });
+}
+
+void Main_ReleaseResLoader() {
+    Guarded("ReleaseResLoader", [&] {
+        if (auto& release = HotFixHost::services().releaseResLoader)
+            release();
+    });
+}
+
+// Status 0 done, 1 not available, 2 invalid cast (the managed side throws).
+int Main_InitWebSocket(MonoString* address, MonoObject* connected, MonoObject* disconnected) {
+    return Guarded("initWebSocket", [&] {
+        auto& init = HotFixHost::services().initWebSocket;
+        if (!init)
+            return 1;
+        try {
+            std::function<void()> onConnected = connected ? Converters::ToAction(connected) : nullptr;
+            std::function<void()> onDisconnected =
+                disconnected ? Converters::ToAction(disconnected) : nullptr;
+            init(engine::mono::ToUtf8(address), std::move(onConnected), std::move(onDisconnected));
+        } catch (const InvalidCastError& e) {
+            engine::Log::Error(fmt::format("Main.initWebSocket: {}", e.what()));
+            return 2;
+        }
+        return 0;
+    });
+}
+
+MonoBoolean Main_SendMsg(MonoObject* bytes) {
+    return Guarded("sendMsg", [&] {
+        auto& send = HotFixHost::services().sendMsg;
+        if (!send)
+            return false;
+        send(engine::mono::ToBytes(bytes));
+        return true;
+    });
+}
+
+int Main_SetOnApplicationPause(MonoObject* callback) {
+    return Guarded("onApplicationPause", [&] {
+        auto& set = HotFixHost::services().setOnApplicationPause;
+        if (!set)
+            return 1;
+        try {
+            set(callback ? Converters::ToBoolAction(callback) : nullptr);
+        } catch (const InvalidCastError& e) {
+            engine::Log::Error(fmt::format("Main.onApplicationPause: {}", e.what()));
+            return 2;
+        }
+        return 0;
+    });
 }
 
 void Main_DoFrameTask(MonoObject* task) {
@@ -72,6 +134,14 @@ void HotFixHost::RegisterHostBindings() {
     using engine::mono::Runtime;
     Runtime::AddInternalCall("Main::Internal_GetReference",
                              reinterpret_cast<const void*>(&Main_GetReference));
+    Runtime::AddInternalCall("Main::Internal_LoadAsset", reinterpret_cast<const void*>(&Main_LoadAsset));
+    Runtime::AddInternalCall("Main::Internal_ReleaseResLoader",
+                             reinterpret_cast<const void*>(&Main_ReleaseResLoader));
+    Runtime::AddInternalCall("Main::Internal_InitWebSocket",
+                             reinterpret_cast<const void*>(&Main_InitWebSocket));
+    Runtime::AddInternalCall("Main::Internal_SendMsg", reinterpret_cast<const void*>(&Main_SendMsg));
+    Runtime::AddInternalCall("Main::Internal_SetOnApplicationPause",
+                             reinterpret_cast<const void*>(&Main_SetOnApplicationPause));
     Runtime::AddInternalCall("Main::Internal_DoFrameTask", reinterpret_cast<const void*>(&Main_DoFrameTask));
     Runtime::AddInternalCall("Main::Internal_CreateGO", reinterpret_cast<const void*>(&Main_CreateGO));
     Runtime::AddInternalCall("Main::Internal_AddCamera", reinterpret_cast<const void*>(&Main_AddCamera));

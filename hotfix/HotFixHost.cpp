@@ -20,7 +20,7 @@ namespace {
 
 struct HostState {
     engine::Ref<engine::Component> main;
-    std::map<std::string, engine::Ref<engine::GameObject>> references;
+    std::map<std::string, engine::Ref<engine::Object>> references;
     engine::Ref<engine::Camera> baseCamera;
     HotFixHost::Services services;
 };
@@ -61,11 +61,11 @@ engine::GameObject* HotFixHost::MainObject() {
     return c ? c->gameObject() : nullptr;
 }
 
-void HotFixHost::SetReference(const std::string& name, engine::GameObject* object) {
+void HotFixHost::SetReference(const std::string& name, engine::Object* object) {
     State().references[name] = object;
 }
 
-engine::GameObject* HotFixHost::Reference(const std::string& name) {
+engine::Object* HotFixHost::Reference(const std::string& name) {
     if (name == "gameObject")
         return MainObject();
     auto it = State().references.find(name);

@@ -40,12 +40,14 @@ public:
     static void SetMain(engine::Component* main);
     static engine::Component* MainComponent();
     static engine::GameObject* MainObject();
-    // Scene references hot-fix code reads from Main ("CombatRoot", "ObjectPool", ...).
-    static void SetReference(const std::string& name, engine::GameObject* object);
-    static engine::GameObject* Reference(const std::string& name);
+    // Scene references hot-fix code reads from Main ("CombatRoot", "combatCamera", ...).
+    static void SetReference(const std::string& name, engine::Object* object);
+    static engine::Object* Reference(const std::string& name);
     // Main's base camera, whose overlay stack AddCamera fills.
     static void SetBaseCamera(engine::Camera* camera);
     static engine::Camera* BaseCamera();
+
+    enum class AssetKind { Template, Sprite, Texture, Skeleton, Animation, AudioClip };
 
     // Services of other subsystems. Unset ones are skipped.
     struct Services {
@@ -55,6 +57,17 @@ public:
         std::function<void()> warmUpShaders;
         // Creates Main's game-server connection with recMsgHandler as receive callback.
         std::function<void()> createWebSocket;
+        // Main's resource facade: a synchronous load through its loader by kind, and
+        // releasing the loader.
+        std::function<engine::Object*(AssetKind kind, const std::string& address)> loadAsset;
+        std::function<void()> releaseResLoader;
+        // Main's game-server connection.
+        std::function<void(const std::string& address, std::function<void()> connected,
+                           std::function<void()> disconnected)>
+            initWebSocket;
+        std::function<void(engine::mono::Bytes bytes)> sendMsg;
+        // Main's pause callback, as hot-fix code assigns it.
+        std::function<void(std::function<void(bool)>)> setOnApplicationPause;
         // Reads an asset address for development loads: bytes, or an error text.
         std::function<bool(const std::string& address, engine::mono::Bytes& out, std::string& error)> fetch;
     };

@@ -74,6 +74,9 @@ void Object_SetName(int id, MonoString* name) {
             o->SetName(ToUtf8(name));
     });
 }
+MonoObject* Object_Wrap(int id) {
+    return Guard<MonoObject*>("Object.Wrap", nullptr, [&] { return Wrap(Object::FindByInstanceId(id)); });
+}
 MonoBoolean Object_IsAlive(int id) {
     return Object::FindByInstanceId(id) != nullptr;
 }
@@ -285,6 +288,7 @@ void RegisterEngineBindings() {
         return;
     done = true;
     auto add = [](const char* name, const void* fn) { Runtime::AddInternalCall(name, fn); };
+    add("Kestrel.Object::Internal_Wrap", reinterpret_cast<const void*>(&Object_Wrap));
     add("Kestrel.Object::Internal_GetName", reinterpret_cast<const void*>(&Object_GetName));
     add("Kestrel.Object::Internal_SetName", reinterpret_cast<const void*>(&Object_SetName));
     add("Kestrel.Object::Internal_IsAlive", reinterpret_cast<const void*>(&Object_IsAlive));
@@ -346,7 +350,9 @@ MonoObject* Wrap(Object* object) {
     if (!d)
         return nullptr;
     int kind = 3;
-    if (dynamic_cast<GameObject*>(object))
+    if (!dynamic_cast<GameObject*>(object) && !dynamic_cast<Component*>(object))
+        kind = 6; // an asset
+    else if (dynamic_cast<GameObject*>(object))
         kind = 1;
     else if (dynamic_cast<Transform*>(object))
         kind = 2;

@@ -7,6 +7,11 @@ using System.Runtime.CompilerServices;
 
 namespace Kestrel
 {
+    // A loaded resource (template, sprite, texture, clip, ...) handed out by the host.
+    public sealed class Asset : Object
+    {
+    }
+
     public class Object
     {
         internal int m_id;
@@ -50,7 +55,7 @@ namespace Kestrel
         public override string ToString() { return IsAlive(this) ? name : "null"; }
 
         // Kinds the host passes to Wrap.
-        internal const int KindGameObject = 1, KindTransform = 2, KindComponent = 3, KindBehaviour = 4, KindCamera = 5;
+        internal const int KindGameObject = 1, KindTransform = 2, KindComponent = 3, KindBehaviour = 4, KindCamera = 5, KindAsset = 6;
 
         // Called by the host to hand a native object to managed code.
         internal static Object Wrap(int id, int kind)
@@ -69,6 +74,7 @@ namespace Kestrel
                 case KindTransform: o = new Transform(); break;
                 case KindBehaviour: o = new Behaviour(); break;
                 case KindCamera: o = new Camera(); break;
+                case KindAsset: o = new Asset(); break;
                 default: o = new Component(); break;
             }
             o.m_id = id;
@@ -85,6 +91,9 @@ namespace Kestrel
 
         internal static T WrapAs<T>(int id, int kind) where T : Object { return Wrap(id, kind) as T; }
 
+        internal static object WrapId(int id) { return id == 0 ? null : Internal_Wrap(id); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern object Internal_Wrap(int id);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetName(int id);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetName(int id, string name);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_IsAlive(int id);

@@ -137,6 +137,17 @@ namespace HotFixTest
             go.GetComponent<Transform>();
             throw new InvalidOperationException("boom after host call");
         }
+        public static void Connect(string url) { Main.Instance.initWebSocket(url, () => Probe.Add("connected"), () => Probe.Add("cut")); }
+        public static void Send(byte[] bytes) { Main.Instance.sendMsg(bytes); }
+        public static string LoadName(string address) { var a = Main.Instance.ResLoad(address); return a == null ? "none" : a.name; }
+        public static void Release() { Main.Instance.ReleaseResLoader(); }
+        public static void WatchPause() { Main.Instance.onApplicationPause = p => Probe.Add("pause:" + p); }
+        public static string RootName() { var t = Main.Instance.CombatRoot; return t == null ? "none" : t.gameObject.name; }
+        public static string CreateAt(string address, object parent)
+        {
+            var go = Main.Instance.CreateGO(address, (Transform)parent, 1, 2, 3);
+            return go == null ? "none" : go.name + "@" + go.transform.position + "x" + go.transform.localScale;
+        }
         public static void AddCamera(object camera) { Main.Instance.AddCamera((Camera)camera); }
         public static int Add(int a, int b) { return a + b; }
         public static string Echo(string s) { return s; }

@@ -118,3 +118,61 @@ TEST_F(FacadeTest, ClipboardAndDestroy) {
 
 } // namespace
 } // namespace hotfix::testing
+
+namespace hotfix::testing {
+namespace {
+
+TEST_F(FacadeTest, ManagedMainReachesTheServicesMainPlugsIn) {
+    Enter();
+    std::vector<std::string> calls;
+    std::function<void()> connected, cut;
+    std::function<void(bool)> pause;
+    engine::Object asset("HeroTemplate");
+    engine::GameObject* tpl = engine::GameObject::Create("Hero");
+    auto& s = HotFixHost::services();
+    s.initWebSocket = [&](const std::string& url, std::function<void()> c, std::function<void()> d) {
+        calls.push_back("init " + url);
+        connected = std::move(c);
+        cut = std::move(d);
+    };
+    s.sendMsg = [&](engine::mono::Bytes b) { calls.push_back("send " + std::to_string(b.size())); };
+    s.loadAsset = [&](HotFixHost::AssetKind kind, const std::string& address) -> engine::Object* {
+        calls.push_back("load " + address);
+        return kind == HotFixHost::AssetKind::Template && address == "hero" ? &asset : nullptr;
+    };
+    s.releaseResLoader = [&] { calls.push_back("release"); };
+    s.setOnApplicationPause = [&](std::function<void(bool)> fn) { pause = std::move(fn); };
+    s.loadTemplate = [&](const std::string&) { return tpl; };
+    engine::GameObject* root = engine::GameObject::Create("CombatRoot");
+    HotFixHost::SetReference("CombatRoot", root->transform());
+
+    Call("Calls", "Connect", {"ws://127.0.0.1:1/game"});
+    Call("Calls", "Send", {engine::mono::Bytes{1, 2, 3}});
+    EXPECT_EQ(Call("Calls", "LoadName", {"hero"}).Text(), "HeroTemplate");
+    EXPECT_EQ(Call("Calls", "LoadName", {"ghost"}).Text(), "none");
+    Call("Calls", "Release");
+    Call("Calls", "WatchPause");
+    EXPECT_EQ(Call("Calls", "RootName").Text(), "CombatRoot");
+    EXPECT_EQ(Call("Calls", "CreateAt", {"hero", Wrap(root->transform())}).Text(),
+              "Hero(Clone)@(1.0, 2.0, 3.0)x(1.0, 1.0, 1.0)");
+    EXPECT_EQ(calls, (std::vector<std::string>{"init ws://127.0.0.1:1/game", "send 3", "load hero",
+                                               "load ghost", "release"}));
+    ASSERT_TRUE(connected && cut && pause);
+    connected();
+    cut();
+    pause(true);
+    EXPECT_EQ(Probe(), "connected,cut,pause:True");
+    EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(FacadeTest, UnpluggedServicesFailInHotFixCodeNotInTheHost) {
+    Enter();
+    Call("Calls", "Send", {engine::mono::Bytes{1}});
+    const auto errors = log->Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("System.InvalidOperationException: sendMsg: no game-server connection"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace hotfix::testing
