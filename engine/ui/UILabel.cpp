@@ -3,32 +3,12 @@
 #include "engine/core/FieldArchive.h"
 #include "engine/core/Log.h"
 
-#include <fontconfig/fontconfig.h>
+#include "engine/ui/Utf8.h"
 
 #include <cmath>
 
 namespace engine {
 namespace {
-
-std::u32string DecodeUtf8(const std::string& text) {
-    std::u32string out;
-    const auto* p = reinterpret_cast<const FcChar8*>(text.data());
-    int left = static_cast<int>(text.size());
-    while (left > 0) {
-        FcChar32 cp = 0;
-        const int n = FcUtf8ToUcs4(p, &cp, left);
-        if (n <= 0) { // invalid byte: show a replacement and go on
-            out.push_back(U'\uFFFD');
-            ++p;
-            --left;
-            continue;
-        }
-        out.push_back(static_cast<char32_t>(cp));
-        p += n;
-        left -= n;
-    }
-    return out;
-}
 
 bool IsWide(char32_t c) {
     return c >= 0x2E80; // CJK and beyond break anywhere
@@ -117,7 +97,7 @@ int UILabel::PrintedCharacterCount() {
 
 void UILabel::BuildLayout(Layout& out) {
     Font* font = GetFont();
-    const std::u32string text = DecodeUtf8(m_text);
+    const std::u32string text = utf8::Decode(m_text);
     const bool wrap = m_overflow != Overflow::ResizeFreely;
     const float maxWidth = static_cast<float>(Width());
     const float maxHeight = static_cast<float>(Height());

@@ -5,9 +5,29 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/UIRoot.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace engine {
+namespace {
+std::vector<UIPanel*>& Registry() {
+    static std::vector<UIPanel*> all;
+    return all;
+}
+} // namespace
+
+UIPanel::UIPanel() {
+    Registry().push_back(this);
+}
+
+UIPanel::~UIPanel() {
+    auto& all = Registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<UIPanel*>& UIPanel::All() {
+    return Registry();
+}
 
 UIPanel* UIPanel::ParentPanel() const {
     GameObject* go = gameObject();

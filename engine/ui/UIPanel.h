@@ -11,11 +11,18 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 
 class UIPanel : public Behaviour {
 public:
     enum class Clipping { None, SoftClip };
+
+    UIPanel();
+    ~UIPanel() override;
+    // Every live panel.
+    static const std::vector<UIPanel*>& All();
 
     float Alpha() const { return m_alpha; }
     void SetAlpha(float a) { m_alpha = Mathf::Clamp01(a); }

@@ -4,6 +4,9 @@
 #include "engine/core/Find.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/gfx/Camera.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIPanel.h"
 
 #include <cmath>
 
@@ -41,6 +44,27 @@ void UIRoot::UpdateScale() {
 
 UIRoot* UIRoot::Find() {
     return FindObjectOfType<UIRoot>();
+}
+
+UIRoot::Setup UIRoot::Create(const std::string& name, int layer) {
+    Setup s;
+    s.root = GameObject::Create(name);
+    s.root->SetLayer(layer);
+    s.uiRoot = s.root->AddComponent<UIRoot>();
+    s.panel = s.root->AddComponent<UIPanel>();
+    GameObject* camGo = GameObject::Create("Camera", s.root->transform());
+    camGo->SetLayer(layer);
+    camGo->transform()->SetLocalPosition({0, 0, -1000}); // in root units: -1000 / (H/2) world
+    s.camera = camGo->AddComponent<Camera>();
+    s.camera->orthographic = true;
+    s.camera->orthographicSize = 1;
+    s.camera->nearClipPlane = -10;
+    s.camera->farClipPlane = 10;
+    s.camera->cullingMask = 1u << layer;
+    s.camera->clearFlags = CameraClearFlags::Depth;
+    s.camera->depth = 10;
+    s.uiCamera = camGo->AddComponent<UICamera>();
+    return s;
 }
 
 void UIRoot::Awake() {

@@ -10,7 +10,14 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
+#include <string>
+
 namespace engine {
+
+class Camera;
+class GameObject;
+class UICamera;
+class UIPanel;
 
 class UIRoot : public Behaviour {
 public:
@@ -33,6 +40,18 @@ public:
 
     // The first root in the loaded scenes, or nullptr.
     static UIRoot* Find();
+
+    // A ready UI: a root object (UIRoot + UIPanel) on the layer, with a child camera
+    // (orthographic, size 1, culling only that layer, clearing depth) carrying a UICamera.
+    struct Setup {
+        GameObject* root = nullptr;
+        UIRoot* uiRoot = nullptr;
+        UIPanel* panel = nullptr;
+        Camera* camera = nullptr;
+        UICamera* uiCamera = nullptr;
+    };
+    static constexpr int DefaultLayer = 5;
+    static Setup Create(const std::string& name = "UI Root", int layer = DefaultLayer);
 
     void Awake() override;
     void Update() override;

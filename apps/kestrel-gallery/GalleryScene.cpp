@@ -1,0 +1,359 @@
+#include "GalleryScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/TweenAlpha.h"
+#include "engine/ui/TweenPosition.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIDragDropItem.h"
+#include "engine/ui/UIDragScrollView.h"
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIPopupList.h"
+#include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UITable.h"
+#include "engine/ui/UITexture.h"
+#include "engine/ui/UIToggle.h"
+#include "engine/ui/UIWrapContent.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+using namespace engine;
+
+namespace gallery {
+namespace {
+
+// A small atlas drawn in code: a plain square, a round dot, a framed box and a tick.
+std::shared_ptr<UIAtlas> MakeAtlas() {
+    auto tex = std::make_shared<Texture2D>(64, 64, "GalleryAtlas");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tex->SetPixel(x, y, Color::White());
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
+            const float a = Mathf::Clamp01(16.0f - std::sqrt(dx * dx + dy * dy));
+            tex->SetPixel(32 + x, y, {1, 1, 1, a});
+        }
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool edge = x < 3 || y < 3 || x >= 21 || y >= 21;
+            tex->SetPixel(x, 32 + y, edge ? Color(1, 1, 1, 1) : Color(0.85f, 0.85f, 0.85f, 1));
+        }
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool tick = (std::abs((x - 4) - (y - 12)) <= 2 && x >= 4 && x <= 10) ||
+                              (std::abs((x - 10) + (y - 18)) <= 2 && x >= 10 && x <= 21);
+            tex->SetPixel(32 + x, 32 + y, tick ? Color::White() : Color::Clear());
+        }
+    auto atlas = std::make_shared<UIAtlas>(tex);
+    atlas->AddSprite({"square", 0, 0, 8, 8});
+    atlas->AddSprite({"dot", 32, 0, 32, 32});
+    atlas->AddSprite({"frame", 0, 32, 24, 24, 6, 6, 6, 6});
+    atlas->AddSprite({"tick", 32, 32, 24, 24});
+    return atlas;
+}
+
+GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos) {
+    GameObject* go = GameObject::Create(name, parent->transform());
+    go->SetLayer(parent->Layer());
+    go->transform()->SetLocalPosition(pos);
+    return go;
+}
+
+UILabel* AddLabel(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text, int size,
+                  int width, Color color = Color::White(), int depth = 10) {
+    auto* l = Child(parent, name, pos)->AddComponent<UILabel>();
+    l->SetDimensions(width, size + 12);
+    l->SetFontSize(size);
+    l->SetColor(color);
+    l->SetDepth(depth);
+    l->SetText(text);
+    return l;
+}
+
+UISprite* AddSprite(GameObject* go, const std::shared_ptr<UIAtlas>& atlas, const std::string& sprite, int w,
+                    int h, Color color, int depth) {
+    auto* s = go->AddComponent<UISprite>();
+    s->SetAtlas(atlas);
+    s->SetSpriteName(sprite);
+    s->SetDimensions(w, h);
+    s->SetColor(color);
+    s->SetDepth(depth);
+    if (sprite == "frame")
+        s->SetType(UISprite::Type::Sliced);
+    return s;
+}
+
+UIButton* AddButton(GameObject* parent, const std::shared_ptr<UIAtlas>& atlas, const std::string& name,
+                    Vector3 pos, const std::string& text, Color color) {
+    GameObject* go = Child(parent, name, pos);
+    AddSprite(go, atlas, "frame", 150, 56, color, 5);
+    auto* b = go->AddComponent<UIButton>();
+    auto* l = AddLabel(go, "Label", {0, 0, 0}, text, 26, 140, Color::Black(), 6);
+    l->SetAlignment(UILabel::Alignment::Center);
+    l->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    l->SetHeight(56);
+    return b;
+}
+
+// Reports where it was dropped on the gallery's result label.
+class GalleryDragItem : public UIDragDropItem {
+public:
+    UILabel* result = nullptr;
+
+protected:
+    void OnDragDropRelease(GameObject* surface) override {
+        UIDragDropItem::OnDragDropRelease(surface);
+        if (result)
+            result->SetText(surface ? "放在了：" + surface->Name() : "没有放到目标上");
+    }
+};
+
+} // namespace
+
+Gallery BuildGallery() {
+    Gallery g;
+    g.ui = UIRoot::Create("Gallery Root");
+    g.ui.camera->clearFlags = CameraClearFlags::SolidColor;
+    g.ui.camera->backgroundColor = {0.11f, 0.13f, 0.17f, 1};
+    g.atlas = MakeAtlas();
+    GameObject* root = g.ui.root;
+    const Color panelBg{0.2f, 0.23f, 0.3f, 1};
+
+    // Title and text samples.
+    g.title = AddLabel(root, "Title", {0, 600, 0}, "控件展示 Widget Gallery", 40, 680, {1, 0.85f, 0.3f, 1});
+    g.title->SetAlignment(UILabel::Alignment::Center);
+    auto* left = AddLabel(root, "LeftLabel", {-170, 540, 0}, "左对齐：你好，世界", 24, 320);
+    left->SetAlignment(UILabel::Alignment::Left);
+    auto* right =
+        AddLabel(root, "RightLabel", {170, 540, 0}, "右对齐：欢迎回来", 24, 320, {0.6f, 0.9f, 1, 1});
+    right->SetAlignment(UILabel::Alignment::Right);
+    auto* shrink =
+        AddLabel(root, "ShrinkLabel", {0, 495, 0},
+                 "缩小以适应：这一行文字很长很长，放不下的时候会自动缩小字号", 26, 680, {0.8f, 1, 0.8f, 1});
+    shrink->SetOverflow(UILabel::Overflow::ShrinkContent);
+    shrink->SetMaxLineCount(1);
+
+    // Sprites: simple, sliced, filled horizontally and radially.
+    GameObject* sprites = Child(root, "Sprites", {0, 400, 0});
+    AddSprite(Child(sprites, "Simple", {-290, 0, 0}), g.atlas, "dot", 80, 80, {1, 0.4f, 0.4f, 1}, 2);
+    AddSprite(Child(sprites, "Sliced", {-170, 0, 0}), g.atlas, "frame", 120, 80, {0.5f, 0.8f, 1, 1}, 2);
+    GameObject* barGo = Child(sprites, "FilledBar", {60, 0, 0});
+    AddSprite(barGo, g.atlas, "square", 260, 40, {0.25f, 0.25f, 0.3f, 1}, 1);
+    g.filledBar =
+        AddSprite(Child(barGo, "Fill", {0, 0, 0}), g.atlas, "square", 260, 40, {0.2f, 0.85f, 0.4f, 1}, 2);
+    g.filledBar->SetType(UISprite::Type::Filled);
+    g.filledBar->SetFillAmount(0.65f);
+    g.radialFill =
+        AddSprite(Child(sprites, "Radial", {280, 0, 0}), g.atlas, "square", 80, 80, {1, 0.7f, 0.2f, 1}, 2);
+    g.radialFill->SetType(UISprite::Type::Filled);
+    g.radialFill->SetFillDirection(UISprite::FillDirection::Radial360);
+    g.radialFill->SetFillAmount(0.4f);
+    AddLabel(sprites, "FillLabel", {60, -40, 0}, "填充 65%", 20, 260)
+        ->SetAlignment(UILabel::Alignment::Center);
+
+    // Texture from pixels (a gradient), standing in for a loaded picture.
+    auto gradient = std::make_shared<Texture2D>(64, 64, "Gradient");
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            gradient->SetPixel(x, y, Color::HSVToRGB(static_cast<float>(x) / 64.0f, 0.7f, 1.0f - y / 128.0f));
+    g.picture = Child(root, "Picture", {-270, 270, 0})->AddComponent<UITexture>();
+    g.picture->SetMainTexture(gradient);
+    g.picture->SetDimensions(140, 100);
+    g.picture->SetDepth(2);
+
+    // Buttons with a click counter.
+    g.okButton = AddButton(root, g.atlas, "OkButton", {-60, 290, 0}, "确定", {0.4f, 0.9f, 0.5f, 1});
+    AddButton(root, g.atlas, "CancelButton", {120, 290, 0}, "取消", {1, 0.55f, 0.5f, 1});
+    g.clickCount = AddLabel(root, "ClickCount", {30, 235, 0}, "点击次数：0", 22, 300);
+    g.clickCount->SetAlignment(UILabel::Alignment::Center);
+    auto clicks = std::make_shared<int>(0);
+    UILabel* countLabel = g.clickCount;
+    g.okButton->onClick = [clicks, countLabel] {
+        countLabel->SetText(fmt::format("点击次数：{}", ++*clicks));
+    };
+
+    // Text input.
+    GameObject* inputGo = Child(root, "Input", {0, 170, 0});
+    AddSprite(inputGo, g.atlas, "frame", 600, 56, {0.9f, 0.9f, 0.95f, 1}, 3);
+    g.input = inputGo->AddComponent<UIInput>();
+    g.input->defaultText = "请输入名字";
+    auto* inputLabel = AddLabel(inputGo, "Label", {0, 0, 0}, "", 26, 570, Color::Black(), 4);
+    inputLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    inputLabel->SetHeight(56);
+    g.input->SetLabel(inputLabel);
+
+    // Toggles in one group.
+    const char* options[] = {"选项一", "选项二", "选项三"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* t = Child(root, fmt::format("Toggle{}", i + 1), {-220.0f + 220.0f * i, 100, 0});
+        AddSprite(t, g.atlas, "frame", 44, 44, Color::White(), 3);
+        auto* tick =
+            AddSprite(Child(t, "Tick", {0, 0, 0}), g.atlas, "tick", 40, 40, {0.1f, 0.6f, 0.2f, 1}, 4);
+        AddLabel(t, "Label", {90, 0, 0}, options[i], 24, 120)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        g.toggles[i] = t->AddComponent<UIToggle>();
+        g.toggles[i]->group = 1;
+        g.toggles[i]->SetCheckmark(tick);
+        g.toggles[i]->Set(i == 0, false);
+    }
+
+    // Popup list.
+    GameObject* popupGo = Child(root, "Popup", {-180, 30, 0});
+    AddSprite(popupGo, g.atlas, "frame", 240, 50, {0.8f, 0.85f, 1, 1}, 3);
+    g.popup = popupGo->AddComponent<UIPopupList>();
+    g.popup->items = {"普通", "困难", "地狱"};
+    auto* popupLabel = AddLabel(popupGo, "Label", {0, 0, 0}, "", 24, 220, Color::Black(), 4);
+    popupLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    popupLabel->SetHeight(50);
+    g.popup->SetLabel(popupLabel);
+    g.popup->SetValue("普通");
+
+    // Slider driving a progress bar.
+    GameObject* sliderGo = Child(root, "Slider", {150, 40, 0});
+    AddSprite(sliderGo, g.atlas, "square", 260, 16, {0.35f, 0.35f, 0.4f, 1}, 3);
+    auto* thumb = Child(sliderGo, "Thumb", {0, 0, 0});
+    AddSprite(thumb, g.atlas, "dot", 36, 36, Color::White(), 5);
+    g.slider = sliderGo->AddComponent<UISlider>();
+    g.slider->SetThumb(thumb->transform());
+    GameObject* progressGo = Child(root, "Progress", {150, 0, 0});
+    AddSprite(progressGo, g.atlas, "square", 260, 20, {0.25f, 0.25f, 0.3f, 1}, 3);
+    auto* progressFill =
+        AddSprite(Child(progressGo, "Fill", {0, 0, 0}), g.atlas, "square", 260, 20, {0.3f, 0.6f, 1, 1}, 4);
+    progressFill->SetType(UISprite::Type::Filled);
+    g.progress = progressGo->AddComponent<UIProgressBar>();
+    g.progress->SetForeground(progressFill);
+    g.progressLabel = AddLabel(root, "ProgressLabel", {150, -35, 0}, "", 20, 260);
+    g.progressLabel->SetAlignment(UILabel::Alignment::Center);
+    UIProgressBar* progress = g.progress;
+    UILabel* progressLabel = g.progressLabel;
+    UISlider* slider = g.slider;
+    g.slider->onChange = [slider, progress, progressLabel] {
+        progress->SetValue(slider->Value());
+        progressLabel->SetText(
+            fmt::format("下载进度 {}%", static_cast<int>(std::lround(slider->Value() * 100))));
+    };
+    g.slider->SetValue(0.42f);
+
+    // A clipping scroll view with a grid of cells and a vertical scroll bar.
+    GameObject* svFrame = Child(root, "ScrollFrame", {-180, -200, 0});
+    AddSprite(svFrame, g.atlas, "square", 320, 300, panelBg, 0);
+    GameObject* svGo = Child(svFrame, "ScrollView", {0, 0, 0});
+    auto* svPanel = svGo->AddComponent<UIPanel>();
+    svPanel->SetClipping(UIPanel::Clipping::SoftClip);
+    svPanel->SetBaseClipRegion({0, 0, 300, 280});
+    svPanel->SetDepth(1);
+    g.scrollView = svGo->AddComponent<UIScrollView>();
+    g.scrollView->movement = UIScrollView::Movement::Vertical;
+    GameObject* gridGo = Child(svGo, "Grid", {-100, 100, 0});
+    auto* grid = gridGo->AddComponent<UIGrid>();
+    grid->cellWidth = 100;
+    grid->cellHeight = 80;
+    grid->maxPerLine = 3;
+    for (int i = 0; i < 18; ++i) {
+        GameObject* cell = Child(gridGo, fmt::format("Cell{:02}", i), {0, 0, 0});
+        AddSprite(cell, g.atlas, "frame", 90, 70, Color::HSVToRGB(static_cast<float>(i) / 18.0f, 0.5f, 0.95f),
+                  1);
+        AddLabel(cell, "Label", {0, 0, 0}, fmt::format("格子{}", i + 1), 20, 86, Color::Black(), 2)
+            ->SetAlignment(UILabel::Alignment::Center);
+        cell->AddComponent<UIDragScrollView>();
+    }
+    grid->Reposition();
+    GameObject* barTrack = Child(svFrame, "ScrollBar", {150, 0, 0});
+    AddSprite(barTrack, g.atlas, "square", 14, 280, {0.15f, 0.15f, 0.2f, 1}, 2);
+    auto* handle =
+        AddSprite(Child(barTrack, "Handle", {0, 0, 0}), g.atlas, "square", 14, 80, {0.7f, 0.7f, 0.8f, 1}, 3);
+    auto* bar = barTrack->AddComponent<UIScrollBar>();
+    bar->fillDirection = UIProgressBar::FillDirection::TopToBottom;
+    bar->SetForeground(handle);
+    g.scrollView->SetVerticalScrollBar(bar);
+    g.scrollView->ResetPosition();
+
+    // A recycling list of 100 rows in its own clipping panel, with panel alpha.
+    GameObject* listFrame = Child(root, "ListFrame", {180, -200, 0});
+    AddSprite(listFrame, g.atlas, "square", 320, 300, panelBg, 0);
+    GameObject* listGo = Child(listFrame, "List", {0, 0, 0});
+    auto* listPanel = listGo->AddComponent<UIPanel>();
+    listPanel->SetClipping(UIPanel::Clipping::SoftClip);
+    listPanel->SetBaseClipRegion({0, 0, 300, 280});
+    listPanel->SetAlpha(0.85f);
+    listPanel->SetDepth(2);
+    auto* listSv = listGo->AddComponent<UIScrollView>();
+    listSv->movement = UIScrollView::Movement::Vertical;
+    listSv->restrictWithinPanel = false;
+    GameObject* wrapGo = Child(listGo, "Wrap", {0, 110, 0});
+    for (int i = 0; i < 6; ++i) {
+        GameObject* row = Child(wrapGo, fmt::format("Row{}", i), {0, 0, 0});
+        AddSprite(row, g.atlas, "square", 290, 52,
+                  i % 2 ? Color(0.3f, 0.32f, 0.4f, 1) : Color(0.36f, 0.4f, 0.5f, 1), 1);
+        AddLabel(row, "Label", {0, 0, 0}, "", 22, 270, Color::White(), 2)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        row->AddComponent<UIDragScrollView>();
+    }
+    g.wrap = wrapGo->AddComponent<UIWrapContent>();
+    g.wrap->itemSize = 56;
+    g.wrap->minIndex = -99;
+    g.wrap->maxIndex = 0;
+    g.wrap->onInitializeItem = [](GameObject* item, int, int real) {
+        if (auto* l = item->GetComponentInChildren<UILabel>(true))
+            l->SetText(fmt::format("第 {} 行", 1 - real));
+    };
+    g.wrap->SortBasedOnScrollMovement();
+
+    // A table of names and values.
+    GameObject* tableGo = Child(root, "Table", {-330, -370, 0});
+    auto* table = tableGo->AddComponent<UITable>();
+    table->columns = 2;
+    table->padding = {6, 2};
+    const char* cells[] = {"名称", "数值", "攻击", "120", "防御", "85"};
+    for (int i = 0; i < 6; ++i)
+        AddLabel(tableGo, fmt::format("T{}", i), {0, 0, 0}, cells[i], 22, i % 2 ? 80 : 100,
+                 i < 2 ? Color(1, 0.85f, 0.3f, 1) : Color::White())
+            ->SetPivot(UIWidget::TopLeft);
+    table->Reposition();
+
+    // Tweens: a label moving and fading forever.
+    GameObject* tweenGo = Child(root, "Tween", {120, -400, 0});
+    AddLabel(tweenGo, "Label", {0, 0, 0}, "动画：移动和淡出", 24, 300, {0.9f, 0.7f, 1, 1})
+        ->SetAlignment(UILabel::Alignment::Center);
+    auto* tp = tweenGo->AddComponent<TweenPosition>();
+    tp->from = {120, -400, 0};
+    tp->to = {160, -400, 0};
+    tp->duration = 1.5f;
+    tp->style = UITweener::Style::PingPong;
+    auto* ta = tweenGo->AddComponent<TweenAlpha>();
+    ta->from = 1;
+    ta->to = 0.3f;
+    ta->duration = 1.5f;
+    ta->style = UITweener::Style::PingPong;
+
+    // Drag and drop.
+    GameObject* target = Child(root, "DropTarget", {160, -520, 0});
+    AddSprite(target, g.atlas, "frame", 200, 90, {0.5f, 0.5f, 0.6f, 1}, 2);
+    target->AddComponent<UIEventListener>();
+    AddLabel(target, "Label", {0, 0, 0}, "放到这里", 24, 180, Color::Black(), 3)
+        ->SetAlignment(UILabel::Alignment::Center);
+    GameObject* dragGo = Child(root, "DragItem", {-160, -535, 0});
+    AddSprite(dragGo, g.atlas, "dot", 90, 90, {1, 0.8f, 0.3f, 1}, 20);
+    AddLabel(dragGo, "Label", {0, 0, 0}, "拖动我", 22, 90, Color::Black(), 21)
+        ->SetAlignment(UILabel::Alignment::Center);
+    auto* drag = dragGo->AddComponent<GalleryDragItem>();
+    drag->returnOnRelease = true;
+    g.dropResult = AddLabel(root, "DropResult", {0, -600, 0}, "把圆点拖到方框里", 22, 600);
+    g.dropResult->SetAlignment(UILabel::Alignment::Center);
+    drag->result = g.dropResult;
+    return g;
+}
+
+} // namespace gallery

@@ -1,0 +1,50 @@
+// The widget gallery: one screen showing every widget of the toolkit with Chinese text,
+// laid out on the 720 x 1280 reference. Tests render it headless and look at pixels;
+// people open it in a window to try the widgets.
+#pragma once
+
+#include "engine/ui/UIRoot.h"
+
+#include <memory>
+
+namespace engine {
+class UIAtlas;
+class UIButton;
+class UIInput;
+class UILabel;
+class UIPopupList;
+class UIScrollView;
+class UISlider;
+class UISprite;
+class UITexture;
+class UIToggle;
+class UIProgressBar;
+class UIWrapContent;
+} // namespace engine
+
+namespace gallery {
+
+struct Gallery {
+    engine::UIRoot::Setup ui;
+    std::shared_ptr<engine::UIAtlas> atlas;
+    engine::UILabel* title = nullptr;
+    engine::UILabel* clickCount = nullptr;
+    engine::UIButton* okButton = nullptr;
+    engine::UISprite* filledBar = nullptr;  // horizontal fill, 65 %
+    engine::UISprite* radialFill = nullptr; // radial fill, 40 %
+    engine::UITexture* picture = nullptr;
+    engine::UIInput* input = nullptr;
+    engine::UIToggle* toggles[3] = {};
+    engine::UIPopupList* popup = nullptr;
+    engine::UISlider* slider = nullptr;
+    engine::UIProgressBar* progress = nullptr;
+    engine::UILabel* progressLabel = nullptr;
+    engine::UIScrollView* scrollView = nullptr;
+    engine::UIWrapContent* wrap = nullptr;
+    engine::UILabel* dropResult = nullptr;
+};
+
+// Builds the gallery in the active scene.
+Gallery BuildGallery();
+
+} // namespace gallery

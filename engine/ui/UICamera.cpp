@@ -1,0 +1,361 @@
+#include "engine/ui/UICamera.h"
+
+#include "engine/core/Clipboard.h"
+#include "engine/core/FieldArchive.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIWidget.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace engine {
+
+UICallbacks<Vector2> UICamera::onMouseMove;
+
+namespace {
+
+struct InputState {
+    std::vector<UICamera*> cameras;
+    Vector2 position{};
+    Vector2 pressPosition{};
+    Ref<GameObject> hovered, pressed, selected, lastClick;
+    double lastClickTime = -1;
+    bool down = false, dragging = false;
+    float scroll = 0;
+};
+
+InputState& S() {
+    static InputState s;
+    return s;
+}
+
+template <class Fn> void Send(GameObject* go, Fn&& fn) {
+    if (!go)
+        return;
+    Ref<GameObject> ref = go;
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : go->Components())
+        if (c->IsAlive() && dynamic_cast<UIEventHandler*>(c.get()))
+            targets.push_back(c.get());
+    for (auto& t : targets) {
+        Component* c = t.Get();
+        if (!c || !ref)
+            continue;
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->Enabled())
+            continue;
+        fn(*dynamic_cast<UIEventHandler*>(c));
+    }
+}
+
+bool WantsEvents(GameObject* go) {
+    for (const auto& c : go->Components()) {
+        if (!c->IsAlive())
+            continue;
+        auto* h = dynamic_cast<UIEventHandler*>(c.get());
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (h && h->WantsEvents() && (!b || b->Enabled()))
+            return true;
+    }
+    return false;
+}
+
+KeyCode MapKey(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    default:
+        return KeyCode::None;
+    }
+}
+
+} // namespace
+
+UICamera::UICamera() = default;
+
+UICamera::~UICamera() {
+    auto& c = S().cameras;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+
+void UICamera::OnEnable() {
+    auto& c = S().cameras;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    c.push_back(this);
+    UIDrawer::Install();
+}
+
+void UICamera::OnDisable() {
+    auto& c = S().cameras;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+
+UICamera* UICamera::Current() {
+    auto& c = S().cameras;
+    return c.empty() ? nullptr : c.back();
+}
+
+UICamera* UICamera::FindCameraForLayer(int layer) {
+    for (UICamera* c : S().cameras)
+        if (Camera* cam = c->GetCamera(); cam && (cam->cullingMask & (1u << layer)))
+            return c;
+    return nullptr;
+}
+
+Camera* UICamera::GetCamera() const {
+    return gameObject() ? gameObject()->GetComponent<Camera>() : nullptr;
+}
+
+GameObject* UICamera::Raycast(Vector2 screen) const {
+    Camera* cam = GetCamera();
+    if (!cam)
+        return nullptr;
+    const Vector3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+    const std::vector<UIPanel*> panels = UIDrawer::OrderedPanels();
+    std::unordered_map<const UIPanel*, int> order;
+    for (size_t i = 0; i < panels.size(); ++i)
+        order[panels[i]] = static_cast<int>(i);
+    GameObject* best = nullptr;
+    int bestPanel = -1, bestDepth = 0;
+    for (UIWidget* w : UIWidget::All()) {
+        if (!w->IsActiveAndEnabled() || w->Width() <= 0 || w->Height() <= 0)
+            continue;
+        UIPanel* panel = w->Panel();
+        if (!panel)
+            continue;
+        auto it = order.find(panel);
+        if (it == order.end() || !(cam->cullingMask & panel->gameObject()->LayerMask()))
+            continue;
+        GameObject* go = w->gameObject();
+        if (!w->RaycastTarget() && !WantsEvents(go))
+            continue;
+        if (!w->ContainsWorldPoint(world) || !panel->IsVisibleWorldPoint(world))
+            continue;
+        if (it->second > bestPanel || (it->second == bestPanel && w->Depth() >= bestDepth)) {
+            best = go;
+            bestPanel = it->second;
+            bestDepth = w->Depth();
+        }
+    }
+    return best;
+}
+
+Vector2 UICamera::LastEventPosition() {
+    return S().position;
+}
+GameObject* UICamera::HoveredObject() {
+    return S().hovered.Get();
+}
+GameObject* UICamera::PressedObject() {
+    return S().pressed.Get();
+}
+GameObject* UICamera::SelectedObject() {
+    return S().selected.Get();
+}
+bool UICamera::IsDragging() {
+    return S().dragging;
+}
+float UICamera::ScrollDelta() {
+    return S().scroll;
+}
+
+void UICamera::SetSelectedObject(GameObject* go) {
+    InputState& s = S();
+    GameObject* old = s.selected.Get();
+    if (old == go)
+        return;
+    s.selected = go;
+    Send(old, [](UIEventHandler& h) { h.OnSelect(false); });
+    Send(go, [](UIEventHandler& h) { h.OnSelect(true); });
+}
+
+void UICamera::InjectMouseMove(Vector2 screen) {
+    InputState& s = S();
+    const Vector2 delta = screen - s.position;
+    s.position = screen;
+    onMouseMove(delta);
+    if (s.down) {
+        GameObject* pressed = s.pressed.Get();
+        if (!pressed)
+            return;
+        if (!s.dragging && Vector2::Distance(screen, s.pressPosition) >= dragThreshold) {
+            s.dragging = true;
+            Send(pressed, [](UIEventHandler& h) { h.OnDragStart(); });
+        }
+        if (s.dragging && (delta.x != 0 || delta.y != 0))
+            Send(s.pressed.Get(), [delta](UIEventHandler& h) { h.OnDrag(delta); });
+        return;
+    }
+    GameObject* hit = Raycast(screen);
+    if (hit != s.hovered.Get()) {
+        Send(s.hovered.Get(), [](UIEventHandler& h) { h.OnHover(false); });
+        s.hovered = hit;
+        Send(hit, [](UIEventHandler& h) { h.OnHover(true); });
+    }
+}
+
+void UICamera::InjectMouseDown(Vector2 screen) {
+    InputState& s = S();
+    if (!(screen == s.position))
+        InjectMouseMove(screen);
+    GameObject* hit = Raycast(screen);
+    s.down = true;
+    s.dragging = false;
+    s.pressPosition = screen;
+    s.pressed = hit;
+    Send(hit, [](UIEventHandler& h) { h.OnPress(true); });
+    SetSelectedObject(hit);
+}
+
+void UICamera::InjectMouseUp(Vector2 screen) {
+    InputState& s = S();
+    if (!(screen == s.position))
+        InjectMouseMove(screen);
+    if (!s.down)
+        return;
+    s.down = false;
+    GameObject* pressed = s.pressed.Get();
+    GameObject* hit = Raycast(screen);
+    Send(pressed, [](UIEventHandler& h) { h.OnPress(false); });
+    if (s.dragging) {
+        s.dragging = false;
+        if (hit && pressed && hit != pressed)
+            Send(hit, [pressed](UIEventHandler& h) { h.OnDrop(pressed); });
+        Send(s.pressed.Get(), [](UIEventHandler& h) { h.OnDragEnd(); });
+    } else if (pressed && hit == pressed) {
+        const double now = Time::RealtimeSinceStartup();
+        const bool isDouble = s.lastClick.Get() == pressed && s.lastClickTime >= 0 &&
+                              now - s.lastClickTime <= doubleClickSeconds;
+        Send(pressed, [](UIEventHandler& h) { h.OnClick(); });
+        if (isDouble) {
+            Send(s.pressed.Get(), [](UIEventHandler& h) { h.OnDoubleClick(); });
+            s.lastClick.Reset();
+            s.lastClickTime = -1;
+        } else {
+            s.lastClick = pressed;
+            s.lastClickTime = now;
+        }
+    }
+    s.pressed.Reset();
+    // The pointer may now be over something else.
+    if (hit != s.hovered.Get()) {
+        Send(s.hovered.Get(), [](UIEventHandler& h) { h.OnHover(false); });
+        s.hovered = hit;
+        Send(hit, [](UIEventHandler& h) { h.OnHover(true); });
+    }
+}
+
+void UICamera::InjectClick(Vector2 screen) {
+    InjectMouseDown(screen);
+    InjectMouseUp(screen);
+}
+
+void UICamera::InjectScroll(float delta) {
+    InputState& s = S();
+    s.scroll += delta;
+    GameObject* target = Raycast(s.position);
+    Send(target, [delta](UIEventHandler& h) { h.OnScroll(delta); });
+}
+
+void UICamera::InjectKey(KeyCode key) {
+    Send(S().selected.Get(), [key](UIEventHandler& h) { h.OnKey(key); });
+}
+
+void UICamera::InjectText(const std::string& utf8) {
+    if (utf8.empty())
+        return;
+    Send(S().selected.Get(), [&utf8](UIEventHandler& h) { h.OnTextInput(utf8); });
+}
+
+void UICamera::ProcessEvent(const SDL_Event& e) {
+    Camera* cam = GetCamera();
+    const float height = cam ? static_cast<float>(cam->TargetHeight()) : 0;
+    const float width = cam ? static_cast<float>(cam->TargetWidth()) : 0;
+    auto fromWindow = [&](int x, int y) {
+        // Window coordinates are points; the drawable may have more pixels.
+        int ww = 0, wh = 0;
+        if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID))
+            SDL_GetWindowSize(win, &ww, &wh);
+        const float sx = ww > 0 ? width / static_cast<float>(ww) : 1;
+        const float sy = wh > 0 ? height / static_cast<float>(wh) : 1;
+        return Vector2{static_cast<float>(x) * sx, height - static_cast<float>(y) * sy};
+    };
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            InjectMouseMove(fromWindow(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            InjectMouseDown(fromWindow(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            InjectMouseUp(fromWindow(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEWHEEL:
+        InjectScroll(static_cast<float>(e.wheel.y) *
+                     (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
+        break;
+    case SDL_FINGERDOWN:
+        InjectMouseDown({e.tfinger.x * width, height - e.tfinger.y * height});
+        break;
+    case SDL_FINGERMOTION:
+        InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
+        break;
+    case SDL_FINGERUP:
+        InjectMouseUp({e.tfinger.x * width, height - e.tfinger.y * height});
+        break;
+    case SDL_TEXTINPUT:
+        InjectText(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v) {
+            InjectText(Clipboard::GetText());
+            break;
+        }
+        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None)
+            InjectKey(k);
+        break;
+    default:
+        break;
+    }
+}
+
+void UICamera::LateUpdate() {
+    S().scroll = 0;
+}
+
+void UICamera::Fields(FieldArchive& a) {
+    Behaviour::Fields(a);
+    a.Field("dragThreshold", dragThreshold);
+    a.Field("doubleClickSeconds", doubleClickSeconds);
+}
+
+} // namespace engine

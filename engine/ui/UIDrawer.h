@@ -1,0 +1,38 @@
+// UIDrawer: draws the UI panels a camera sees (panel layer in the camera's culling
+// mask). Each panel's widgets are ordered by depth and merged into as few draw calls as
+// their textures allow: a widget joins an earlier batch of its texture unless it
+// overlaps something of another texture drawn in between. Batches are rebuilt only when
+// a widget, a transform or an alpha changed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class UIPanel;
+class UIWidget;
+
+struct UIDrawStats {
+    int panels = 0;
+    int widgets = 0;
+    int drawCalls = 0;
+    int rebuiltPanels = 0;
+};
+
+class UIDrawer {
+public:
+    // Hooks the drawer into every camera's rendering (once per process).
+    static void Install();
+    static void DrawForCamera(Camera& camera);
+    // Totals of the UI drawing since ResetStats (all cameras).
+    static const UIDrawStats& LastStats();
+    static void ResetStats();
+    // Active panels in draw order (depth, then hierarchy order).
+    static std::vector<UIPanel*> OrderedPanels();
+    // Forgets cached batches (they are rebuilt next frame).
+    static void Invalidate();
+};
+
+} // namespace engine
