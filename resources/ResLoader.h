@@ -72,8 +72,8 @@ public:
     // The loader registered under name, made on first use; never removed.
     static ResLoader* GetResLoader(const std::string& name);
 
-    // Where the development setting UseLocalRes is read from (the launcher's build
-    // settings); off until set.
+    // Where the development setting UseLocalRes is read from: the root component
+    // points it at DataManager::UseLocalRes when it starts. Off until set.
     static void SetUseLocalResSource(std::function<bool()> source);
     static bool UseLocalRes();
 
