@@ -232,9 +232,33 @@ void GlFrameExecutor::ExecuteCamera(const CameraFrame& frame) {
     // Lists that forgot a release still give their targets back with the frame.
     while (!run.temporaries.empty())
         run.Release(run.temporaries.begin()->first);
+    DrawOverlays(frame, run.cameraTarget);
     if (ownTarget && presentToBackbuffer)
         Graphics::Blit(run.cameraTarget.get(), nullptr);
     Graphics::SetRenderTarget(previous);
+}
+
+void GlFrameExecutor::DrawOverlays(const CameraFrame& frame, const std::shared_ptr<RenderTexture>& target) {
+    if (!frame.camera.camera)
+        return;
+    for (const Ref<Camera>& ref : frame.camera.camera->cameraStack) {
+        Camera* overlay = ref.Get();
+        if (!overlay || overlay == frame.camera.camera || !overlay->IsActiveAndEnabled())
+            continue;
+        // Drawn by the device as it draws overlays: into the base camera's target, never
+        // clearing its colour.
+        const auto savedTarget = overlay->targetTexture;
+        const auto savedClear = overlay->clearFlags;
+        const auto savedType = overlay->renderType;
+        overlay->targetTexture = target;
+        if (savedClear == CameraClearFlags::SolidColor || savedClear == CameraClearFlags::Skybox)
+            overlay->clearFlags = CameraClearFlags::Depth;
+        overlay->renderType = CameraRenderType::Overlay;
+        overlay->Render();
+        overlay->targetTexture = savedTarget;
+        overlay->clearFlags = savedClear;
+        overlay->renderType = savedType;
+    }
 }
 
 void GlFrameExecutor::EndFrame() {

@@ -2,6 +2,8 @@
 // Temporary targets come from a pool by descriptor; a camera draws into the target
 // set for its name, or into its own colour target that is copied to the back buffer
 // when its frame ends (an engine camera with a target texture draws into that).
+// The overlay cameras of an engine camera's stack are then drawn by the device into
+// the same target (the device's camera drawing, so its draw hooks such as the UI run).
 // Profiling scopes are timed on the CPU.
 //
 //   engine::GlFrameExecutor gl;
@@ -62,6 +64,7 @@ public:
 
 private:
     struct Run;
+    void DrawOverlays(const CameraFrame& frame, const std::shared_ptr<RenderTexture>& target);
     std::map<std::string, std::shared_ptr<RenderTexture>> m_fixedTargets;
     std::map<std::string, std::shared_ptr<RenderTexture>> m_ownTargets;
     TemporaryTargetPool m_pool;

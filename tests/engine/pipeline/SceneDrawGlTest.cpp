@@ -113,6 +113,8 @@ protected:
         target = std::make_shared<RenderTexture>(RenderTextureDescriptor{
             .width = 64, .height = 32, .colorFormat = RenderTextureFormat::RGBA8, .depthBits = 24});
         cam->targetTexture = target;
+        cam->cullingMask = (1u << 1) | (1u << 2);
+        baseCamera = cam;
         tagged = Shader::Parse(kTagged, "Tagged");
         AddQuad("cloudA", 1, -1.0f, Color(1, 0, 0, 1));
         AddQuad("cloudB", 2, 1.0f, Color(0, 1, 0, 1));
@@ -126,13 +128,14 @@ protected:
         device.reset();
         Log::SetStderrEnabled(true);
     }
-    void AddQuad(const char* name, int layer, float x, Color color) {
+    void AddQuad(const char* name, int layer, float x, Color color,
+                 std::shared_ptr<Shader> shader = nullptr) {
         GameObject* go = GameObject::Create(name);
         go->SetLayer(layer);
         go->transform()->SetPosition({x, 0, 0});
         auto* r = go->AddComponent<MeshRenderer>();
         r->SetMesh(Mesh::Quad(1, 1));
-        auto mat = std::make_shared<Material>(tagged);
+        auto mat = std::make_shared<Material>(shader ? shader : tagged);
         mat->SetColor("_Color", color);
         r->SetMaterial(mat);
     }
@@ -151,6 +154,7 @@ protected:
     SceneRendererSource scene;
     RenderPipeline pipeline;
     MaskFeature* feature = nullptr;
+    Camera* baseCamera = nullptr;
 };
 
 void ExpectColor(Color actual, Color expected, const char* where) {
@@ -178,6 +182,29 @@ TEST_F(SceneDrawGlTest, RendererDrawsTheSceneThenAMaskPassDrawsOneLayersTaggedPa
     pipeline.RenderSceneCameras();
     ExpectColor(Row()[2], {0.5f, 0, 0}, "right quad: the override material's pass");
     EXPECT_EQ(gl.Pool().InUse(), 0);
+}
+
+TEST_F(SceneDrawGlTest, OverlayCamerasOfTheStackDrawOverTheBaseCamerasFrame) {
+    GameObject* overlayGo = GameObject::Create("UICamera");
+    overlayGo->transform()->SetPosition({0, 0, -10});
+    auto* overlay = overlayGo->AddComponent<Camera>();
+    overlay->orthographic = true;
+    overlay->orthographicSize = 1;
+    overlay->renderType = CameraRenderType::Overlay;
+    overlay->clearFlags = CameraClearFlags::SolidColor; // an overlay never clears colour
+    overlay->backgroundColor = Color(1, 1, 1, 1);
+    overlay->cullingMask = 1u << 5;
+    baseCamera->cameraStack.push_back(overlay);
+    AddQuad("ui", 5, 0.0f, Color(0, 0, 1, 1), Shader::Find("Unlit/Color"));
+
+    pipeline.RenderSceneCameras();
+    ASSERT_EQ(pipeline.LastFrame().cameras.size(), 1u) << "overlays are not pipeline cameras";
+    const std::vector<Color> row = Row();
+    ExpectColor(row[0], {1, 0, 0}, "base camera's quad");
+    ExpectColor(row[1], {0, 0, 1}, "overlay's quad");
+    ExpectColor(row[2], {0, 1, 0}, "base camera's quad");
+    EXPECT_EQ(overlay->targetTexture, nullptr);
+    EXPECT_EQ(overlay->clearFlags, CameraClearFlags::SolidColor);
 }
 
 } // namespace
