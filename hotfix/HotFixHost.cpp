@@ -4,7 +4,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/core/SceneDocument.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 #include "engine/mono/EngineBindings.h"
@@ -150,11 +149,10 @@ engine::TaskHandle HotFixHost::DoFrameTask(MonoObject* enumerator) {
 
 engine::GameObject* HotFixHost::CreateGO(const std::string& address, engine::Transform* parent,
                                          engine::Vector3 position) {
-    auto& load = services().loadTemplate;
-    engine::GameObject* tpl = load ? load(address) : nullptr;
-    if (!tpl)
+    auto& instantiate = services().instantiateTemplate;
+    engine::GameObject* go = instantiate ? instantiate(address) : nullptr;
+    if (!go)
         return nullptr;
-    engine::GameObject* go = engine::Instantiate(tpl, nullptr);
     engine::Transform* t = go->transform();
     t->SetPosition(position);
     t->SetRotation(engine::Quaternion::Identity());

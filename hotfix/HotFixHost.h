@@ -51,8 +51,9 @@ public:
 
     // Services of other subsystems. Unset ones are skipped.
     struct Services {
-        // Synchronous template load through Main's resource loader (nullptr: not found).
-        std::function<engine::GameObject*(const std::string& address)> loadTemplate;
+        // A fresh copy of the template at address, loaded synchronously through Main's
+        // resource loader (nullptr: not found). CreateGO places it.
+        std::function<engine::GameObject*(const std::string& address)> instantiateTemplate;
         // Loads the shader-variant collection and warms it up; a missing one is skipped.
         std::function<void()> warmUpShaders;
         // Creates Main's game-server connection with recMsgHandler as receive callback.

@@ -2,6 +2,7 @@
 #include "tests/hotfix/HotFixFixture.h"
 
 #include "engine/core/Clipboard.h"
+#include "engine/core/SceneDocument.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 
@@ -64,9 +65,9 @@ TEST_F(FacadeTest, CreateGOUnderAScaledParentKeepsUnitLocalScaleAtTheWorldPositi
     engine::GameObject* tpl = engine::GameObject::Create("HeroTemplate");
     tpl->transform()->SetLocalScale({3, 3, 3});
     std::string asked;
-    HotFixHost::services().loadTemplate = [&](const std::string& address) {
+    HotFixHost::services().instantiateTemplate = [&](const std::string& address) {
         asked = address;
-        return address == "prefabs/hero" ? tpl : nullptr;
+        return address == "prefabs/hero" ? engine::Instantiate(tpl) : nullptr;
     };
     engine::GameObject* parent = engine::GameObject::Create("Parent");
     parent->transform()->SetPosition({10, 0, 0});
@@ -142,7 +143,7 @@ TEST_F(FacadeTest, ManagedMainReachesTheServicesMainPlugsIn) {
     };
     s.releaseResLoader = [&] { calls.push_back("release"); };
     s.setOnApplicationPause = [&](std::function<void(bool)> fn) { pause = std::move(fn); };
-    s.loadTemplate = [&](const std::string&) { return tpl; };
+    s.instantiateTemplate = [&](const std::string&) { return engine::Instantiate(tpl); };
     engine::GameObject* root = engine::GameObject::Create("CombatRoot");
     HotFixHost::SetReference("CombatRoot", root->transform());
 
