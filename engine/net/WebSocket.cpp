@@ -32,6 +32,8 @@ namespace {
 
 // Reading pauses once this much received data waits for the main thread.
 constexpr size_t kReadAheadBytes = 8u * 1024 * 1024;
+// The largest piece one read of a long message takes.
+constexpr size_t kMaxReadChunk = 1024 * 1024;
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
 
 // The one network thread all WebSocket clients share; it lives until the process ends.
@@ -355,6 +357,7 @@ private:
         if (ec)
             return FailConnect("handshake failed: " + ec.message());
         m_open = true;
+        m_readChunk = std::max<size_t>(m_params.receiveBufferSize, 1);
         if (auto done = std::exchange(m_connected, {}))
             done(nullptr);
         DoRead();
@@ -363,7 +366,7 @@ private:
     }
 
     void DoRead() {
-        m_readBuffer.resize(std::max<size_t>(m_params.receiveBufferSize, 1));
+        m_readBuffer.resize(m_readChunk);
         m_ws->async_read_some(net::buffer(m_readBuffer),
                               [self = Self()](beast::error_code ec, size_t n) { self->OnRead(ec, n); });
     }
@@ -385,6 +388,12 @@ private:
             m_shared->Push(std::move(item));
             return;
         }
+        // Large messages are read in growing pieces; each message starts at the set size.
+        const size_t base = std::max<size_t>(m_params.receiveBufferSize, 1);
+        if (m_ws->is_message_done())
+            m_readChunk = base;
+        else if (n == m_readBuffer.size())
+            m_readChunk = std::min(std::max(m_readChunk * 2, base), std::max(kMaxReadChunk, base));
         m_readBuffer.resize(n);
         item.bytes = std::move(m_readBuffer);
         item.endOfMessage = m_ws->is_message_done();
@@ -446,6 +455,7 @@ private:
     ConnectParams m_params;
     Done m_connected;
     std::vector<uint8_t> m_readBuffer;
+    size_t m_readChunk = 1;
     std::deque<PendingWrite> m_writes;
     bool m_open = false, m_writing = false, m_failed = false, m_aborted = false;
 };

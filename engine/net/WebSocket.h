@@ -76,8 +76,9 @@ public:
 
     // Settings; they apply to the next Connect.
     void SetRequestHeader(std::string name, std::string value);
-    // receive: the most one read takes from the connection; send: the chunk in which
-    // outgoing data is masked and written. Neither limits the size of a message.
+    // receive: what one read takes from the connection at the start of a message (the
+    // pieces of a long message grow from there); send: the chunk in which outgoing data
+    // is masked and written. Neither limits the size of a message.
     void SetBuffer(size_t receiveBufferSize, size_t sendBufferSize);
     // Extra trusted certificates (PEM) for wss://, besides the system's.
     void SetTrustFile(std::string caFile);

@@ -1,0 +1,87 @@
+// Our side of the WebSocket benchmark: GameWebSocket on a free-running engine loop,
+// with the same command line and output as tests/peers/ws-client-bench.js, so
+// websocket_compare.sh can run both against one kestrel-gamed and print ratios.
+//   websocket_compare recv URL COUNT        -> "elapsed_ms N"
+//   websocket_compare echo URL COUNT SIZE   -> "median_us N p99_us N"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "net/GameWebSocket.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Root : engine::Behaviour {};
+
+double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: websocket_compare recv|echo URL COUNT [SIZE]\n");
+        return 2;
+    }
+    const std::string mode = argv[1], url = argv[2];
+    const size_t count = std::stoul(argv[3]);
+    const size_t size = argc > 4 ? std::stoul(argv[4]) : 100;
+
+    engine::Log::SetStderrEnabled(true);
+    engine::Engine engine;
+    Root* root = engine::GameObject::Create("Main")->AddComponent<Root>();
+    GameWebSocket::Host.root = [root]() -> engine::Component* { return root; };
+    GameWebSocket socket;
+    bool failed = false;
+    GameWebSocket::Host.debugPrint = nullptr;
+
+    const auto start = Clock::now();
+    size_t received = 0;
+    std::vector<double> samples;
+    Clock::time_point sentAt;
+    const std::vector<uint8_t> payload(size, 7);
+    auto sendOne = [&] {
+        sentAt = Clock::now();
+        root->StartTask(socket.sendMsgToServe(payload), "sendMsgToServe");
+    };
+    if (mode == "recv") {
+        socket.recMsgHandler = [&](std::vector<uint8_t>) {
+            if (++received == count)
+                std::printf("elapsed_ms %.3f\n", Micros(Clock::now() - start) / 1000);
+        };
+        socket.WebSocketInit(url, nullptr, nullptr);
+    } else if (mode == "echo") {
+        socket.recMsgHandler = [&](std::vector<uint8_t>) {
+            samples.push_back(Micros(Clock::now() - sentAt));
+            if (samples.size() < count)
+                sendOne();
+        };
+        socket.WebSocketInit(url, sendOne, nullptr);
+    } else {
+        std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+        return 2;
+    }
+    engine.Run({.targetFps = 0, .until = [&] {
+                    failed = failed || (!socket.isConnect && Clock::now() - start > std::chrono::seconds(5));
+                    return failed || received >= count || samples.size() >= count;
+                }});
+    if (failed) {
+        std::fprintf(stderr, "websocket_compare: the connection failed\n");
+        return 1;
+    }
+    if (mode == "echo") {
+        std::sort(samples.begin(), samples.end());
+        auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * samples.size()))]; };
+        std::printf("median_us %.1f p99_us %.1f\n", at(0.5), at(0.99));
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs our WebSocket client (GameWebSocket) and a node `ws` client against the same
+# kestrel-gamed and prints the figures and the ratios (ours / node; below 1 = we are faster).
+#   benches/net/websocket_compare.sh [build-dir]     (default: build-release)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BIN="${1:-build-release}/bin"
+PEER=tests/peers/ws-client-bench.js
+[[ -d tests/peers/node_modules/ws ]] || (cd tests/peers && npm install --no-audit --no-fund --silent)
+
+out=$(mktemp)
+"$BIN/kestrel-gamed" --port 0 >"$out" &
+gamed=$!
+trap 'kill $gamed 2>/dev/null; rm -f "$out"' EXIT
+for _ in $(seq 100); do grep -q listening "$out" && break; sleep 0.05; done
+base=$(sed -n 's/^kestrel-gamed listening on \(ws:\/\/[^/]*\).*/\1/p' "$out")
+
+best() { # best of three runs of a command printing "elapsed_ms N"
+  local b=""
+  for _ in 1 2 3; do
+    local v; v=$("$@" | awk '/elapsed_ms/ {print $2}')
+    if [[ -z "$b" ]] || awk "BEGIN{exit !($v < $b)}"; then b=$v; fi
+  done
+  echo "$b"
+}
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
+
+printf '%-28s %12s %12s %8s\n' "case" "ours" "node ws" "ratio"
+for spec in "1000:65536" "10000:100"; do
+  count=${spec%%:*}; size=${spec##*:}
+  url="$base/?script=burst:$count:$size"
+  ours=$(best "$BIN/websocket_compare" recv "$url" "$count")
+  node=$(best node "$PEER" recv "$url" "$count")
+  printf '%-28s %10s ms %10s ms %8s\n' "receive ${count} x ${size} B" "$ours" "$node" "$(ratio "$ours" "$node")"
+done
+
+read -r _ om _ op < <("$BIN/websocket_compare" echo "$base/" 5000 100)
+read -r _ nm _ np < <(node "$PEER" echo "$base/" 5000 100)
+printf '%-28s %10s us %10s us %8s\n' "echo 100 B median" "$om" "$nm" "$(ratio "$om" "$nm")"
+printf '%-28s %10s us %10s us %8s\n' "echo 100 B p99" "$op" "$np" "$(ratio "$op" "$np")"
