@@ -1,5 +1,6 @@
 #include "engine/pipeline/Volume.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Physics2D.h"
@@ -11,6 +12,11 @@
 #include <cmath>
 
 namespace engine {
+
+void RegisterPipelineComponents() {
+    if (!ComponentRegistry::IsRegistered("Volume"))
+        ComponentRegistry::Register<Volume>("Volume");
+}
 
 Volume::Volume() = default;
 

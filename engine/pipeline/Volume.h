@@ -62,4 +62,7 @@ public:
     std::shared_ptr<VolumeProfile> profile;
 };
 
+// Registers Volume with the scene documents' component types. Safe to call again.
+void RegisterPipelineComponents();
+
 } // namespace engine

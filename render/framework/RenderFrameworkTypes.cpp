@@ -1,6 +1,7 @@
 #include "render/framework/RenderFrameworkTypes.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/pipeline/Volume.h"
 #include "engine/pipeline/VolumeComponent.h"
 #include "render/framework/MapFinalPostPass.h"
 #include "render/framework/RainScreenRenderFeature.h"
@@ -8,6 +9,7 @@
 #include "render/framework/TestAddLight.h"
 
 void RegisterRenderFrameworkTypes() {
+    engine::RegisterPipelineComponents();
     engine::VolumeComponentRegistry::Register<TempVolume>("TempVolume");
     if (!engine::ComponentRegistry::IsRegistered("TestAddLight"))
         engine::ComponentRegistry::Register<TestAddLight>("TestAddLight");

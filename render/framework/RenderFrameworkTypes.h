@@ -1,4 +1,4 @@
-// Registers the framework's volume component and scene component types by name, so
+// Registers the framework's volume component and scene component types (and Volume) by name, so
 // that the blended stack holds a TempVolume and scene documents can carry the
 // behaviour-less components. Safe to call more than once.
 #pragma once

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Physics2D.h"
+#include "engine/core/SceneDocument.h"
 #include "engine/pipeline/VolumeManager.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
     void SetUp() override {
         Log::SetStderrEnabled(false);
         RegisterCoreComponents();
+        RegisterPipelineComponents();
         VolumeComponentRegistry::Register<SampleVolume>("SampleVolume");
         VolumeComponentRegistry::Register<OverriddenVolume>("OverriddenVolume");
         m_engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
@@ -243,6 +245,33 @@ TEST_F(VolumeTest, ProfilesReadFromDocumentsAndBadEntriesAreNamed) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), bad.error);
         }
+    }
+}
+
+TEST_F(VolumeTest, SceneDocumentsCarryVolumesWithProfilesBothWays) {
+    const auto doc = SceneDocument::Json::parse(R"({"objects": [{"id": 1, "name": "Global Volume",
+        "components": [{"type": "Volume", "fields": {"isGlobal": true, "weight": 0.5, "priority": 2,
+        "profile": [{"type": "SampleVolume", "parameters": {"Strength": {"override": true, "value": 0}}}]}}]}]})");
+    const auto roots = SceneDocument::Instantiate(doc, "volumes.scene.json");
+    ASSERT_EQ(roots.size(), 1u);
+    auto* volume = roots[0]->GetComponent<Volume>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_FLOAT_EQ(volume->priority, 2);
+    VolumeManager::Instance().Update({});
+    EXPECT_FLOAT_EQ(Blended()->Strength->Value(), 0.25f);
+    const auto written = SceneDocument::Write(roots);
+    EXPECT_EQ(
+        written["objects"][0]["components"][0]["fields"]["profile"][0]["parameters"]["Strength"]["value"], 0);
+
+    auto bad = doc;
+    bad["objects"][0]["components"][0]["fields"]["profile"][0]["type"] = "Missing";
+    try {
+        SceneDocument::Instantiate(bad, "bad.scene.json");
+        ADD_FAILURE() << "an unknown volume component must not load";
+    } catch (const DocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("profile: [0]: unknown volume component \"Missing\""),
+                  std::string::npos)
+            << e.what();
     }
 }
 
