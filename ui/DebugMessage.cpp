@@ -1,0 +1,82 @@
+#include "ui/DebugMessage.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldArchive.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+
+#include <vector>
+
+namespace CoolFramework {
+namespace {
+// Woken consoles, the last woken at the back.
+std::vector<engine::Ref<DebugMessage>> g_woken;
+} // namespace
+
+DebugMessage* DebugMessage::Instance() {
+    while (!g_woken.empty() && !g_woken.back())
+        g_woken.pop_back();
+    return g_woken.empty() ? nullptr : g_woken.back().Get();
+}
+
+void DebugMessage::RegisterComponent() {
+    engine::ComponentRegistry::Register<DebugMessage>("DebugMessage");
+}
+
+void DebugMessage::Awake() {
+    _stringBuilder.clear();
+    g_woken.push_back(this);
+}
+
+void DebugMessage::Start() {
+    engine::Ref<DebugMessage> self = this;
+    if (engine::GameObject* btn = logBtn.Get())
+        engine::UIEventListener::Get(btn)->onClick.Add([self](engine::GameObject* go) {
+            if (self)
+                self->OnShowLog(go);
+        });
+    if (engine::GameObject* btn = clearBtn.Get())
+        engine::UIEventListener::Get(btn)->onClick.Add([self](engine::GameObject* go) {
+            if (self)
+                self->OnClear(go);
+        });
+}
+
+void DebugMessage::OnDestroy() {
+    std::erase_if(g_woken, [this](const engine::Ref<DebugMessage>& r) { return !r || r.Get() == this; });
+}
+
+void DebugMessage::Print(const std::string&) {}
+
+void DebugMessage::Error(const std::string&) {}
+
+void DebugMessage::SetColor(engine::Color c) {
+    engine::GameObject* btn = logBtn.Get();
+    if (!btn)
+        return;
+    if (auto* sprite = btn->GetComponent<engine::UISprite>())
+        sprite->SetColor(c);
+}
+
+void DebugMessage::OnShowLog(engine::GameObject*) {
+    if (engine::GameObject* panel = showLogGO.Get())
+        panel->SetActive(!panel->ActiveSelf());
+}
+
+void DebugMessage::OnClear(engine::GameObject*) {
+    _stringBuilder.clear();
+    if (engine::UILabel* label = showLogLabel.Get())
+        label->SetText("");
+}
+
+void DebugMessage::Fields(engine::FieldArchive& a) {
+    engine::Behaviour::Fields(a);
+    a.Reference("showLogLabel", showLogLabel);
+    a.Reference("showLogGO", showLogGO);
+    a.Reference("logBtn", logBtn);
+    a.Reference("clearBtn", clearBtn);
+}
+
+} // namespace CoolFramework
