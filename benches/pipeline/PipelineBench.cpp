@@ -1,6 +1,7 @@
 // A frame of 20 full-screen copy-through passes at 1334 x 750 through the render
 // pipeline (recording, the executor, pooled targets), against 20 copies of the same
-// size issued straight to GL with the same shader, in the same run. Prints the ratio.
+// size issued straight to GL with the same shader, in the same run. Prints the ratio of
+// the two benchmarks and of medians over alternated frames (steadier on a busy machine).
 //
 //   pipeline_bench [--benchmark_min_time=2]
 #include "engine/gfx/GfxDevice.h"
@@ -14,6 +15,8 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -70,28 +73,33 @@ public:
     std::vector<std::unique_ptr<CopyThroughPass>> passes;
 };
 
-void BM_PipelineFrame(benchmark::State& state) {
-    Material material(CopyShader::Get());
-    auto target = std::make_shared<RenderTexture>(RenderTextureDescriptor{kWidth, kHeight}, "camera");
-    GlFrameExecutor gl;
-    gl.SetCameraTarget("CombatCamera", target);
-    RenderPipeline pipeline;
-    pipeline.executor = &gl;
-    pipeline.renderer.drawSceneObjects = false;
-    auto feature = std::make_unique<CopyThroughFeature>();
-    feature->material = &material;
-    pipeline.renderer.AddFeature(std::move(feature));
-    CameraData camera = CameraData::Make("CombatCamera", kWidth, kHeight);
-    camera.clearFlags = ClearNone;
-    const std::vector<CameraData> cameras{camera};
-    pipeline.RenderFrame(cameras); // warm-up: programs and pooled targets
-    glFinish();
-    for (auto _ : state) {
-        pipeline.RenderFrame(cameras);
+// The pipeline side: a camera whose frame is the 20 passes, nothing else.
+class PipelineFrame {
+public:
+    PipelineFrame() : m_material(CopyShader::Get()) {
+        m_gl.SetCameraTarget("CombatCamera", std::make_shared<RenderTexture>(
+                                                 RenderTextureDescriptor{kWidth, kHeight}, "camera"));
+        m_pipeline.executor = &m_gl;
+        m_pipeline.renderer.drawSceneObjects = false;
+        auto feature = std::make_unique<CopyThroughFeature>();
+        feature->material = &m_material;
+        m_pipeline.renderer.AddFeature(std::move(feature));
+        CameraData camera = CameraData::Make("CombatCamera", kWidth, kHeight);
+        camera.clearFlags = ClearNone;
+        m_cameras = {camera};
+        Run(); // warm-up: programs and pooled targets
+    }
+    void Run() {
+        m_pipeline.RenderFrame(m_cameras);
         glFinish();
     }
-    state.counters["passes"] = kPasses;
-}
+
+private:
+    Material m_material;
+    GlFrameExecutor m_gl;
+    RenderPipeline m_pipeline;
+    std::vector<CameraData> m_cameras;
+};
 
 GLuint Compile(GLenum type, const char* source) {
     const GLuint s = glCreateShader(type);
@@ -100,57 +108,104 @@ GLuint Compile(GLenum type, const char* source) {
     return s;
 }
 
-void BM_RawGlCopies(benchmark::State& state) {
-    const char* vs =
-        "#version 300 es\nlayout(location = 0) in vec3 a_position;\nlayout(location = 1) in vec2 a_uv;\n"
-        "out vec2 v_uv;\nvoid main() { v_uv = a_uv; gl_Position = vec4(a_position.xy, 0.0, 1.0); }\n";
-    const char* fs = "#version 300 es\nprecision highp float;\nuniform sampler2D _MainTex;\nin vec2 v_uv;\n"
-                     "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, v_uv); }\n";
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
-    glLinkProgram(program);
-    const float vertices[] = {-1, -1, 0, 0, 0, 3, -1, 0, 2, 0, -1, 3, 0, 0, 2};
-    GLuint vao = 0, vbo = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-
-    RenderTexture a(RenderTextureDescriptor{kWidth, kHeight}, "a");
-    RenderTexture b(RenderTextureDescriptor{kWidth, kHeight}, "b");
-    const GLuint fbo[2] = {a.Framebuffer(), b.Framebuffer()};
-    const GLuint tex[2] = {a.GLHandle(), b.GLHandle()};
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "_MainTex"), 0);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
-    auto frame = [&] {
+// The reference: the same copies with the same shader, issued straight to GL.
+class RawFrame {
+public:
+    RawFrame()
+        : m_a(RenderTextureDescriptor{kWidth, kHeight}, "a"),
+          m_b(RenderTextureDescriptor{kWidth, kHeight}, "b") {
+        const char* vs =
+            "#version 300 es\nlayout(location = 0) in vec3 a_position;\nlayout(location = 1) in vec2 a_uv;\n"
+            "out vec2 v_uv;\nvoid main() { v_uv = a_uv; gl_Position = vec4(a_position.xy, 0.0, 1.0); }\n";
+        const char* fs =
+            "#version 300 es\nprecision highp float;\nuniform sampler2D _MainTex;\nin vec2 v_uv;\n"
+            "out vec4 fragColor;\nvoid main() { fragColor = texture(_MainTex, v_uv); }\n";
+        m_program = glCreateProgram();
+        glAttachShader(m_program, Compile(GL_VERTEX_SHADER, vs));
+        glAttachShader(m_program, Compile(GL_FRAGMENT_SHADER, fs));
+        glLinkProgram(m_program);
+        const float vertices[] = {-1, -1, 0, 0, 0, 3, -1, 0, 2, 0, -1, 3, 0, 0, 2};
+        glGenVertexArrays(1, &m_vao);
+        glBindVertexArray(m_vao);
+        glGenBuffers(1, &m_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        glBindVertexArray(0);
+        m_fbo[0] = m_a.Framebuffer();
+        m_fbo[1] = m_b.Framebuffer();
+        m_tex[0] = m_a.GLHandle();
+        m_tex[1] = m_b.GLHandle();
+        Run();
+    }
+    ~RawFrame() {
+        glDeleteBuffers(1, &m_vbo);
+        glDeleteVertexArrays(1, &m_vao);
+        glDeleteProgram(m_program);
+    }
+    void Run() {
+        glUseProgram(m_program);
+        glUniform1i(glGetUniformLocation(m_program, "_MainTex"), 0);
+        glBindVertexArray(m_vao);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
         for (int i = 0; i < kPasses; ++i) {
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo[(i + 1) % 2]);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo[(i + 1) % 2]);
             glViewport(0, 0, kWidth, kHeight);
-            glBindTexture(GL_TEXTURE_2D, tex[i % 2]);
+            glBindTexture(GL_TEXTURE_2D, m_tex[i % 2]);
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
         glFinish();
-    };
-    frame();
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+private:
+    RenderTexture m_a, m_b;
+    GLuint m_program = 0, m_vao = 0, m_vbo = 0;
+    GLuint m_fbo[2] = {}, m_tex[2] = {};
+};
+
+void BM_PipelineFrame(benchmark::State& state) {
+    PipelineFrame frame;
     for (auto _ : state)
-        frame();
-    glBindVertexArray(0);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        frame.Run();
     state.counters["passes"] = kPasses;
+}
+
+void BM_RawGlCopies(benchmark::State& state) {
+    RawFrame frame;
+    for (auto _ : state)
+        frame.Run();
+    state.counters["passes"] = kPasses;
+}
+
+// Frames of both kinds alternated, so a busy machine slows both alike; medians.
+void PairedComparison(int rounds) {
+    PipelineFrame pipeline;
+    RawFrame raw;
+    std::vector<double> p, r;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        pipeline.Run();
+        auto t1 = std::chrono::steady_clock::now();
+        raw.Run();
+        auto t2 = std::chrono::steady_clock::now();
+        p.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        r.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    std::sort(p.begin(), p.end());
+    std::sort(r.begin(), r.end());
+    const double pm = p[p.size() / 2], rm = r[r.size() / 2];
+    std::printf(
+        "paired, %d rounds: pipeline frame %.2f ms, raw GL copies %.2f ms, ratio %.3f (target <= 1.1)\n",
+        rounds, pm, rm, pm / rm);
 }
 
 BENCHMARK(BM_PipelineFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -180,7 +235,8 @@ int main(int argc, char** argv) {
     const auto p = reporter.times.find("BM_PipelineFrame/real_time");
     const auto r = reporter.times.find("BM_RawGlCopies/real_time");
     if (p != reporter.times.end() && r != reporter.times.end() && r->second > 0)
-        std::printf("pipeline frame / raw GL copies = %.3f (target <= 1.1)\n", p->second / r->second);
+        std::printf("sequential: pipeline frame / raw GL copies = %.3f\n", p->second / r->second);
+    PairedComparison(60);
     benchmark::Shutdown();
     g_device.reset();
     return 0;
