@@ -6,7 +6,7 @@
 namespace {
 CoolFramework::ResLoader& Loader(MainResources::LoaderSlot& slot) {
     if (!slot)
-        slot = std::make_unique<CoolFramework::ResLoader>();
+        slot = std::make_shared<CoolFramework::ResLoader>();
     return *slot;
 }
 } // namespace
@@ -73,3 +73,47 @@ void MainResources::BindObjectPool(LoaderSlot& resLoader, engine::Transform* obj
         .ReleaseResLoader = [&resLoader] { ReleaseResLoader(resLoader); },
     });
 }
+
+// Main's members of the same names, when Main declares them.
+#if __has_include("launcher/Main.h")
+#include "launcher/Main.h"
+#endif
+#ifdef KESTREL_MAIN_RESOURCE_OPS
+
+engine::Prefab* Main::ResLoad(const std::string& address) {
+    return MainResources::ResLoad(resLoader, address);
+}
+
+engine::Sprite* Main::ResSpriteLoad(const std::string& address) {
+    return MainResources::ResSpriteLoad(resLoader, address);
+}
+
+engine::Texture2D* Main::ResTextureLoad(const std::string& address) {
+    return MainResources::ResTextureLoad(resLoader, address);
+}
+
+engine::SkeletonDataAsset* Main::ResSkeletonLoad(const std::string& address) {
+    return MainResources::ResSkeletonLoad(resLoader, address);
+}
+
+engine::AnimationClip* Main::ResAnimationLoad(const std::string& address) {
+    return MainResources::ResAnimationLoad(resLoader, address);
+}
+
+engine::AudioClip* Main::ResAudioClipLoad(const std::string& address) {
+    return MainResources::ResAudioClipLoad(resLoader, address);
+}
+
+engine::GameObject* Main::CreateGO(const std::string& address, engine::Transform* parent, float x, float y,
+                                   float z) {
+    return MainResources::CreateGO(resLoader, address, parent, x, y, z);
+}
+
+void Main::DestroyGO(engine::GameObject* go) {
+    MainResources::DestroyGO(go);
+}
+
+void Main::ReleaseResLoader() {
+    MainResources::ReleaseResLoader(resLoader);
+}
+#endif

@@ -1,9 +1,9 @@
 // The resource operations of the root component's facade for hot-fix code (ResLoad,
 // ResSpriteLoad, ..., CreateGO, DestroyGO, ReleaseResLoader). The root component owns
-// the loader slot (its resLoader) and forwards to these; each load makes the loader
-// when the slot is empty.
+// the loader slot (Main::resLoader) and its members of these names forward here; each
+// load makes the loader when the slot is empty.
 //
-//   std::unique_ptr<CoolFramework::ResLoader> resLoader;
+//   std::shared_ptr<CoolFramework::ResLoader> resLoader;
 //   auto* go = MainResources::CreateGO(resLoader, "UI_4/Loading/LoadingPanel", parent, 0, 0, 0);
 //   MainResources::ReleaseResLoader(resLoader);        // next load starts a new loader
 #pragma once
@@ -17,7 +17,7 @@
 
 class MainResources {
 public:
-    using LoaderSlot = std::unique_ptr<CoolFramework::ResLoader>;
+    using LoaderSlot = std::shared_ptr<CoolFramework::ResLoader>;
 
     // Synchronous loads by path through the loader (its path mapping); nothing when
     // the resource is missing or of another type.
