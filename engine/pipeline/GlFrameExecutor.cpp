@@ -116,7 +116,7 @@ struct GlFrameExecutor::Run {
     void operator()(const cmd::Blit& c) {
         const std::shared_ptr<Texture> source = Resolve(c.source);
         RenderTexture* dest = ResolveTarget(c.dest);
-        if (!dest)
+        if (!dest || (!source && c.source.kind != RenderTargetIdentifier::Kind::None))
             return;
         // A copy leaves its destination bound, so the next copy starts from there
         // without a round trip through another framebuffer.

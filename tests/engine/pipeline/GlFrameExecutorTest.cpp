@@ -1,6 +1,7 @@
 // Recorded frames executed on the headless device (llvmpipe): pixels of copies through
 // material passes, and the temporary-target pool after the frame.
 #include "engine/pipeline/GlFrameExecutor.h"
+#include "engine/core/Log.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
@@ -182,6 +183,38 @@ TEST_F(GlFrameExecutorTest, GlobalsAndProfilingScopesReachTheDevice) {
     ASSERT_EQ(gl.Samples().size(), 1u);
     EXPECT_EQ(gl.Samples()[0].name, "GlobalsPass");
     EXPECT_EQ(gl.Samples()[0].camera, "CombatCamera");
+}
+
+TEST_F(GlFrameExecutorTest, AMissingTemporaryIsReportedOnceAndTheCopySkipped) {
+    class MissingPass : public RenderPass {
+    public:
+        void Execute(RenderContext& context, RenderingData&) override {
+            CommandBuffer* cmd = CommandBufferPool::Get("MissingPass");
+            const auto missing = RenderTargetIdentifier::Temporary("NeverAcquiredRT");
+            cmd->Blit(missing, RenderTargetIdentifier::Camera());
+            cmd->Blit(RenderTargetIdentifier::Camera(), missing);
+            context.ExecuteCommandBuffer(*cmd);
+            CommandBufferPool::Release(cmd);
+        }
+    };
+    class MissingFeature : public RendererFeature {
+    public:
+        void Create() override { pass = std::make_unique<MissingPass>(); }
+        void AddRenderPasses(CameraRenderer& r, RenderingData&) override { r.EnqueuePass(pass.get()); }
+        std::unique_ptr<MissingPass> pass;
+    };
+    feature->enable = false;
+    pipeline.renderer.AddFeature<MissingFeature>();
+    Log::SetStderrEnabled(false);
+    auto log = LogCapture::Install();
+    pipeline.RenderFrame({camera});
+    log->Uninstall();
+    Log::SetStderrEnabled(true);
+    EXPECT_EQ(log->Texts(LogLevel::Error),
+              (std::vector<std::string>{"temporary target NeverAcquiredRT is not "
+                                        "allocated (camera \"CombatCamera\")"}));
+    // The source went missing, so the camera keeps its cleared picture.
+    ExpectColor(Centre(), Color(0.8f, 0.4f, 0.2f));
 }
 
 } // namespace
