@@ -166,6 +166,7 @@ struct GameServer::Impl {
 
     mutable std::mutex mutex;
     std::vector<std::string> reports;
+    std::vector<std::string> maskedReports;
     std::ofstream reportsOut;
     size_t connections = 0;
 
@@ -173,11 +174,19 @@ struct GameServer::Impl {
         nlohmann::ordered_json report = nlohmann::ordered_json::object();
         for (auto& [name, value] : ParseForm(body))
             report[name] = value;
-        const std::string line = report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const auto dump = [](const nlohmann::ordered_json& j) {
+            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        const std::string line = dump(report);
+        // The login token never leaves the process in the clear.
+        if (report.contains("token"))
+            report["token"] = "***";
+        const std::string masked = dump(report);
         std::lock_guard lock(mutex);
         reports.push_back(line);
+        maskedReports.push_back(masked);
         if (reportsOut.is_open()) {
-            reportsOut << line << '\n';
+            reportsOut << masked << '\n';
             reportsOut.flush();
         }
     }
@@ -201,7 +210,7 @@ struct GameServer::Impl {
                 std::lock_guard lock(mutex);
                 res.result(http::status::ok);
                 res.set(http::field::content_type, "application/x-ndjson");
-                for (const auto& line : reports)
+                for (const auto& line : maskedReports)
                     res.body() += line + "\n";
             } else {
                 res.result(http::status::not_found);

@@ -17,8 +17,8 @@
 // Byte i of every pushed binary message is i % 251.
 //
 // HTTP: POST /exception takes the exception-report form (URL-encoded); every report is
-// kept, in field order, as one JSON line (in memory and, when set, appended to a file).
-// GET /reports answers those lines.
+// kept, in field order, as one JSON line: whole in memory (Reports()), and with the
+// login token masked as "***" in the reports file and in the answer to GET /reports.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
     uint16_t Port() const;
     std::string Url(const std::string& pathAndQuery = "/") const; // ws:// or wss://
 
-    // Reports received so far, one JSON object text each.
+    // Reports received so far, one JSON object text each, token included.
     std::vector<std::string> Reports() const;
     size_t ConnectionCount() const; // WebSocket connections accepted so far
 

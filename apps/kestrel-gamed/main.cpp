@@ -1,7 +1,8 @@
 // kestrel-gamed: the game server for demos and tests (see GameServer.h for the push
 // script and the report endpoint).
 //
-//   kestrel-gamed --port 9000 --reports reports.jsonl [--script frag:300000:3,delay:500]
+//   kestrel-gamed --port 9000 --reports reports.jsonl   (tokens stored masked) [--script
+//   frag:300000:3,delay:500]
 //                 [--cert cert.pem --key key.pem] [--address 127.0.0.1] [--threads 1]
 #include "apps/kestrel-gamed/GameServer.h"
 

@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "tests/engine/net/WebSocketTestSupport.h"
 
+#include <fstream>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
@@ -308,6 +310,20 @@ TEST_F(GameWebSocketTest, ReportPostsTheFormInOrderAndLogsTheReply) {
     EXPECT_EQ(server.Reports(),
               std::vector<std::string>{R"({"uid":"42","token":"tok en","msg":"错误 a&b=c+d","stack":""})"});
     EXPECT_EQ(GameWebSocket::ThrowRequestForm(7, "t", "a b", ""), "uid=7&token=t&msg=a%20b&stack=");
+}
+
+TEST_F(GameWebSocketTest, GameServerStoresReportsWithTheTokenMasked) {
+    kestrel::test::TempDir dir;
+    const auto file = dir.Path() / "reports.jsonl";
+    GameServer keeper({.reportsFile = file.string()});
+    keeper.Start();
+    const std::string url = "http://127.0.0.1:" + std::to_string(keeper.Port()) + "/exception";
+    auto task = root->StartTask(GameWebSocket::PostThrowRequest(url, "m", "s"), "PostThrowRequest");
+    ASSERT_TRUE(StepUntil(engine, [&] { return task.IsDone(); }));
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, R"({"uid":"42","token":"***","msg":"m","stack":"s"})");
 }
 
 TEST_F(GameWebSocketTest, ReportWithoutHotFixCodeSendsUidZeroAndNoToken) {
