@@ -11,6 +11,7 @@
 #include "hotfix/Converters.h"
 #include "hotfix/EnumeratorAdaptor.h"
 #include "hotfix/HotFixBehaviourAdapter.h"
+#include "hotfix/UIBindings.h"
 
 #include <mono/metadata/object.h>
 
@@ -128,6 +129,7 @@ void HotFixHost::RegisterHostBindings() {
     engine::RegisterGfxComponents();
     DefaultNamespace::RegisterHotFixBehaviourAdapter();
     engine::mono::RegisterEngineBindings();
+    RegisterUIBindings();
     engine::mono::Hooks().startTask = [](engine::Component* owner, MonoObject* routine) {
         EnumeratorAdaptor::Start(owner, routine);
     };

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeName.h"
 #include "engine/mono/Domain.h"
 #include "engine/mono/ManagedPeer.h"
 #include "engine/mono/Runtime.h"
@@ -350,18 +351,21 @@ MonoObject* Wrap(Object* object) {
     if (!d)
         return nullptr;
     int kind = 3;
-    if (!dynamic_cast<GameObject*>(object) && !dynamic_cast<Component*>(object))
-        kind = 6; // an asset
-    else if (dynamic_cast<GameObject*>(object))
+    MonoString* typeName = nullptr;
+    if (dynamic_cast<GameObject*>(object)) {
         kind = 1;
-    else if (dynamic_cast<Transform*>(object))
+    } else if (dynamic_cast<Transform*>(object)) {
         kind = 2;
-    else if (dynamic_cast<Behaviour*>(object))
-        kind = ComponentRegistry::NameOf(*static_cast<Component*>(object)) == "Camera" ? 5 : 4;
-    static const std::string kObject = "Kestrel.Object";
-    Method wrap = d->FindStatic(kObject, "Wrap", 2);
+    } else if (auto* component = dynamic_cast<Component*>(object)) {
+        kind = dynamic_cast<Behaviour*>(component) ? 4 : 3;
+        // The host API class of the same name, when there is one (Camera, UIEventListener).
+        typeName = d->NewString(SimpleName(DemangledName(typeid(*component))));
+    } else {
+        kind = 6; // an asset
+    }
+    Method wrap = d->FindStatic("Kestrel.Object", "Wrap", 3);
     int id = object->GetInstanceID();
-    void* args[] = {&id, &kind};
+    void* args[] = {&id, &kind, typeName};
     return wrap.InvokeRaw(nullptr, args, nullptr, "Kestrel.Object.Wrap");
 }
 

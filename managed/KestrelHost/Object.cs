@@ -4,6 +4,7 @@
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Reflection;
 
 namespace Kestrel
 {
@@ -55,10 +56,27 @@ namespace Kestrel
         public override string ToString() { return IsAlive(this) ? name : "null"; }
 
         // Kinds the host passes to Wrap.
-        internal const int KindGameObject = 1, KindTransform = 2, KindComponent = 3, KindBehaviour = 4, KindCamera = 5, KindAsset = 6;
+        internal const int KindGameObject = 1, KindTransform = 2, KindComponent = 3, KindBehaviour = 4, KindAsset = 6;
+
+        static readonly Dictionary<string, Type> s_componentTypes = new Dictionary<string, Type>();
+
+        // The host API class named after a native component type ("Camera" ->
+        // Kestrel.Camera), or null.
+        static Type ComponentType(string typeName)
+        {
+            if (string.IsNullOrEmpty(typeName)) return null;
+            Type t;
+            if (!s_componentTypes.TryGetValue(typeName, out t))
+            {
+                t = typeof(Object).Assembly.GetType("Kestrel." + typeName);
+                if (t != null && (!typeof(Component).IsAssignableFrom(t) || t.IsAbstract)) t = null;
+                s_componentTypes[typeName] = t;
+            }
+            return t;
+        }
 
         // Called by the host to hand a native object to managed code.
-        internal static Object Wrap(int id, int kind)
+        internal static Object Wrap(int id, int kind, string typeName)
         {
             if (id == 0) return null;
             WeakReference weak;
@@ -68,14 +86,19 @@ namespace Kestrel
                 if (existing != null && existing.m_id == id) return existing;
             }
             Object o;
-            switch (kind)
+            Type named = (kind == KindComponent || kind == KindBehaviour) ? ComponentType(typeName) : null;
+            if (named != null)
+                o = (Object)Activator.CreateInstance(named, true);
+            else
             {
-                case KindGameObject: o = new GameObject(id); break;
-                case KindTransform: o = new Transform(); break;
-                case KindBehaviour: o = new Behaviour(); break;
-                case KindCamera: o = new Camera(); break;
-                case KindAsset: o = new Asset(); break;
-                default: o = new Component(); break;
+                switch (kind)
+                {
+                    case KindGameObject: o = new GameObject(id); break;
+                    case KindTransform: o = new Transform(); break;
+                    case KindBehaviour: o = new Behaviour(); break;
+                    case KindAsset: o = new Asset(); break;
+                    default: o = new Component(); break;
+                }
             }
             o.m_id = id;
             s_wrappers[id] = new WeakReference(o);
@@ -89,7 +112,7 @@ namespace Kestrel
             s_wrappers[id] = new WeakReference(instance);
         }
 
-        internal static T WrapAs<T>(int id, int kind) where T : Object { return Wrap(id, kind) as T; }
+        internal static T WrapAs<T>(int id, int kind) where T : Object { return Wrap(id, kind, null) as T; }
 
         internal static object WrapId(int id) { return id == 0 ? null : Internal_Wrap(id); }
 

@@ -148,6 +148,12 @@ namespace HotFixTest
             var go = Main.Instance.CreateGO(address, (Transform)parent, 1, 2, 3);
             return go == null ? "none" : go.name + "@" + go.transform.position + "x" + go.transform.localScale;
         }
+        public static void ListenClicks(GameObject go)
+        {
+            var l = UIEventListener.Get(go);
+            l.onClick = clicked => Probe.Add("clicked:" + clicked.name);
+            l.onDrag = (dragged, delta) => Probe.Add("drag:" + dragged.name + delta);
+        }
         public static void AddCamera(object camera) { Main.Instance.AddCamera((Camera)camera); }
         public static int Add(int a, int b) { return a + b; }
         public static string Echo(string s) { return s; }

@@ -1,6 +1,7 @@
 // The registration sequence and the converters from hot-fix callbacks to host callbacks.
 #include "tests/hotfix/HotFixFixture.h"
 
+#include "engine/ui/UIEventListener.h"
 #include "hotfix/Converters.h"
 
 #include <algorithm>
@@ -52,6 +53,18 @@ TEST_F(RegistrationTest, ClickHandlerThroughConverter1GetsTheClickedObject) {
     Converters::ClickBoolEvent onPress = Converters::ToClickBoolEvent(Call("Calls", "MakePress").Object());
     onPress(button, true);
     EXPECT_EQ(Probe(), "clicked:确定Button,press:确定Button:True");
+}
+
+TEST_F(RegistrationTest, HotFixCodeAssignsListenerHandlersThatTheWidgetsCall) {
+    Enter();
+    engine::GameObject* button = engine::GameObject::Create("StartButton");
+    Call("Calls", "ListenClicks", {Wrap(button)});
+    auto* listener = button->GetComponent<engine::UIEventListener>();
+    ASSERT_NE(listener, nullptr);
+    listener->OnClick();
+    listener->OnDrag({2, -1});
+    EXPECT_EQ(Probe(), "clicked:StartButton,drag:StartButton(2.0, -1.0)");
+    EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
 }
 
 TEST_F(RegistrationTest, CallbackOfAnotherSignatureIsAnInvalidCastAtHandOver) {

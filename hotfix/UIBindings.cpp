@@ -1,0 +1,74 @@
+// Internal calls behind the widget toolkit's types in the host API assembly. Hot-fix
+// handlers reach the listeners through the converters, so a handler of another
+// signature fails where it is assigned.
+#include "hotfix/UIBindings.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/mono/EngineBindings.h"
+#include "engine/mono/Runtime.h"
+#include "engine/ui/UIEventListener.h"
+#include "hotfix/Converters.h"
+
+#include <mono/metadata/object.h>
+
+namespace {
+
+MonoObject* Listener_Get(int go) {
+    auto* object = dynamic_cast<engine::GameObject*>(engine::Object::FindByInstanceId(go));
+    return object ? engine::mono::Wrap(engine::UIEventListener::Get(object)) : nullptr;
+}
+
+MonoBoolean Listener_SetHandler(int id, int which, MonoObject* handler) {
+    auto* l = dynamic_cast<engine::UIEventListener*>(engine::Object::FindByInstanceId(id));
+    if (!l)
+        return true;
+    try {
+        switch (which) {
+        case 0:
+            l->onClick = handler ? Converters::ToClickEvent(handler) : nullptr;
+            break;
+        case 1:
+            l->onDoubleClick = handler ? Converters::ToClickEvent(handler) : nullptr;
+            break;
+        case 2:
+            l->onPress = handler ? Converters::ToClickBoolEvent(handler) : nullptr;
+            break;
+        case 3:
+            l->onHover = handler ? Converters::ToClickBoolEvent(handler) : nullptr;
+            break;
+        case 4:
+            l->onSelect = handler ? Converters::ToClickBoolEvent(handler) : nullptr;
+            break;
+        case 5:
+            l->onDragStart = handler ? Converters::ToClickEvent(handler) : nullptr;
+            break;
+        case 6:
+            l->onDrag = handler ? Converters::ToClickVectorEvent(handler) : nullptr;
+            break;
+        case 7:
+            l->onDragEnd = handler ? Converters::ToClickEvent(handler) : nullptr;
+            break;
+        default:
+            break;
+        }
+    } catch (const InvalidCastError& e) {
+        engine::Log::Error(fmt::format("UIEventListener: {}", e.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RegisterUIBindings() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using engine::mono::Runtime;
+    Runtime::AddInternalCall("Kestrel.UIEventListener::Internal_Get",
+                             reinterpret_cast<const void*>(&Listener_Get));
+    Runtime::AddInternalCall("Kestrel.UIEventListener::Internal_SetHandler",
+                             reinterpret_cast<const void*>(&Listener_SetHandler));
+}
