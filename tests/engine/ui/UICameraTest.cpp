@@ -1,0 +1,147 @@
+// Pointer routing: which object is hit, and the order and kind of events it gets.
+#include "UITestSupport.h"
+
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIPanel.h"
+
+#include <SDL2/SDL.h>
+
+#include <fmt/format.h>
+
+using namespace engine;
+using engine::test::UITest;
+
+namespace {
+
+class Recorder : public Behaviour, public UIEventHandler {
+public:
+    std::vector<std::string>* out = nullptr;
+    std::string Tag() const { return gameObject()->Name(); }
+    void Put(const std::string& s) { out->push_back(Tag() + ":" + s); }
+    void OnPress(bool p) override { Put(p ? "press" : "release"); }
+    void OnClick() override { Put("click"); }
+    void OnDoubleClick() override { Put("double"); }
+    void OnHover(bool o) override { Put(o ? "enter" : "leave"); }
+    void OnSelect(bool s) override { Put(s ? "select" : "deselect"); }
+    void OnScroll(float d) override { Put(fmt::format("scroll {}", d)); }
+    void OnDragStart() override { Put("dragstart"); }
+    void OnDrag(Vector2 d) override { Put(fmt::format("drag {},{}", d.x, d.y)); }
+    void OnDragEnd() override { Put("dragend"); }
+    void OnDrop(GameObject* g) override { Put("drop " + g->Name()); }
+};
+
+class UICameraTest : public UITest {
+protected:
+    Recorder* Target(const std::string& name, Vector3 pos, int w, int h, int depth) {
+        UISprite* s = MakeSprite(name, pos, w, h, depth);
+        auto* r = s->gameObject()->AddComponent<Recorder>();
+        r->out = &events;
+        return r;
+    }
+    std::vector<std::string> Take() { return std::exchange(events, {}); }
+    std::vector<std::string> events;
+};
+
+TEST_F(UICameraTest, ClickIsPressReleaseClickOnTheTopMostWidget) {
+    Target("Back", {0, 0, 0}, 400, 400, 1);
+    Recorder* front = Target("Front", {50, 0, 0}, 100, 100, 5);
+    const Vector2 p = ScreenOf(front->gameObject());
+    EXPECT_EQ(ui.uiCamera->Raycast(p), front->gameObject());
+    ui.uiCamera->InjectClick(p);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Front:enter", "Front:press", "Front:select", "Front:release",
+                                                "Front:click"}));
+    // Outside Front but inside Back: Back's turn, Front loses hover and selection.
+    ui.uiCamera->InjectClick(ScreenOf(front->gameObject(), {-120, 0, 0}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Front:leave", "Back:enter", "Back:press", "Front:deselect",
+                                                "Back:select", "Back:release", "Back:click"}));
+}
+
+TEST_F(UICameraTest, ReleaseElsewhereIsNoClickAndWidgetsWithoutHandlersAreTransparent) {
+    Recorder* a = Target("A", {-200, 0, 0}, 100, 100, 1);
+    MakeSprite("Decoration", {-200, 0, 0}, 100, 100, 9); // no handler: not hit
+    EXPECT_EQ(ui.uiCamera->Raycast(ScreenOf(a->gameObject())), a->gameObject());
+    ui.uiCamera->InjectMouseDown(ScreenOf(a->gameObject()));
+    ui.uiCamera->InjectMouseUp(ScreenOf(a->gameObject(), {0, 300, 0}));
+    const auto got = Take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A:release"), 1);
+}
+
+TEST_F(UICameraTest, DoubleClickNeedsTwoClicksWithinAQuarterSecond) {
+    Recorder* a = Target("A", {0, 0, 0}, 100, 100, 1);
+    const Vector2 p = ScreenOf(a->gameObject());
+    struct Case {
+        double gap;
+        bool isDouble;
+    } cases[] = {{0.2, true}, {0.3, false}};
+    for (const auto& c : cases) {
+        clock->Advance(5); // forget earlier clicks
+        ui.uiCamera->InjectClick(p);
+        clock->Advance(c.gap);
+        ui.uiCamera->InjectClick(p);
+        const auto got = Take();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "A:double"), c.isDouble ? 1 : 0) << c.gap;
+        EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 2);
+    }
+}
+
+TEST_F(UICameraTest, DragStartsPastTheThresholdMovesAndDropsOnTheSurface) {
+    Recorder* item = Target("Item", {-200, 0, 0}, 80, 80, 5);
+    Target("Slot", {200, 0, 0}, 120, 120, 1);
+    std::vector<Vector2> moves;
+    UICamera::onMouseMove.Add([&](Vector2 d) { moves.push_back(d); });
+    const Vector2 p = ScreenOf(item->gameObject());
+    ui.uiCamera->InjectMouseDown(p);
+    Take();
+    ui.uiCamera->InjectMouseMove(p + Vector2{3, 0}); // below the 5-pixel threshold
+    EXPECT_TRUE(Take().empty());
+    ui.uiCamera->InjectMouseMove(p + Vector2{10, 0});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Item:dragstart", "Item:drag 7,0"}));
+    ui.uiCamera->InjectMouseMove(p + Vector2{400, 0});
+    ui.uiCamera->InjectMouseUp(p + Vector2{400, 0});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Item:drag 390,0", "Item:release", "Slot:drop Item",
+                                                "Item:dragend", "Item:leave", "Slot:enter"}));
+    EXPECT_EQ(moves.size(), 4u) << "the global mouse move sees every move, the one to the press point too";
+}
+
+TEST_F(UICameraTest, ScrollGoesToTheObjectUnderThePointerAndIsReadableThisFrame) {
+    Recorder* a = Target("A", {0, 0, 0}, 100, 100, 1);
+    ui.uiCamera->InjectMouseMove(ScreenOf(a->gameObject()));
+    Take();
+    ui.uiCamera->InjectScroll(-1);
+    EXPECT_EQ(Take(), std::vector<std::string>{"A:scroll -1"});
+    EXPECT_FLOAT_EQ(UICamera::ScrollDelta(), -1);
+    Frame();
+    EXPECT_FLOAT_EQ(UICamera::ScrollDelta(), 0);
+}
+
+TEST_F(UICameraTest, ClippedAndInvisibleWidgetsAreNotHit) {
+    GameObject* clipGo = Make("Clip", {0, 0, 0});
+    auto* panel = clipGo->AddComponent<UIPanel>();
+    panel->SetClipping(UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({0, 0, 100, 100});
+    UISprite* inside = MakeSprite("Inside", {150, 0, 0}, 100, 100, 1, clipGo);
+    inside->gameObject()->AddComponent<UIEventListener>();
+    EXPECT_EQ(ui.uiCamera->Raycast(ScreenOf(inside->gameObject())), nullptr) << "outside the clip region";
+    panel->SetBaseClipRegion({0, 0, 500, 100});
+    EXPECT_EQ(ui.uiCamera->Raycast(ScreenOf(inside->gameObject())), inside->gameObject());
+    inside->gameObject()->SetActive(false);
+    EXPECT_EQ(ui.uiCamera->Raycast(ScreenOf(clipGo, {150, 0, 0})), nullptr);
+}
+
+TEST_F(UICameraTest, SdlEventsFlipToBottomLeftPixels) {
+    Recorder* a = Target("A", {-300, 600, 0}, 60, 60, 1); // near the top-left corner
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 60; // 360 - 300
+    e.button.y = 40; // 1280 - (640 + 600)
+    ui.uiCamera->ProcessEvent(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    ui.uiCamera->ProcessEvent(e);
+    const auto got = Take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 1);
+    (void)a;
+}
+
+} // namespace
