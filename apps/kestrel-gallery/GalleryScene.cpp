@@ -36,8 +36,9 @@ namespace {
 // A small atlas drawn in code: a plain square, a round dot, a framed box and a tick.
 std::shared_ptr<UIAtlas> MakeAtlas() {
     auto tex = std::make_shared<Texture2D>(64, 64, "GalleryAtlas");
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
+    // The square's white runs past its rectangle so bilinear sampling at its edge stays white.
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
             tex->SetPixel(x, y, Color::White());
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -57,7 +58,7 @@ std::shared_ptr<UIAtlas> MakeAtlas() {
             tex->SetPixel(32 + x, 32 + y, tick ? Color::White() : Color::Clear());
         }
     auto atlas = std::make_shared<UIAtlas>(tex);
-    atlas->AddSprite({"square", 0, 0, 8, 8});
+    atlas->AddSprite({"square", 2, 2, 8, 8});
     atlas->AddSprite({"dot", 32, 0, 32, 32});
     atlas->AddSprite({"frame", 0, 32, 24, 24, 6, 6, 6, 6});
     atlas->AddSprite({"tick", 32, 32, 24, 24});
