@@ -402,6 +402,11 @@ bool Graphics::SaveTargetPng(RenderTexture* target, const std::string& path) {
     return false;
 }
 
+void Graphics::Finish() {
+    if (gl::CurrentContextId() != 0)
+        glFinish();
+}
+
 const RenderStats& Graphics::Stats() {
     return S().stats;
 }

@@ -67,6 +67,9 @@ public:
     // PNG of a target; false (logged with the path) when that fails.
     static bool SaveTargetPng(RenderTexture* target, const std::string& path);
 
+    // Waits until the GPU has finished every command issued so far (benchmarks, read-backs).
+    static void Finish();
+
     static const RenderStats& Stats();
     static void ResetStats();
 
