@@ -8,12 +8,11 @@
 #include "engine/gfx/Camera.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
+#include "engine/net/WebRequest.h"
 #include "hotfix/EnumeratorAdaptor.h"
 #include "hotfix/InitializeInterpreter.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -27,20 +26,6 @@ struct HostState {
 HostState& State() {
     static HostState s;
     return s;
-}
-
-// Local development reads: a plain path or a file:// address.
-bool ReadLocal(const std::string& address, engine::mono::Bytes& out, std::string& error) {
-    std::string path = address;
-    if (path.rfind("file://", 0) == 0)
-        path = path.substr(7);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Cannot open " + path + " ";
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
 }
 
 engine::mono::Value CallEntry(const char* method, const std::vector<engine::mono::Value>& args = {}) {
@@ -94,12 +79,18 @@ engine::Task HotFixHost::LoadDevelopment(std::shared_ptr<engine::mono::Domain> d
     for (int i = 0; i < 2; ++i) {
         const std::string address = folder + "/" + names[i];
         std::string error;
-        auto& fetch = services().fetch;
-        const bool ok = fetch ? fetch(address, images[i], error) : ReadLocal(address, images[i], error);
-        // Checked once per frame, as a web request would be.
-        co_await engine::NextFrame();
-        if (!ok)
-            engine::Log::Error(error + "url:" + address);
+        if (auto& fetch = services().fetch) {
+            if (!fetch(address, images[i], error))
+                engine::Log::Error(error + "url:" + address);
+            continue;
+        }
+        auto request = engine::WebRequest::Get(address);
+        request->Send();
+        co_await engine::WaitFor(request);
+        if (request->Result() != engine::WebRequestResult::Success)
+            engine::Log::Error(request->Error() + "url:" + address);
+        else
+            images[i] = request->Data();
     }
     LoadAndEnter(*domain, images[0], images[1]);
 }

@@ -69,7 +69,7 @@ public:
         std::function<void(engine::mono::Bytes bytes)> sendMsg;
         // Main's pause callback, as hot-fix code assigns it.
         std::function<void(std::function<void(bool)>)> setOnApplicationPause;
-        // Reads an asset address for development loads: bytes, or an error text.
+        // Replaces the web request of development loads: bytes, or an error text.
         std::function<bool(const std::string& address, engine::mono::Bytes& out, std::string& error)> fetch;
     };
     static Services& services();
@@ -80,9 +80,9 @@ public:
     // The development folder: the setting KESTREL_HOTFIX_DEV_DIR, else the packaged
     // resource directory.
     static std::string DevelopmentFolder();
-    // Frame-stepped: fetches folder/HotFix_Kestrel.dll and .pdb (a failed fetch logs
-    // "<error>url:<address>" and goes on with what arrived), then LoadAndEnter. A load
-    // failure ends the task with it.
+    // Frame-stepped: fetches folder/HotFix_Kestrel.dll and .pdb with web requests (a
+    // failed fetch logs "<error>url:<address>" and goes on with what arrived), then
+    // LoadAndEnter. A load failure ends the task with it.
     static engine::Task LoadDevelopment(std::shared_ptr<engine::mono::Domain> domain, std::string folder);
     // Loads the image (symbols may be empty), runs the registrations and enters.
     // Throws engine::mono::LoadError for a bad image.

@@ -7,6 +7,9 @@
 #include "hotfix/InitializeInterpreter.h"
 #include "tests/engine/mono/ManagedFixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace hotfix::testing {
 
 using engine::mono::testing::Managed;
@@ -39,6 +42,16 @@ protected:
         return domain->CallStatic("HotFixTest." + type, method, args);
     }
     MonoObject* Wrap(engine::Object* o) { return engine::mono::Wrap(o); }
+    // Steps frames until the task ends; transfers finish on the network thread, so
+    // this is bounded by wall time rather than by a frame count.
+    bool StepUntilDone(const engine::TaskHandle& task) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!task.IsDone() && std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            std::this_thread::yield();
+        }
+        return task.IsDone();
+    }
 
     engine::GameObject* mainObject = nullptr;
 };

@@ -21,10 +21,10 @@ size_t IndexOf(const std::vector<std::string>& lines, const std::string& text) {
 
 TEST_F(HotFixLoadTest, DevelopmentModeLoadsAssemblyAndSymbolsThenEnters) {
     domain = Domain::Create("hotfix");
-    HotFixHost::MainComponent()->StartTask(HotFixHost::LoadDevelopment(domain, ManagedDir()),
-                                           "LoadHotFixAssembly");
-    for (int i = 0; i < 4; ++i)
-        Frame();
+    auto task = HotFixHost::MainComponent()->StartTask(HotFixHost::LoadDevelopment(domain, ManagedDir()),
+                                                       "LoadHotFixAssembly");
+    ASSERT_TRUE(StepUntilDone(task));
+    Frame();
     EXPECT_TRUE(domain->HasSymbols("HotFix_Kestrel.dll"));
     const auto lines = log->Texts(LogLevel::Info);
     const size_t start = IndexOf(lines, "启动 HotFix_Main"), init = IndexOf(lines, "HotFix_Main.init Main"),
@@ -54,15 +54,16 @@ TEST_F(HotFixLoadTest, PatchedPathLoadsWithoutSymbols) {
 TEST_F(HotFixLoadTest, FailedDevelopmentFetchIsLoggedAndTheLoadFailureEndsTheTask) {
     domain = Domain::Create("hotfix");
     const std::string folder = ManagedDir() + "/absent";
-    HotFixHost::MainComponent()->StartTask(HotFixHost::LoadDevelopment(domain, folder), "LoadHotFixAssembly");
-    for (int i = 0; i < 4; ++i)
-        Frame();
+    auto task = HotFixHost::MainComponent()->StartTask(HotFixHost::LoadDevelopment(domain, folder),
+                                                       "LoadHotFixAssembly");
+    ASSERT_TRUE(StepUntilDone(task));
     const auto errors = log->Texts(LogLevel::Error);
-    ASSERT_GE(errors.size(), 3u);
-    EXPECT_EQ(errors[0],
-              "Cannot open " + folder + "/HotFix_Kestrel.dll url:" + folder + "/HotFix_Kestrel.dll");
-    EXPECT_EQ(errors[1],
-              "Cannot open " + folder + "/HotFix_Kestrel.pdb url:" + folder + "/HotFix_Kestrel.pdb");
+    ASSERT_EQ(errors.size(), 3u) << fmt::format("{}", fmt::join(errors, "\n"));
+    for (int i = 0; i < 2; ++i) {
+        const std::string suffix = "url:" + folder + (i == 0 ? "/HotFix_Kestrel.dll" : "/HotFix_Kestrel.pdb");
+        ASSERT_GT(errors[i].size(), suffix.size());
+        EXPECT_EQ(errors[i].substr(errors[i].size() - suffix.size()), suffix) << errors[i];
+    }
     EXPECT_NE(errors[2].find("assembly image HotFix_Kestrel.dll is empty"), std::string::npos) << errors[2];
     EXPECT_FALSE(log->Contains("启动 HotFix_Main"));
     Frame(); // the host runs on
