@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Material;
+
 struct UISpriteData {
     std::string name;
     // Pixel rectangle in the atlas texture, y = 0 at the top row.
@@ -29,6 +31,10 @@ public:
     explicit UIAtlas(std::shared_ptr<Texture> texture) : m_texture(std::move(texture)) {}
 
     const std::shared_ptr<Texture>& GetTexture() const { return m_texture; }
+    // The material its sprites draw with (a shader taking the UI vertex layout); nullptr
+    // means the default UI shader.
+    const std::shared_ptr<Material>& GetMaterial() const { return m_material; }
+    void SetMaterial(std::shared_ptr<Material> m) { m_material = std::move(m); }
     void SetTexture(std::shared_ptr<Texture> t) { m_texture = std::move(t); }
     void AddSprite(UISpriteData sprite);
     // nullptr when the atlas has no sprite of that name.
@@ -42,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<Texture> m_texture;
+    std::shared_ptr<Material> m_material;
     std::map<std::string, UISpriteData, std::less<>> m_sprites;
 };
 

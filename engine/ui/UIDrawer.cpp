@@ -20,6 +20,7 @@ namespace {
 
 struct Batch {
     Texture* texture = nullptr;
+    Material* material = nullptr;
     int firstIndex = 0;
     int indexCount = 0;
 };
@@ -98,9 +99,16 @@ std::vector<UIPanel*> OrderedPanels() {
     return panels;
 }
 
+// What a batch is drawn with; widgets batch only with equal keys.
+struct BatchKey {
+    Texture* texture;
+    Material* material;
+    bool operator==(const BatchKey&) const = default;
+};
+
 struct Placed {
     float x0, y0, x1, y1;
-    Texture* texture;
+    BatchKey key;
     int layer;
 };
 
@@ -121,7 +129,7 @@ public:
             const float eps = 1e-6f;
             if (o.x1 <= w.x0 + eps || o.x0 >= w.x1 - eps || o.y1 <= w.y0 + eps || o.y0 >= w.y1 - eps)
                 return;
-            layer = std::max(layer, o.layer + (o.texture == w.texture ? 0 : 1));
+            layer = std::max(layer, o.layer + (o.key == w.key ? 0 : 1));
         };
         for (int y = cy0; y <= cy1; ++y)
             for (int x = cx0; x <= cx1; ++x)
@@ -160,6 +168,7 @@ void Rebuild(PanelCache& cache, UIPanel* panel, std::vector<UIWidget*>& widgets,
         UIWidget* w;
         int order;
         Texture* tex;
+        Material* mat;
         std::vector<MeshVertex> verts;
         float x0, y0, x1, y1;
         int layer = 0;
@@ -171,7 +180,8 @@ void Rebuild(PanelCache& cache, UIPanel* panel, std::vector<UIWidget*>& widgets,
         const UIGeometry& g = w->Geometry();
         if (g.Empty())
             continue;
-        Item it{w, static_cast<int>(i), w->MainTexture(), {}, 1e30f, 1e30f, -1e30f, -1e30f};
+        Item it{w,     static_cast<int>(i), w->MainTexture(), w->DrawMaterial(), {}, 1e30f, 1e30f, -1e30f,
+                -1e30f};
         if (!it.tex)
             continue;
         const Matrix4x4 m = w->transform()->LocalToWorldMatrix();
@@ -208,27 +218,35 @@ void Rebuild(PanelCache& cache, UIPanel* panel, std::vector<UIWidget*>& widgets,
     std::vector<Placed> placed;
     placed.reserve(items.size());
     for (Item& it : items)
-        it.layer = grid.Place({it.x0, it.y0, it.x1, it.y1, it.tex, 0}, placed);
+        it.layer = grid.Place({it.x0, it.y0, it.x1, it.y1, {it.tex, it.mat}, 0}, placed);
 
     // Batches: by layer, then texture in first-use order; depth order kept inside.
-    std::unordered_map<Texture*, int> firstUse;
-    for (size_t i = 0; i < items.size(); ++i)
-        firstUse.emplace(items[i].tex, static_cast<int>(i));
+    // First use of each key, in depth order.
+    std::vector<BatchKey> keys;
+    std::vector<int> keyOf(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const BatchKey k{items[i].tex, items[i].mat};
+        auto it = std::find(keys.begin(), keys.end(), k);
+        keyOf[i] = static_cast<int>(it - keys.begin());
+        if (it == keys.end())
+            keys.push_back(k);
+    }
     std::vector<size_t> idx(items.size());
     for (size_t i = 0; i < idx.size(); ++i)
         idx[i] = i;
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
         if (items[a].layer != items[b].layer)
             return items[a].layer < items[b].layer;
-        return firstUse[items[a].tex] < firstUse[items[b].tex];
+        return keyOf[a] < keyOf[b];
     });
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
     cache.batches.clear();
     for (size_t k : idx) {
         Item& it = items[k];
-        if (cache.batches.empty() || cache.batches.back().texture != it.tex)
-            cache.batches.push_back({it.tex, static_cast<int>(indices.size()), 0});
+        if (cache.batches.empty() || cache.batches.back().texture != it.tex ||
+            cache.batches.back().material != it.mat)
+            cache.batches.push_back({it.tex, it.mat, static_cast<int>(indices.size()), 0});
         const uint32_t base = static_cast<uint32_t>(vertices.size());
         for (size_t q = 0; q + 3 < it.verts.size(); q += 4) {
             const uint32_t b = base + static_cast<uint32_t>(q);
@@ -329,7 +347,7 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         for (const Batch& b : cache.batches) {
             extra.SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, b.texture));
             Graphics::DrawMeshRange(*cache.mesh, b.firstIndex, b.indexCount, Matrix4x4::Identity(),
-                                    *d.material, 0, &extra);
+                                    b.material ? *b.material : *d.material, 0, &extra);
             ++d.stats.drawCalls;
         }
         ++d.stats.panels;

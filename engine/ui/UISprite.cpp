@@ -1,6 +1,7 @@
 #include "engine/ui/UISprite.h"
 
 #include "engine/core/FieldArchive.h"
+#include "engine/gfx/Material.h"
 #include "engine/gfx/Texture2D.h"
 
 #include <cmath>
@@ -63,6 +64,12 @@ Texture* UISprite::MainTexture() const {
     if (GetSpriteData() && m_atlas->GetTexture())
         return m_atlas->GetTexture().get();
     return Texture2D::White().get();
+}
+
+Material* UISprite::DrawMaterial() const {
+    if (Material* own = UIWidget::DrawMaterial())
+        return own;
+    return GetSpriteData() && m_atlas->GetMaterial() ? m_atlas->GetMaterial().get() : nullptr;
 }
 
 namespace {

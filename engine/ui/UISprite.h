@@ -40,6 +40,7 @@ public:
     void MakePixelPerfect();
 
     Texture* MainTexture() const override;
+    Material* DrawMaterial() const override;
     void Fields(FieldArchive& archive) override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Material.h"
 #include "engine/ui/UIPanel.h"
 
 #include <algorithm>
@@ -58,6 +59,13 @@ void UIWidget::SetColor(Color c) {
         return;
     m_color = c;
     ++m_changeVersion;
+}
+
+void UIWidget::SetMaterial(std::shared_ptr<Material> m) {
+    m_material = std::move(m);
+    ++m_changeVersion;
+    if (UIPanel* p = Panel())
+        p->SetDirty();
 }
 
 void UIWidget::SetTint(Color c) {

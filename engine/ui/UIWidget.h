@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Material;
 class Texture;
 class UIPanel;
 
@@ -73,6 +74,12 @@ public:
     const UIGeometry& Geometry();
     // The texture the geometry samples; widgets sharing one batch together.
     virtual Texture* MainTexture() const;
+    // The material drawing this widget: set on the widget, else the widget kind's own
+    // (an atlas material for sprites), else nullptr for the default UI shader. Widgets
+    // batch only with widgets of the same texture and material.
+    const std::shared_ptr<Material>& GetMaterial() const { return m_material; }
+    void SetMaterial(std::shared_ptr<Material> m);
+    virtual Material* DrawMaterial() const { return m_material.get(); }
     // Incremented on every change that alters the drawn result.
     uint64_t ChangeVersion() const { return m_changeVersion; }
     // Something the geometry depends on changed.
@@ -102,6 +109,7 @@ private:
     bool m_geometryDirty = true;
     uint64_t m_changeVersion = 1;
     UIGeometry m_geometry;
+    std::shared_ptr<Material> m_material;
 };
 
 } // namespace engine

@@ -8,6 +8,8 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Graphics.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIDrawer.h"
 #include "engine/ui/UILabel.h"
@@ -163,6 +165,45 @@ TEST_F(UIRenderTest, ClippingPanelCutsAndPanelAlphaBlends) {
     EXPECT_TRUE(Near(At(180 + 40, 320), {0.5f, 0, 0, 1}));
     EXPECT_TRUE(Near(At(180 + 60, 320), Color::Black())) << "outside the 200-unit (100-pixel) window";
     EXPECT_TRUE(Near(At(180, 320 - 60), Color::Black()));
+}
+
+// A widget with its own material (a grey-out effect, say) draws with it, in its own batch.
+TEST_F(UIRenderTest, WidgetMaterialReplacesTheDefaultShader) {
+    Open(360, 640);
+    UIRoot::Setup ui = UIRoot::Create();
+    auto gray = Shader::Parse(R"(Shader "Test/UIGray"
+Pass "Default"
+Blend SrcAlpha OneMinusSrcAlpha
+ZWrite Off
+ZTest Always
+Cull Off
+#vertex
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec4 a_color;
+uniform mat4 _MatrixVP;
+out vec4 v_color;
+void main() { v_color = a_color; gl_Position = _MatrixVP * vec4(a_position, 1.0); }
+#fragment
+in vec4 v_color;
+out vec4 fragColor;
+void main() { float g = dot(v_color.rgb, vec3(0.299, 0.587, 0.114)); fragColor = vec4(g, g, g, v_color.a); }
+)",
+                              "gray.shader");
+    auto material = std::make_shared<Material>(gray);
+    UISprite* sprites[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject* go = GameObject::Create("S", ui.root->transform());
+        go->SetLayer(UIRoot::DefaultLayer);
+        go->transform()->SetLocalPosition({-200.0f + 400 * i, 0, 0});
+        sprites[i] = go->AddComponent<UISprite>();
+        sprites[i]->SetDimensions(100, 100);
+        sprites[i]->SetColor(Color::Red());
+    }
+    sprites[1]->SetMaterial(material);
+    Render();
+    EXPECT_TRUE(Near(At(80, 320), Color::Red()));
+    EXPECT_TRUE(Near(At(280, 320), {0.299f, 0.299f, 0.299f, 1})) << ToString(At(280, 320));
+    EXPECT_EQ(UIDrawer::LastStats().drawCalls, 2);
 }
 
 TEST_F(UIRenderTest, MissingPictureDrawsThePlaceholderAndNamesTheFile) {
