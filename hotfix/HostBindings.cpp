@@ -11,6 +11,7 @@
 #include "hotfix/Converters.h"
 #include "hotfix/EnumeratorAdaptor.h"
 #include "hotfix/HotFixBehaviourAdapter.h"
+#include "hotfix/NetBindings.h"
 #include "hotfix/UIBindings.h"
 
 #include <mono/metadata/object.h>
@@ -130,6 +131,7 @@ void HotFixHost::RegisterHostBindings() {
     DefaultNamespace::RegisterHotFixBehaviourAdapter();
     engine::mono::RegisterEngineBindings();
     RegisterUIBindings();
+    RegisterNetBindings();
     engine::mono::Hooks().startTask = [](engine::Component* owner, MonoObject* routine) {
         EnumeratorAdaptor::Start(owner, routine);
     };

@@ -154,6 +154,13 @@ namespace HotFixTest
             l.onClick = clicked => Probe.Add("clicked:" + clicked.name);
             l.onDrag = (dragged, delta) => Probe.Add("drag:" + dragged.name + delta);
         }
+        public static IEnumerator Fetch(string url)
+        {
+            var req = WebRequest.Get(url).Send();
+            yield return req;
+            Probe.Add("fetched:" + (req.error == null ? req.text : "error"));
+            req.Dispose();
+        }
         public static void AddCamera(object camera) { Main.Instance.AddCamera((Camera)camera); }
         public static int Add(int a, int b) { return a + b; }
         public static string Echo(string s) { return s; }

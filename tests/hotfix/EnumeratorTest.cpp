@@ -2,9 +2,12 @@
 #include "tests/hotfix/HotFixFixture.h"
 
 #include "engine/core/Clipboard.h"
+
 #include "engine/core/SceneDocument.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
+#include <cstdio>
+#include <fstream>
 
 namespace hotfix::testing {
 namespace {
@@ -173,6 +176,26 @@ TEST_F(FacadeTest, UnpluggedServicesFailInHotFixCodeNotInTheHost) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("System.InvalidOperationException: sendMsg: no game-server connection"),
               std::string::npos);
+}
+
+} // namespace
+} // namespace hotfix::testing
+
+namespace hotfix::testing {
+namespace {
+
+TEST_F(EnumeratorTest, APendingWebRequestIsWaitedFor) {
+    Enter();
+    const std::string path = ::testing::TempDir() + "/hotfix_fetch.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "补丁 ok";
+    }
+    auto task = HotFixHost::DoFrameTask(Call("Calls", "Fetch", {"file://" + path}).Object());
+    EXPECT_EQ(Probe(), "");
+    ASSERT_TRUE(StepUntilDone(task));
+    EXPECT_EQ(Probe(), "fetched:补丁 ok");
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+// Internal calls behind Kestrel.WebRequest of the host API assembly.
+#pragma once
+
+void RegisterNetBindings();
