@@ -194,3 +194,18 @@ namespace HotFixTest
         }
     }
 }
+
+namespace HotFixTest
+{
+    public class Machine : System.Runtime.CompilerServices.IAsyncStateMachine
+    {
+        int m_steps;
+        public void MoveNext()
+        {
+            m_steps++;
+            if (m_steps == 3) throw new InvalidOperationException("machine broke");
+            Probe.Add("move:" + m_steps);
+        }
+        public void SetStateMachine(System.Runtime.CompilerServices.IAsyncStateMachine sm) { Probe.Add("set:" + (sm == this)); }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "engine/mono/EngineBindings.h"
 #include "hotfix/AdaptHelper.h"
+#include "hotfix/AsyncStateMachineAdaptor.h"
 #include "hotfix/BehaviourAdaptor.h"
 #include "hotfix/HotFixBehaviourAdapter.h"
 #include "hotfix/MessageAdaptor.h"
@@ -163,6 +164,26 @@ TEST_F(ComponentTest, MessageAdaptorRoundTrip) {
     message.MergeFrom({1, 2, 3});
     EXPECT_EQ(message.CalculateSize(), 3);
     EXPECT_EQ(message.WriteTo(), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+} // namespace
+} // namespace hotfix::testing
+
+namespace hotfix::testing {
+namespace {
+
+TEST_F(ComponentTest, AsyncStateMachineAdaptorForwardsItsMembers) {
+    Enter();
+    MonoObject* machine = mono_object_new(domain->Raw(), domain->FindClass("HotFixTest.Machine"));
+    mono_runtime_object_init(machine);
+    AsyncStateMachineAdaptor adaptor(machine, *domain);
+    EXPECT_TRUE(adaptor.SetStateMachine(machine));
+    EXPECT_TRUE(adaptor.MoveNext());
+    EXPECT_TRUE(adaptor.MoveNext());
+    EXPECT_FALSE(adaptor.MoveNext()); // throws inside: logged
+    EXPECT_EQ(Probe(), "set:True,move:1,move:2");
+    ASSERT_EQ(log->Texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_NE(log->Texts(engine::LogLevel::Error)[0].find("machine broke"), std::string::npos);
 }
 
 } // namespace
