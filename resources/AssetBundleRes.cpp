@@ -5,6 +5,7 @@
 #include "resources/ResMgr.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace CoolFramework {
 namespace {
@@ -43,10 +44,7 @@ std::string AssetBundleRes::CheckLoadable(engine::AssetBundleManifest* manifest)
     const auto cycle = manifest->FindCycle(Name());
     if (cycle.empty())
         return {};
-    std::string path;
-    for (const auto& step : cycle)
-        path += (path.empty() ? "" : " -> ") + step;
-    return fmt::format("AssetBundle {}: dependency cycle {}", Name(), path);
+    return fmt::format("AssetBundle {}: dependency cycle {}", Name(), fmt::join(cycle, " -> "));
 }
 
 bool AssetBundleRes::LoadSync(engine::AssetType) {

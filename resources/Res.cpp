@@ -49,9 +49,17 @@ void Res::SetState(ResState state) {
 }
 
 std::string Res::FullTypeName() const {
-    std::string name = engine::DemangledName(typeid(*this));
-    for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
-        name.replace(at, 2, ".");
+    const std::string qualified = engine::DemangledName(typeid(*this));
+    std::string name;
+    name.reserve(qualified.size());
+    for (size_t i = 0; i < qualified.size(); ++i) {
+        if (qualified.compare(i, 2, "::") == 0) {
+            name.push_back('.');
+            ++i;
+        } else {
+            name.push_back(qualified[i]);
+        }
+    }
     return name;
 }
 

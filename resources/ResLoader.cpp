@@ -59,9 +59,8 @@ std::shared_ptr<Res> ResLoader::CreateRes(const std::string& assetName, const st
 }
 
 std::shared_ptr<Res> ResLoader::GetOrCreateRes(const std::string& assetName, const std::string& bundleName) {
-    for (const auto& res : mResRecord)
-        if (res->Name() == assetName)
-            return res;
+    if (auto own = mRecordIndex.find(assetName); own != mRecordIndex.end())
+        return mResRecord[own->second];
     auto& table = ResMgr::Instance().LoadedResList;
     auto found =
         std::find_if(table.begin(), table.end(), [&](const auto& r) { return r->Name() == assetName; });
@@ -72,6 +71,7 @@ std::shared_ptr<Res> ResLoader::GetOrCreateRes(const std::string& assetName, con
         res = CreateRes(assetName, bundleName);
         table.push_back(res);
     }
+    mRecordIndex.emplace(assetName, mResRecord.size());
     mResRecord.push_back(res);
     res->Retain(this);
     return res;
@@ -120,6 +120,7 @@ void ResLoader::ReleaseAll() {
     // Releasing may make records release their own loaders, never this one.
     auto records = std::move(mResRecord);
     mResRecord.clear();
+    mRecordIndex.clear();
     for (const auto& res : records)
         res->Release(this);
 }

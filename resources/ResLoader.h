@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace CoolFramework {
@@ -87,6 +88,8 @@ private:
     static std::shared_ptr<Res> CreateRes(const std::string& assetName, const std::string& bundleName);
 
     std::vector<std::shared_ptr<Res>> mResRecord;
+    // Name -> position in mResRecord, so a loader holding many records finds its own fast.
+    std::unordered_map<std::string, size_t> mRecordIndex;
     static std::map<std::string, std::unique_ptr<ResLoader>> ResLoaderDictionary;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/content/BundleFile.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -37,8 +38,10 @@ bool Compressible(AssetKind kind) {
     return kind != AssetKind::Texture && kind != AssetKind::AudioClip;
 }
 
+// textures collects the texture names of the bundle, used the textures its sprites
+// and atlases refer to.
 void AddAsset(PlannedBundle& bundle, const Json& asset, const fs::path& root, std::set<std::string>& names,
-              std::set<std::string>& textures) {
+              std::set<std::string>& textures, std::set<std::string>& used) {
     const auto where = [&](const std::string& what) {
         return fmt::format("bundle {}: {}", bundle.name, what);
     };
@@ -73,9 +76,9 @@ void AddAsset(PlannedBundle& bundle, const Json& asset, const fs::path& root, st
                     where(fmt::format("sprite {} of atlas {} is listed twice", sprite.name, name)));
             bundle.writer.Add(sprite.name, AssetKind::Sprite, WriteSpriteSpec(sprite), true);
         }
-        textures.insert("?" + atlas.texture); // checked once every texture is known
+        used.insert(atlas.texture); // checked once every texture is known
     } else if (kind == AssetKind::Sprite) {
-        textures.insert("?" + ParseSpriteSpec(name, bytes, source).texture);
+        used.insert(ParseSpriteSpec(name, bytes, source).texture);
     } else {
         DecodeAsset(kind, name, bytes, source); // throws on a corrupt source
         if (kind == AssetKind::Texture)
@@ -89,10 +92,7 @@ void CheckCycles(const AssetBundleManifest& manifest) {
         auto cycle = manifest.FindCycle(name);
         if (cycle.empty())
             continue;
-        std::string path;
-        for (const auto& step : cycle)
-            path += (path.empty() ? "" : " -> ") + step;
-        throw BundleError(fmt::format("bundle {}: dependency cycle {}", name, path));
+        throw BundleError(fmt::format("bundle {}: dependency cycle {}", name, fmt::join(cycle, " -> ")));
     }
 }
 
@@ -127,17 +127,17 @@ void BundleBuilder::Build(const std::string& contentJsonPath, const std::string&
                 bundle.dependencies.push_back(d.get<std::string>());
             }
         }
-        std::set<std::string> names, textures;
+        std::set<std::string> names, textures, used;
         if (b.contains("assets")) {
             if (!b["assets"].is_array())
                 throw BundleError(fmt::format("bundle {}: \"assets\" must be an array", bundle.name));
             for (const auto& asset : b["assets"])
-                AddAsset(bundle, asset, root, names, textures);
+                AddAsset(bundle, asset, root, names, textures, used);
         }
-        for (const auto& t : textures)
-            if (t.front() == '?' && !textures.count(t.substr(1)))
+        for (const auto& t : used)
+            if (!textures.count(t))
                 throw BundleError(fmt::format("bundle {}: texture {} used by a sprite is not in the bundle",
-                                              bundle.name, t.substr(1)));
+                                              bundle.name, t));
         bundles.push_back(std::move(bundle));
     }
 

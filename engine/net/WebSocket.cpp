@@ -13,6 +13,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -39,7 +40,12 @@ constexpr auto kConnectTimeout = std::chrono::seconds(30);
 // The one network thread all WebSocket clients share; it lives until the process ends.
 class NetThread {
 public:
-    NetThread() : m_guard(net::make_work_guard(m_context)), m_thread([this] { m_context.run(); }) {}
+    NetThread()
+        : m_guard(net::make_work_guard(m_context)), m_thread([this] {
+              m_context.run();
+              // Frees this thread's OpenSSL state, which nothing else does at exit.
+              OPENSSL_thread_stop();
+          }) {}
     ~NetThread() {
         m_guard.reset();
         m_context.stop();
@@ -54,6 +60,9 @@ private:
 };
 
 net::io_context& IoContext() {
+    // OpenSSL first, so that its exit clean-up runs after the thread below has ended.
+    static const bool sslReady = OPENSSL_init_ssl(0, nullptr) == 1;
+    (void)sslReady;
     static NetThread thread;
     return thread.Context();
 }
