@@ -97,20 +97,35 @@ Step Advance(const GcHandle& handle) {
 }
 
 engine::Task RunHandle(std::shared_ptr<GcHandle> handle) {
+    // Awaiters and tasks are named before they are awaited, and no object with a
+    // destructor lives across a suspension inside the loop body: this compiler destroys
+    // such temporaries twice in coroutines.
+    std::shared_ptr<GcHandle> until, nested;
     for (;;) {
         // Managed objects are re-read from the handle after every wait: the coroutine
         // frame lives on the heap, where the collector does not look.
-        Step step = Advance(*handle);
-        if (step.done)
-            co_return;
-        if (step.until)
-            co_await engine::WaitUntil([until = step.until] { return !KeepWaiting(*until); });
-        else if (step.nested)
-            co_await RunHandle(std::move(step.nested));
-        else if (step.seconds >= 0)
-            co_await engine::WaitSeconds(step.seconds);
-        else
+        float seconds = -1;
+        {
+            Step step = Advance(*handle);
+            if (step.done)
+                co_return;
+            until = std::move(step.until);
+            nested = std::move(step.nested);
+            seconds = step.seconds;
+        }
+        if (until) {
+            auto wait = engine::WaitUntil([until] { return !KeepWaiting(*until); });
+            co_await wait;
+        } else if (nested) {
+            engine::Task inner = RunHandle(std::move(nested));
+            co_await inner;
+        } else if (seconds >= 0) {
+            auto wait = engine::WaitSeconds(seconds);
+            co_await wait;
+        } else {
             co_await engine::NextFrame();
+        }
+        until.reset();
     }
 }
 
