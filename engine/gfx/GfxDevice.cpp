@@ -209,6 +209,9 @@ int GfxDevice::Height() const {
 const std::string& GfxDevice::RendererName() const {
     return m_impl->rendererName;
 }
+SDL_Window* GfxDevice::Window() const {
+    return m_impl->window;
+}
 
 void GfxDevice::MakeCurrent() {
     Impl& d = *m_impl;

@@ -14,6 +14,7 @@
 #include <string>
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace engine {
 
@@ -70,6 +71,8 @@ public:
     bool SaveBackbufferPng(const std::string& path);
 
     const std::string& RendererName() const;
+    // The SDL window (for window-system calls such as its X11 id), nullptr when headless.
+    SDL_Window* Window() const;
 
 private:
     GfxDevice();

@@ -1,0 +1,252 @@
+// The gallery in a real SDL window, used the way a person uses it: xdotool moves the X
+// server's pointer, clicks, drags, wheels and types through XTEST, so every event takes
+// the real path (X server → SDL → UICamera → widgets). What the window shows is read
+// back from the X server and compared with what GL drew. Runs under xvfb-run.
+#include "apps/kestrel-gallery/GalleryScene.h"
+
+#include "engine/core/Clipboard.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UIToggle.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 640;
+
+// Runs xdotool with an argument vector (no shell) and returns its exit status.
+int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Its own output (the version line) stays out of the test log.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool XdotoolInstalled() {
+    return Xdotool({"version"}) == 0;
+}
+
+class UIDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderrEnabled(false);
+        if (!GfxDevice::DisplayAvailable())
+            GTEST_SKIP() << "no display (run under xvfb-run)";
+        if (!XdotoolInstalled())
+            GTEST_SKIP() << "xdotool is not installed";
+        device = GfxDevice::Create({.mode = DeviceMode::Window,
+                                    .width = kWidth,
+                                    .height = kHeight,
+                                    .title = "Kestrel desktop test",
+                                    .vsync = false,
+                                    .resizable = false});
+        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
+        g = gallery::BuildGallery();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(device->Window(), &info)) << SDL_GetError();
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        xdisplay = info.info.x11.display;
+        xwindow = info.info.x11.window;
+        windowId = std::to_string(xwindow);
+        // Let the window map and draw once before the pointer arrives.
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    void TearDown() override {
+        engine.reset();
+        device.reset();
+        Log::SetStderrEnabled(true);
+    }
+
+    // Pending events to the UI, one frame drawn; returns what GL drew (before the swap).
+    std::shared_ptr<Texture2D> Frame() {
+        device->PollEvents([&](const SDL_Event& e) { g.ui.uiCamera->ProcessEvent(e); });
+        engine->StepFrames(1);
+        Camera::RenderAll();
+        auto shot = device->ReadBackbuffer();
+        device->Present();
+        return shot;
+    }
+    // Events from another process arrive asynchronously: step frames until the UI shows
+    // the effect, up to a bound that only a lost event reaches.
+    bool FramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i) {
+            XSync(xdisplay, False);
+            Frame();
+            if (done())
+                return true;
+            SDL_Delay(5);
+        }
+        return false;
+    }
+    // Window pixel (top-left origin) of a gallery root point: half a pixel per unit.
+    static std::string Px(float x) {
+        return std::to_string(static_cast<int>(std::lround(kWidth / 2 + x * 0.5f)));
+    }
+    static std::string Py(float y) {
+        return std::to_string(static_cast<int>(std::lround(kHeight / 2 - y * 0.5f)));
+    }
+    void MoveTo(float x, float y) {
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, Px(x), Py(y)}), 0);
+        Frame();
+    }
+    void ClickAt(float x, float y, const std::string& button = "1") {
+        MoveTo(x, y);
+        ASSERT_EQ(Xdotool({"click", button}), 0);
+    }
+
+    // The window's pixels as the X server holds them.
+    std::vector<uint8_t> XScreenshot() {
+        XImage* img = XGetImage(xdisplay, xwindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!img)
+            return {};
+        std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                uint8_t* o = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+                o[0] = static_cast<uint8_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
+                o[1] = static_cast<uint8_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
+                o[2] = static_cast<uint8_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+            }
+        XDestroyImage(img);
+        return rgb;
+    }
+
+    std::unique_ptr<GfxDevice> device;
+    std::unique_ptr<Engine> engine;
+    gallery::Gallery g;
+    Display* xdisplay = nullptr;
+    Window xwindow = 0;
+    std::string windowId;
+};
+
+TEST_F(UIDesktopTest, ClicksTogglesAndTheSliderAnswerTheRealPointer) {
+    ClickAt(-60, 290); // OK button
+    EXPECT_TRUE(FramesUntil([&] { return g.clickCount->Text() == "点击次数：1"; })) << g.clickCount->Text();
+    ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return g.clickCount->Text() == "点击次数：3"; })) << g.clickCount->Text();
+
+    ClickAt(0, 100); // the second toggle of the group
+    EXPECT_TRUE(FramesUntil([&] { return g.toggles[1]->Value(); }));
+    EXPECT_FALSE(g.toggles[0]->Value());
+    EXPECT_FALSE(g.toggles[2]->Value());
+
+    // The slider track spans root x 20..280; a click at 80 % of it moves the value there.
+    ClickAt(20 + 260 * 0.8f, 40);
+    EXPECT_TRUE(FramesUntil([&] { return std::abs(g.slider->Value() - 0.8f) < 0.02f; })) << g.slider->Value();
+    EXPECT_TRUE(g.progressLabel->Text().starts_with("下载进度 8")) << g.progressLabel->Text();
+}
+
+TEST_F(UIDesktopTest, TypingEditingAndPastingReachTheSelectedInput) {
+    ClickAt(0, 170); // the input
+    ASSERT_TRUE(FramesUntil([&] { return g.input->IsSelected(); }));
+    // Keyboard focus follows the pointer on a bare X server; it stays over the input.
+    ASSERT_EQ(Xdotool({"type", "--delay", "30", "Kestrel 42"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return g.input->Value() == "Kestrel 42"; })) << g.input->Value();
+    ASSERT_EQ(Xdotool({"key", "--delay", "30", "BackSpace", "Home", "Delete"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return g.input->Value() == "estrel 4"; })) << g.input->Value();
+
+    // Ctrl+V pastes the clipboard's CJK text at the caret (the start, after Home).
+    Clipboard::SetText("剪贴板");
+    ASSERT_EQ(Xdotool({"key", "ctrl+v"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return g.input->Value() == "剪贴板estrel 4"; })) << g.input->Value();
+
+    // Return submits and the value stays.
+    int submits = 0;
+    g.input->onSubmit.Add([&] { ++submits; });
+    ASSERT_EQ(Xdotool({"key", "Return"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return submits == 1; }));
+    EXPECT_EQ(g.input->Value(), "剪贴板estrel 4");
+}
+
+TEST_F(UIDesktopTest, DragAndDropAndTheWheelWorkWithTheRealPointer) {
+    // Drag the dot (root -160, -535) onto the drop box (root 160, -520), button held.
+    MoveTo(-160, -535);
+    ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
+    for (float x = -140; x <= 160; x += 30)
+        MoveTo(x, -535 + (x + 160) * 0.05f);
+    MoveTo(160, -520);
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return g.dropResult->Text() == "放在了：DropTarget"; }))
+        << g.dropResult->Text();
+
+    // Wheel down over the scroll view's grid moves its content and its scroll bar.
+    const float before = g.scrollView->transform()->LocalPosition().y;
+    ClickAt(-180, -200, "5");
+    EXPECT_TRUE(FramesUntil([&] { return g.scrollView->transform()->LocalPosition().y != before; }));
+}
+
+TEST_F(UIDesktopTest, WindowShowsWhatWasDrawn) {
+    auto drawn = Frame();
+    ASSERT_TRUE(drawn);
+    // The swap has reached the X server once a round trip has passed.
+    XSync(xdisplay, False);
+    const std::vector<uint8_t> screen = XScreenshot();
+    ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth) * kHeight * 3);
+    int same = 0, nonBackground = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* s = &screen[(static_cast<size_t>(y) * kWidth + x) * 3];
+            const uint8_t* d = &drawn->RawPixels()[(static_cast<size_t>(y) * kWidth + x) * 4];
+            if (std::abs(s[0] - d[0]) <= 3 && std::abs(s[1] - d[1]) <= 3 && std::abs(s[2] - d[2]) <= 3)
+                ++same;
+            // The gallery's background is (28, 33, 43); widgets and text differ from it.
+            if (std::abs(s[0] - 28) + std::abs(s[1] - 33) + std::abs(s[2] - 43) > 30)
+                ++nonBackground;
+        }
+    const int total = kWidth * kHeight;
+    // The moving tween label may differ by a frame; everything else matches.
+    EXPECT_GT(same, total * 97 / 100) << same << " of " << total;
+    EXPECT_GT(nonBackground, total / 5) << "the window looks blank";
+    // The green fill of the filled bar is on screen where it was laid out.
+    const int bx = kWidth / 2 + (-70 + 40) / 2, by = kHeight / 2 - 400 / 2;
+    const uint8_t* bar = &screen[(static_cast<size_t>(by) * kWidth + bx) * 3];
+    EXPECT_GT(bar[1], 170);
+    EXPECT_LT(bar[0], 90);
+}
+
+} // namespace
