@@ -1,0 +1,299 @@
+#include "apps/kestrel/Client.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxComponents.h"
+#include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/pipeline/GlFrameExecutor.h"
+#include "engine/pipeline/RenderContext.h"
+#include "engine/pipeline/RenderPipeline.h"
+#include "engine/pipeline/SceneRendererSource.h"
+#include "engine/pipeline/Volume.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIComponents.h"
+#include "engine/ui/UIRoot.h"
+#include "render/framework/RenderFrameworkTypes.h"
+#include "render/framework/TempRenderFeature.h"
+
+#if KESTREL_CLIENT_LAUNCHER
+#include "launcher/DataManager.h"
+#include "launcher/Main.h"
+#include "launcher/StartScene.h"
+#endif
+#if KESTREL_CLIENT_HOTFIX
+#include "ui/CommonObjectPool.h"
+#endif
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+constexpr int kUiLayer = engine::UIRoot::DefaultLayer;
+
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+void SetLayerRecursively(engine::GameObject* go, int layer) {
+    go->SetLayer(layer);
+    engine::Transform* t = go->transform();
+    for (int i = 0; i < t->ChildCount(); ++i)
+        SetLayerRecursively(t->GetChild(i)->gameObject(), layer);
+}
+
+// The packaged resources of this build's demo content, next to the executable's folder.
+std::string DemoPackageDir() {
+    return engine::Paths::ExecutableDir() + "/../content/package";
+}
+
+void RootPaths(const ClientOptions& options) {
+    engine::PathSettings paths;
+    paths.persistentDataPath = options.persistentData;
+    paths.packagedPath = options.packagedDir;
+    std::error_code ec;
+    if (paths.packagedPath.empty() && !std::getenv("KESTREL_PACKAGED_DIR") && fs::is_directory(DemoPackageDir(), ec))
+        paths.packagedPath = fs::weakly_canonical(DemoPackageDir(), ec).string();
+    engine::Paths::Configure(paths);
+    fs::create_directories(engine::Paths::PersistentDataPath(), ec);
+}
+
+// The settings file: the flag, the environment, or the data path's file. A problem is
+// returned as the text the player sees.
+std::optional<ClientSettings> LoadSettings(const ClientOptions& options, std::string& problem) {
+    std::string path = options.settingsFile;
+    if (path.empty()) {
+        const char* env = std::getenv("KESTREL_BUILD_SETTINGS");
+        path = env && *env ? env : engine::Paths::DataPath() + "/build_settings.json";
+    }
+    std::optional<ClientSettings> settings = ReadClientSettings(path, problem);
+    if (!settings)
+        return std::nullopt;
+#if KESTREL_CLIENT_LAUNCHER
+    if (!DataManager::ApplyBuildSettings(settings->text, path)) {
+        problem = fmt::format("settings file {}: refused (see the log)", path);
+        return std::nullopt;
+    }
+#endif
+    engine::Log::Info("settings: " + path);
+    return settings;
+}
+
+// The cameras the client draws with: a base scene camera (Main's baseCamera, whose
+// overlay stack AddCamera fills) and the start UI's camera as the last overlay.
+struct ClientCameras {
+    engine::Camera* scene = nullptr;
+    engine::Camera* ui = nullptr;
+};
+
+ClientCameras MakeCameras(engine::GameObject* uiRoot) {
+    ClientCameras c;
+    auto* sceneGo = engine::GameObject::Create("SceneCamera");
+    sceneGo->transform()->SetPosition({0, 0, -10});
+    c.scene = sceneGo->AddComponent<engine::Camera>();
+    c.scene->orthographic = true;
+    c.scene->orthographicSize = 5;
+    c.scene->clearFlags = engine::CameraClearFlags::SolidColor;
+    c.scene->backgroundColor = engine::Color(0.08f, 0.1f, 0.16f, 1);
+    c.scene->cullingMask = ~(1u << kUiLayer);
+
+    engine::Camera* ui = nullptr;
+    if (uiRoot) {
+        SetLayerRecursively(uiRoot, kUiLayer);
+        if (!uiRoot->GetComponent<engine::UIRoot>())
+            uiRoot->AddComponent<engine::UIRoot>();
+        for (engine::Camera* cam : engine::Camera::AllCameras())
+            if (cam->gameObject() != sceneGo)
+                ui = cam;
+        if (!ui) {
+            auto* camGo = engine::GameObject::Create("UICamera", uiRoot->transform());
+            camGo->SetLayer(kUiLayer);
+            camGo->transform()->SetLocalPosition({0, 0, -1000});
+            ui = camGo->AddComponent<engine::Camera>();
+            ui->orthographic = true;
+            ui->orthographicSize = 1;
+            ui->nearClipPlane = -10;
+            ui->farClipPlane = 10;
+            ui->cullingMask = 1u << kUiLayer;
+            camGo->AddComponent<engine::UICamera>();
+        }
+    }
+    if (ui) {
+        ui->renderType = engine::CameraRenderType::Overlay;
+        ui->clearFlags = engine::CameraClearFlags::Depth;
+        c.scene->cameraStack.push_back(ui);
+        c.ui = ui;
+    }
+    return c;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    const fs::path p(path);
+    if (p.has_parent_path())
+        fs::create_directories(p.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+#if KESTREL_CLIENT_LAUNCHER
+// A development build reaches patch server and game server through the same test
+// host. Locally they are two processes, so once the update is over (the patch
+// address is no longer asked for) the test host becomes the game server's.
+void PointTestHostAtGameServer(const std::string& host) {
+    if (host.empty())
+        return;
+    auto redirect = [host] {
+        DataManager::endpoints().testHost1 = host;
+        engine::Log::Info("game server: " + DataManager::WebSocketUrl());
+    };
+    if (DataManager::UseLocalRes) {
+        redirect();
+        return;
+    }
+    auto handOver = Main::hooks().loadAssemblyImage;
+    Main::hooks().loadAssemblyImage = [redirect, handOver](Main& main) {
+        redirect();
+        if (handOver)
+            handOver(main);
+    };
+}
+#endif
+
+} // namespace
+
+void RequestClientStop() {
+    g_stop = 1;
+}
+
+int RunClient(const ClientOptions& options) {
+    RootPaths(options);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    engine::RegisterCoreComponents();
+    engine::RegisterGfxComponents();
+    engine::RegisterUiComponents();
+    engine::RegisterPipelineComponents();
+    RegisterRenderFrameworkTypes();
+
+    std::unique_ptr<engine::GfxDevice> device;
+    const auto mode = options.display == ClientOptions::Display::Headless ? engine::DeviceMode::Headless
+                      : options.display == ClientOptions::Display::Window ? engine::DeviceMode::Window
+                                                                          : engine::DeviceMode::Auto;
+    try {
+        device = engine::GfxDevice::Create(
+            {.mode = mode, .width = options.width, .height = options.height, .title = "Kestrel"});
+    } catch (const engine::GfxError& e) {
+        engine::Log::Error(fmt::format("kestrel: no graphics device: {}", e.what()));
+        return 1;
+    }
+    engine::Log::Info(fmt::format("kestrel: {} {}x{} on {}", device->IsHeadless() ? "headless" : "window",
+                                  device->Width(), device->Height(), device->RendererName()));
+
+    engine::Engine engine({.screenWidth = device->Width(), .screenHeight = device->Height()});
+
+    std::string problem;
+    const std::optional<ClientSettings> settings = LoadSettings(options, problem);
+
+    engine::GameObject* uiRoot = nullptr;
+#if KESTREL_CLIENT_LAUNCHER
+#if KESTREL_CLIENT_HOTFIX
+    Main::InstallHotFixHost();
+    if (!Main::hooks().clearObjectPool)
+        Main::hooks().clearObjectPool = [] { CommonObjectPool::PoolDic.clear(); };
+#endif
+    Main* main = BuildStartScene();
+    if (engine::Transform* parent = main->gameObject()->transform()->Parent())
+        uiRoot = parent->gameObject();
+#endif
+    const ClientCameras cameras = MakeCameras(uiRoot);
+#if KESTREL_CLIENT_LAUNCHER
+    main->baseCamera = cameras.scene->gameObject();
+    if (settings) {
+        PointTestHostAtGameServer(settings->gameServerHost);
+    } else {
+        // Without servers to talk to, the start stops at the popup; the window stays
+        // responsive until it is closed.
+        main->SetEnabled(false);
+        main->showPopUp(problem, false);
+    }
+#endif
+    if (!settings)
+        engine::Log::Error(problem);
+
+    engine::SceneRendererSource sceneRenderers;
+    engine::GlFrameExecutor gl;
+    gl.renderers = &sceneRenderers;
+    engine::RenderPipeline pipeline;
+    pipeline.executor = &gl;
+    pipeline.renderer.AddFeature<TempRenderFeature>();
+    engine.AddFrameHook(engine::FramePhase::Render, [&] {
+        engine::Graphics::ResetStats();
+        pipeline.RenderSceneCameras();
+    });
+
+    bool windowClosed = false;
+    const int64_t ran = engine.Run({.frames = options.frames, .targetFps = options.fps, .until = [&] {
+                                        if (!device->IsHeadless()) {
+                                            if (!device->PollEvents([&](const SDL_Event& e) {
+                                                    if (cameras.ui)
+                                                        if (auto* uc = cameras.ui->gameObject()->GetComponent<engine::UICamera>())
+                                                            uc->ProcessEvent(e);
+                                                }))
+                                                windowClosed = true;
+                                        }
+                                        device->Present();
+                                        return windowClosed || g_stop != 0;
+                                    }});
+    engine::Log::Info(fmt::format("kestrel: stopping after {} frames ({})", ran,
+                                  windowClosed ? "window closed"
+                                  : g_stop     ? "signal"
+                                               : "frame count"));
+    engine.NotifyQuit();
+
+    int exitCode = 0;
+    if (!options.screenshot.empty() || !options.frameDump.empty()) {
+        // Draw the last frame again so the back buffer holds it in window mode too.
+        pipeline.RenderSceneCameras();
+        if (!options.screenshot.empty()) {
+            std::error_code ec;
+            const fs::path shot(options.screenshot);
+            if (shot.has_parent_path())
+                fs::create_directories(shot.parent_path(), ec);
+            if (device->SaveBackbufferPng(options.screenshot)) {
+                std::printf("screenshot: %s\n", fs::absolute(shot, ec).string().c_str());
+                std::fflush(stdout);
+            } else {
+                exitCode = 1;
+            }
+        }
+        if (!options.frameDump.empty()) {
+            if (WriteText(options.frameDump, engine::FrameDumpText(pipeline.LastFrame())))
+                engine::Log::Info("frame dump: " + options.frameDump);
+            else {
+                engine::Log::Error("frame dump: cannot write " + options.frameDump);
+                exitCode = 1;
+            }
+        }
+    }
+    return exitCode;
+}

@@ -1,0 +1,164 @@
+#include "apps/kestrel/ClientOptions.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool ParseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == 0;
+}
+
+} // namespace
+
+const char* ClientUsage() {
+    return "usage: kestrel [--settings FILE] [--data DIR] [--packaged DIR] [--headless | --window]\n"
+           "               [--frames N] [--fps F] [--screen WxH] [--screenshot FILE.png]\n"
+           "               [--frame-dump FILE.txt]\n";
+}
+
+std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* argv, std::string& error) {
+    ClientOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        const char* value = nullptr;
+        auto takeValue = [&]() {
+            if (i + 1 >= argc) {
+                error = flag + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (flag == "--headless") {
+            o.display = ClientOptions::Display::Headless;
+        } else if (flag == "--window") {
+            o.display = ClientOptions::Display::Window;
+        } else if (flag == "--settings" || flag == "--data" || flag == "--packaged" || flag == "--screenshot" ||
+                   flag == "--frame-dump") {
+            if (!takeValue())
+                return std::nullopt;
+            if (!*value) {
+                error = flag + " needs a non-empty value";
+                return std::nullopt;
+            }
+            (flag == "--settings"     ? o.settingsFile
+             : flag == "--data"       ? o.persistentData
+             : flag == "--packaged"   ? o.packagedDir
+             : flag == "--screenshot" ? o.screenshot
+                                      : o.frameDump) = value;
+        } else if (flag == "--frames" || flag == "--fps") {
+            if (!takeValue())
+                return std::nullopt;
+            double n = 0;
+            if (!ParseNumber(value, n) || n <= 0 || (flag == "--frames" && n != static_cast<int64_t>(n))) {
+                error = fmt::format("{} takes a positive {}, not \"{}\"", flag,
+                                    flag == "--frames" ? "whole number" : "number", value);
+                return std::nullopt;
+            }
+            if (flag == "--frames")
+                o.frames = static_cast<int64_t>(n);
+            else
+                o.fps = n;
+        } else if (flag == "--screen") {
+            if (!takeValue())
+                return std::nullopt;
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+                error = fmt::format("--screen takes WIDTHxHEIGHT, not \"{}\"", value);
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::optional<ClientSettings> CheckClientSettings(const std::string& text, const std::string& origin,
+                                                  std::string& error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const std::exception& e) {
+        error = fmt::format("settings file {}: not JSON ({})", origin, e.what());
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        error = fmt::format("settings file {}: expected a JSON object", origin);
+        return std::nullopt;
+    }
+    auto wrongType = [&](const char* member, const char* kind) {
+        error = fmt::format("settings file {}: member \"{}\" must be {}", origin, member, kind);
+        return std::nullopt;
+    };
+    static const char* kTexts[] = {"testHost1",    "testHost2",   "productionHost", "cdnHost",     "developBase",
+                                   "releaseBase",  "reviewBase",  "intranetBase",   "productBase", "channelBase",
+                                   "packageRoot",  "packageA",    "packageB",       "appVersion",  "appSign_Test",
+                                   "appSign_Release", "gameServerHost"};
+    for (const char* m : kTexts)
+        if (j.contains(m) && !j[m].is_string())
+            return wrongType(m, "a string");
+    for (const char* m : {"useLocalRes", "isZegoTest"})
+        if (j.contains(m) && !j[m].is_boolean())
+            return wrongType(m, "true or false");
+    for (const char* m : {"appId_Test", "appId_Release"})
+        if (j.contains(m) && !j[m].is_number_unsigned())
+            return wrongType(m, "an unsigned number");
+
+    // The connect type chooses every endpoint; a file without one would send the client
+    // to the compiled-in production hosts.
+    static constexpr std::array<const char*, 5> kTypes = {"Develop", "Release", "Review", "Intranet", "Product"};
+    static constexpr std::array<const char*, 5> kHostOf = {"testHost1", "productionHost", "testHost1", "testHost2",
+                                                           "productionHost"};
+    if (!j.contains("connectType")) {
+        error = fmt::format("settings file {}: member \"connectType\" is missing (Develop, Release, Review, "
+                            "Intranet or Product)",
+                            origin);
+        return std::nullopt;
+    }
+    int type = -1;
+    const auto& ct = j["connectType"];
+    for (int i = 0; i < 5; ++i)
+        if ((ct.is_string() && ct.get<std::string>() == kTypes[i]) || (ct.is_number_integer() && ct.get<int>() == i))
+            type = i;
+    if (type < 0) {
+        error = fmt::format("settings file {}: connectType {} is not Develop, Release, Review, Intranet or Product",
+                            origin, ct.dump());
+        return std::nullopt;
+    }
+    const char* host = kHostOf[static_cast<size_t>(type)];
+    if (!j.contains(host) || j[host].get<std::string>().empty()) {
+        error = fmt::format("settings file {}: member \"{}\" is missing (connectType {} takes its servers from it)",
+                            origin, host, kTypes[static_cast<size_t>(type)]);
+        return std::nullopt;
+    }
+    ClientSettings s;
+    s.text = text;
+    if (j.contains("gameServerHost"))
+        s.gameServerHost = j["gameServerHost"].get<std::string>();
+    return s;
+}
+
+std::optional<ClientSettings> ReadClientSettings(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = fmt::format("settings file {}: cannot be read ({})", path, std::strerror(errno));
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return CheckClientSettings(text.str(), path, error);
+}
