@@ -1,8 +1,11 @@
-// Main's own resource members forward to the operations over its resLoader field.
+// Main's own resource members forward to the operations over its resLoader field, and
+// the installed hooks wire the object pool and the development setting to Main.
 #include "tests/resources/ResFixture.h"
 
+#include "launcher/DataManager.h"
 #include "launcher/Main.h"
 #include "resources/MainResources.h"
+#include "ui/CommonObjectPool.h"
 
 using namespace kestrel::testing;
 
@@ -34,6 +37,54 @@ TEST_F(MainFacadeTest, ResourceMembersUseMainsLoader) {
     EXPECT_NE(main->ResLoad("UI_4/Loading/LoadingPanel"), nullptr) << "a fresh loader";
     main->ReleaseResLoader();
     main->DestroyGO(go);
+    engine::Object::DestroyImmediate(root);
+}
+
+TEST_F(MainFacadeTest, InstalledHooksWirePoolAndSettingToMain) {
+    ContentSource src(dir / "src");
+    src.Bundle("effect/fire").Prefab("Fire");
+    src.Build(BundleDir());
+    WriteFile(dir / "Resources/Effect/Fire.prefab", PrefabJson("BuiltinFire"));
+    MainResources::InstallMainHooks();
+    auto* root = engine::GameObject::Create("Main");
+    root->SetActive(false);
+    auto* main = root->AddComponent<Main>();
+    auto* poolNode = engine::GameObject::Create("ObjectPool");
+    main->ObjectPool = poolNode->transform();
+    auto* parent = engine::GameObject::Create("Parent");
+
+    CommonObjectPool::CreatePool("Effect/Fire", nullptr, 0, 0, 0, 1);
+    EXPECT_EQ(CommonObjectPool::Get("Effect/Fire", parent->transform(), 0, 0, 0, true), nullptr)
+        << "no Main instance yet: nothing to create through";
+    ASSERT_EQ(CommonObjectPool::PoolDic.size(), 1u);
+    Main::hooks().clearObjectPool(); // what Main's start does
+    EXPECT_TRUE(CommonObjectPool::PoolDic.empty());
+
+    Main::instance = main;
+    CommonObjectPool::CreatePool("Effect/Fire", nullptr, 0, 0, 0, 1);
+    ASSERT_NE(main->resLoader, nullptr) << "created through Main's CreateGO and loader";
+    ASSERT_EQ(CommonObjectPool::PoolDic["Effect/Fire"].size(), 1u);
+    engine::GameObject* idle = CommonObjectPool::PoolDic["Effect/Fire"].front().Get();
+    EXPECT_EQ(idle->transform()->Parent(), poolNode->transform());
+    EXPECT_FALSE(idle->ActiveSelf());
+    EXPECT_EQ(CommonObjectPool::Get("Effect/Fire", parent->transform(), 0, 0, 0, true), idle);
+    CommonObjectPool::ClearAllPool();
+    EXPECT_EQ(main->resLoader, nullptr) << "ClearAllPool released Main's loader";
+
+    // The loader follows DataManager::UseLocalRes.
+    DataManager::UseLocalRes = true;
+    auto* builtIn = main->ResLoad("Effect/Fire");
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(builtIn->Document()["objects"][0]["name"], "BuiltinFire");
+    DataManager::UseLocalRes = false;
+    EXPECT_EQ(main->ResLoad("Effect/Fire")->Document()["objects"][0]["name"], "Fire");
+
+    main->ReleaseResLoader();
+    Main::instance = nullptr;
+    Main::hooks().clearObjectPool = {};
+    CommonObjectPool::SetHost({});
+    CommonObjectPool::PoolDic.clear();
+    engine::Object::DestroyImmediate(idle);
     engine::Object::DestroyImmediate(root);
 }
 
