@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/VideoPlayer.h"
 #include "engine/ui/TweenAlpha.h"
 #include "engine/ui/TweenPosition.h"
 #include "engine/ui/UIAtlas.h"
@@ -121,6 +122,37 @@ protected:
     }
 };
 
+// Stands in for a live stream: every frame it hands the player a new picture and shows
+// the player's texture on the raw image, as the video surfaces of the client do.
+class GalleryVideoFeed : public Behaviour {
+public:
+    static constexpr int kWidth = 64, kHeight = 48;
+    VideoPlayer* player = nullptr;
+    UITexture* image = nullptr;
+
+    void Update() override {
+        if (!player || !image || !player->IsPlaying())
+            return;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        const int bar = static_cast<int>((m_frame++ + 10) % kWidth);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+                const bool lit = std::abs(x - bar) <= 2;
+                p[0] = lit ? 255 : 30;
+                p[1] = lit ? 255 : 60;
+                p[2] = lit ? 255 : 200;
+                p[3] = 255;
+            }
+        player->PushFrame(kWidth, kHeight, std::move(rgba));
+        if (const auto& tex = player->GetTexture())
+            image->SetMainTexture(tex);
+    }
+
+private:
+    uint64_t m_frame = 0;
+};
+
 } // namespace
 
 Gallery BuildGallery() {
@@ -173,6 +205,16 @@ Gallery BuildGallery() {
     g.picture->SetMainTexture(gradient);
     g.picture->SetDimensions(140, 100);
     g.picture->SetDepth(2);
+
+    // A raw image fed by a video player, a new frame every frame.
+    GameObject* videoGo = Child(root, "Video", {285, 270, 0});
+    g.video = videoGo->AddComponent<UITexture>();
+    g.video->SetDimensions(128, 96);
+    g.video->SetDepth(2);
+    g.videoPlayer = videoGo->AddComponent<VideoPlayer>();
+    auto* feed = videoGo->AddComponent<GalleryVideoFeed>();
+    feed->player = g.videoPlayer;
+    feed->image = g.video;
 
     // Buttons with a click counter.
     g.okButton = AddButton(root, g.atlas, "OkButton", {-60, 290, 0}, "确定", {0.4f, 0.9f, 0.5f, 1});

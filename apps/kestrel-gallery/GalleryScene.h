@@ -20,6 +20,7 @@ class UITexture;
 class UIToggle;
 class UIProgressBar;
 class UIWrapContent;
+class VideoPlayer;
 } // namespace engine
 
 namespace gallery {
@@ -33,6 +34,11 @@ struct Gallery {
     engine::UISprite* filledBar = nullptr;  // horizontal fill, 65 %
     engine::UISprite* radialFill = nullptr; // radial fill, 40 %
     engine::UITexture* picture = nullptr;
+    // A raw image showing the frames of a video player, fed a new frame every frame: a
+    // white bar 5 columns wide, centred on column 10 + frame number (mod 64), over blue;
+    // 64 x 48 pixels.
+    engine::UITexture* video = nullptr;
+    engine::VideoPlayer* videoPlayer = nullptr;
     engine::UIInput* input = nullptr;
     engine::UIToggle* toggles[3] = {};
     engine::UIPopupList* popup = nullptr;

@@ -24,7 +24,8 @@ public:
     void Stop() { m_playing = false; }
     uint64_t FrameCount() const { return m_frames; }
 
-    // RGBA8 rows, bottom row first. The texture is reused while the size stays.
+    // RGBA8 rows, top row first (as Texture2D keeps them). The texture is reused while
+    // the size stays, so a raw image showing it needs no new texture per frame.
     void PushFrame(int width, int height, std::vector<uint8_t> rgba) {
         if (!m_playing || width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
             return;

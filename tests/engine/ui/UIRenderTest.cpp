@@ -11,6 +11,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/VideoPlayer.h"
 #include "engine/ui/UIDrawer.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
@@ -204,6 +205,48 @@ void main() { float g = dot(v_color.rgb, vec3(0.299, 0.587, 0.114)); fragColor =
     EXPECT_TRUE(Near(At(80, 320), Color::Red()));
     EXPECT_TRUE(Near(At(280, 320), {0.299f, 0.299f, 0.299f, 1})) << ToString(At(280, 320));
     EXPECT_EQ(UIDrawer::LastStats().drawCalls, 2);
+}
+
+// The raw image of a live stream: the video player refills one texture every frame, or
+// code hands the element a different texture every frame; each frame shows the newest.
+TEST_F(UIRenderTest, RawImageShowsTheNewestFrameEveryFrame) {
+    Open(720, 1280);
+    gallery::Gallery g = gallery::BuildGallery();
+    // The video element: 128 x 96 at root (285, 270); 64 frame columns, 2 pixels each.
+    const int left = 360 + 285 - 64, top = 640 - 270 - 48, midY = top + 48;
+    // Mean x of the white bar's pixel columns.
+    auto litColumn = [&] {
+        double sum = 0;
+        int n = 0;
+        for (int x = 0; x < 128; ++x)
+            if (Count(left + x, top + 8, left + x + 1, top + 88,
+                      [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }) > 40)
+                sum += x, ++n;
+        return n ? sum / n : -1.0;
+    };
+    Render(); // frame 0: bar around column 10
+    const auto* texture = g.video->GetMainTexture().get();
+    const double first = litColumn();
+    for (int i = 0; i < 10; ++i)
+        Render();
+    const double later = litColumn(); // frame 10: bar around column 20, 20 pixels further
+    EXPECT_NEAR(first, 20.5, 1.5);
+    EXPECT_NEAR(later - first, 20, 1.5) << first << " then " << later;
+    EXPECT_EQ(g.video->GetMainTexture().get(), texture) << "same size: the player keeps its texture";
+    EXPECT_EQ(g.videoPlayer->FrameCount(), 11u);
+
+    // A new texture object every frame (a decoder that allocates per frame).
+    g.videoPlayer->Stop();
+    const Color colours[] = {Color::Red(), {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const Color& c : colours) {
+        auto tex = std::make_shared<Texture2D>(8, 8, "Frame");
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                tex->SetPixel(x, y, c);
+        g.video->SetMainTexture(tex);
+        Render();
+        EXPECT_TRUE(Near(At(left + 64, midY), c)) << ToString(At(left + 64, midY));
+    }
 }
 
 TEST_F(UIRenderTest, MissingPictureDrawsThePlaceholderAndNamesTheFile) {
