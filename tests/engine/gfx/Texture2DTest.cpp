@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+
+// A JPG writer of the test's own, to make real JPG files.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -39,6 +45,32 @@ TEST(Texture2DTest, PngRoundTripKeepsPixelsTopRowFirst) {
     EXPECT_NEAR(c.a, 0.5f, 0.01f);
     EXPECT_EQ(loaded->GetPixel(1, 0), Color(0, 0, 0, 0));
     EXPECT_EQ(loaded->GLHandle(), 0u) << "no device: nothing is uploaded";
+}
+
+TEST(Texture2DTest, JpgDecodesToARgbaCopyWithOpaqueAlpha) {
+    TempDir dir;
+    // 16 x 8: red on the left half, blue on the right.
+    std::vector<uint8_t> rgb(16 * 8 * 3);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &rgb[(y * 16 + x) * 3];
+            p[0] = x < 8 ? 230 : 20;
+            p[1] = 20;
+            p[2] = x < 8 ? 20 : 230;
+        }
+    const std::string file = (dir.path / "photo.jpg").string();
+    ASSERT_TRUE(stbi_write_jpg(file.c_str(), 16, 8, 3, rgb.data(), 95));
+
+    auto tex = Texture2D::LoadFromFile(file);
+    ASSERT_EQ(tex->Width(), 16);
+    ASSERT_EQ(tex->Height(), 8);
+    ASSERT_EQ(tex->RawPixels().size(), 16u * 8 * 4);
+    const Color left = tex->GetPixel(2, 4), right = tex->GetPixel(13, 4);
+    EXPECT_NEAR(left.r, 0.9f, 0.08f);
+    EXPECT_NEAR(left.b, 0.08f, 0.08f);
+    EXPECT_NEAR(right.b, 0.9f, 0.08f);
+    EXPECT_NEAR(right.r, 0.08f, 0.08f);
+    EXPECT_EQ(left.a, 1.0f);
 }
 
 TEST(Texture2DTest, BadFilesNameTheFile) {
