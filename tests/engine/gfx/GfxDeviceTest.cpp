@@ -241,6 +241,67 @@ TEST_F(GfxTest, BaseCameraWithOverlayStackAndCullingMask) {
     EXPECT_NEAR(s.y, 32, 1e-3);
 }
 
+// A perspective camera: sizes follow the distance, the nearer quad hides the farther one
+// whatever the draw order; base cameras draw in depth order; a camera's own target
+// reads back to a PNG file.
+TEST_F(GfxTest, PerspectiveDepthTestCameraOrderAndTargetToPng) {
+    auto quad = [](const char* name, float size, float z, Color c, int layer) {
+        GameObject* go = GameObject::Create(name);
+        go->SetLayer(layer);
+        go->transform()->SetPosition({0, 0, z});
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->SetMesh(Mesh::Quad(size, size));
+        auto m = std::make_shared<Material>(Shader::Find("Unlit/Color"));
+        m->SetMainColor(c);
+        mr->SetMaterial(m);
+    };
+    // Nearer blue first, farther red second: the depth test keeps blue in front.
+    quad("Near", 4, -5, {0, 0, 1, 1}, 0);
+    quad("Far", 10, 0, {1, 0, 0, 1}, 0);
+
+    GameObject* camGo = GameObject::Create("Perspective");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->orthographic = false;
+    cam->fieldOfView = 90; // half height = distance
+    cam->backgroundColor = Color::Black();
+    cam->cullingMask = 1u << 0;
+    cam->depth = 0;
+
+    // A later camera (depth 1) clears the top-right quarter green over it.
+    GameObject* lateGo = GameObject::Create("Late");
+    auto* late = lateGo->AddComponent<Camera>();
+    late->orthographic = true;
+    late->rect = {0.75f, 0.75f, 0.25f, 0.25f};
+    late->backgroundColor = {0, 1, 0, 1};
+    late->cullingMask = 0;
+    late->depth = 1;
+
+    Camera::RenderAll();
+    // Far quad: 10 units at distance 10 of a 20-unit view, pixels 16..48; near quad: 4 of
+    // a 10-unit view at distance 5, pixels 19.2..44.8.
+    EXPECT_TRUE(Near(Pixel(32, 32), {0, 0, 1, 1})) << ToString(Pixel(32, 32));
+    EXPECT_TRUE(Near(Pixel(17, 32), {1, 0, 0, 1})) << ToString(Pixel(17, 32));
+    EXPECT_TRUE(Near(Pixel(46, 40), {1, 0, 0, 1})) << ToString(Pixel(46, 40));
+    EXPECT_TRUE(Near(Pixel(14, 32), {0, 0, 0, 1})) << ToString(Pixel(14, 32));
+    EXPECT_TRUE(Near(Pixel(60, 4), {0, 1, 0, 1})) << "top-right: the later camera";
+    EXPECT_TRUE(Near(Pixel(4, 60), {0, 0, 0, 1}));
+
+    // The same view into a camera target of its own, read back to a PNG.
+    late->SetEnabled(false);
+    cam->targetTexture =
+        std::make_shared<RenderTexture>(RenderTextureDescriptor{32, 32, RenderTextureFormat::RGBA8, 24});
+    Camera::RenderAll();
+    const std::string file = ::testing::TempDir() + "kestrel-camera-target.png";
+    ASSERT_TRUE(Graphics::SaveTargetPng(cam->targetTexture.get(), file));
+    auto png = Texture2D::LoadFromFile(file);
+    ASSERT_EQ(png->Width(), 32);
+    EXPECT_TRUE(Near(png->GetPixel(16, 16), {0, 0, 1, 1})) << ToString(png->GetPixel(16, 16));
+    EXPECT_TRUE(Near(png->GetPixel(9, 16), {1, 0, 0, 1})) << ToString(png->GetPixel(9, 16));
+    EXPECT_TRUE(Near(png->GetPixel(2, 2), {0, 0, 0, 1}));
+    std::remove(file.c_str());
+}
+
 TEST_F(GfxTest, TransparentRenderersDrawBySortingLayerThenOrder) {
     GameObject* camGo = GameObject::Create("Cam");
     auto* cam = camGo->AddComponent<Camera>();
