@@ -229,6 +229,7 @@ public:
     virtual ~WebSocketSession() = default;
     virtual void Start(ConnectParams params, Done connected) = 0;
     virtual void Write(std::vector<uint8_t> bytes, bool text, Done done) = 0;
+    virtual void Close(uint16_t code, std::string reason, Done done) = 0;
     virtual void ResumeRead() = 0;
     virtual void Abort() = 0;
 };
@@ -268,12 +269,29 @@ public:
     }
 
     void Write(std::vector<uint8_t> bytes, bool text, Done done) override {
-        if (m_failed || m_aborted) {
+        if (m_failed || m_aborted || m_closing) {
             if (done)
                 done(MakeError("cannot send: the connection has ended"));
             return;
         }
         m_writes.push_back({std::move(bytes), text, std::move(done)});
+        if (m_open && !m_writing)
+            DoWrite();
+    }
+
+    // Queued behind the sends before it, like a send.
+    void Close(uint16_t code, std::string reason, Done done) override {
+        if (m_failed || m_aborted || m_closing) {
+            if (done)
+                done(MakeError("cannot close: the connection has ended"));
+            return;
+        }
+        m_closing = true;
+        PendingWrite close{{}, false, std::move(done)};
+        close.close = true;
+        close.code = code;
+        close.reason = std::move(reason);
+        m_writes.push_back(std::move(close));
         if (m_open && !m_writing)
             DoWrite();
     }
@@ -299,6 +317,9 @@ private:
         std::vector<uint8_t> bytes;
         bool text;
         Done done;
+        bool close = false;
+        uint16_t code = 0;
+        std::string reason;
     };
 
     std::shared_ptr<Session> Self() { return std::static_pointer_cast<Session>(shared_from_this()); }
@@ -375,26 +396,36 @@ private:
     }
 
     void DoRead() {
+        m_reading = true;
         m_readBuffer.resize(m_readChunk);
         m_ws->async_read_some(net::buffer(m_readBuffer),
                               [self = Self()](beast::error_code ec, size_t n) { self->OnRead(ec, n); });
     }
 
     void OnRead(beast::error_code ec, size_t n) {
+        m_reading = false;
         if (m_aborted)
             return;
         WebSocketItem item;
         if (ec == websocket::error::closed) {
+            m_peerClosed = true;
             item.kind = WebSocketItem::Kind::Close;
             End();
-            m_shared->Push(std::move(item));
+            PushEnd(std::move(item));
+            // Our own close waited for this read to take the peer's answer.
+            if (auto done = std::exchange(m_closeDone, {}))
+                done(nullptr);
             return;
         }
+        if (ec == net::error::operation_aborted && m_closing && !m_failed)
+            return; // our close took over reading; it reports the end
         if (ec) {
             item.kind = WebSocketItem::Kind::Error;
             item.error = MakeError("receive failed", ec.message());
             End();
-            m_shared->Push(std::move(item));
+            PushEnd(std::move(item));
+            if (auto done = std::exchange(m_closeDone, {}))
+                done(MakeError("close failed", ec.message()));
             return;
         }
         // Large messages are read in growing pieces; each message starts at the set size.
@@ -415,6 +446,11 @@ private:
     void DoWrite() {
         m_writing = true;
         PendingWrite& w = m_writes.front();
+        if (w.close) {
+            m_ws->async_close(websocket::close_reason(static_cast<websocket::close_code>(w.code), w.reason),
+                              [self = Self()](beast::error_code ec) { self->OnClose(ec); });
+            return;
+        }
         m_ws->text(w.text);
         m_ws->async_write(net::buffer(w.bytes),
                           [self = Self()](beast::error_code ec, size_t) { self->OnWrite(ec); });
@@ -443,6 +479,37 @@ private:
             DoWrite();
     }
 
+    void OnClose(beast::error_code ec) {
+        m_writing = false;
+        if (m_aborted)
+            return;
+        PendingWrite w = std::move(m_writes.front());
+        m_writes.pop_front();
+        // With a read waiting when the close went out, the peer's answer completes that
+        // read (error::closed) and this close with operation_aborted.
+        if (ec == net::error::operation_aborted && m_peerClosed)
+            ec = {};
+        if (ec == net::error::operation_aborted && m_reading) {
+            m_closeDone = std::move(w.done);
+            return;
+        }
+        End();
+        WebSocketItem item;
+        item.kind = ec ? WebSocketItem::Kind::Error : WebSocketItem::Kind::Close;
+        if (ec)
+            item.error = MakeError("close failed", ec.message());
+        PushEnd(std::move(item));
+        if (w.done)
+            w.done(ec ? MakeError("close failed", ec.message()) : nullptr);
+    }
+
+    // The one close or error item that ends the receive side.
+    void PushEnd(WebSocketItem item) {
+        if (std::exchange(m_endPushed, true))
+            return;
+        m_shared->Push(std::move(item));
+    }
+
     // The peer closed or the connection failed: no more reads; queued sends fail.
     void End() {
         m_open = false;
@@ -451,7 +518,8 @@ private:
             return; // the write in flight completes with its own error
         for (auto& w : m_writes)
             if (w.done)
-                w.done(MakeError("cannot send: the connection has ended"));
+                w.done(MakeError(w.close ? "cannot close: the connection has ended"
+                                         : "cannot send: the connection has ended"));
         m_writes.clear();
     }
 
@@ -466,7 +534,9 @@ private:
     std::vector<uint8_t> m_readBuffer;
     size_t m_readChunk = 1;
     std::deque<PendingWrite> m_writes;
+    Done m_closeDone; // our close, waiting for the read that takes the peer's answer
     bool m_open = false, m_writing = false, m_failed = false, m_aborted = false;
+    bool m_reading = false, m_closing = false, m_peerClosed = false, m_endPushed = false;
 };
 
 } // namespace detail
@@ -578,6 +648,35 @@ void WebSocket::Send(std::vector<uint8_t> bytes, WebSocketMessageType type, Comp
     });
 }
 
+void WebSocket::Close(uint16_t code, std::string reason, Completion done) {
+    if (m_disposed || m_state != WebSocketState::Open) {
+        if (done) {
+            auto error = m_disposed ? DisposedError()
+                                    : MakeError(fmt::format("cannot close: the WebSocket is {}",
+                                                            WebSocketStateName(m_state)));
+            PostToMain([done = std::move(done), error] { done(error); });
+        }
+        return;
+    }
+    m_state = WebSocketState::CloseSent;
+    auto onDone = [weak = weak_from_this(), shared = m_shared,
+                   done = std::move(done)](std::exception_ptr error) {
+        shared->Post([weak, done, error] {
+            auto self = weak.lock();
+            if (!self || self->m_disposed)
+                return;
+            if (self->m_state == WebSocketState::CloseSent)
+                self->m_state = error ? WebSocketState::Aborted : WebSocketState::Closed;
+            if (done)
+                done(error);
+        });
+    };
+    net::post(IoContext(),
+              [session = m_session, code, reason = std::move(reason), onDone = std::move(onDone)]() mutable {
+                  session->Close(code, std::move(reason), std::move(onDone));
+              });
+}
+
 std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t> dest) {
     if (m_disposed)
         return ReceiveOutcome{{}, DisposedError()};
@@ -590,7 +689,7 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
     {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->items.empty()) {
-            if (m_readEnded || m_state != WebSocketState::Open)
+            if (m_readEnded || !Receiving())
                 return ReceiveOutcome{{},
                                       MakeError(fmt::format("cannot receive: the WebSocket is {}",
                                                             WebSocketStateName(m_state)))};
@@ -640,7 +739,7 @@ void WebSocket::WhenReceivable(std::function<void()> wake) {
         return PostToMain(std::move(wake));
     {
         std::lock_guard lock(m_shared->mutex);
-        if (m_shared->items.empty() && !m_readEnded && m_state == WebSocketState::Open) {
+        if (m_shared->items.empty() && !m_readEnded && Receiving()) {
             m_shared->wake = std::move(wake);
             return;
         }
@@ -667,6 +766,18 @@ void WebSocket::Dispose() {
         PostToMain([done = std::move(done)] { done(DisposedError()); });
     if (wake)
         PostToMain(std::move(wake));
+}
+
+void WebSocket::CloseAwaiter::await_suspend(std::coroutine_handle<> h) {
+    socket->Close(code, reason, [this, h](std::exception_ptr e) {
+        error = e;
+        h.resume();
+    });
+}
+
+void WebSocket::CloseAwaiter::await_resume() const {
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void WebSocket::ConnectAwaiter::await_suspend(std::coroutine_handle<> h) {

@@ -7,11 +7,17 @@
 //   co_await ws->ConnectAsync("ws://127.0.0.1:9000/");     // throws on failure
 //   ws->Send(bytes);                                       // queued, leaves in call order
 //   auto r = co_await ws->ReceiveFrame(buffer);            // r.count, r.endOfMessage
+//   co_await ws->CloseAsync();                             // after the queued sends
 //
 // Receiving: the network thread reads ahead (bounded) while the main thread takes the
 // data piece by piece; a piece never crosses the end of a message. A close frame from
 // the peer is answered and reported as a receive of type Close (state Closed); every
 // receive after that, or after a failure, throws.
+//
+// Closing: Close sends a close frame after the sends queued before it (state CloseSent;
+// later sends fail) and completes once the peer has answered and the connection is
+// down. Data already received is still delivered, then a receive of type Close; what
+// the peer sends after our close frame is discarded.
 //
 // Failures are WebSocketError exceptions whose message names what failed; the cause
 // (socket, TLS or handshake error) is nested (std::nested_exception).
@@ -93,6 +99,9 @@ public:
     void Send(std::vector<uint8_t> bytes, WebSocketMessageType type = WebSocketMessageType::Binary,
               Completion done = {});
 
+    // The closing handshake (see above); fails at once unless the client is Open.
+    void Close(uint16_t code = 1000, std::string reason = {}, Completion done = {});
+
     struct ReceiveOutcome {
         WebSocketReceiveResult result;
         std::exception_ptr error;
@@ -127,8 +136,23 @@ public:
     };
     ReceiveAwaiter ReceiveFrame(std::span<uint8_t> dest) { return {shared_from_this(), dest, std::nullopt}; }
 
+    struct CloseAwaiter {
+        std::shared_ptr<WebSocket> socket;
+        uint16_t code;
+        std::string reason;
+        std::exception_ptr error;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h);
+        void await_resume() const;
+    };
+    CloseAwaiter CloseAsync(uint16_t code = 1000, std::string reason = {}) {
+        return {shared_from_this(), code, std::move(reason), nullptr};
+    }
+
 private:
     void PostToMain(std::function<void()> fn);
+    // Data may still arrive: open, or our close not yet answered.
+    bool Receiving() const { return m_state == WebSocketState::Open || m_state == WebSocketState::CloseSent; }
 
     Engine* m_engine = nullptr;
     std::vector<std::pair<std::string, std::string>> m_headers;

@@ -70,6 +70,10 @@ TestCoroutine Connect(std::shared_ptr<WebSocket> ws, std::string url) {
     co_await ws->ConnectAsync(url);
 }
 
+TestCoroutine CloseSocket(std::shared_ptr<WebSocket> ws) {
+    co_await ws->CloseAsync(1000, "bye");
+}
+
 class WebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override { server.Start(); }
@@ -183,6 +187,51 @@ TEST_P(WebSocketPeerTest, AbruptResetFailsTheReceive) {
     } catch (const engine::WebSocketError& e) {
         EXPECT_STREQ(e.what(), "receive failed");
         EXPECT_EQ(ws->State(), WebSocketState::Aborted);
+    }
+}
+
+TEST_P(WebSocketPeerTest, CloseLeavesAfterTheQueuedSendsAndEndsReceiving) {
+    auto ws = Open(PeerUrl("script=msg:6"));
+    ASSERT_EQ(Receive(ws, 1)[0].bytes.size(), 6u);
+    std::exception_ptr sends[3];
+    int sendsDone = 0;
+    auto record = [&](int i) {
+        return [&, i](std::exception_ptr e) {
+            sends[i] = e;
+            ++sendsDone;
+        };
+    };
+    ws->Send({1}, WebSocketMessageType::Binary, record(0));
+    ws->Send({2, 2}, WebSocketMessageType::Binary, record(1));
+    auto closing = CloseSocket(ws);
+    EXPECT_EQ(ws->State(), WebSocketState::CloseSent);
+    ws->Send({3}, WebSocketMessageType::Binary, record(2));
+
+    ASSERT_TRUE(StepUntil(engine, [&] { return closing.Done() && sendsDone == 3; }));
+    closing.Check();
+    EXPECT_EQ(ws->State(), WebSocketState::Closed);
+    EXPECT_FALSE(sends[0]);
+    EXPECT_FALSE(sends[1]);
+    ASSERT_TRUE(sends[2]);
+    EXPECT_EQ(Describe(sends[2]).message, "cannot send: the WebSocket is CloseSent");
+    // Echoes that arrived before our close frame left are delivered, in order; those
+    // that crossed it were dropped. Then the close.
+    const std::vector<std::vector<uint8_t>> echoes = {{1}, {2, 2}};
+    for (size_t i = 0;; ++i) {
+        const Message m = Receive(ws, 1).at(0);
+        if (m.type == WebSocketMessageType::Close)
+            break;
+        ASSERT_LT(i, echoes.size());
+        EXPECT_EQ(m.bytes, echoes[i]);
+    }
+
+    auto again = CloseSocket(ws);
+    ASSERT_TRUE(StepUntil(engine, [&] { return again.Done(); }));
+    try {
+        again.Check();
+        FAIL() << "a second close succeeded";
+    } catch (const engine::WebSocketError& e) {
+        EXPECT_STREQ(e.what(), "cannot close: the WebSocket is Closed");
     }
 }
 
