@@ -26,8 +26,11 @@
 #include "launcher/Main.h"
 #include "launcher/StartScene.h"
 #endif
+#if KESTREL_CLIENT_LAUNCHER
+#include "resources/MainResources.h"
+#endif
 #if KESTREL_CLIENT_HOTFIX
-#include "ui/CommonObjectPool.h"
+#include "apps/kestrel/DemoBindings.h"
 #endif
 
 #include <SDL2/SDL.h>
@@ -66,9 +69,11 @@ std::string DemoPackageDir() {
 
 void RootPaths(const ClientOptions& options) {
     engine::PathSettings paths;
-    paths.persistentDataPath = options.persistentData;
-    paths.packagedPath = options.packagedDir;
     std::error_code ec;
+    if (!options.persistentData.empty())
+        paths.persistentDataPath = fs::absolute(options.persistentData, ec).lexically_normal().string();
+    if (!options.packagedDir.empty())
+        paths.packagedPath = fs::absolute(options.packagedDir, ec).lexically_normal().string();
     if (paths.packagedPath.empty() && !std::getenv("KESTREL_PACKAGED_DIR") && fs::is_directory(DemoPackageDir(), ec))
         paths.packagedPath = fs::weakly_canonical(DemoPackageDir(), ec).string();
     engine::Paths::Configure(paths);
@@ -216,10 +221,10 @@ int RunClient(const ClientOptions& options) {
 
     engine::GameObject* uiRoot = nullptr;
 #if KESTREL_CLIENT_LAUNCHER
+    MainResources::InstallMainHooks();
 #if KESTREL_CLIENT_HOTFIX
     Main::InstallHotFixHost();
-    if (!Main::hooks().clearObjectPool)
-        Main::hooks().clearObjectPool = [] { CommonObjectPool::PoolDic.clear(); };
+    RegisterDemoBindings();
 #endif
     Main* main = BuildStartScene();
     if (engine::Transform* parent = main->gameObject()->transform()->Parent())
