@@ -250,6 +250,19 @@ TEST_F(GameWebSocketTest, FailingMessageHandlerEndsTheConnection) {
     EXPECT_FALSE(socket->isConnect);
 }
 
+TEST_F(GameWebSocketTest, FailingConnectedCallbackEndsTheConnection) {
+    socket->WebSocketInit(
+        Url("msg:5"), [] { throw std::runtime_error("hot-fix connect handler broke"); }, nullptr);
+    WaitForFailure();
+    EXPECT_EQ(FailureLines(), 1u);
+    EXPECT_TRUE(log->Contains(std::string(kFailurePrefix) +
+                              "hot-fix connect handler broke，InnerException：，StackTrace:   at "
+                              "GameWebSocket.WebSocketInit (connected callback) "));
+    EXPECT_FALSE(socket->isConnect);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(console, std::vector<std::string>{"websocket connect complete!!!"});
+}
+
 TEST_F(GameWebSocketTest, SendsTheCliVerHeader) {
     Init(Url("header:Cli-Ver"));
     ASSERT_TRUE(StepUntil(engine, [&] { return received.size() == 1; }));
