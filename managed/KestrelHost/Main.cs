@@ -21,6 +21,10 @@ public sealed class Main
     public GameObject startBack { get { return Internal_GetReference("startBack") as GameObject; } }
     public GameObject videoMask { get { return Internal_GetReference("videoMask") as GameObject; } }
 
+    // The game-server connection; null until the hot-fix entry creates it.
+    public GameWebSocket gameWebSocket { get { return GameWebSocket.Exists ? s_socket : null; } }
+    static readonly GameWebSocket s_socket = new GameWebSocket();
+
     // Called with the paused state when the application is paused or resumed.
     public Action<bool> onApplicationPause
     {

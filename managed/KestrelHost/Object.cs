@@ -61,14 +61,15 @@ namespace Kestrel
         static readonly Dictionary<string, Type> s_componentTypes = new Dictionary<string, Type>();
 
         // The host API class named after a native component type ("Camera" ->
-        // Kestrel.Camera), or null.
+        // Kestrel.Camera, "DebugMessage" -> CoolFramework.DebugMessage), or null.
         static Type ComponentType(string typeName)
         {
             if (string.IsNullOrEmpty(typeName)) return null;
             Type t;
             if (!s_componentTypes.TryGetValue(typeName, out t))
             {
-                t = typeof(Object).Assembly.GetType("Kestrel." + typeName);
+                var assembly = typeof(Object).Assembly;
+                t = assembly.GetType("Kestrel." + typeName) ?? assembly.GetType("CoolFramework." + typeName);
                 if (t != null && (!typeof(Component).IsAssignableFrom(t) || t.IsAbstract)) t = null;
                 s_componentTypes[typeName] = t;
             }

@@ -1,0 +1,91 @@
+// Hot-fix side of the host service tests: each method uses one host class the way game
+// code does and reports what it saw as text.
+using System;
+using System.Collections.Generic;
+using CoolFramework;
+using Kestrel;
+using Map;
+
+namespace HotFixServices
+{
+    public static class Services
+    {
+        // A 4 x 3 grid with a wall at x = 1 except (1, 2); the route from (0, 0) to (2, 0).
+        public static string Seek(bool isFly)
+        {
+            var nodes = new Dictionary<string, RoadNode>();
+            for (int x = 0; x < 4; ++x)
+                for (int y = 0; y < 3; ++y)
+                    nodes[x + "_" + y] = new RoadNode(x, y, x != 1 || y == 2);
+            var seeker = new AStarRoadSeeker(nodes);
+            var route = new List<RoadNode>();
+            var result = seeker.SeekPath(isFly, nodes["0_0"], nodes["2_0"], route);
+            var parts = new List<string>();
+            foreach (var n in route) parts.Add(n.Cx + "_" + n.Cy);
+            bool linked = route.Count == 0 || route[0].Parent == null;
+            for (int i = 1; i < route.Count; ++i) linked &= route[i].Parent == route[i - 1];
+            return result + " " + string.Join(">", parts.ToArray()) + (linked ? "" : " (parents broken)");
+        }
+
+        public static string SeekForeignNode()
+        {
+            var nodes = new Dictionary<string, RoadNode> { { "0_0", new RoadNode(0, 0, true) } };
+            try
+            {
+                new AStarRoadSeeker(nodes).SeekPath(false, nodes["0_0"], new RoadNode(1, 1, true), new List<RoadNode>());
+                return "no failure";
+            }
+            catch (ArgumentException e) { return e.Message; }
+        }
+
+        // Loads the address twice around a ReleaseAll; a failure gives its message.
+        public static string Load(string address)
+        {
+            var loader = new CoolFramework.ResLoader();
+            try
+            {
+                var first = loader.Load<Asset>(address);
+                if (first == null) return "null";
+                string name = first.name;
+                loader.ReleaseAll();
+                // Released: the asset went with the loader's reference; a new load brings it back.
+                string released = first == null ? "released" : "kept";
+                var again = loader.Load<Asset>(address);
+                return name + "," + released + "," + again.name;
+            }
+            catch (InvalidOperationException e) { return "failed: " + e.Message; }
+        }
+
+        public static string Console(GameObject otherButton)
+        {
+            var console = DebugMessage.Instance;
+            if (console == null) return "none";
+            console.Print("hello");
+            console.Error("bad");
+            console.OnClear(null);
+            string seen = console.logBtn.name + "|" + console.text.Length;
+            console.logBtn = otherButton;
+            return seen;
+        }
+
+        public static string Pool(Transform parent)
+        {
+            CommonObjectPool.CreatePool("Effect/Fire", null, 0, 0, 0, 2);
+            var a = CommonObjectPool.Get("Effect/Fire", parent, 1, 2, 3, true);
+            var b = CommonObjectPool.Get("Effect/Fire", parent, 0, 0, 0, false);
+            string seen = a.name + "," + a.activeSelf + "," + (a.transform.parent == parent) + "," + b.activeSelf + "," + (a == b);
+            CommonObjectPool.Remove("Effect/Fire", a);
+            return seen;
+        }
+
+        public static string Socket()
+        {
+            var socket = Main.Instance.gameWebSocket;
+            if (socket == null) return "none";
+            string seen = socket.isConnect + "," + socket.netCutTime + "," + (socket.ws == null ? "no ws" : socket.ws.State.ToString());
+            socket.netCutTime = 5;
+            socket.isConnect = true;
+            return seen;
+        }
+    }
+}

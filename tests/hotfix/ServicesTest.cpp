@@ -1,0 +1,109 @@
+// The host classes hot-fix code calls directly, used from a hot-fix assembly: road
+// search, resource loader, console, object pool and Main's game-server connection.
+#include "engine/content/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "hotfix/HotFixHost.h"
+#include "hotfix/ServiceBindings.h"
+#include "net/GameWebSocket.h"
+#include "tests/engine/mono/ManagedFixture.h"
+#include "ui/CommonObjectPool.h"
+#include "ui/DebugMessage.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::mono::testing::Managed;
+
+class ServicesTest : public engine::mono::testing::ManagedTest {
+protected:
+    void SetUp() override {
+        HotFixHost::RegisterHostBindings();
+        ServiceBindings::Register();
+        ManagedTest::SetUp();
+        domain = engine::mono::Domain::Create("services");
+        domain->LoadAssembly(Managed("HotFix_Services.dll"), Managed("HotFix_Services.pdb"),
+                             "HotFix_Services.dll");
+    }
+    void TearDown() override {
+        ServiceBindings::currentWebSocket = nullptr;
+        CommonObjectPool::SetHost({});
+        CommonObjectPool::PoolDic.clear();
+        ManagedTest::TearDown();
+    }
+    std::string Call(const char* method, const std::vector<engine::mono::Value>& args = {}) {
+        return domain->CallStatic("HotFixServices.Services", method, args).Text();
+    }
+};
+
+TEST_F(ServicesTest, RoadSearchGoesRoundTheWallUnlessFlying) {
+    // Walking: through the gap at (1, 2); flying: straight over the wall.
+    EXPECT_EQ(Call("Seek", {false}), "Reachable 0_0>0_1>1_2>2_1>2_0");
+    EXPECT_EQ(Call("Seek", {true}), "Reachable 0_0>1_0>2_0");
+    EXPECT_EQ(Call("SeekForeignNode"), "SeekPath: start and target must be nodes of the seeker's table");
+}
+
+TEST_F(ServicesTest, ResLoaderLoadsAgainAfterReleaseAllAndGivesNoneForAMissingResource) {
+    const fs::path root = fs::temp_directory_path() / ("kestrel-services-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Notes");
+    std::ofstream(root / "Notes" / "hello.txt") << "hi";
+    const std::string previousRoot = engine::Resources::Root();
+    engine::Resources::SetRoot(root.string());
+
+    EXPECT_EQ(Call("Load", {std::string("resources://Notes/hello")}), "hello,released,hello");
+    // A missing resource gives what the loader gives: none.
+    EXPECT_EQ(Call("Load", {std::string("resources://Notes/absent")}), "null");
+    EXPECT_EQ(Call("Load", {std::string("Prefabs/Absent/Hero")}), "null");
+
+    engine::Resources::SetRoot(previousRoot);
+    fs::remove_all(root);
+}
+
+TEST_F(ServicesTest, ConsoleIsReachedThroughInstanceAndItsLogButtonCanBeReplaced) {
+    EXPECT_EQ(Call("Console", {static_cast<MonoObject*>(nullptr)}), "none");
+    auto* consoleObject = engine::GameObject::Create("Console");
+    auto* logBtn = engine::GameObject::Create("LogBtn");
+    auto* other = engine::GameObject::Create("OtherBtn");
+    auto* console = consoleObject->AddComponent<CoolFramework::DebugMessage>();
+    console->logBtn = logBtn;
+
+    EXPECT_EQ(Call("Console", {engine::mono::Wrap(other)}), "LogBtn|0");
+    EXPECT_EQ(console->logBtn.Get(), other);
+}
+
+TEST_F(ServicesTest, PoolHandsOutParkedCopiesUnderTheParent) {
+    auto* poolNode = engine::GameObject::Create("ObjectPool");
+    auto* parent = engine::GameObject::Create("Parent");
+    int made = 0;
+    CommonObjectPool::SetHost({
+        .CreateGO =
+            [&](const std::string& address, engine::Transform* under, engine::Vector3 position) {
+                auto* go = engine::GameObject::Create(address + "#" + std::to_string(++made));
+                go->transform()->SetPosition(position);
+                go->transform()->SetParent(under, true);
+                return go;
+            },
+        .ObjectPool = [&] { return poolNode->transform(); },
+        .ReleaseResLoader = [] {},
+    });
+
+    EXPECT_EQ(Call("Pool", {engine::mono::Wrap(parent->transform())}), "Effect/Fire#1,True,True,False,False");
+    EXPECT_EQ(made, 2);
+    // The removed copy is parked again, ready for the next Get.
+    EXPECT_EQ(CommonObjectPool::PoolDic["Effect/Fire"].size(), 1u);
+}
+
+TEST_F(ServicesTest, GameWebSocketFieldsReadAndWriteMainsConnection) {
+    EXPECT_EQ(Call("Socket"), "none");
+    GameWebSocket socket;
+    ServiceBindings::currentWebSocket = [&] { return &socket; };
+
+    EXPECT_EQ(Call("Socket"), "False,60,no ws");
+    EXPECT_TRUE(socket.isConnect);
+    EXPECT_FLOAT_EQ(socket.netCutTime, 5);
+}
+
+} // namespace
