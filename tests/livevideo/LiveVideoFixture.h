@@ -1,0 +1,78 @@
+// Shared by the live-video suites: a frame loop on a manual clock, the on-screen console
+// with ZegoUtils' lines captured, hot-fix calls recorded, and the local service reset.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "launcher/DataManager.h"
+#include "livevideo/LocalLiveVideoService.h"
+#include "livevideo/ZegoUtils.h"
+#include "ui/DebugMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace livevideo::testing {
+
+inline const std::string kSignTest(64, 'a');
+inline const std::string kSignRelease = "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDEF";
+
+class LiveVideoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        log = engine::LogCapture::Install();
+        clock = std::make_shared<engine::ManualClock>();
+        frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        CoolFramework::LocalLiveVideoService::Instance().Reset();
+        CoolFramework::ZegoUtils::Reset();
+        CoolFramework::ZegoUtils::consoleTap = [this](const std::string& line) { console.push_back(line); };
+        CoolFramework::ZegoUtils::callHotFix = [this](const std::string& method) {
+            hotFixCalls.push_back(method);
+        };
+        DataManager::ResetToDefaults();
+        DataManager::ResetLiveData();
+        DataManager::IsZegoTest = true;
+        DataManager::appId_Test = 7;
+        DataManager::appId_Release = 9;
+        DataManager::appSign_Test = kSignTest;
+        DataManager::appSign_Release = kSignRelease;
+        consoleObject = engine::GameObject::Create("DebugMessage");
+        consoleObject->AddComponent<CoolFramework::DebugMessage>();
+    }
+    void TearDown() override {
+        CoolFramework::ZegoUtils::Reset();
+        CoolFramework::LocalLiveVideoService::Instance().Reset();
+        DataManager::ResetToDefaults();
+        DataManager::ResetLiveData();
+        frameLoop.reset();
+        log->Uninstall();
+        engine::Log::SetStderrEnabled(true);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock->Advance(1.0 / 60);
+            frameLoop->Step();
+        }
+    }
+    // Console lines from index `from` on.
+    std::vector<std::string> Lines(size_t from = 0) const {
+        return {console.begin() + static_cast<std::ptrdiff_t>(std::min(from, console.size())), console.end()};
+    }
+    bool Shows(const std::string& line) const {
+        return std::find(console.begin(), console.end(), line) != console.end();
+    }
+
+    std::shared_ptr<engine::LogCapture> log;
+    std::shared_ptr<engine::ManualClock> clock;
+    std::unique_ptr<engine::Engine> frameLoop;
+    engine::GameObject* consoleObject = nullptr;
+    std::vector<std::string> console;
+    std::vector<std::string> hotFixCalls;
+};
+
+} // namespace livevideo::testing
