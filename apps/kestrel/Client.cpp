@@ -18,6 +18,7 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UIRoot.h"
+#include "engine/ui/UIWidget.h"
 #include "render/framework/RenderFrameworkTypes.h"
 #include "render/framework/TempRenderFeature.h"
 
@@ -160,6 +161,17 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 #if KESTREL_CLIENT_LAUNCHER
+// The start screen's look: a dark background under light text, the mask a shade over it.
+void TintStartScreen(Main& main) {
+    auto tint = [](engine::GameObject* go, engine::Color color) {
+        if (auto* w = go ? go->GetComponent<engine::UIWidget>() : nullptr)
+            w->SetColor(color);
+    };
+    tint(main.startBack.Get(), engine::Color(0.1f, 0.12f, 0.2f, 1));
+    tint(main.videoMask.Get(), engine::Color(0, 0, 0, 0.35f));
+    tint(main.PopUpGo.Get(), engine::Color(0.25f, 0.1f, 0.1f, 0.95f));
+}
+
 // A development build reaches patch server and game server through the same test
 // host. Locally they are two processes, so once the update is over (the patch
 // address is no longer asked for) the test host becomes the game server's.
@@ -233,6 +245,7 @@ int RunClient(const ClientOptions& options) {
     const ClientCameras cameras = MakeCameras(uiRoot);
 #if KESTREL_CLIENT_LAUNCHER
     main->baseCamera = cameras.scene->gameObject();
+    TintStartScreen(*main);
     if (settings) {
         PointTestHostAtGameServer(settings->gameServerHost);
     } else {
@@ -256,6 +269,18 @@ int RunClient(const ClientOptions& options) {
         pipeline.RenderSceneCameras();
     });
 
+    // Scripts and tests stop the client once it reached the line they wait for.
+    std::atomic<bool> quitLineSeen = false;
+    std::shared_ptr<engine::LogSink> quitWatch;
+    if (!options.quitOnLog.empty()) {
+        quitWatch = std::make_shared<engine::CallbackLogSink>(
+            [&quitLineSeen, needle = options.quitOnLog](engine::LogLevel, std::string_view text) {
+                if (text.find(needle) != std::string_view::npos)
+                    quitLineSeen = true;
+            });
+        engine::Log::AddSink(quitWatch);
+    }
+
     bool windowClosed = false;
     const int64_t ran = engine.Run({.frames = options.frames, .targetFps = options.fps, .until = [&] {
                                         if (!device->IsHeadless()) {
@@ -267,13 +292,16 @@ int RunClient(const ClientOptions& options) {
                                                 windowClosed = true;
                                         }
                                         device->Present();
-                                        return windowClosed || g_stop != 0;
+                                        return windowClosed || g_stop != 0 || quitLineSeen;
                                     }});
     engine::Log::Info(fmt::format("kestrel: stopping after {} frames ({})", ran,
-                                  windowClosed ? "window closed"
-                                  : g_stop     ? "signal"
-                                               : "frame count"));
+                                  windowClosed   ? "window closed"
+                                  : g_stop       ? "signal"
+                                  : quitLineSeen ? "line logged"
+                                                 : "frame count"));
     engine.NotifyQuit();
+    if (quitWatch)
+        engine::Log::RemoveSink(quitWatch);
 
     int exitCode = 0;
     if (!options.screenshot.empty() || !options.frameDump.empty()) {

@@ -22,7 +22,7 @@ bool ParseNumber(const char* text, double& out) {
 const char* ClientUsage() {
     return "usage: kestrel [--settings FILE] [--data DIR] [--packaged DIR] [--headless | --window]\n"
            "               [--frames N] [--fps F] [--screen WxH] [--screenshot FILE.png]\n"
-           "               [--frame-dump FILE.txt]\n";
+           "               [--frame-dump FILE.txt] [--quit-on-log TEXT]\n";
 }
 
 std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* argv, std::string& error) {
@@ -43,7 +43,7 @@ std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* arg
         } else if (flag == "--window") {
             o.display = ClientOptions::Display::Window;
         } else if (flag == "--settings" || flag == "--data" || flag == "--packaged" || flag == "--screenshot" ||
-                   flag == "--frame-dump") {
+                   flag == "--frame-dump" || flag == "--quit-on-log") {
             if (!takeValue())
                 return std::nullopt;
             if (!*value) {
@@ -54,7 +54,8 @@ std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* arg
              : flag == "--data"       ? o.persistentData
              : flag == "--packaged"   ? o.packagedDir
              : flag == "--screenshot" ? o.screenshot
-                                      : o.frameDump) = value;
+             : flag == "--frame-dump" ? o.frameDump
+                                      : o.quitOnLog) = value;
         } else if (flag == "--frames" || flag == "--fps") {
             if (!takeValue())
                 return std::nullopt;

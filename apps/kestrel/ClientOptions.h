@@ -26,6 +26,7 @@ struct ClientOptions {
     double fps = 60;            // --fps
     int width = 720, height = 1280; // --screen WxH
     std::string screenshot;     // --screenshot: PNG of the last frame
+    std::string quitOnLog;      // --quit-on-log: stop after the frame that logs a line containing this
     std::string frameDump;      // --frame-dump: the render pipeline's record of the last frame, as text
 };
 
