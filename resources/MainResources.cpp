@@ -80,6 +80,12 @@ void MainResources::BindObjectPool(LoaderSlot& resLoader, engine::Transform* obj
 #endif
 #ifdef KESTREL_MAIN_RESOURCE_OPS
 
+namespace {
+// Whatever links Main's resource members below gets Main's pool and setting hooks too;
+// the client never has to remember them.
+[[maybe_unused]] const bool kMainHooksInstalled = (MainResources::InstallMainHooks(), true);
+} // namespace
+
 engine::Prefab* Main::ResLoad(const std::string& address) {
     return MainResources::ResLoad(resLoader, address);
 }
