@@ -71,19 +71,27 @@ void TestPattern::Render(int width, int height, uint64_t sequence, std::vector<u
     const int shift = static_cast<int>(sequence % static_cast<uint64_t>(width));
     const int sweep = static_cast<int>((sequence * 3) % static_cast<uint64_t>(width));
     const int sweepWidth = std::max(1, width / 32);
+    // One row of colours serves every row; rows only differ in their shade.
+    m_row.resize(static_cast<size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const int bar = (((x + shift) % width) / barWidth) % 7;
+        const int d = x - sweep;
+        const bool swept = d >= 0 && d < sweepWidth;
+        for (int c = 0; c < 3; ++c)
+            m_row[static_cast<size_t>(x) * 3 + c] = swept ? 255 : kBars[bar][c];
+    }
+    uint8_t shadeOf[256];
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = &rgba[static_cast<size_t>(y) * width * 4];
         const int shade = 160 + (95 * (height - 1 - y)) / std::max(1, height - 1); // darker downwards
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = row + x * 4;
-            const int bar = (((x + shift) % width) / barWidth) % 7;
-            p[0] = static_cast<uint8_t>(kBars[bar][0] * shade / 255);
-            p[1] = static_cast<uint8_t>(kBars[bar][1] * shade / 255);
-            p[2] = static_cast<uint8_t>(kBars[bar][2] * shade / 255);
+        for (int v = 0; v < 256; ++v)
+            shadeOf[v] = static_cast<uint8_t>(v == 255 ? 255 : v * shade / 255);
+        uint8_t* p = &rgba[static_cast<size_t>(y) * width * 4];
+        const uint8_t* c = m_row.data();
+        for (int x = 0; x < width; ++x, p += 4, c += 3) {
+            p[0] = shadeOf[c[0]];
+            p[1] = shadeOf[c[1]];
+            p[2] = shadeOf[c[2]];
             p[3] = 255;
-            const int d = x - sweep;
-            if (d >= 0 && d < sweepWidth)
-                p[0] = p[1] = p[2] = 255;
         }
     }
     // The plate: white with black text.

@@ -38,6 +38,7 @@ private:
     int m_maskWidth = 0, m_maskHeight = 0;
     std::vector<uint8_t> m_mask; // text coverage 0..255 over the whole frame
     Plate m_plate;
+    std::vector<uint8_t> m_row; // RGB of one row before shading
 };
 
 } // namespace CoolFramework
