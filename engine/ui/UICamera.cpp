@@ -28,6 +28,7 @@ struct InputState {
     double lastClickTime = -1;
     bool down = false, dragging = false;
     float scroll = 0;
+    Rect textInputArea{};
 };
 
 InputState& S() {
@@ -293,6 +294,33 @@ void UICamera::InjectText(const std::string& utf8) {
     Send(S().selected.Get(), [&utf8](UIEventHandler& h) { h.OnTextInput(utf8); });
 }
 
+void UICamera::InjectComposition(const std::string& utf8) {
+    Send(S().selected.Get(), [&utf8](UIEventHandler& h) { h.OnTextComposition(utf8); });
+}
+
+void UICamera::SetTextInputArea(Rect screen) {
+    S().textInputArea = screen;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    SDL_Window* win = SDL_GetKeyboardFocus();
+    if (!win)
+        win = SDL_GL_GetCurrentWindow();
+    if (!win)
+        return;
+    // Window points, top-left origin; the drawable may have more pixels than points.
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(win, &ww, &wh);
+    SDL_GL_GetDrawableSize(win, &dw, &dh);
+    const float sx = dw > 0 ? static_cast<float>(ww) / dw : 1, sy = dh > 0 ? static_cast<float>(wh) / dh : 1;
+    SDL_Rect r{static_cast<int>(screen.x * sx), static_cast<int>((dh - screen.y - screen.height) * sy),
+               static_cast<int>(screen.width * sx), static_cast<int>(screen.height * sy)};
+    SDL_SetTextInputRect(&r);
+}
+
+Rect UICamera::TextInputArea() {
+    return S().textInputArea;
+}
+
 void UICamera::ProcessEvent(const SDL_Event& e) {
     Camera* cam = GetCamera();
     const float height = cam ? static_cast<float>(cam->TargetHeight()) : 0;
@@ -335,9 +363,16 @@ void UICamera::ProcessEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         InjectText(e.text.text);
         break;
+    case SDL_TEXTEDITING:
+        InjectComposition(e.edit.text);
+        break;
     case SDL_KEYDOWN:
         if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v) {
             InjectText(Clipboard::GetText());
+            break;
+        }
+        if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_c) {
+            InjectKey(KeyCode::Copy);
             break;
         }
         if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None)

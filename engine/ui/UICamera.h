@@ -5,7 +5,8 @@
 // has an event handler (or is a raycast target); every UIEventHandler on it receives:
 // press/release, click (release over the pressed object), double click (second click
 // within 0.25 s), hover enter/leave, drag start/move/end after a 5-pixel threshold, drop
-// on the object under the pointer, scroll, select, keys and typed text.
+// on the object under the pointer, scroll, select, keys, typed text and input-method
+// composition.
 //
 //   auto* ui = camGo->AddComponent<engine::UICamera>();
 //   engine::UICamera::onMouseMove.Add([](engine::Vector2 delta) { ... });
@@ -52,6 +53,10 @@ public:
     static bool IsDragging();
     // Wheel movement since the last frame's LateUpdate (positive = away from the user).
     static float ScrollDelta();
+    // Where text is being typed (screen pixels, bottom-left origin): the input method
+    // places its candidate window next to it. Set by text fields when selected.
+    static void SetTextInputArea(Rect screen);
+    static Rect TextInputArea();
 
     // SDL mouse, wheel, finger, key and text events (y flipped to bottom-left origin).
     void ProcessEvent(const SDL_Event& e);
@@ -61,6 +66,8 @@ public:
     void InjectScroll(float delta);
     void InjectKey(KeyCode key);
     void InjectText(const std::string& utf8);
+    // Input-method composition text ("" ends it), sent to the selected object.
+    void InjectComposition(const std::string& utf8);
     // Down, up at the same point: a click.
     void InjectClick(Vector2 screen);
 

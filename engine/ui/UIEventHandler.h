@@ -11,7 +11,8 @@ namespace engine {
 
 class GameObject;
 
-enum class KeyCode { None, Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End };
+// Copy is Ctrl+C (paste arrives as text input with the clipboard's text).
+enum class KeyCode { None, Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End, Copy };
 
 class UIEventHandler {
 public:
@@ -30,6 +31,8 @@ public:
     virtual void OnKey(KeyCode /*key*/) {}
     // Text typed (UTF-8), including committed IME text, while this object is selected.
     virtual void OnTextInput(const std::string& /*text*/) {}
+    // An input method's text still being composed (not committed); "" when composing ends.
+    virtual void OnTextComposition(const std::string& /*text*/) {}
     // The object is hit by the pointer even without a visible widget of its own.
     virtual bool WantsEvents() const { return true; }
 };

@@ -1,12 +1,15 @@
 #include "engine/ui/UIInput.h"
 
+#include "engine/core/Clipboard.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -79,8 +82,11 @@ void UIInput::OnSelect(bool selected) {
     if (selected == m_selected)
         return;
     m_selected = selected;
-    if (selected)
+    m_composition.clear();
+    if (selected) {
         m_caret = static_cast<int>(utf8::Decode(m_value).size());
+        TellInputMethodWhere();
+    }
     UpdateLabel();
     if (!selected) {
         UIInput* previous = g_current;
@@ -90,9 +96,34 @@ void UIInput::OnSelect(bool selected) {
     }
 }
 
+void UIInput::OnTextComposition(const std::string& text) {
+    if (!m_selected || text == m_composition)
+        return;
+    m_composition = text;
+    UpdateLabel();
+}
+
+void UIInput::TellInputMethodWhere() {
+    UICamera* ui = UICamera::Current();
+    Camera* cam = ui ? ui->GetCamera() : nullptr;
+    auto* widget = gameObject() ? gameObject()->GetComponent<UIWidget>() : nullptr;
+    if (!widget) {
+        UILabel* label = Label();
+        widget = label;
+    }
+    if (!cam || !widget)
+        return;
+    const auto corners = widget->WorldCorners();
+    const Vector3 a = cam->WorldToScreenPoint(corners[0]), b = cam->WorldToScreenPoint(corners[2]);
+    UICamera::SetTextInputArea(
+        {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+}
+
 void UIInput::OnTextInput(const std::string& text) {
     if (!m_selected)
         return;
+    // Committed text replaces what the input method was composing.
+    m_composition.clear();
     std::u32string value = utf8::Decode(m_value);
     int caret = std::clamp(m_caret, 0, static_cast<int>(value.size()));
     for (char32_t c : utf8::Decode(text)) {
@@ -116,6 +147,10 @@ void UIInput::OnKey(KeyCode key) {
     std::u32string value = utf8::Decode(m_value);
     int caret = std::clamp(m_caret, 0, static_cast<int>(value.size()));
     switch (key) {
+    case KeyCode::Copy:
+        if (!m_value.empty())
+            Clipboard::SetText(m_value);
+        return;
     case KeyCode::Backspace:
         if (caret > 0) {
             value.erase(static_cast<size_t>(caret - 1), 1);
@@ -194,7 +229,10 @@ void UIInput::UpdateLabel() {
         return;
     }
     std::u32string shown = utf8::Decode(m_value);
-    shown.insert(shown.begin() + std::clamp(m_caret, 0, static_cast<int>(shown.size())), U'|');
+    std::u32string atCaret = utf8::Decode(m_composition);
+    atCaret.push_back(U'|');
+    shown.insert(shown.begin() + std::clamp(m_caret, 0, static_cast<int>(shown.size())), atCaret.begin(),
+                 atCaret.end());
     label->SetText(utf8::Encode(shown));
 }
 

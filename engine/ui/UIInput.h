@@ -1,9 +1,11 @@
 // UIInput: a one-line (or multi-line) text field. Click it to select; typed text
 // (SDL text input, committed IME text included) goes in at the caret; Backspace/Delete,
 // Left/Right/Home/End move and erase; Return submits (or breaks the line when
-// multiLine). The label shows the value — or defaultText in grey while empty and not
-// selected — with a caret "|" while selected. onChange runs on every change of the
-// value (typed or set by code); onSubmit on Return and when the field loses focus.
+// multiLine); Ctrl+V pastes the clipboard at the caret and Ctrl+C copies the value. The
+// label shows the value — or defaultText in grey while empty and not selected — with a
+// caret "|" while selected, and an input method's text still being composed at the
+// caret (shown only: it joins the value when committed). onChange runs on every change
+// of the value (typed or set by code); onSubmit on Return and when the field loses focus.
 //
 //   auto* input = go->AddComponent<engine::UIInput>();
 //   input->SetLabel(label); input->onChange = [input] { Use(input->Value()); };
@@ -48,6 +50,9 @@ public:
     void Start() override;
     void OnSelect(bool selected) override;
     void OnTextInput(const std::string& text) override;
+    void OnTextComposition(const std::string& text) override;
+    // The input method's uncommitted text, "" when none.
+    const std::string& Composition() const { return m_composition; }
     void OnKey(KeyCode key) override;
     void Fields(FieldArchive& archive) override;
 
@@ -55,7 +60,9 @@ private:
     void Change(std::u32string value, int caret);
     void Notify();
     void UpdateLabel();
+    void TellInputMethodWhere();
     std::string m_value;
+    std::string m_composition;
     int m_caret = 0;
     bool m_selected = false;
     Ref<UILabel> m_label;

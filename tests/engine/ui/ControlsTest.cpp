@@ -19,6 +19,12 @@
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWrapContent.h"
 
+#include "engine/core/Clipboard.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
 using namespace engine;
 using engine::test::UITest;
 
@@ -73,6 +79,71 @@ TEST_F(ControlsTest, InputTypesAtTheCaretIncludingImeTextAndEdits) {
     EXPECT_EQ(label->Text(), "0");
     ui.uiCamera->InjectText("x");
     EXPECT_EQ(input->Value(), "0") << "typing reaches only the selected input";
+}
+
+// An input method first composes (shown at the caret, not part of the value), then
+// commits; the clipboard pastes and copies through Ctrl+V / Ctrl+C as SDL delivers them.
+TEST_F(ControlsTest, InputShowsCompositionUntilCommittedAndUsesTheClipboard) {
+    UIInput* input = MakeInput({100, 200, 0});
+    int changes = 0;
+    input->onChange = [&] { ++changes; };
+    input->SetValue("ab");
+    changes = 0;
+    ui.uiCamera->InjectClick(ScreenOf(input->gameObject()));
+    ASSERT_TRUE(input->IsSelected());
+    // The candidate window goes next to the field: its screen rectangle (300 x 50 around
+    // the centre at 360 + 100, 640 + 200 on the reference screen).
+    const Rect area = UICamera::TextInputArea();
+    EXPECT_NEAR(area.x, 310, 0.5f);
+    EXPECT_NEAR(area.y, 815, 0.5f);
+    EXPECT_NEAR(area.width, 300, 0.5f);
+    EXPECT_NEAR(area.height, 50, 0.5f);
+
+    ui.uiCamera->InjectKey(KeyCode::Left);
+    auto sdl = [&](Uint32 type, const char* text) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_TEXTEDITING)
+            std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text);
+        else
+            std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        ui.uiCamera->ProcessEvent(e);
+    };
+    sdl(SDL_TEXTEDITING, "ni");
+    sdl(SDL_TEXTEDITING, "nihao");
+    EXPECT_EQ(input->Value(), "ab");
+    EXPECT_EQ(input->Composition(), "nihao");
+    EXPECT_EQ(label->Text(), "anihao|b");
+    EXPECT_EQ(changes, 0) << "composing changes nothing";
+    sdl(SDL_TEXTEDITING, "");
+    sdl(SDL_TEXTINPUT, "你好");
+    EXPECT_EQ(input->Value(), "a你好b");
+    EXPECT_EQ(input->Composition(), "");
+    EXPECT_EQ(label->Text(), "a你好|b");
+    EXPECT_EQ(changes, 1);
+
+    // Composition left over when the field loses focus is dropped, not committed.
+    sdl(SDL_TEXTEDITING, "zai");
+    input->SetSelected(false);
+    EXPECT_EQ(input->Composition(), "");
+    EXPECT_EQ(label->Text(), "a你好b");
+
+    // Ctrl+C copies the value; Ctrl+V pastes at the caret (the end after selecting).
+    input->SetSelected(true);
+    auto ctrl = [&](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = KMOD_LCTRL;
+        ui.uiCamera->ProcessEvent(e);
+    };
+    Clipboard::SetText("");
+    ctrl(SDLK_c);
+    EXPECT_EQ(Clipboard::GetText(), "a你好b");
+    EXPECT_EQ(input->Value(), "a你好b");
+    Clipboard::SetText("地图");
+    ctrl(SDLK_v);
+    EXPECT_EQ(input->Value(), "a你好b地图");
 }
 
 TEST_F(ControlsTest, InputLimitsAndValidation) {

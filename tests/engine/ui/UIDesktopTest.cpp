@@ -195,6 +195,12 @@ TEST_F(UIDesktopTest, TypingEditingAndPastingReachTheSelectedInput) {
     ASSERT_EQ(Xdotool({"key", "ctrl+v"}), 0);
     EXPECT_TRUE(FramesUntil([&] { return g.input->Value() == "剪贴板estrel 4"; })) << g.input->Value();
 
+    // Ctrl+C puts the value on the system clipboard.
+    Clipboard::SetText("");
+    ASSERT_EQ(Xdotool({"key", "ctrl+c"}), 0);
+    EXPECT_TRUE(FramesUntil([&] { return Clipboard::GetText() == "剪贴板estrel 4"; }))
+        << Clipboard::GetText();
+
     // Return submits and the value stays.
     int submits = 0;
     g.input->onSubmit.Add([&] { ++submits; });
