@@ -230,9 +230,25 @@ struct GameServer::Impl {
 
     template <class Stream>
     net::awaitable<void> ServeWebSocket(Stream stream, http::request<http::string_body> req) {
-        const std::vector<Step> steps =
-            ParseScript(QueryParam(std::string_view(req.target().data(), req.target().size()), "script")
-                            .value_or(options.script));
+        std::vector<Step> steps;
+        std::string scriptError;
+        try {
+            steps =
+                ParseScript(QueryParam(std::string_view(req.target().data(), req.target().size()), "script")
+                                .value_or(options.script));
+        } catch (const std::invalid_argument& e) {
+            scriptError = e.what();
+        }
+        if (!scriptError.empty()) {
+            // The client learns why its handshake was refused.
+            http::response<http::string_body> res{http::status::bad_request, req.version()};
+            res.set(http::field::content_type, "text/plain");
+            res.keep_alive(false);
+            res.body() = "kestrel-gamed: " + scriptError + "\n";
+            res.prepare_payload();
+            co_await http::async_write(stream, res, net::use_awaitable);
+            co_return;
+        }
         if (!steps.empty() && steps.front().kind == Step::Kind::Http) {
             http::response<http::string_body> res{http::status::ok, req.version()};
             res.set(http::field::content_type, "text/html");

@@ -14,7 +14,8 @@
 //   close          a close frame (1000); the connection ends after the peer's answer
 //   reset          an abrupt TCP reset
 //   http           (first step only) answer the handshake with a plain HTTP 200 page
-// Byte i of every pushed binary message is i % 251.
+// Byte i of every pushed binary message is i % 251. A script that does not parse is
+// answered with HTTP 400 naming the bad step.
 //
 // HTTP: POST /exception takes the exception-report form (URL-encoded); every report is
 // kept, in field order, as one JSON line: whole in memory (Reports()), and with the

@@ -260,6 +260,8 @@ TEST_F(WebSocketTest, ConnectFailuresNameTheirCause) {
         {"ws://127.0.0.1:99999/", "invalid WebSocket address 'ws://127.0.0.1:99999/'", ""},
         {server.Url("/?script=http"), "cannot connect to " + server.Url("/?script=http"),
          "the server answered the handshake with HTTP 200 OK instead of 101"},
+        {server.Url("/?script=bogus"), "cannot connect to " + server.Url("/?script=bogus"),
+         "the server answered the handshake with HTTP 400 Bad Request instead of 101"},
         {"wss" + server.Url("/").substr(2), "cannot connect to " + ("wss" + server.Url("/").substr(2)),
          "TLS handshake failed"},
     };
