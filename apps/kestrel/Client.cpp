@@ -75,7 +75,8 @@ void RootPaths(const ClientOptions& options) {
         paths.persistentDataPath = fs::absolute(options.persistentData, ec).lexically_normal().string();
     if (!options.packagedDir.empty())
         paths.packagedPath = fs::absolute(options.packagedDir, ec).lexically_normal().string();
-    if (paths.packagedPath.empty() && !std::getenv("KESTREL_PACKAGED_DIR") && fs::is_directory(DemoPackageDir(), ec))
+    if (paths.packagedPath.empty() && !std::getenv("KESTREL_PACKAGED_DIR") &&
+        fs::is_directory(DemoPackageDir(), ec))
         paths.packagedPath = fs::weakly_canonical(DemoPackageDir(), ec).string();
     engine::Paths::Configure(paths);
     fs::create_directories(engine::Paths::PersistentDataPath(), ec);
@@ -282,18 +283,19 @@ int RunClient(const ClientOptions& options) {
     }
 
     bool windowClosed = false;
-    const int64_t ran = engine.Run({.frames = options.frames, .targetFps = options.fps, .until = [&] {
-                                        if (!device->IsHeadless()) {
-                                            if (!device->PollEvents([&](const SDL_Event& e) {
-                                                    if (cameras.ui)
-                                                        if (auto* uc = cameras.ui->gameObject()->GetComponent<engine::UICamera>())
-                                                            uc->ProcessEvent(e);
-                                                }))
-                                                windowClosed = true;
-                                        }
-                                        device->Present();
-                                        return windowClosed || g_stop != 0 || quitLineSeen;
-                                    }});
+    const int64_t ran = engine.Run(
+        {.frames = options.frames, .targetFps = options.fps, .until = [&] {
+             if (!device->IsHeadless()) {
+                 if (!device->PollEvents([&](const SDL_Event& e) {
+                         if (cameras.ui)
+                             if (auto* uc = cameras.ui->gameObject()->GetComponent<engine::UICamera>())
+                                 uc->ProcessEvent(e);
+                     }))
+                     windowClosed = true;
+             }
+             device->Present();
+             return windowClosed || g_stop != 0 || quitLineSeen;
+         }});
     engine::Log::Info(fmt::format("kestrel: stopping after {} frames ({})", ran,
                                   windowClosed   ? "window closed"
                                   : g_stop       ? "signal"

@@ -42,8 +42,8 @@ std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* arg
             o.display = ClientOptions::Display::Headless;
         } else if (flag == "--window") {
             o.display = ClientOptions::Display::Window;
-        } else if (flag == "--settings" || flag == "--data" || flag == "--packaged" || flag == "--screenshot" ||
-                   flag == "--frame-dump" || flag == "--quit-on-log") {
+        } else if (flag == "--settings" || flag == "--data" || flag == "--packaged" ||
+                   flag == "--screenshot" || flag == "--frame-dump" || flag == "--quit-on-log") {
             if (!takeValue())
                 return std::nullopt;
             if (!*value) {
@@ -74,7 +74,8 @@ std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* arg
                 return std::nullopt;
             int w = 0, h = 0;
             char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
+                h > 16384) {
                 error = fmt::format("--screen takes WIDTHxHEIGHT, not \"{}\"", value);
                 return std::nullopt;
             }
@@ -105,10 +106,10 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
         error = fmt::format("settings file {}: member \"{}\" must be {}", origin, member, kind);
         return std::nullopt;
     };
-    static const char* kTexts[] = {"testHost1",    "testHost2",   "productionHost", "cdnHost",     "developBase",
-                                   "releaseBase",  "reviewBase",  "intranetBase",   "productBase", "channelBase",
-                                   "packageRoot",  "packageA",    "packageB",       "appVersion",  "appSign_Test",
-                                   "appSign_Release", "gameServerHost"};
+    static const char* kTexts[] = {
+        "testHost1",  "testHost2",    "productionHost", "cdnHost",         "developBase",   "releaseBase",
+        "reviewBase", "intranetBase", "productBase",    "channelBase",     "packageRoot",   "packageA",
+        "packageB",   "appVersion",   "appSign_Test",   "appSign_Release", "gameServerHost"};
     for (const char* m : kTexts)
         if (j.contains(m) && !j[m].is_string())
             return wrongType(m, "a string");
@@ -121,9 +122,10 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
 
     // The connect type chooses every endpoint; a file without one would send the client
     // to the compiled-in production hosts.
-    static constexpr std::array<const char*, 5> kTypes = {"Develop", "Release", "Review", "Intranet", "Product"};
-    static constexpr std::array<const char*, 5> kHostOf = {"testHost1", "productionHost", "testHost1", "testHost2",
-                                                           "productionHost"};
+    static constexpr std::array<const char*, 5> kTypes = {"Develop", "Release", "Review", "Intranet",
+                                                          "Product"};
+    static constexpr std::array<const char*, 5> kHostOf = {"testHost1", "productionHost", "testHost1",
+                                                           "testHost2", "productionHost"};
     if (!j.contains("connectType")) {
         error = fmt::format("settings file {}: member \"connectType\" is missing (Develop, Release, Review, "
                             "Intranet or Product)",
@@ -133,17 +135,20 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
     int type = -1;
     const auto& ct = j["connectType"];
     for (int i = 0; i < 5; ++i)
-        if ((ct.is_string() && ct.get<std::string>() == kTypes[i]) || (ct.is_number_integer() && ct.get<int>() == i))
+        if ((ct.is_string() && ct.get<std::string>() == kTypes[i]) ||
+            (ct.is_number_integer() && ct.get<int>() == i))
             type = i;
     if (type < 0) {
-        error = fmt::format("settings file {}: connectType {} is not Develop, Release, Review, Intranet or Product",
-                            origin, ct.dump());
+        error = fmt::format(
+            "settings file {}: connectType {} is not Develop, Release, Review, Intranet or Product", origin,
+            ct.dump());
         return std::nullopt;
     }
     const char* host = kHostOf[static_cast<size_t>(type)];
     if (!j.contains(host) || j[host].get<std::string>().empty()) {
-        error = fmt::format("settings file {}: member \"{}\" is missing (connectType {} takes its servers from it)",
-                            origin, host, kTypes[static_cast<size_t>(type)]);
+        error = fmt::format(
+            "settings file {}: member \"{}\" is missing (connectType {} takes its servers from it)", origin,
+            host, kTypes[static_cast<size_t>(type)]);
         return std::nullopt;
     }
     ClientSettings s;

@@ -1,0 +1,150 @@
+// The client from a fresh persistent-data folder to the running demo, with its real
+// servers: packaged copy, both demo patches downloaded and applied, hand-over to the
+// patched hot-fix assembly, a hello echoed by the game server through recMsgHandler, a
+// screenshot that shows the scene; then a second start that downloads nothing.
+#include "ClientFixture.h"
+
+#include "engine/gfx/ImageCodec.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <set>
+
+namespace kestrel::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+#if KESTREL_E2E_HOTFIX
+// With the hot-fix host in the build the run ends on the echoed hello.
+constexpr const char* kEntered = "HotFix_Main.recMsgHandler #1: hello from HotFix_Kestrel 1.0.2";
+#else
+constexpr const char* kEntered = "资源加载完成，进入游戏！";
+#endif
+
+struct Picture {
+    engine::image::Decoded image;
+    size_t Colours() const {
+        std::set<uint32_t> seen;
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+            seen.insert(image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16);
+        return seen.size();
+    }
+    // Pixels within a few steps of the colour.
+    size_t Near(int r, int g, int b) const {
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+            if (std::abs(image.rgba[i] - r) < 8 && std::abs(image.rgba[i + 1] - g) < 8 &&
+                std::abs(image.rgba[i + 2] - b) < 8)
+                ++n;
+        return n;
+    }
+};
+
+Picture Load(const fs::path& png) {
+    const std::string bytes = ReadText(png);
+    return {engine::image::Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})};
+}
+
+TEST_F(ClientTest, FreshFolderCopiesAndAppliesBothPatchesEntersAndEchoesThenTheNextStartDownloadsNothing) {
+    const fs::path settings = Settings(PatchHost(), GameHost());
+    const fs::path shot = dir / "first.png";
+    const ClientRun first = Run(settings, kEntered, shot.string());
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    const std::string& log = first.log;
+    // Copy, then the two patches one after the other, then the hand-over.
+    const fs::path root = dir / "data" / "ABResources";
+    EXPECT_TRUE(fs::exists(root / "CopyResEndFile.json"));
+    EXPECT_TRUE(fs::exists(root / "ABResources"));
+    EXPECT_THAT(log, HasSubstr("热更请求地址：http://" + PatchHost() +
+                               "/channel/1111/patches?version=1.0.0&apkver=1.0.0"));
+    EXPECT_THAT(log, HasSubstr("正在下载补丁1/2"));
+    EXPECT_THAT(log, HasSubstr("热更请求地址：http://" + PatchHost() +
+                               "/channel/1111/patches?version=1.0.1&apkver=1.0.0"));
+    EXPECT_THAT(log, HasSubstr("正在下载补丁2/2"));
+    EXPECT_THAT(log, HasSubstr("热更请求地址：http://" + PatchHost() +
+                               "/channel/1111/patches?version=1.0.2&apkver=1.0.0"));
+    EXPECT_THAT(log, HasSubstr("资源加载完成，进入游戏！"));
+    EXPECT_EQ(ReadText(root / "version.json"), "{\"version\":\"1.0.2\"}\n");
+    EXPECT_EQ(patches->Reports().size(), 2u);
+    EXPECT_TRUE(fs::is_empty(root / "tempPath"));
+#if KESTREL_E2E_HOTFIX
+    // The patched assembly runs, talks to the game server, and the reply reaches it.
+    EXPECT_THAT(log, HasSubstr("启动 HotFix_Main"));
+    EXPECT_THAT(log, HasSubstr("game server: ws://" + GameHost() + "/dev"));
+    EXPECT_THAT(log, HasSubstr("HotFix_Main.init 1.0.2"));
+    EXPECT_THAT(log, Not(HasSubstr("HotFix_Main.init 1.0.0")));
+    EXPECT_THAT(log, HasSubstr("HotFix_Main.connected"));
+    EXPECT_THAT(log, HasSubstr("Bob.Start on Hero"));
+    EXPECT_EQ(game->ConnectionCount(), 1u);
+#endif
+    EXPECT_THAT(log, HasSubstr("kestrel: stopping after"));
+    EXPECT_THAT(log, HasSubstr("screenshot: " + shot.string()));
+
+    const Picture picture = Load(shot);
+    ASSERT_TRUE(picture.image.error.empty()) << picture.image.error;
+    EXPECT_EQ(picture.image.width, 720);
+    EXPECT_EQ(picture.image.height, 1280);
+    EXPECT_GT(picture.Colours(), 16u) << "the screenshot is blank";
+#if KESTREL_E2E_HOTFIX
+    // The character's body in the colour patch 1.0.1 gave it (0.25, 0.55, 0.95).
+    EXPECT_GT(picture.Near(64, 140, 242), 5000u);
+#endif
+
+    // Second start on the same folder: the server lists nothing newer, nothing is
+    // fetched, and the code enters at once.
+    patches->ClearRequests();
+    const ClientRun second = Run(settings, kEntered, {}, 3000, "second.log");
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(ArchiveRequests(), 0);
+    EXPECT_THAT(second.log, HasSubstr("CopyFile_Editor:终止文件存在"));
+    EXPECT_THAT(second.log, HasSubstr("热更应答：{\"code\":0,\"desc\":\"\",\"data\":[]}"));
+    EXPECT_THAT(second.log, Not(HasSubstr("正在下载补丁")));
+    EXPECT_THAT(second.log, HasSubstr("资源加载完成，进入游戏！"));
+#if KESTREL_E2E_HOTFIX
+    EXPECT_THAT(second.log, HasSubstr("HotFix_Main.init 1.0.2"));
+    EXPECT_EQ(CountOf(second.log, "HotFix_Main.recMsgHandler #1: hello from HotFix_Kestrel 1.0.2"), 1);
+#endif
+    EXPECT_EQ(patches->Reports().size(), 2u);
+}
+
+// What goes wrong outside the client is said once and the client stops cleanly when asked.
+TEST_F(ClientTest, BadSettingsStopTheStartAtThePopupAndTheClientStillStopsCleanly) {
+    const fs::path settings = dir / "settings.json";
+    WriteText(settings, "{\"connectType\": \"Develop\", \"testHost1\": 8080}");
+    const ClientRun run = Run(settings, {}, (dir / "shot.png").string(), 20);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_THAT(run.log,
+                HasSubstr("settings file " + settings.string() + ": member \"testHost1\" must be a string"));
+    EXPECT_THAT(run.log, HasSubstr("kestrel: stopping after 20 frames (frame count)"));
+    EXPECT_THAT(run.log, Not(HasSubstr("热更请求地址")));
+    EXPECT_TRUE(patches->Requests().empty());
+    // The popup carries the text: the picture is not the empty start screen.
+    EXPECT_GT(Load(dir / "shot.png").Colours(), 4u);
+}
+
+TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
+    const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
+    const ClientRun run = Run(Settings(closed, GameHost()), "热更请求失败", {}, 3000);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_THAT(run.log, HasSubstr("热更请求失败：Failed to connect to 127.0.0.1 port"));
+    EXPECT_THAT(run.log, HasSubstr("kestrel: stopping after"));
+    EXPECT_THAT(run.log, Not(HasSubstr("资源加载完成，进入游戏！")));
+}
+
+#if KESTREL_E2E_HOTFIX
+TEST_F(ClientTest, UnreachableGameServerIsLoggedAndTheGameRunsOn) {
+    const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
+    const ClientRun run = Run(Settings(PatchHost(), closed), "InnerException", {}, 3000);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_THAT(run.log, HasSubstr("HotFix_Main.init 1.0.2"));
+    EXPECT_THAT(run.log, HasSubstr(" ------ Message："));
+    EXPECT_THAT(run.log, Not(HasSubstr("HotFix_Main.connected")));
+    EXPECT_THAT(run.log, HasSubstr("kestrel: stopping after"));
+}
+#endif
+
+} // namespace
+} // namespace kestrel::e2e

@@ -1,0 +1,191 @@
+// Test fixture for the client as a player runs it: the kestrel binary of this build in
+// a child process, its own persistent-data folder, the demo patch server and the game
+// server running in this process on free ports of 127.0.0.1.
+//
+//   ClientRun run = RunKestrel({"--settings", settings, "--data", data, "--headless"});
+//   EXPECT_THAT(run.log, HasSubstr("资源加载完成，进入游戏！"));
+#pragma once
+
+#include "apps/kestrel-gamed/GameServer.h"
+#include "apps/kestrel-patchd/PatchServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kestrel::e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string BinaryDir() {
+    const char* dir = std::getenv("KESTREL_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+inline std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A port of 127.0.0.1 that nothing listens on (bound once, then released).
+inline uint16_t ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct ClientRun {
+    int exitCode = -1; // -1: killed after the time limit
+    std::string log;   // stdout and stderr
+    double seconds = 0;
+};
+
+// Runs build/bin/kestrel with args; kills it after limitSeconds.
+inline ClientRun RunKestrel(const std::vector<std::string>& args, const fs::path& logFile,
+                            double limitSeconds = 120) {
+    const std::string program = BinaryDir() + "/bin/kestrel";
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    fs::create_directories(logFile.parent_path());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    ClientRun run;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        run.log = "cannot start " + program + ": " + std::strerror(rc);
+        return run;
+    }
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            run.log = ReadText(logFile) + "\n[killed after the time limit]";
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.log = ReadText(logFile);
+    return run;
+}
+
+// Occurrences of needle in text.
+inline int CountOf(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        ++n;
+    return n;
+}
+
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("kestrel-e2e-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        patches = std::make_unique<patchd::PatchServer>(
+            patchd::PatchServerOptions{.root = BinaryDir() + "/content/patches"});
+        patches->Start();
+        game = std::make_unique<gamed::GameServer>(gamed::GameServerOptions{});
+        game->Start();
+    }
+    void TearDown() override {
+        game->Stop();
+        patches->Stop();
+        if (!HasFailure())
+            fs::remove_all(dir);
+    }
+
+    std::string PatchHost() const { return "127.0.0.1:" + std::to_string(patches->Port()); }
+    std::string GameHost() const { return "127.0.0.1:" + std::to_string(game->Port()); }
+
+    // The settings file run.sh writes, pointing at this fixture's servers.
+    fs::path Settings(const std::string& patchHost, const std::string& gameHost,
+                      const std::string& name = "settings.json") {
+        const fs::path path = dir / name;
+        WriteText(path, "{\"connectType\": \"Develop\", \"testHost1\": \"" + patchHost +
+                            "\", \"gameServerHost\": \"" + gameHost + "\", \"appVersion\": \"1.0.0\"}\n");
+        return path;
+    }
+
+    ClientRun Run(const fs::path& settings, const std::string& quitOnLog, const std::string& screenshot = {},
+                  int frames = 3000, const std::string& logName = "client.log") {
+        std::vector<std::string> args = {"--settings",
+                                         settings.string(),
+                                         "--data",
+                                         (dir / "data").string(),
+                                         "--headless",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fps",
+                                         "120"};
+        if (!quitOnLog.empty())
+            args.insert(args.end(), {"--quit-on-log", quitOnLog});
+        if (!screenshot.empty())
+            args.insert(args.end(), {"--screenshot", screenshot});
+        return RunKestrel(args, dir / logName);
+    }
+
+    // Archive transfers (HEAD or GET of /files/...) the patch server saw.
+    int ArchiveRequests() const {
+        int n = 0;
+        for (const auto& r : patches->Requests())
+            if (r.target.find("/files/") != std::string::npos)
+                ++n;
+        return n;
+    }
+
+    fs::path dir;
+    std::unique_ptr<patchd::PatchServer> patches;
+    std::unique_ptr<gamed::GameServer> game;
+};
+
+} // namespace kestrel::e2e
