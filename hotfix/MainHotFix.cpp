@@ -14,11 +14,14 @@
 #include "hotfix/HotFixHost.h"
 #include "hotfix/InitializeInterpreter.h"
 #include "hotfix/LauncherBindings.h"
+#include "hotfix/PlatformBindings.h"
+#include "hotfix/ServiceBindings.h"
 #include "launcher/CoolTool.h"
 #include "launcher/DataManager.h"
 #include "launcher/HotLoadManager.h"
 #include "net/GameWebSocket.h"
 #include "resources/ResLoader.h"
+#include "ui/AnimationEventUI.h"
 
 #include <filesystem>
 
@@ -48,9 +51,23 @@ void PublishReferences(Main& main) {
 void Main::InstallHotFixHost() {
     HotFixHost::RegisterHostBindings();
     RegisterLauncherBindings();
+    ServiceBindings::Register();
+#ifdef KESTREL_HOTFIX_PLATFORM
+    RegisterPlatformBindings();
+#endif
+    // The debugger agent listens (127.0.0.1:56000) only when KESTREL_MONO_DEBUGGER asks.
     engine::mono::Runtime::Initialize();
     hooks().loadHotFixAssembly = [](Main& main) { return main.LoadHotFixAssembly(); };
     hooks().loadAssemblyImage = [](Main& main) { main.LoadAssemblyImage(); };
+    ServiceBindings::currentWebSocket = []() -> GameWebSocket* {
+        Main* main = Main::Instance();
+        return main ? main->gameWebSocket.get() : nullptr;
+    };
+    // Animation events with a text parameter go to hot-fix code while Main exists.
+    CoolFramework::AnimationEventUI::SetRootHandler([](const std::string& text) {
+        if (Main* main = Main::Instance())
+            main->onAnimationEventHandler(text);
+    });
     // The exception report asks hot-fix code for the player's id and token by name.
     GameWebSocket::CallHotFix = [](std::string_view type,
                                    std::string_view method) -> std::optional<std::string> {
@@ -64,7 +81,7 @@ void Main::InstallHotFixHost() {
     auto& s = HotFixHost::services();
     s.instantiateTemplate = [](const std::string& address) -> engine::GameObject* {
         Main* main = Main::Instance();
-        auto* prefab = main ? dynamic_cast<engine::Prefab*>(main->ResLoad(address)) : nullptr;
+        engine::Prefab* prefab = main ? main->ResLoad(address) : nullptr;
         return prefab ? prefab->Instantiate(nullptr) : nullptr;
     };
     s.loadAsset = [](HotFixHost::AssetKind kind, const std::string& address) -> engine::Object* {
@@ -93,12 +110,14 @@ void Main::InstallHotFixHost() {
     };
     s.initWebSocket = [](const std::string& address, std::function<void()> connected,
                          std::function<void()> disconnected) {
-        if (Main* main = Main::Instance())
-            main->initWebSocket(address, std::move(connected), std::move(disconnected));
+        Main* main = Main::Instance();
+        if (main && main->gameWebSocket)
+            main->gameWebSocket->WebSocketInit(address, std::move(connected), std::move(disconnected));
     };
     s.sendMsg = [](engine::mono::Bytes bytes) {
-        if (Main* main = Main::Instance())
-            main->sendMsg(std::move(bytes));
+        Main* main = Main::Instance();
+        if (main && main->gameWebSocket)
+            main->StartTask(main->gameWebSocket->sendMsgToServe(std::move(bytes)), "sendMsgToServe");
     };
     s.setOnApplicationPause = [](std::function<void(bool)> fn) {
         if (Main* main = Main::Instance())

@@ -78,6 +78,12 @@ namespace HotFixServices
             return seen;
         }
 
+        public static void EnterLiveRoom(string roomId)
+        {
+            ZegoUtils.CreateEngine();
+            ZegoUtils.LoginRoom(DataManager.cloudUserId, DataManager.cloudUserName, roomId);
+        }
+
         public static string Socket()
         {
             var socket = Main.Instance.gameWebSocket;

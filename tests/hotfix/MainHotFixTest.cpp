@@ -1,0 +1,138 @@
+// Main with the hot-fix runtime installed: the development load enters the stub
+// assembly through Main's own chain, the patched hand-over loads without symbols, a bad
+// image ends the hand-over with its failure, and Main's forwarders reach hot-fix code.
+#include "engine/core/GameObject.h"
+#include "engine/core/Paths.h"
+#include "engine/mono/Domain.h"
+#include "hotfix/HotFixHost.h"
+#include "launcher/DataManager.h"
+#include "launcher/HotLoadManager.h"
+#include "launcher/Main.h"
+#include "livevideo/ZegoUtils.h"
+#include "net/GameWebSocket.h"
+#include "tests/engine/mono/ManagedFixture.h"
+#include "ui/AnimationEventUI.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::mono::testing::Managed;
+using engine::mono::testing::ManagedDir;
+
+class MainHotFixTest : public engine::mono::testing::ManagedTest {
+protected:
+    void SetUp() override {
+        ManagedTest::SetUp();
+        root = fs::temp_directory_path() / ("kestrel-mainhotfix-" + std::to_string(::getpid()));
+        fs::create_directories(root / "packaged" / "res");
+        engine::Paths::Configure(
+            {(root / "persistent").string(), (root / "packaged").string(), (root / "data").string()});
+        DataManager::ResetToDefaults();
+        CoolFramework::HotLoadManager::Reset();
+        Main::hooks() = {};
+        Main::InstallHotFixHost();
+        ::setenv("KESTREL_HOTFIX_DEV_DIR", ManagedDir().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("KESTREL_HOTFIX_DEV_DIR");
+        engine.reset(); // Main and its tasks go before the domain
+        Main::hooks() = {};
+        DataManager::ResetToDefaults();
+        ManagedTest::TearDown();
+        fs::remove_all(root);
+    }
+    Main* CreateMain() {
+        auto* go = engine::GameObject::Create("Main");
+        return go->AddComponent<Main>();
+    }
+    bool Logged(const std::string& text) const {
+        const auto texts = log->Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // Development loads fetch with web requests, which finish on the network thread:
+    // bounded by wall time rather than by a frame count.
+    bool StepUntilLogged(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Logged(text) && std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            std::this_thread::yield();
+        }
+        return Logged(text);
+    }
+    bool LoggedStartingWith(const std::string& prefix) const {
+        const auto texts = log->Texts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    }
+
+    fs::path root;
+};
+
+TEST_F(MainHotFixTest, DevelopmentModeEntersThroughMainsChainAndForwardersReachHotFixCode) {
+    DataManager::UseLocalRes = true;
+    Main* main = CreateMain();
+    ASSERT_TRUE(StepUntilLogged("启动 HotFix_Main 完成")) << ::testing::PrintToString(log->Texts());
+    EXPECT_TRUE(Logged("启动 HotFix_Main"));
+    EXPECT_TRUE(Logged("HotFix_Main.init Main"));
+    ASSERT_NE(main->appdomain, nullptr);
+    ASSERT_NE(main->gameWebSocket, nullptr);
+
+    // The stub's boot task runs on Main through DoFrameTask.
+    Frame();
+    Frame();
+    EXPECT_TRUE(LoggedStartingWith("HotFix_Main.boot frame"));
+
+    // Server messages reach hot-fix code through the connection's receive callback.
+    main->gameWebSocket->recMsgHandler({1, 2, 3});
+    EXPECT_TRUE(Logged("HotFix_Main.recMsgHandler 3 bytes, #1"));
+    main->ZegoZBLoginRoom();
+    main->ZegoGZLoginRoom();
+    EXPECT_TRUE(Logged("HotFix_Main.zegoZBLoginRoomHandler"));
+    EXPECT_TRUE(Logged("HotFix_Main.zegoGZLoginRoomHandler"));
+
+    // Animation events with a text parameter go through Main to AnimationEventLogic.
+    auto* animated = engine::GameObject::Create("Animated");
+    animated->AddComponent<CoolFramework::AnimationEventUI>()->eventEnter("hit");
+    EXPECT_TRUE(Logged("HotFix_Main.AnimationEventLogic hit"));
+
+    // The exception report reads the player's id and token from hot-fix code.
+    ASSERT_TRUE(GameWebSocket::CallHotFix);
+    EXPECT_EQ(GameWebSocket::CallHotFix(GameWebSocket::kHotFixMain, "GetUid"), "10001");
+    EXPECT_EQ(GameWebSocket::CallHotFix(GameWebSocket::kHotFixMain, "GetToken"), "stub-token");
+}
+
+TEST_F(MainHotFixTest, PatchedHandOverLoadsWithoutSymbolsAndABadImageEntersNothing) {
+    Main* main = CreateMain();
+    main->fs = Managed("HotFix_Kestrel.dll");
+    main->p.clear();
+    main->LoadAssemblyImage();
+    EXPECT_TRUE(Logged("HotFix_Main.init Main"));
+    auto first = main->appdomain;
+
+    // A second load task replaces the domain.
+    log->Clear();
+    main->fs = {'M', 'Z', 0, 1, 2};
+    main->appdomain = engine::mono::Domain::Create("HotFix_Kestrel");
+    EXPECT_THROW(main->LoadAssemblyImage(), engine::mono::LoadError);
+    EXPECT_FALSE(Logged("启动 HotFix_Main"));
+    EXPECT_NE(main->appdomain, first);
+}
+
+TEST_F(MainHotFixTest, HotFixCodeEntersALiveRoomThroughZegoUtils) {
+    CoolFramework::ZegoUtils::Reset();
+    domain = engine::mono::Domain::Create("services");
+    domain->LoadAssembly(Managed("HotFix_Services.dll"), Managed("HotFix_Services.pdb"),
+                         "HotFix_Services.dll");
+    domain->CallStatic("HotFixServices.Services", "EnterLiveRoom", {std::string("room-7")});
+    EXPECT_NE(CoolFramework::ZegoUtils::engine, nullptr) << ::testing::PrintToString(log->Texts());
+    EXPECT_EQ(CoolFramework::ZegoUtils::CurrentRoom(), "room-7");
+    CoolFramework::ZegoUtils::Reset();
+}
+
+} // namespace
