@@ -1,8 +1,99 @@
+// kestrel-pack patch <folder> <archive.zip>: packs a folder into a patch archive whose
+// entry names are relative to the folder. The folder must carry a "version.json" with a
+// three-field version; the client reads its new local version from that entry.
 #include "apps/kestrel-pack/PackCommands.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <zip.h>
 
-int RunPatchCommand(int, char**) {
-    std::fprintf(stderr, "kestrel-pack patch: not available in this build\n");
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kestrel-pack patch: %s\n", message.c_str());
     return 1;
+}
+
+} // namespace
+
+int RunPatchCommand(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kestrel-pack patch <folder> <archive.zip>\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    const fs::path archive = argv[2];
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return Fail(folder.string() + ": not a folder");
+    const fs::path versionFile = folder / "version.json";
+    std::string version;
+    try {
+        std::ifstream in(versionFile, std::ios::binary);
+        if (!in)
+            return Fail(versionFile.string() + ": missing; a patch must carry its version.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        version = nlohmann::json::parse(text.str()).at("version").get<std::string>();
+    } catch (const std::exception& e) {
+        return Fail(versionFile.string() + ": " + e.what());
+    }
+    if (!std::regex_match(version, std::regex(R"(\d+\.\d+\.\d+)")))
+        return Fail(versionFile.string() + ": version \"" + version +
+                    "\" is not three dot-separated numbers");
+
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (ec)
+            return Fail(folder.string() + ": " + ec.message());
+        if (it->is_regular_file())
+            files.push_back(fs::relative(it->path(), folder));
+    }
+    if (ec)
+        return Fail(folder.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+
+    // Written beside the target and renamed, so a failed run leaves any old archive whole.
+    const std::string temp = archive.string() + ".tmp";
+    int err = 0;
+    zip_t* z = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return Fail(temp + ": cannot create the archive");
+    for (const auto& rel : files) {
+        const std::string name = rel.generic_string();
+        const fs::path source = folder / rel;
+        zip_source_t* src = zip_source_file(z, source.c_str(), 0, -1);
+        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (src)
+                zip_source_free(src);
+            const std::string message = name + ": " + zip_strerror(z);
+            zip_discard(z);
+            std::remove(temp.c_str());
+            return Fail(message);
+        }
+    }
+    if (zip_close(z) != 0) {
+        const std::string message = temp + ": " + zip_strerror(z);
+        zip_discard(z);
+        std::remove(temp.c_str());
+        return Fail(message);
+    }
+    fs::rename(temp, archive, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return Fail(archive.string() + ": " + ec.message());
+    }
+    std::printf("%s: %zu files, version %s\n", archive.string().c_str(), files.size(), version.c_str());
+    return 0;
 }

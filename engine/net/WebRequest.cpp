@@ -502,10 +502,26 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, 
     return request;
 }
 
+namespace {
+std::atomic<int> g_inFlight{0};
+} // namespace
+
+int WebRequest::InFlight() {
+    return g_inFlight.load();
+}
+
+void WebRequest::Settle() {
+    if (!m_inFlight)
+        return;
+    m_inFlight = false;
+    --g_inFlight;
+}
+
 WebRequest::WebRequest(std::string method, std::string url)
     : m_method(std::move(method)), m_url(std::move(url)) {}
 
 WebRequest::~WebRequest() {
+    Settle();
     if (!m_shared)
         return;
     bool running;
@@ -567,6 +583,8 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     m_shared = MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler,
                           m_partialLimit);
     m_shared->engine = engine;
+    m_inFlight = true;
+    ++g_inFlight;
     WebRequestThread::Instance().Add(m_shared);
     return shared_from_this();
 }
@@ -602,6 +620,7 @@ void WebRequest::Abort() {
         m_shared->aborted = true;
     }
     WebRequestThread::Instance().Remove(m_shared);
+    Settle();
     m_result = WebRequestResult::ConnectionError;
     Complete("Request aborted");
 }
@@ -628,6 +647,7 @@ void WebRequest::OnFinished(WebRequestResult result, long code, std::map<std::st
                             std::string error) {
     if (IsDone())
         return;
+    Settle();
     m_result = result;
     m_responseCode = code;
     m_responseHeaders = std::move(headers);

@@ -63,6 +63,9 @@ public:
     // Ends the transfer at once: no byte reaches the handler after this returns.
     void Abort();
     bool IsSent() const { return m_sent; }
+    // Requests sent from the main thread and not yet finished, aborted or destroyed.
+    // Tests that drive a manual clock hold it still while a transfer is on the wire.
+    static int InFlight();
 
     // Main-thread view, updated once per frame while the transfer runs.
     uint64_t DownloadedBytes() const { return m_downloaded; }
@@ -106,6 +109,8 @@ private:
     long m_responseCode = 0;
     std::map<std::string, std::string> m_responseHeaders;
     std::shared_ptr<Shared> m_shared;
+    bool m_inFlight = false;
+    void Settle();
 };
 
 } // namespace engine

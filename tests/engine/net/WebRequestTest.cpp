@@ -130,3 +130,126 @@ TEST_F(WebRequestTest, AwaitableFromATask) {
 }
 
 } // namespace
+
+// HTTP against the patch server on 127.0.0.1.
+#include "apps/kestrel-patchd/PatchServer.h"
+
+namespace {
+
+class HttpRequestTest : public WebRequestTest {
+protected:
+    void SetUp() override {
+        WebRequestTest::SetUp();
+        body = std::string(3'000'000, '\0');
+        for (size_t i = 0; i < body.size(); ++i)
+            body[i] = static_cast<char>(i * 131 + (i >> 9));
+        int err = 0;
+        zip_t* z = zip_open((dir / "p.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        static const char version[] = R"({"version":"1.0.5"})";
+        zip_file_add(z, "version.json", zip_source_buffer(z, version, sizeof version - 1, 0), 0);
+        const zip_int64_t i = zip_file_add(z, "a.bin", zip_source_buffer(z, body.data(), body.size(), 0), 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
+        zip_close(z);
+        archive = ReadFile(dir / "p.zip");
+        server = std::make_unique<kestrel::patchd::PatchServer>(
+            kestrel::patchd::PatchServerOptions{.root = dir.string()});
+        server->Start();
+        url = server->BaseUrl() + "/files/p.zip";
+    }
+    void TearDown() override {
+        server.reset();
+        WebRequestTest::TearDown();
+    }
+    std::string body, archive, url;
+    std::unique_ptr<kestrel::patchd::PatchServer> server;
+};
+
+TEST_F(HttpRequestTest, HeadGetAndRangedAppend) {
+    auto head = engine::WebRequest::Head(url)->Send();
+    Wait(head);
+    EXPECT_EQ(head->Result(), engine::WebRequestResult::Success);
+    EXPECT_EQ(head->GetResponseHeader("content-length"), std::to_string(archive.size()));
+
+    const fs::path out = dir / "out.zip";
+    WriteFile(out, archive.substr(0, 5000));
+    auto get = engine::WebRequest::Get(url);
+    get->SetRequestHeader("Range", "bytes=5000-");
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    Wait(get->Send());
+    EXPECT_EQ(get->Result(), engine::WebRequestResult::Success) << get->Error();
+    EXPECT_EQ(get->ResponseCode(), 206);
+    EXPECT_EQ(get->GetResponseHeader("Content-Range"),
+              fmt::format("bytes 5000-{}/{}", archive.size() - 1, archive.size()));
+    EXPECT_EQ(get->DownloadedBytes(), archive.size() - 5000);
+    EXPECT_TRUE(ReadFile(out) == archive);
+}
+
+TEST_F(HttpRequestTest, ErrorAnswerNeverReachesTheFile) {
+    const fs::path out = dir / "out.zip";
+    WriteFile(out, "partial");
+    auto get = engine::WebRequest::Get(server->BaseUrl() + "/files/missing.zip");
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    Wait(get->Send());
+    EXPECT_EQ(get->Result(), engine::WebRequestResult::ProtocolError);
+    EXPECT_EQ(get->ResponseCode(), 404);
+    EXPECT_EQ(get->Error(), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(ReadFile(out), "partial");
+}
+
+TEST_F(HttpRequestTest, FullAnswerToARangedRequestRestartsTheFile) {
+    server->SetFaults({.ignoreRange = true});
+    const fs::path out = dir / "out.zip";
+    WriteFile(out, std::string(7000, 'j'));
+    auto get = engine::WebRequest::Get(url);
+    get->SetRequestHeader("Range", "bytes=7000-");
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    get->SetPartialReceiveLimit(1000); // never applies to a full answer
+    Wait(get->Send());
+    EXPECT_EQ(get->ResponseCode(), 200);
+    EXPECT_TRUE(ReadFile(out) == archive);
+}
+
+TEST_F(HttpRequestTest, PartialLimitPausesAndAbortStopsWrites) {
+    const fs::path out = dir / "out.zip";
+    auto get = engine::WebRequest::Get(url);
+    get->SetRequestHeader("Range", "bytes=0-");
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    get->SetPartialReceiveLimit(1'000'000);
+    get->Send();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!get->ReachedPartialLimit() && std::chrono::steady_clock::now() < deadline)
+        Frame();
+    ASSERT_TRUE(get->ReachedPartialLimit());
+    EXPECT_FALSE(get->IsDone());
+    EXPECT_EQ(get->DownloadedBytes(), 1'000'000u);
+    get->Abort();
+    EXPECT_TRUE(get->IsDone());
+    EXPECT_EQ(get->Error(), "Request aborted");
+    EXPECT_EQ(fs::file_size(out), 1'000'000u);
+    // The next request on the same thread still runs.
+    auto head = engine::WebRequest::Head(url)->Send();
+    Wait(head);
+    EXPECT_EQ(head->Result(), engine::WebRequestResult::Success);
+    EXPECT_EQ(fs::file_size(out), 1'000'000u);
+}
+
+TEST_F(HttpRequestTest, PostSendsBodyAndHeaders) {
+    auto post = engine::WebRequest::Post(server->BaseUrl() + "/ch/patches",
+                                         R"({"url":"u","size":1.0,"cost":2})", "application/json");
+    Wait(post->Send());
+    EXPECT_EQ(post->Result(), engine::WebRequestResult::Success) << post->Error();
+    EXPECT_EQ(server->Reports(), std::vector<std::string>{R"({"url":"u","size":1.0,"cost":2})"});
+    EXPECT_EQ(post->Text(), R"({"code":0,"desc":""})");
+}
+
+TEST_F(HttpRequestTest, RefusedConnectionIsAConnectionError) {
+    const std::string dead = server->BaseUrl() + "/files/p.zip";
+    server.reset();
+    auto get = engine::WebRequest::Get(dead);
+    get->SetTimeout(5);
+    Wait(get->Send());
+    EXPECT_EQ(get->Result(), engine::WebRequestResult::ConnectionError);
+    EXPECT_FALSE(get->Error().empty());
+}
+
+} // namespace

@@ -1,0 +1,417 @@
+#include <utility>
+
+#include "apps/kestrel-patchd/PatchServer.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+
+namespace kestrel::patchd {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+namespace fs = std::filesystem;
+
+struct PatchServer::Connection {
+    net::io_context io;
+    tcp::socket socket{io};
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
+namespace {
+
+// Three dot-separated numbers; false for anything else.
+bool ParseVersion(const std::string& text, std::array<long, 3>& out) {
+    std::istringstream in(text);
+    for (int i = 0; i < 3; ++i) {
+        std::string field;
+        if (!std::getline(in, field, '.') || field.empty() ||
+            !std::all_of(field.begin(), field.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return false;
+        out[i] = std::stol(field);
+    }
+    return true;
+}
+
+struct Archive {
+    std::string name, version;
+    std::array<long, 3> parsed{};
+    uint64_t size = 0;
+};
+
+std::vector<Archive> ScanArchives(const std::string& root) {
+    std::vector<Archive> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".zip")
+            continue;
+        int err = 0;
+        zip_t* z = zip_open(entry.path().c_str(), ZIP_RDONLY, &err);
+        if (!z)
+            continue;
+        std::string text;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(z, "version.json", 0, &st) == 0 && st.size < (1 << 20)) {
+            if (zip_file_t* f = zip_fopen(z, "version.json", 0)) {
+                text.resize(st.size);
+                if (zip_fread(f, text.data(), st.size) != static_cast<zip_int64_t>(st.size))
+                    text.clear();
+                zip_fclose(f);
+            }
+        }
+        zip_discard(z);
+        Archive a;
+        a.name = entry.path().filename().string();
+        a.size = entry.file_size();
+        try {
+            a.version = nlohmann::json::parse(text).at("version").get<std::string>();
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!ParseVersion(a.version, a.parsed))
+            continue;
+        out.push_back(std::move(a));
+    }
+    std::sort(out.begin(), out.end(), [](const Archive& a, const Archive& b) { return a.parsed < b.parsed; });
+    return out;
+}
+
+std::string QueryValue(const std::string& target, const std::string& key) {
+    const auto q = target.find('?');
+    if (q == std::string::npos)
+        return {};
+    std::istringstream in(target.substr(q + 1));
+    std::string pair;
+    while (std::getline(in, pair, '&')) {
+        const auto eq = pair.find('=');
+        if (pair.substr(0, eq) == key)
+            return eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+    }
+    return {};
+}
+
+std::string PathOf(const std::string& target) {
+    return target.substr(0, target.find('?'));
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Waits until the peer goes away or the server stops, sending nothing.
+void Stall(tcp::socket& socket, const std::atomic<bool>& stopping) {
+    pollfd p{socket.native_handle(), POLLIN, 0};
+    while (!stopping) {
+        if (::poll(&p, 1, 50) > 0) {
+            char c;
+            if (::recv(p.fd, &c, 1, MSG_PEEK) <= 0)
+                return;
+        }
+    }
+}
+
+} // namespace
+
+PatchServer::PatchServer(PatchServerOptions options) : m_options(std::move(options)) {}
+
+PatchServer::~PatchServer() {
+    Stop();
+}
+
+std::string PatchServer::BaseUrl() const {
+    if (!m_options.publicUrl.empty())
+        return m_options.publicUrl;
+    return fmt::format("http://{}:{}", m_options.address, m_port);
+}
+
+void PatchServer::SetFaults(PatchFaults faults) {
+    std::lock_guard lock(m_mutex);
+    m_faults = std::move(faults);
+}
+
+std::vector<std::string> PatchServer::Reports() const {
+    std::lock_guard lock(m_mutex);
+    return m_reports;
+}
+
+std::vector<PatchServerRequest> PatchServer::Requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void PatchServer::ClearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+std::string PatchServer::PatchListJson(const std::string& version) const {
+    PatchFaults faults;
+    {
+        std::lock_guard lock(m_mutex);
+        faults = m_faults;
+    }
+    if (!faults.listBody.empty())
+        return faults.listBody;
+    nlohmann::ordered_json reply;
+    reply["code"] = faults.code;
+    reply["desc"] = faults.desc;
+    reply["data"] = nlohmann::ordered_json::array();
+    if (faults.code != 0)
+        return reply.dump();
+    std::array<long, 3> client{};
+    const bool known = ParseVersion(version, client);
+    for (const Archive& a : ScanArchives(m_options.root)) {
+        if (known && !(a.parsed > client))
+            continue;
+        nlohmann::ordered_json entry;
+        entry["version"] = a.version;
+        entry["url"] = BaseUrl() + "/files/" + a.name;
+        entry["file"] = a.name;
+        entry["size"] = a.size;
+        reply["data"].push_back(entry);
+    }
+    return reply.dump();
+}
+
+void PatchServer::Start() {
+    net::io_context io;
+    tcp::acceptor acceptor(io);
+    const tcp::endpoint endpoint(net::ip::make_address(m_options.address), m_options.port);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen();
+    m_port = acceptor.local_endpoint().port();
+    m_listenFd = acceptor.release();
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+void PatchServer::Stop() {
+    if (!m_acceptThread.joinable())
+        return;
+    m_stopping = true;
+    ::shutdown(m_listenFd, SHUT_RDWR);
+    m_acceptThread.join();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    std::vector<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard lock(m_mutex);
+        connections.swap(m_connections);
+    }
+    for (auto& c : connections)
+        ::shutdown(c->socket.native_handle(), SHUT_RDWR);
+    for (auto& c : connections)
+        c->thread.join();
+}
+
+void PatchServer::AcceptLoop() {
+    while (!m_stopping) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (m_stopping)
+                return;
+            continue;
+        }
+        auto c = std::make_shared<Connection>();
+        c->socket.assign(tcp::v4(), fd);
+        std::lock_guard lock(m_mutex);
+        // Reap finished connections so a long run does not pile them up.
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if ((*it)->done) {
+                (*it)->thread.join();
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_connections.push_back(c);
+        c->thread = std::thread([this, c] { Serve(c); });
+    }
+}
+
+void PatchServer::Serve(std::shared_ptr<Connection> c) {
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    while (!m_stopping) {
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(1 << 20);
+        http::read(c->socket, buffer, parser, ec);
+        if (ec)
+            break;
+        auto& req = parser.get();
+        const std::string target(req.target());
+        const std::string path = PathOf(target);
+        const std::string range(req[http::field::range]);
+        const bool keepAlive = req.keep_alive();
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back({std::string(req.method_string()), target, range});
+        }
+
+        auto sendSmall = [&](http::status status, std::string body, const std::string& type) {
+            http::response<http::string_body> res{status, req.version()};
+            res.set(http::field::server, "kestrel-patchd");
+            res.set(http::field::content_type, type);
+            res.keep_alive(keepAlive);
+            res.body() = std::move(body);
+            res.prepare_payload();
+            http::write(c->socket, res, ec);
+        };
+
+        if (EndsWith(path, "/patches") && req.method() == http::verb::get) {
+            sendSmall(http::status::ok, PatchListJson(QueryValue(target, "version")), "application/json");
+        } else if (EndsWith(path, "/patches") && req.method() == http::verb::post) {
+            try {
+                const std::string line = nlohmann::ordered_json::parse(req.body()).dump();
+                std::lock_guard lock(m_mutex);
+                m_reports.push_back(line);
+                if (!m_options.reportsFile.empty())
+                    std::ofstream(m_options.reportsFile, std::ios::app) << line << '\n';
+            } catch (const std::exception& e) {
+                sendSmall(http::status::bad_request,
+                          fmt::format("{{\"code\":400,\"desc\":\"{}\"}}", "bad json"), "application/json");
+                continue;
+            }
+            sendSmall(http::status::ok, R"({"code":0,"desc":""})", "application/json");
+        } else if (path.rfind("/files/", 0) == 0 &&
+                   (req.method() == http::verb::get || req.method() == http::verb::head)) {
+            const std::string name = path.substr(7);
+            const fs::path file = fs::path(m_options.root) / name;
+            std::error_code fec;
+            if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+                !fs::is_regular_file(file, fec)) {
+                sendSmall(http::status::not_found, "not found", "text/plain");
+            } else {
+                if (!ServeFile(*c, req.version(), req.method() == http::verb::head, keepAlive, file.string(),
+                               range))
+                    break;
+            }
+        } else {
+            sendSmall(http::status::not_found, "not found", "text/plain");
+        }
+        if (ec || !keepAlive || c->done)
+            break;
+    }
+    ::shutdown(c->socket.native_handle(), SHUT_RDWR);
+    c->done = true;
+}
+
+bool PatchServer::ServeFile(Connection& c, unsigned httpVersion, bool head, bool keepAlive,
+                            const std::string& file, const std::string& range) {
+    beast::error_code ec;
+    std::error_code fec;
+    const uint64_t size = fs::file_size(file, fec);
+    PatchFaults faults;
+    bool affected = false;
+    {
+        std::lock_guard lock(m_mutex);
+        faults = m_faults;
+        if (!head && m_faults.times != 0) {
+            affected = true;
+            if (m_faults.times > 0)
+                --m_faults.times;
+        }
+    }
+
+    uint64_t first = 0, last = size ? size - 1 : 0;
+    bool partial = false;
+    unsigned long long s = 0, e = 0;
+    if (!range.empty() && !faults.ignoreRange) {
+        const int n = std::sscanf(range.c_str(), "bytes=%llu-%llu", &s, &e);
+        if (n >= 1) {
+            if (s >= size) {
+                http::response<http::empty_body> res{http::status::range_not_satisfiable, httpVersion};
+                res.set(http::field::content_range, fmt::format("bytes */{}", size));
+                res.content_length(0);
+                res.keep_alive(keepAlive);
+                http::write(c.socket, res, ec);
+                return !ec;
+            }
+            partial = true;
+            first = s;
+            if (n == 2 && e < size && e >= s)
+                last = e;
+        }
+    }
+    const uint64_t length = size == 0 ? 0 : last - first + 1;
+
+    http::response<http::empty_body> res{partial ? http::status::partial_content : http::status::ok,
+                                         httpVersion};
+    res.set(http::field::server, "kestrel-patchd");
+    res.set(http::field::content_type, "application/zip");
+    res.set(http::field::accept_ranges, "bytes");
+    if (partial)
+        res.set(http::field::content_range, fmt::format("bytes {}-{}/{}", first, last, size));
+    if (!(head && faults.noContentLength))
+        res.set(http::field::content_length, std::to_string(head ? size : length));
+    res.keep_alive(keepAlive);
+    http::response_serializer<http::empty_body> sr{res};
+    http::write_header(c.socket, sr, ec);
+    if (ec)
+        return false;
+    if (head)
+        return true;
+
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(first));
+    const uint64_t stallAt = affected ? faults.stallAfter : 0;
+    const uint64_t dropAt = affected ? faults.dropAfter : 0;
+    const uint64_t rate = affected ? faults.rateLimit : 0;
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<char> chunk(256 * 1024);
+    uint64_t sent = 0;
+    while (sent < length && !m_stopping) {
+        uint64_t want = std::min<uint64_t>(chunk.size(), length - sent);
+        if (rate)
+            want = std::min<uint64_t>(want, std::max<uint64_t>(rate / 20, 1));
+        bool stall = false, drop = false;
+        if (stallAt && sent + want >= stallAt) {
+            want = stallAt - sent;
+            stall = true;
+        }
+        if (dropAt && sent + want >= dropAt) {
+            want = dropAt - sent;
+            drop = true;
+            stall = false;
+        }
+        in.read(chunk.data(), static_cast<std::streamsize>(want));
+        if (static_cast<uint64_t>(in.gcount()) != want)
+            return false;
+        net::write(c.socket, net::buffer(chunk.data(), want), ec);
+        if (ec)
+            return false;
+        sent += want;
+        if (stall) {
+            Stall(c.socket, m_stopping);
+            return false;
+        }
+        if (drop)
+            return false;
+        if (rate) {
+            const auto due = started + std::chrono::duration<double>(static_cast<double>(sent) / rate);
+            std::this_thread::sleep_until(due);
+        }
+    }
+    return sent == length;
+}
+
+} // namespace kestrel::patchd

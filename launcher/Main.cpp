@@ -1,0 +1,719 @@
+#include "launcher/Main.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIProgressBar.h"
+#include "engine/ui/UISprite.h"
+#include "launcher/CoolTool.h"
+#include "launcher/DataManager.h"
+#include "launcher/HotLoadManager.h"
+#include "launcher/PatchArchive.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace fs = std::filesystem;
+using CoolFramework::CoolTool;
+using CoolFramework::HotLoadManager;
+
+namespace {
+
+// A single ranged request is cut after this many bytes and continued with a new range.
+constexpr uint64_t kRequestCut = 10240000;
+
+void SetText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
+    if (auto* l = label.Get())
+        l->SetText(text);
+}
+
+void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
+    if (auto* g = go.Get())
+        g->SetActive(active);
+}
+
+int64_t UnixNow() {
+    return engine::Time::UnixTimeMs() / 1000;
+}
+
+float Realtime() {
+    return static_cast<float>(engine::Time::RealtimeSinceStartup());
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/')
+        return dir + name;
+    return dir + "/" + name;
+}
+
+// The archive name from the server must stay inside the download directory.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// A manifest key: "/" followed by a relative path of plain components.
+bool ManifestKeyPath(const std::string& key, std::string& relative) {
+    if (key.size() < 2 || key[0] != '/')
+        return false;
+    relative = key.substr(1);
+    if (relative[0] == '/' || relative.find('\\') != std::string::npos)
+        return false;
+    for (const auto& part : fs::path(relative))
+        if (part == "..")
+            return false;
+    return true;
+}
+
+std::optional<uint64_t> ParseLength(const std::optional<std::string>& text) {
+    if (!text || text->empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || ptr != text->data() + text->size())
+        return std::nullopt;
+    return value;
+}
+
+// Writes beside the target and renames, so a failed write never leaves a cut file.
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const fs::path target(path);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path());
+    const std::string temp = path + ".copy-tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp);
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    fs::rename(temp, target);
+}
+
+} // namespace
+
+Main::Hooks& Main::hooks() {
+    static Hooks h;
+    return h;
+}
+
+Main::~Main() {
+    // A destroyed start scene must not leave a dangling instance behind.
+    if (instance == this)
+        instance = nullptr;
+}
+
+// Popup and progress ------------------------------------------------------------
+
+void Main::showPopUp(const std::string& msg, bool needBtn) {
+    SetActive(PopUpGo, true);
+    SetText(PopUpLabel, msg);
+    SetActive(PopUpBtn, needBtn);
+}
+
+void Main::onClosePopUp(engine::GameObject*) {
+    SetActive(PopUpGo, false);
+    SetText(PopUpLabel, "");
+}
+
+void Main::ShowProgressBar(bool isShow, const std::string& showString, float value) {
+    if (!isShow) {
+        SetActive(Progress, false);
+        return;
+    }
+    engine::Log::Error(fmt::format("热更：isShow：{0}，Msg：{1}", "True", showString));
+    SetActive(Progress, true);
+    if (auto* bar = ProgressBar.Get())
+        bar->SetFillAmount(value);
+    SetText(ProgressText, showString);
+}
+
+engine::Vector2 Main::GetUIRootScale() const {
+    engine::Transform* parent = gameObject() ? gameObject()->transform()->Parent() : nullptr;
+    if (!parent)
+        return {1, 1};
+    const engine::Vector3 s = parent->LocalScale();
+    return {s.x, s.y};
+}
+
+void Main::waitStart() {
+    StartHotFixLoad();
+}
+
+void Main::FitStartScreen() {
+    const float r =
+        static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height());
+    const float H = r < 0.5625f ? 720.0f / r : 1280.0f;
+    if (auto* back = startBack.Get())
+        back->transform()->SetLocalScale({H / 1280.0f, H / 1280.0f, 1});
+    if (auto* top = topPanel.Get()) {
+        auto* panel = top->GetComponent<engine::UIPanel>();
+        const float h = panel ? panel->BaseClipRegion().w : 0.0f;
+        const engine::Vector3 pos = top->transform()->LocalPosition();
+        top->transform()->SetLocalPosition({pos.x, H * 0.5f - h * 0.5f, 0});
+    }
+}
+
+// Lifecycle ---------------------------------------------------------------------
+
+void Main::Start() {
+    SetActive(PopUpGo, false);
+    if (auto* btn = PopUpBtn.Get())
+        engine::UIEventListener::Get(btn)->onClick = [this](engine::GameObject* go) { onClosePopUp(go); };
+    if (hooks().clearObjectPool)
+        hooks().clearObjectPool();
+    auto shader = engine::Shader::Find("Custom/MaskGray2");
+    if (!shader)
+        shader = engine::Shader::Find("Hidden/Error");
+    if (shader)
+        matGray = std::make_shared<engine::Material>(shader, "matGray");
+    SetActive(Progress, false);
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+    instance = this;
+    FitStartScreen();
+    HotLoadManager::Init();
+    std::error_code ec;
+    if (!fs::exists(HotLoadManager::TempPath, ec)) {
+        fs::create_directories(HotLoadManager::TempPath, ec);
+        engine::Log::Info("创建存放临时文件夹：TempPath");
+    }
+    StartTask(CopyFile("res"), "CopyFile");
+}
+
+void Main::Update() {
+    Watchdog();
+}
+
+void Main::OnApplicationPause(bool paused) {
+    if (onApplicationPause)
+        onApplicationPause(paused);
+}
+
+void Main::OnApplicationQuit() {
+    if (hooks().destroyLiveVideo)
+        hooks().destroyLiveVideo();
+}
+
+void Main::StartHotFixLoad() {
+    if (hooks().loadHotFixAssembly) {
+        StartTask(hooks().loadHotFixAssembly(*this), "LoadHotFixAssembly");
+        return;
+    }
+    StartTask(LauncherLoadStep(), "LoadHotFixAssembly");
+}
+
+engine::Task Main::LauncherLoadStep() {
+    HotLoadManager::Init();
+    std::error_code ec;
+    if (fs::exists(HotLoadManager::versionPath, ec)) {
+        try {
+            HotLoadManager::LocalVersion = CoolFramework::VersionConfig::FromJson(
+                CoolTool::ReadFile(HotLoadManager::versionPath, CoolFramework::TextEncoding::UTF8));
+        } catch (const std::exception& e) {
+            engine::Log::Error(fmt::format("{}: {}", HotLoadManager::versionPath, e.what()));
+            co_return;
+        }
+    }
+    SetText(localVerLabel, "Ver " + HotLoadManager::LocalVersion.version);
+    SetText(banbenLab, "App " + DataManager::ApkVersion());
+    if (DataManager::UseLocalRes) {
+        engine::Log::Error("hot-fix runtime not installed: the development load stops here");
+        co_return;
+    }
+    co_await CopyFileFirst(engine::Paths::PackagedPath(), HotLoadManager::localPath);
+    StartTask(VersionUpdateRequest(true), "VersionUpdateRequest");
+}
+
+// Packaged-resource copy --------------------------------------------------------
+
+engine::Task Main::CopyFile(std::string folder) {
+    if (DataManager::UseLocalRes) {
+        StartHotFixLoad();
+        co_return;
+    }
+    if (usePackageArchive) {
+        m_copyTotal = -1;
+        co_await CopyFile_Android("jar:file://" + engine::Paths::DataPath() + "!/assets/" + folder,
+                                  HotLoadManager::localPath);
+        if (m_copyTotal < 0) {
+            engine::Log::Error("CopyFile_Android: the packaged manifest could not be read; start stopped");
+            co_return;
+        }
+    } else if (!CopyAllFile(engine::Paths::PackagedPath() + "/" + folder, HotLoadManager::localPath)) {
+        co_return;
+    }
+    StartHotFixLoad();
+}
+
+engine::Task Main::CopyFile_Android(std::string sources, std::string dest) {
+    std::error_code ec;
+    if (fs::exists(Join(dest, "CopyResEndFile.json"), ec)) {
+        engine::Log::Error("CopyFile_Android:终止文件存在");
+        m_copyTotal = 0;
+        co_return;
+    }
+    fs::create_directories(dest, ec);
+    const std::string manifestTarget = Join(dest, "manifest.json");
+    co_await CopyFileWww(Join(sources, "manifest.json"), manifestTarget, nullptr);
+    engine::Log::Info("CopyFile_Android清单目标路径:" + manifestTarget);
+    CoolFramework::Manifest manifest;
+    std::string text;
+    try {
+        text = CoolTool::ReadFile(manifestTarget, CoolFramework::TextEncoding::UTF8);
+        manifest = CoolFramework::Manifest::FromJson(text);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("{}: {}", manifestTarget, e.what()));
+        co_return;
+    }
+    engine::Log::Info("CopyFile_Android清单文件:" + text);
+    m_copied = 0;
+    m_copyTotal = static_cast<int>(manifest.Assets.size());
+    for (const auto& [key, data] : manifest.Assets) {
+        std::string relative;
+        if (!ManifestKeyPath(key, relative)) {
+            engine::Log::Error(
+                fmt::format("manifest.json: entry \"{}\" is not a path below the folder; skipped", key));
+            continue;
+        }
+        co_await CopyFileWww(Join(sources, relative), Join(dest, relative), [this] { OnCopyProgress(); });
+    }
+    engine::Log::Info(fmt::format("CopyFile_Android文件数量{}", m_copyTotal));
+    engine::Log::Info("CopyFile_Android复制终止文件" + Join(sources, "CopyResEndFile.json"));
+    co_await CopyFileWww(Join(sources, "CopyResEndFile.json"), Join(dest, "CopyResEndFile.json"), nullptr);
+    engine::Log::Info("CopyFile_Android:复制终止文件结束");
+}
+
+void Main::OnCopyProgress() {
+    ++m_copied;
+    const float fraction = static_cast<float>(m_copied) / static_cast<float>(m_copyTotal);
+    const int percent = static_cast<int>(fraction * 100);
+    ShowProgressBar(true, fmt::format("资源预加载中,过程不消耗流量{}{}%", std::string(23, ' '), percent),
+                    fraction);
+}
+
+bool Main::CopyAllFile(const std::string& sources, const std::string& dest) {
+    std::error_code ec;
+    if (fs::exists(Join(dest, "CopyResEndFile.json"), ec)) {
+        engine::Log::Error("CopyFile_Editor:终止文件存在");
+        return true;
+    }
+    try {
+        fs::create_directories(dest);
+        std::optional<fs::path> marker;
+        for (const auto& entry : fs::directory_iterator(sources)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_directory()) {
+                if (!CopyAllFile(entry.path().string(), Join(dest, name)))
+                    return false;
+            } else if (name == "CopyResEndFile.json") {
+                marker = entry.path(); // last, so an interrupted copy is not taken as complete
+            } else {
+                fs::copy_file(entry.path(), Join(dest, name), fs::copy_options::overwrite_existing);
+            }
+        }
+        if (marker)
+            fs::copy_file(*marker, Join(dest, "CopyResEndFile.json"), fs::copy_options::overwrite_existing);
+        return true;
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return false;
+    }
+}
+
+engine::Task Main::CopyFileFirst(std::string sources, std::string dest) {
+    std::error_code ec;
+    if (fs::exists(dest + "EndFile", ec))
+        co_return;
+    fs::create_directories(dest, ec);
+    const std::string manifestSource = Join(sources, HotLoadManager::manifestName);
+    if (!fs::is_regular_file(manifestSource, ec))
+        co_return;
+    const std::string manifestTarget = Join(dest, HotLoadManager::manifestName);
+    co_await CopyFileWww(manifestSource, manifestTarget, nullptr);
+    try {
+        HotLoadManager::localManifest = CoolFramework::Manifest::FromJson(
+            CoolTool::ReadFile(manifestTarget, CoolFramework::TextEncoding::UTF8));
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("{}: {}", manifestTarget, e.what()));
+        co_return;
+    }
+    int copied = 0;
+    for (const auto& [key, data] : HotLoadManager::localManifest.Assets) {
+        std::string relative;
+        if (!ManifestKeyPath(key, relative)) {
+            engine::Log::Error(
+                fmt::format("manifest.json: entry \"{}\" is not a path below the folder; skipped", key));
+            continue;
+        }
+        const std::string source = Join(sources, relative);
+        engine::Log::Info("sourceFileName:" + source);
+        co_await CopyFileWww(source, Join(dest, relative), [&copied] { ++copied; });
+    }
+    co_await CopyFileWww(Join(sources, "EndFile"), dest + "EndFile", nullptr);
+}
+
+engine::Task Main::CopyFileWww(std::string filePath, std::string destPath, std::function<void()> endAction) {
+    auto request = engine::WebRequest::Get(filePath)->Send();
+    co_await engine::WaitFor(request);
+    try {
+        // A failed read must not put an empty or error body over the target.
+        if (request->Result() != engine::WebRequestResult::Success)
+            throw std::runtime_error(fmt::format("{}: {}", filePath, request->Error()));
+        WriteBytes(destPath, request->Data());
+        engine::Log::Info("复制成功:" + destPath);
+        if (endAction)
+            endAction();
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+    }
+    request.reset();
+}
+
+// Patch check and download --------------------------------------------------------
+
+engine::Task Main::VersionUpdateRequest(bool isInit) {
+    std::error_code ec;
+    if (fs::exists(HotLoadManager::versionPath, ec)) {
+        try {
+            HotLoadManager::LocalVersion = CoolFramework::VersionConfig::FromJson(
+                CoolTool::ReadFile(HotLoadManager::versionPath, CoolFramework::TextEncoding::UTF8));
+        } catch (const std::exception& e) {
+            engine::Log::Error(fmt::format("{}: {}", HotLoadManager::versionPath, e.what()));
+            co_return;
+        }
+    }
+    const std::string address = HotLoadManager::GetPatchesUrl(HotLoadManager::LocalVersion.version);
+    engine::Log::Info("热更请求地址：" + address);
+    auto request = engine::WebRequest::Get(address)->Send();
+    co_await engine::WaitFor(request);
+    const std::string text = request->Text();
+    if (request->Result() != engine::WebRequestResult::Success) {
+        engine::Log::Error(fmt::format("热更请求失败：{} ({})", request->Error(), address));
+        co_return;
+    }
+    CoolFramework::PatchFile reply;
+    try {
+        reply = CoolFramework::PatchFile::FromJson(text);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+        co_return;
+    }
+    HotLoadManager::urlPatchFile = reply;
+    if (reply.code != 0) {
+        engine::Log::Error("热更错误应答：" + reply.desc);
+        showPopUp(reply.desc, false);
+        co_return;
+    }
+    engine::Log::Info("热更应答：" + text);
+    ShowProgressBar(false, "", 0);
+    if (reply.data.empty()) {
+        HandOver();
+        co_return;
+    }
+    if (fs::exists(HotLoadManager::TempVersionPath, ec)) {
+        try {
+            HotLoadManager::TempVersion = CoolFramework::VersionConfig::FromJson(
+                CoolTool::ReadFile(HotLoadManager::TempVersionPath, CoolFramework::TextEncoding::UTF8));
+        } catch (const std::exception& e) {
+            // An unreadable record cannot vouch for the archive beside it.
+            engine::Log::Error(fmt::format("{}: {}; starting the download afresh",
+                                           HotLoadManager::TempVersionPath, e.what()));
+            HotLoadManager::TempVersion = CoolFramework::VersionConfig();
+        }
+    }
+    setVer();
+    if (auto* bar = progressBar.Get())
+        bar->SetValue(0);
+    SetText(progressLabel, fmt::format("({}%)", 0));
+    HotLoadManager::CurIdex += 1;
+
+    const auto& first = reply.data[0];
+    bool fresh = false;
+    try {
+        fresh = HotLoadManager::IsLoadHot(first.version, HotLoadManager::TempVersion.version);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+        co_return;
+    }
+    if (fresh) {
+        DeletePatchFile(HotLoadManager::TempPath);
+        HotLoadManager::TempVersion.version = first.version;
+        try {
+            SaveTempVersion();
+        } catch (const std::exception& e) {
+            engine::Log::Error(e.what());
+            co_return;
+        }
+        if (isInit) {
+            for (const auto& d : reply.data)
+                HotLoadManager::Size += d.size;
+            HotLoadManager::Count = static_cast<int32_t>(reply.data.size());
+        }
+    }
+    StartTask(DownLoadZip(!fresh), "DownLoadZip");
+}
+
+void Main::setVer() {
+    std::string line = "App " + DataManager::ApkVersion();
+    if (!DataManager::UseLocalRes && !HotLoadManager::urlPatchFile.data.empty())
+        line += " Local v" + HotLoadManager::LocalVersion.version + " Remote v" +
+                HotLoadManager::urlPatchFile.data[0].version;
+    SetText(banbenLab, line);
+}
+
+void Main::SaveTempVersion() {
+    CoolTool::WriteFile(HotLoadManager::TempVersion.ToJson(), HotLoadManager::TempVersionPath);
+}
+
+void Main::DeletePatchFile(const std::string& directory) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory, ec))
+        fs::remove_all(entry.path(), ec);
+}
+
+engine::Task Main::DownLoadZip(bool isBreakpoint) {
+    const auto& data = HotLoadManager::urlPatchFile.data;
+    if (data.empty())
+        co_return;
+    SetActive(loadingUI, true);
+    const std::string source = data[0].url;
+    const std::string file = data[0].file;
+    if (!PlainFileName(file)) {
+        engine::Log::Error(fmt::format("补丁文件名无效：\"{}\" is not a plain file name", file));
+        co_return;
+    }
+    const std::string archive = HotLoadManager::TempPath + file;
+    t = Realtime();
+    if (isBreakpoint) {
+        HotLoadManager::Size = 0;
+        for (const auto& d : data)
+            HotLoadManager::Size += d.size;
+        HotLoadManager::Count = static_cast<int32_t>(data.size());
+    }
+    try {
+        StartAttempt(source, archive, false, isBreakpoint);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("*****:") + e.what());
+    }
+    co_await engine::WaitSeconds(1);
+    SetActive(videoMask, false);
+}
+
+void Main::StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint) {
+    m_attempt.Stop();
+    m_attempt = StartTask(BreakpointResume(std::move(loadPath), std::move(savePath), isTimeout, isBreakpoint),
+                          "BreakpointResume");
+}
+
+engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
+                                    bool isBreakpoint) {
+    auto head = engine::WebRequest::Head(loadPath)->Send();
+    co_await engine::WaitFor(head);
+    if (head->Result() != engine::WebRequestResult::Success) {
+        engine::Log::Error("Zip--BreakpointResume:获取不到资源文件:" + head->Error());
+        head.reset();
+        if (!isTimeout)
+            StartAttempt(loadPath, savePath, false, false);
+        co_return;
+    }
+    const auto length = ParseLength(head->GetResponseHeader("Content-Length"));
+    head.reset();
+    if (!length) {
+        // Without a size the archive cannot be checked; the watchdog tries again later.
+        engine::Log::Error(
+            "Zip--BreakpointResume:获取大小失败: the HEAD answer has no usable Content-Length: " + loadPath);
+        if (_downTime <= 0)
+            _downTime = UnixNow();
+        co_return;
+    }
+    const uint64_t total = *length;
+    engine::Log::Info(fmt::format("Zip--BreakpointResume:获取大小{}", total));
+
+    std::error_code ec;
+    if (!fs::exists(savePath, ec))
+        std::ofstream(savePath, std::ios::binary | std::ios::app);
+    const uint64_t have = fs::file_size(savePath, ec);
+    if (ec) {
+        engine::Log::Error(
+            fmt::format("Zip--BreakpointResume:下载失败cannot create {}: {}", savePath, ec.message()));
+        if (_downTime <= 0)
+            _downTime = UnixNow();
+        co_return;
+    }
+    if (isBreakpoint)
+        HotLoadManager::StartDownSize = have;
+    auto request = engine::WebRequest::Get(loadPath);
+    request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(savePath, true));
+    request->SetRequestHeader("Range", fmt::format("bytes={}-", have));
+    request->SetPartialReceiveLimit(kRequestCut);
+    Request = request;
+
+    engine::Log::Info(fmt::format("正在下载补丁{}/{}", HotLoadManager::CurIdex, HotLoadManager::Count));
+    SetText(inPregressLab, fmt::format("正在下载({}/{})", HotLoadManager::CurIdex, HotLoadManager::Count));
+
+    bool ok = have >= total;
+    if (!ok) {
+        request->Send();
+        _waitTime = 30;
+        _downTime = UnixNow();
+        uint64_t lastGot = 0;
+        while (!request->IsDone()) {
+            const uint64_t got = request->DownloadedBytes();
+            const double done = static_cast<double>(got + have);
+            SetText(desLabel,
+                    fmt::format("{:.2f}M/{:.2f}M",
+                                static_cast<float>((HotLoadManager::CurSize + got + have) / 1048576.0),
+                                static_cast<float>(HotLoadManager::Size / 1048576.0)));
+            if (auto* bar = progressBar.Get())
+                bar->SetValue(static_cast<float>(done / static_cast<double>(total)));
+            SetText(progressLabel, fmt::format("({:.2f}%)", static_cast<float>(done / total * 100 + 0.01)));
+            const double elapsed = Realtime() - t;
+            SetText(speed, fmt::format("{:.2f}MB/S",
+                                       static_cast<float>(elapsed > 0 ? done / elapsed / 1024 / 1024 : 0.0)));
+            // The watchdog measures time since the last byte arrived.
+            if (got != lastGot) {
+                _downTime = UnixNow();
+                lastGot = got;
+            }
+            // Only a partial answer is cut: a full one has no range to continue from.
+            if (got >= kRequestCut && request->ReachedPartialLimit()) {
+                request->Abort();
+                if (!request->Error().empty())
+                    engine::Log::Error("Zip--BreakpointResume:下载失败" + request->Error());
+                if (Request == request)
+                    Request.reset();
+                StartAttempt(loadPath, savePath, false, false);
+                co_return;
+            }
+            co_await engine::NextFrame();
+        }
+        if (request->Result() == engine::WebRequestResult::ProtocolError)
+            engine::Log::Error(request->Error() + "result:" +
+                               engine::WebRequestResultName(request->Result()) + "---- ,无法下载远程文件");
+        else if (request->Result() != engine::WebRequestResult::Success)
+            engine::Log::Error("Zip--BreakpointResume:下载失败" + request->Error());
+        ok = request->Result() == engine::WebRequestResult::Success;
+    }
+    if (ok) {
+        SetText(inPregressLab, "资源加载中...");
+        SetText(progressLabel, fmt::format("({}%)", 100));
+        HotLoadManager::CurSize += total;
+        _downTime = 0;
+        engine::Log::Info("Zip--BreakpointResume:下载成功" + savePath);
+        const float elapsed = Realtime() - t;
+        engine::Log::Info(fmt::format("Zip--BreakpointResume:下载耗时{}", elapsed));
+        StartTask(Report(static_cast<int64_t>(elapsed + 0.5f)), "Report");
+        HotLoadManager::StartDownSize = 0;
+        StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
+    }
+    if (Request == request)
+        Request.reset();
+}
+
+void Main::Watchdog() {
+    if (_downTime <= 0)
+        return;
+    if (++_frameIndex < 10)
+        return;
+    _frameIndex = 0;
+    const int64_t now = UnixNow();
+    if (now - _downTime <= _waitTime)
+        return;
+    _waitTime = 10;
+    _downTime = now;
+    engine::Log::Error("下载超时！！！！！！");
+    if (Request) {
+        Request->Abort();
+        Request.reset();
+    }
+    m_attempt.Stop();
+    const auto& data = HotLoadManager::urlPatchFile.data;
+    const std::string url = data.empty() ? std::string() : data[0].url;
+    const std::string file = data.empty() ? std::string() : data[0].file;
+    if (!PlainFileName(file)) {
+        engine::Log::Error(fmt::format("补丁文件名无效：\"{}\" is not a plain file name", file));
+        _downTime = 0;
+        return;
+    }
+    StartAttempt(url, HotLoadManager::TempPath + file, true, false);
+}
+
+// Report, unpack and hand-over ------------------------------------------------------
+
+engine::Task Main::Report(int64_t downloadTime) {
+    const auto& data = HotLoadManager::urlPatchFile.data;
+    if (data.empty())
+        co_return;
+    // Built now: the download resets StartDownSize right after starting this task.
+    const uint64_t size =
+        data[0].size >= HotLoadManager::StartDownSize ? data[0].size - HotLoadManager::StartDownSize : 0;
+    nlohmann::ordered_json record;
+    record["url"] = data[0].url;
+    record["size"] = static_cast<double>(size);
+    record["cost"] = downloadTime;
+    const std::string json = record.dump();
+    const std::string address = HotLoadManager::GetReportUrl();
+    auto request = engine::WebRequest::Post(address, json, "application/json")->Send();
+    co_await engine::WaitFor(request);
+    if (request->Result() != engine::WebRequestResult::Success)
+        engine::Log::Info(request->Error());
+    request.reset();
+    engine::Log::Error("上传热更结果--url:" + address + ",json:" + json);
+}
+
+engine::Task Main::UnZip(std::string zipFile, std::string targetDirectory) {
+    co_await engine::WaitSeconds(3);
+    const auto started = std::chrono::steady_clock::now();
+    // Extraction runs beside the frame loop; the task resumes when it is over.
+    auto result = std::async(std::launch::async, [zipFile, targetDirectory] {
+        return CoolFramework::PatchArchive::Extract(zipFile, targetDirectory);
+    });
+    co_await engine::WaitUntil(
+        [&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    const std::string error = result.get();
+    if (!error.empty()) {
+        engine::Log::Error("Zip--解压失败：" + error);
+        co_return;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    engine::Log::Info(fmt::format("Zip--解压耗时：{}", seconds));
+    DeletePatchFile(HotLoadManager::TempPath);
+    engine::Log::Info("再次请求！！！");
+    StartTask(VersionUpdateRequest(false), "VersionUpdateRequest");
+}
+
+void Main::HandOver() {
+    SetActive(loadingUI, false);
+    engine::Log::Info("资源加载完成，进入游戏！");
+    const std::string path = HotLoadManager::localPath + HotLoadManager::dllName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Log::Error(fmt::format("{}: the hot-fix assembly cannot be read", path));
+        return;
+    }
+    fs.assign(std::istreambuf_iterator<char>(in), {});
+    p.clear();
+    if (hooks().loadAssemblyImage) {
+        hooks().loadAssemblyImage(*this);
+        return;
+    }
+    engine::Log::Error(fmt::format("hot-fix runtime not installed: {} read ({} bytes), hand-over stops",
+                                   HotLoadManager::dllName, fs.size()));
+}

@@ -1,0 +1,219 @@
+// Main: the client's root component on the start scene's root object. It fits the start
+// screen, shows the start popup and the two progress displays, and runs the launcher's
+// chain of frame-stepped tasks: packaged-resource copy -> hot-fix load task -> patch
+// check -> (download, report and unpack, check again)* -> hand-over of the hot-fix
+// assembly image. After the hand-over it is the host's facade for hot-fix code.
+//
+// Scene references are assigned by whoever builds the scene (BuildStartScene does it
+// for the start scene) and may be left empty; every write to them checks.
+//
+// The stages that belong to other subsystems plug in through Main::hooks(): the hot-fix
+// load task, the hand-over of the assembly image, the object-pool reset and the
+// live-video shutdown.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Task.h"
+#include "engine/net/WebRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class Transform;
+class Camera;
+class Material;
+class UILabel;
+class UISprite;
+class UIProgressBar;
+namespace mono {
+class Domain;
+}
+} // namespace engine
+
+// Resources: asset types of Main's resource operations (resources/MainResources.cpp
+// defines them when this macro is present).
+#define KESTREL_MAIN_RESOURCE_OPS 1
+namespace engine {
+class Prefab;
+class Sprite;
+class Texture2D;
+class SkeletonDataAsset;
+class AnimationClip;
+class AudioClip;
+} // namespace engine
+
+class GameWebSocket;
+namespace CoolFramework {
+class ResLoader;
+}
+
+class Main : public engine::Behaviour {
+public:
+    // The points where other subsystems take over. Unset hooks are skipped (the
+    // hand-over logs that it stops).
+    struct Hooks {
+        // The hot-fix load task, started when the packaged-resource copy ends. When
+        // unset, Main runs its own update step (version lines, first-start copy, patch
+        // check) and stops at the hand-over.
+        std::function<engine::Task(Main&)> loadHotFixAssembly;
+        // Loads fs (and p) into the interpreter, registers and enters.
+        std::function<void(Main&)> loadAssemblyImage;
+        // Clears the pool table of the object pool.
+        std::function<void()> clearObjectPool;
+        // Destroys the live-video engine.
+        std::function<void()> destroyLiveVideo;
+    };
+    static Hooks& hooks();
+
+    // Where the packaged resources come from: the zip-packed package (Android) or the
+    // packaged resources directory.
+    static inline bool usePackageArchive = false;
+
+    static inline Main* instance = nullptr;
+    static Main* Instance() { return instance; }
+
+    std::vector<uint8_t> fs; // image of the hot-fix assembly being loaded
+    std::vector<uint8_t> p;  // image of its symbol file, or empty
+    std::shared_ptr<GameWebSocket> gameWebSocket;
+    std::shared_ptr<CoolFramework::ResLoader> resLoader;
+    engine::Ref<engine::GameObject> baseCamera;
+    engine::Ref<engine::Camera> combatCamera, skillCamera;
+    engine::Ref<engine::Transform> ObjectPool, GlobalVolume, GlobalVolumeCombat, CombatRoot;
+    engine::Ref<engine::GameObject> PopUpGo;
+    engine::Ref<engine::UILabel> PopUpLabel;
+    engine::Ref<engine::GameObject> PopUpBtn;
+    engine::Ref<engine::GameObject> videoMask;
+    engine::Ref<engine::GameObject> startBack;
+    engine::Ref<engine::GameObject> loadingUI;
+    engine::Ref<engine::GameObject> topPanel;
+    engine::Ref<engine::UILabel> banbenLab;
+    engine::Ref<engine::UILabel> localVerLabel;
+    engine::Ref<engine::UILabel> desLabel;
+    engine::Ref<engine::UILabel> progressLabel;
+    engine::Ref<engine::UIProgressBar> progressBar;
+    engine::Ref<engine::UILabel> speed;
+    engine::Ref<engine::UILabel> inPregressLab;
+    engine::Ref<engine::GameObject> Progress;
+    engine::Ref<engine::UISprite> ProgressBar;
+    engine::Ref<engine::UILabel> ProgressText;
+    std::shared_ptr<engine::mono::Domain> appdomain;
+    std::function<void(bool)> onApplicationPause;
+    float t = 0;
+    int64_t _downTime = 0;
+    int32_t _frameIndex = 0;
+    int32_t _waitTime = 30;
+    std::shared_ptr<engine::WebRequest> Request;
+    std::shared_ptr<engine::Material> matGray;
+
+    ~Main() override;
+
+    // Popup and progress displays.
+    void showPopUp(const std::string& msg, bool needBtn);
+    void onClosePopUp(engine::GameObject* clicked);
+    void ShowProgressBar(bool isShow, const std::string& showString, float value);
+    engine::Vector2 GetUIRootScale() const;
+    void waitStart();
+    // Fits the start background and the top panel to the screen.
+    void FitStartScreen();
+
+    // Packaged-resource copy.
+    engine::Task CopyFile(std::string folder);
+    engine::Task CopyFile_Android(std::string sources, std::string dest);
+    // false when the copy failed (logged).
+    bool CopyAllFile(const std::string& sources, const std::string& dest);
+    engine::Task CopyFileFirst(std::string sources, std::string dest);
+    engine::Task CopyFileWww(std::string filePath, std::string destPath, std::function<void()> endAction);
+
+    // Patch check and download.
+    engine::Task VersionUpdateRequest(bool isInit);
+    engine::Task DownLoadZip(bool isBreakpoint);
+    engine::Task BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
+                                  bool isBreakpoint);
+    void setVer();
+    void SaveTempVersion();
+    static void DeletePatchFile(const std::string& directory);
+
+    // Report, unpack and hand-over.
+    engine::Task Report(int64_t downloadTime);
+    engine::Task UnZip(std::string zipFile, std::string targetDirectory);
+    // Reads the hot-fix assembly from the resource root and hands it to the runtime.
+    void HandOver();
+
+    // The default hot-fix load step when no runtime is installed.
+    engine::Task LauncherLoadStep();
+
+    // The running download attempt (tests and the watchdog read it).
+    const engine::TaskHandle& DownloadAttempt() const { return m_attempt; }
+
+    // Behaviour.
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    // Sections below belong to the subsystems that build on Main; each keeps its own.
+
+    // --- Resources: the facade's loads through resLoader, made on first use
+    // (resources/MainResources.cpp, library kestrel_resources_facade). ---
+    engine::Prefab* ResLoad(const std::string& address);
+    engine::Sprite* ResSpriteLoad(const std::string& address);
+    engine::Texture2D* ResTextureLoad(const std::string& address);
+    engine::SkeletonDataAsset* ResSkeletonLoad(const std::string& address);
+    engine::AnimationClip* ResAnimationLoad(const std::string& address);
+    engine::AudioClip* ResAudioClipLoad(const std::string& address);
+    // A copy of the template at world (x, y, z), no rotation, under parent keeping that
+    // position, local scale 1; nullptr (logged) when the template is missing.
+    engine::GameObject* CreateGO(const std::string& address, engine::Transform* parent, float x, float y,
+                                 float z);
+    void DestroyGO(engine::GameObject* go);
+    // Releases everything loaded through resLoader and drops it.
+    void ReleaseResLoader();
+    // --- end Resources ---
+
+    // ---- LiveVideo ----
+    // Makes the application quit destroy the live-video engine (hooks().destroyLiveVideo;
+    // livevideo/MainLiveVideo.cpp, library kestrel_livevideo_main). Linking that library's
+    // member installs it too.
+    static void InstallLiveVideo();
+    // ---- end LiveVideo ----
+
+    // ---- Account ----
+    // The account SDK callbacks, delivered by the Java side by method name with one text to
+    // the object carrying Main (platform/MainAccount.cpp, library kestrel_platform_main).
+    // A login report that is not a JSON object, or whose known member is not a string,
+    // throws CoolFramework::LoginReportError at that point: what was stored before stays and
+    // the later steps (hot-fix call, load task) do not run.
+    void onPlumeSdkLoginSuccess(const std::string& userId);
+    void onPlumeSdkLoginFail(const std::string& msg);
+    void onSDKLoginSuccess(const std::string& report);
+    void onSDKLoginFail(const std::string& msg);
+    void onLog(const std::string& text);
+    void onWRENSDKLoginSuccess(const std::string& report);
+    void SetWrenData(const std::string& report);
+    void onWRENSDKLoginFail(const std::string& msg);
+    void onWRENLogout();
+    // Makes the callbacks above reachable by SendMessage on this component (idempotent).
+    void RegisterAccountCallbacks();
+    // Routes the Java side's messages to Main's callbacks and reads the desktop stand-in's
+    // settings. Linking that library's members installs it too.
+    static void InstallAccountBridge();
+    // ---- end Account ----
+
+private:
+    void StartHotFixLoad();
+    // Stops the running attempt and starts a new one.
+    void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint);
+    void Watchdog();
+    void OnCopyProgress();
+
+    engine::TaskHandle m_attempt;
+    int m_copied = 0;
+    int m_copyTotal = 0;
+};

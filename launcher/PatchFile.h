@@ -1,0 +1,28 @@
+// PatchFile: the patch server's answer to a patch check; PatchData: one listed patch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CoolFramework {
+
+struct PatchData {
+    std::string version; // the patch's version
+    std::string url;     // absolute address of the archive
+    std::string file;    // archive name inside the download directory
+    uint64_t size = 0;   // archive size in bytes
+};
+
+class PatchFile {
+public:
+    int32_t code = 0;
+    std::string desc;
+    std::vector<PatchData> data;
+
+    // Throws RecordError naming the member that does not fit.
+    static PatchFile FromJson(const std::string& text);
+    std::string ToJson() const;
+};
+
+} // namespace CoolFramework

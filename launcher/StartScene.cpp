@@ -1,0 +1,78 @@
+#include "launcher/StartScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UITexture.h"
+#include "launcher/HotLoadUI.h"
+#include "launcher/Main.h"
+
+namespace {
+
+engine::UILabel* AddLabel(engine::Transform* parent, const char* name, engine::Vector3 position, int size) {
+    auto* go = engine::GameObject::Create(name, parent);
+    go->transform()->SetLocalPosition(position);
+    auto* label = go->AddComponent<engine::UILabel>();
+    label->SetFontSize(size);
+    label->SetDimensions(600, size + 8);
+    return label;
+}
+
+} // namespace
+
+Main* BuildStartScene() {
+    auto* root = engine::GameObject::Create("UI Root");
+    root->AddComponent<engine::UIPanel>();
+    auto* mainGo = engine::GameObject::Create("Main", root->transform());
+    auto* main = mainGo->AddComponent<Main>();
+    engine::Transform* at = mainGo->transform();
+
+    auto* back = engine::GameObject::Create("startBack", at);
+    back->AddComponent<engine::UITexture>()->SetDimensions(720, 1280);
+    main->startBack = back;
+
+    auto* top = engine::GameObject::Create("topPanel", at);
+    auto* panel = top->AddComponent<engine::UIPanel>();
+    panel->SetClipping(engine::UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({0, 0, 720, 120});
+    main->topPanel = top;
+    main->banbenLab = AddLabel(top->transform(), "banbenLab", {0, 20, 0}, 22);
+    main->localVerLabel = AddLabel(top->transform(), "localVerLabel", {0, -20, 0}, 22);
+
+    auto* progress = engine::GameObject::Create("Progress", at);
+    progress->transform()->SetLocalPosition({0, -500, 0});
+    auto* fill =
+        engine::GameObject::Create("ProgressBar", progress->transform())->AddComponent<engine::UISprite>();
+    fill->SetType(engine::UISprite::Type::Filled);
+    fill->SetDimensions(600, 24);
+    fill->SetFillAmount(0);
+    main->Progress = progress;
+    main->ProgressBar = fill;
+    main->ProgressText = AddLabel(progress->transform(), "ProgressText", {0, 40, 0}, 24);
+
+    auto* loading = engine::GameObject::Create("loading", at);
+    loading->AddComponent<CoolFramework::HotLoadUI>();
+    loading->SetActive(false);
+    main->loadingUI = loading;
+    main->inPregressLab = AddLabel(loading->transform(), "inPregressLab", {0, -420, 0}, 26);
+    main->desLabel = AddLabel(loading->transform(), "desLabel", {-200, -470, 0}, 22);
+    main->progressLabel = AddLabel(loading->transform(), "progressLabel", {0, -470, 0}, 22);
+    main->speed = AddLabel(loading->transform(), "speed", {200, -470, 0}, 22);
+
+    auto* mask = engine::GameObject::Create("videoMask", at);
+    mask->AddComponent<engine::UISprite>()->SetDimensions(720, 1280);
+    main->videoMask = mask;
+
+    auto* popup = engine::GameObject::Create("PopUp", at);
+    popup->AddComponent<engine::UISprite>()->SetDimensions(560, 320);
+    main->PopUpGo = popup;
+    main->PopUpLabel = AddLabel(popup->transform(), "PopUpLabel", {0, 40, 0}, 26);
+    auto* button = engine::GameObject::Create("PopUpBtn", popup->transform());
+    button->transform()->SetLocalPosition({0, -100, 0});
+    button->AddComponent<engine::UISprite>()->SetDimensions(200, 64);
+    button->AddComponent<engine::UIButton>();
+    main->PopUpBtn = button;
+    return main;
+}

@@ -1,0 +1,298 @@
+// The patch loop against the patch server on 127.0.0.1: fresh and resumed downloads,
+// the request cut, the watchdog on the manual clock, faults of the server, the report,
+// the unpack and the hand-over.
+#include "tests/launcher/LauncherFixture.h"
+
+#include "engine/core/Log.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace launcher::testing {
+namespace {
+
+using CoolFramework::HotLoadManager;
+
+const char* kHandOver = "资源加载完成，进入游戏！";
+
+std::vector<std::string> Ranges(const std::vector<kestrel::patchd::PatchServerRequest>& requests) {
+    std::vector<std::string> out;
+    for (auto& r : requests)
+        out.push_back(r.range);
+    return out;
+}
+
+TEST_F(LauncherTest, ArchiveOf25MillionBytesComesInThreeRequestsAndIsApplied) {
+    SetLocalVersion("1.0.4");
+    const std::string big = RandomBytes(1000, 1);
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"data/big.bin", big}}, 25'000'000);
+    ASSERT_EQ(archive.size(), 25'000'000u);
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+
+    EXPECT_EQ(Ranges(FileRequests("GET")),
+              (std::vector<std::string>{"bytes=0-", "bytes=10240000-", "bytes=20480000-"}));
+    EXPECT_EQ(FileRequests("HEAD").size(), 3u);
+    EXPECT_EQ(log->Count("Zip--BreakpointResume:下载失败Request aborted"), 2u);
+    EXPECT_TRUE(log->Contains("正在下载补丁1/1"));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
+    EXPECT_GT(fs::file_size(Res() / "data" / "big.bin"), 24'900'000u);
+    EXPECT_TRUE(fs::exists(Temp()));
+    EXPECT_TRUE(fs::is_empty(Temp()));
+    EXPECT_EQ(ListQueries(),
+              (std::vector<std::string>{"?version=1.0.4&apkver=1.0.0", "?version=1.0.5&apkver=1.0.0"}));
+    EXPECT_TRUE(log->Contains("Zip--BreakpointResume:获取大小25000000"));
+    EXPECT_TRUE(
+        log->Contains("hot-fix runtime not installed: HotFix_Kestrel.dll read (0 bytes), hand-over stops") ||
+        log->Contains(Res().string() + "/HotFix_Kestrel.dll: the hot-fix assembly cannot be read"));
+}
+
+TEST_F(LauncherTest, ResumeRecordDecidesBetweenResumeAndFreshStart) {
+    struct Case {
+        const char* record;
+        const char* expectedRange;
+        bool staleFileKept;
+    };
+    const Case cases[] = {{"1.0.5", "bytes=5000-", true}, {"1.0.4", "bytes=0-", false}};
+    SetLocalVersion("1.0.4");
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", RandomBytes(20000, 2)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        fs::remove_all(Temp());
+        SetLocalVersion("1.0.4");
+        WriteAll(Temp() / "breakpointVersion.json", fmt::format(R"({{"version":"{}"}})", c.record));
+        WriteAll(Temp() / "p105.zip", archive.substr(0, 5000));
+        WriteAll(Temp() / "stale.bin", "old");
+        server->ClearRequests();
+        log->Clear();
+        HotLoadManager::Reset();
+        auto* main = StartMain();
+        ASSERT_TRUE(PumpUntilLog("Zip--BreakpointResume:下载成功"));
+        EXPECT_EQ(Ranges(FileRequests("GET")), std::vector<std::string>{c.expectedRange});
+        EXPECT_EQ(fs::exists(Temp() / "stale.bin"), c.staleFileKept);
+        EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
+        ASSERT_TRUE(PumpUntilLog(kHandOver));
+        engine::Object::DestroyImmediate(main->gameObject());
+    }
+}
+
+TEST_F(LauncherTest, CompleteArchiveOnStorageIsNotRequestedAgain) {
+    SetLocalVersion("1.0.4");
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", "patched"}});
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p105.zip", archive);
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(FileRequests("GET").empty());
+    EXPECT_EQ(FileRequests("HEAD").size(), 1u);
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "patched");
+    ASSERT_EQ(server->Reports().size(), 1u);
+}
+
+TEST_F(LauncherTest, TwoPatchesAreAppliedOneAfterTheOther) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "five"}, {"b.txt", "b"}});
+    AddPatch("p106.zip", "1.0.6", {{"a.txt", "six"}});
+    auto* main = StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(HotLoadManager::CurIdex, 2);
+    EXPECT_EQ(HotLoadManager::Count, 2);
+    EXPECT_EQ(ListQueries(),
+              (std::vector<std::string>{"?version=1.0.4&apkver=1.0.0", "?version=1.0.5&apkver=1.0.0",
+                                        "?version=1.0.6&apkver=1.0.0"}));
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "six");
+    EXPECT_EQ(ReadAll(Res() / "b.txt"), "b");
+    EXPECT_EQ(HotLoadManager::CurSize, HotLoadManager::Size);
+    EXPECT_TRUE(log->Contains("正在下载补丁2/2"));
+    EXPECT_EQ(log->Count("再次请求！！！"), 2u);
+    (void)main;
+}
+
+TEST_F(LauncherTest, ReportCountsOnlyTheBytesFetchedInThisRun) {
+    SetLocalVersion("1.0.4");
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(100, 3)}}, 5'000'000);
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p105.zip", archive.substr(0, 3'000'000));
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    ASSERT_TRUE(Pump([&] { return server->Reports().size() == 1; }));
+    const std::string url = fmt::format("http://127.0.0.1:{}/files/p105.zip", server->Port());
+    EXPECT_EQ(server->Reports()[0], fmt::format(R"({{"url":"{}","size":2000000.0,"cost":0}})", url));
+    EXPECT_TRUE(log->Contains(fmt::format(
+        R"(上传热更结果--url:http://127.0.0.1:{}/ch/1111/patches,json:{{"url":"{}","size":2000000.0,"cost":0}})",
+        server->Port(), url)));
+}
+
+TEST_F(LauncherTest, ErrorCodeShowsThePopupWithoutButtonAndStops) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
+    server->SetFaults({.code = 7, .desc = "服务器维护中"});
+    WriteAll(Res() / "CopyResEndFile.json", "{}");
+    WriteAll(Res() / "EndFile", "");
+    auto* popup = engine::GameObject::Create("PopUp");
+    auto* button = engine::GameObject::Create("PopUpBtn", popup->transform());
+    auto* main = engine::GameObject::Create("Main")->AddComponent<Main>();
+    main->PopUpGo = popup;
+    main->PopUpBtn = button;
+    ASSERT_TRUE(PumpUntilLog("热更错误应答：服务器维护中"));
+    Pump([] { return false; }, 0.2);
+    EXPECT_TRUE(popup->ActiveSelf());
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_EQ(server->Requests().size(), 1u);
+    EXPECT_TRUE(FileRequests("HEAD").empty());
+}
+
+TEST_F(LauncherTest, StalledTransferIsRestartedByTheWatchdog) {
+    SetLocalVersion("1.0.4");
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(2'000'000, 4)}});
+    server->SetFaults({.stallAfter = 100'000, .times = 1});
+    auto* main = StartMain();
+    ASSERT_TRUE(Pump([&] { return main->Request && main->Request->DownloadedBytes() >= 100'000; }));
+    // No byte for 30 s: nothing yet; past 30 s the watchdog restarts the download.
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0);
+    EXPECT_FALSE(log->Contains("下载超时！！！！！！"));
+    for (int i = 0; i < 20 && !log->Contains("下载超时！！！！！！"); ++i)
+        Frame(1.0);
+    EXPECT_EQ(log->Count("下载超时！！！！！！"), 1u);
+    ASSERT_TRUE(PumpUntilLog("Zip--BreakpointResume:下载成功"));
+    EXPECT_EQ(Ranges(FileRequests("GET")), (std::vector<std::string>{"bytes=0-", "bytes=100000-"}));
+    EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(main->_downTime, 0);
+}
+
+TEST_F(LauncherTest, DroppedConnectionResumesToAByteIdenticalArchive) {
+    SetLocalVersion("1.0.4");
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(5'000'000, 5)}});
+    server->SetFaults({.dropAfter = 3'000'000, .times = 1});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("Zip--BreakpointResume:下载成功"));
+    EXPECT_EQ(log->Count("下载超时！！！！！！"), 1u);
+    EXPECT_EQ(Ranges(FileRequests("GET")), (std::vector<std::string>{"bytes=0-", "bytes=3000000-"}));
+    EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+}
+
+TEST_F(LauncherTest, ServerIgnoringRangeStillGivesACorrectArchive) {
+    SetLocalVersion("1.0.4");
+    // Larger than one request cut: a full answer must not be cut and restarted forever.
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(100, 6)}}, 12'000'000);
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p105.zip", std::string(5000, 'j')); // junk that a 200 answer must replace
+    server->SetFaults({.ignoreRange = true});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("Zip--BreakpointResume:下载成功"));
+    EXPECT_EQ(Ranges(FileRequests("GET")), std::vector<std::string>{"bytes=5000-"});
+    EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+}
+
+TEST_F(LauncherTest, ZipSlipArchiveIsRefusedAndTheResumeRecordKept) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"ok.txt", "fine"}, {"../evil.txt", "evil"}});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
+    Pump([] { return false; }, 0.2);
+    EXPECT_FALSE(fs::exists(root / "persistent" / "evil.txt"));
+    EXPECT_FALSE(fs::exists(Res() / "ok.txt"));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    EXPECT_TRUE(fs::exists(Temp() / "p105.zip"));
+    EXPECT_EQ(ReadAll(Temp() / "breakpointVersion.json"), R"({"version":"1.0.5"})");
+    EXPECT_FALSE(log->Contains("再次请求！！！"));
+}
+
+TEST_F(LauncherTest, MalformedPatchRepliesAreLoggedAndChangeNothing) {
+    struct Case {
+        std::string body;
+        std::string expectedLog;
+    };
+    const std::string entry = R"("version":"1.0.5","url":"http://127.0.0.1:1/files/p.zip","file":"p.zip")";
+    const Case cases[] = {
+        {R"({"code":0,"data":[{"version":"1.0.5")", "热更应答无效：PatchFile: not valid JSON"},
+        {R"({"code":"0","data":[]})", "热更应答无效：PatchFile: member \"code\" must be a 32-bit integer"},
+        {R"({"code":0,"data":{}})", "热更应答无效：PatchFile: member \"data\" must be an array"},
+        {R"({"code":0,"data":[{)" + entry + R"(,"size":-5}]})",
+         "热更应答无效：PatchData[0]: member \"size\" must be a non-negative integer"},
+        {R"({"code":0,"data":[{)" + entry + R"(,"size":1e30}]})",
+         "热更应答无效：PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
+        {R"({"code":0,"data":[{"version":"1.0","url":"u","file":"p.zip","size":1}]})",
+         "热更应答无效：version \"1.0\" needs three dot-separated numbers"},
+        {R"({"code":0,"data":[{"version":"1.0.5","url":"u","file":"../../x.zip","size":1}]})",
+         "补丁文件名无效：\"../../x.zip\" is not a plain file name"},
+    };
+    SetLocalVersion("1.0.4");
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p.zip", "partial");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        server->SetFaults({.listBody = c.body});
+        log->Clear();
+        HotLoadManager::Reset();
+        auto* main = StartMain();
+        ASSERT_TRUE(PumpUntilLog(c.expectedLog, 10)) << ::testing::PrintToString(log->Texts());
+        Pump([] { return false; }, 0.05);
+        EXPECT_TRUE(FileRequests("HEAD").empty());
+        EXPECT_EQ(ReadAll(Temp() / "p.zip"), "partial");
+        EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+        engine::Object::DestroyImmediate(main->gameObject());
+    }
+}
+
+TEST_F(LauncherTest, HeadWithoutLengthIsLoggedAndRetriedByTheWatchdog) {
+    SetLocalVersion("1.0.4");
+    const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
+    server->SetFaults({.noContentLength = true});
+    StartMain();
+    ASSERT_TRUE(
+        PumpUntilLog("Zip--BreakpointResume:获取大小失败: the HEAD answer has no usable Content-Length: " +
+                     fmt::format("http://127.0.0.1:{}/files/p105.zip", server->Port())));
+    EXPECT_TRUE(FileRequests("GET").empty());
+    server->SetFaults({});
+    ASSERT_TRUE(PumpUntilLog("下载超时！！！！！！"));
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "x");
+}
+
+TEST_F(LauncherTest, TruncatedArchiveFailsTheUnpackAndKeepsTheDownload) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
+    const std::string whole = ReadAll(root / "server" / "p105.zip");
+    const std::string cut = whole.substr(0, whole.size() - 30);
+    WriteAll(root / "server" / "p105.zip", cut);
+    // The server cannot read a cut archive's version itself, so the list names it.
+    server->SetFaults(
+        {.listBody = fmt::format(
+             R"({{"code":0,"desc":"","data":[{{"version":"1.0.5","url":"{}/files/p105.zip","file":"p105.zip","size":{}}}]}})",
+             server->BaseUrl(), cut.size())});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    EXPECT_TRUE(fs::exists(Temp() / "p105.zip"));
+    EXPECT_TRUE(fs::exists(Temp() / "breakpointVersion.json"));
+}
+
+TEST_F(LauncherTest, FullDiskKeepsThePartialArchiveAndTheRecord) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(3'000'000, 7)}});
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 1'000'000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    StartMain();
+    const bool logged = PumpUntilLog("File too large");
+    setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(logged);
+    EXPECT_TRUE(log->Contains(fmt::format("Zip--BreakpointResume:下载失败cannot write {}: File too large",
+                                          (Temp() / "p105.zip").string())));
+    EXPECT_LE(fs::file_size(Temp() / "p105.zip"), 1'000'000u);
+    EXPECT_EQ(ReadAll(Temp() / "breakpointVersion.json"), R"({"version":"1.0.5"})");
+    // With room again the watchdog's next attempt finishes the same archive.
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(fs::file_size(Res() / "a.bin"), 3'000'000u);
+}
+
+} // namespace
+} // namespace launcher::testing

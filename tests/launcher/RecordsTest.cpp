@@ -1,0 +1,199 @@
+// Update records, the version rule, the endpoint table and the build settings.
+#include "engine/core/Log.h"
+#include "launcher/DataManager.h"
+#include "launcher/HotLoadManager.h"
+#include "launcher/Manifest.h"
+#include "launcher/PatchFile.h"
+#include "launcher/UpdateRecords.h"
+#include "launcher/VersionConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using CoolFramework::HotLoadManager;
+using CT = DataManager::ConnectType;
+
+TEST(IsLoadHot, ComparesThreeFieldsAsNumbers) {
+    struct Case {
+        const char* remote;
+        const char* local;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"1.2.10", "1.2.9", true}, {"2.0.0", "1.9.9", true},  {"1.3.0", "1.2.9", true},
+        {"1.2.3", "1.2.3", false}, {"1.2.3", "1.3.0", false}, {"1.2.3.9", "1.2.3", false},
+        {"1.0.5", "0.0.0", true},  {"1.1.0", "1.2.5", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HotLoadManager::IsLoadHot(c.remote, c.local), c.newer) << c.remote << " vs " << c.local;
+    for (const char* bad : {"1.2", "a.b.c", "", "1..2", "1.2.x"})
+        EXPECT_THROW(HotLoadManager::IsLoadHot(bad, "1.0.0"), std::invalid_argument) << bad;
+}
+
+TEST(PatchFile, ReadsMembersAndKeepsDefaults) {
+    const auto p = CoolFramework::PatchFile::FromJson(
+        R"({"code":0,"data":[{"version":"1.0.5","url":"http://h/p.zip","file":"p.zip","size":5000000},
+                             {"version":"1.0.6","url":"u","file":"q.zip","size":2.0e3}],"extra":1})");
+    EXPECT_EQ(p.code, 0);
+    EXPECT_EQ(p.desc, "");
+    ASSERT_EQ(p.data.size(), 2u);
+    EXPECT_EQ(p.data[0].size, 5000000u);
+    EXPECT_EQ(p.data[1].size, 2000u);
+    EXPECT_EQ(p.data[1].file, "q.zip");
+    EXPECT_TRUE(CoolFramework::PatchFile::FromJson(R"({"code":0,"data":[]})").data.empty());
+}
+
+TEST(PatchFile, BadRepliesNameTheMember) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "PatchFile: not valid JSON"},
+        {"[1]", "PatchFile: expected a JSON object"},
+        {R"({"code":1.5})", "PatchFile: member \"code\" must be a 32-bit integer"},
+        {R"({"code":4294967296})", "PatchFile: member \"code\" must be a 32-bit integer"},
+        {R"({"desc":3})", "PatchFile: member \"desc\" must be a string"},
+        {R"({"data":[1]})", "PatchData[0]: expected a JSON object"},
+        {R"({"data":[{"size":"12"}]})",
+         "PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
+        {R"({"data":[{"size":1.5}]})", "PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
+        {R"({"data":[{"url":false}]})", "PatchData[0]: member \"url\" must be a string"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            CoolFramework::PatchFile::FromJson(text);
+            ADD_FAILURE() << text;
+        } catch (const CoolFramework::RecordError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Manifest, KeepsFileOrderAndSplitsTheVersion) {
+    const auto m = CoolFramework::Manifest::FromJson(
+        R"({"Assets":{"/z.ab":{"Name":"z","Size":3},"/a.ab":{},"/m/x.ab":{"MD5":"00"}},"Version":"2.10.7"})");
+    ASSERT_EQ(m.Assets.size(), 3u);
+    EXPECT_EQ(m.Assets[0].first, "/z.ab");
+    EXPECT_EQ(m.Assets[1].first, "/a.ab");
+    EXPECT_EQ(m.Assets[2].second.MD5, "00");
+    EXPECT_EQ(m.GetFirstVersion(), 2);
+    EXPECT_EQ(m.GetSecondVersion(), 10);
+    EXPECT_EQ(m.GetThirdVersion(), 7);
+    EXPECT_EQ(CoolFramework::Manifest::FromJson("{}").PackageUrl, "");
+    EXPECT_EQ(CoolFramework::VersionConfig::FromJson("{}").version, "0.0.0");
+    EXPECT_EQ(CoolFramework::VersionConfig{"1.0.5"}.ToJson(), R"({"version":"1.0.5"})");
+}
+
+class DataManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        log = engine::LogCapture::Install();
+        DataManager::ResetToDefaults();
+        auto& e = DataManager::endpoints();
+        e.testHost1 = "t1";
+        e.testHost2 = "t2";
+        e.productionHost = "prod";
+        e.cdnHost = "cdn";
+        e.developBase = "dev";
+        e.releaseBase = "rel";
+        e.reviewBase = "rev";
+        e.intranetBase = "int";
+        e.productBase = "pro";
+        e.channelBase = "ch/9";
+        e.packageRoot = "pkg";
+        e.packageA = "A";
+        e.packageB = "B";
+        e.appVersion = "1.0.5";
+    }
+    void TearDown() override {
+        DataManager::ResetToDefaults();
+        log->Uninstall();
+        engine::Log::SetStderrEnabled(true);
+    }
+    std::shared_ptr<engine::LogCapture> log;
+};
+
+TEST_F(DataManagerTest, EndpointTableFollowsTheConnectType) {
+    struct Row {
+        CT type;
+        const char *ws, *feedback, *err, *patches, *hot, *cdn, *apk;
+    };
+    const Row rows[] = {
+        {CT::Develop, "ws://t1/dev", "http://t1/dev/feedback", "http://t1/dev/exception",
+         "http://t1/ch/9/patches", "https://prod/pkg/A", "https://cdn/pkg/A", "v1.0.5D"},
+        {CT::Release, "wss://prod/rel", "http://t1/rel/feedback", "http://prod/rel/exception", "",
+         "https://prod/pkg/B", "https://cdn/pkg/B", "v1.0.5R"},
+        {CT::Review, "ws://t1/rev", "http://t1/rev/feedback", "http://t1/rev/exception", "", "", "",
+         "v1.0.5S"},
+        {CT::Intranet, "ws://t2:8080/int", "http://t2/int/feedback", "http://t2/int/exception", "", "", "",
+         "v1.0.5I"},
+        {CT::Product, "wss://prod/pro", "https://prod/pro/feedback", "https://prod/pro/exception",
+         "https://prod/ch/9/patches", "https://prod/pkg/A", "https://cdn/pkg/A", "v1.0.5"},
+        {static_cast<CT>(9), "", "", "", "", "", "", ""},
+    };
+    for (const Row& r : rows) {
+        DataManager::CurConnectType = r.type;
+        SCOPED_TRACE(static_cast<int>(r.type));
+        EXPECT_EQ(DataManager::WebSocketUrl(), r.ws);
+        EXPECT_EQ(DataManager::FeedbackUrl(), r.feedback);
+        EXPECT_EQ(DataManager::ErrCollectUrl(), r.err);
+        EXPECT_EQ(DataManager::PatchesUrl(), r.patches);
+        EXPECT_EQ(DataManager::HotPackageUrl(), r.hot);
+        EXPECT_EQ(DataManager::CdnPackageUrl(), r.cdn);
+        EXPECT_EQ(DataManager::ApkVersion(), r.apk);
+    }
+    DataManager::CurConnectType = CT::Develop;
+    EXPECT_EQ(HotLoadManager::GetPatchesUrl("1.0.4"), "http://t1/ch/9/patches?version=1.0.4&apkver=1.0.5");
+    EXPECT_EQ(HotLoadManager::GetReportUrl(), "http://t1/ch/9/patches");
+    DataManager::CurConnectType = CT::Release;
+    EXPECT_EQ(HotLoadManager::GetPatchesUrl("1.0.4"), "?version=1.0.4&apkver=1.0.5");
+}
+
+TEST_F(DataManagerTest, BuildSettingsApplyWholeOrNotAtAllAndNeverEchoSecrets) {
+    const std::string sign(64, 'a');
+    ASSERT_TRUE(DataManager::ApplyBuildSettings(
+        R"({"connectType":"Develop","useLocalRes":true,"testHost1":"127.0.0.1:9","appId_Test":77,"appSign_Test":")" +
+            sign + R"("})",
+        "settings.json"));
+    EXPECT_EQ(DataManager::CurConnectType, CT::Develop);
+    EXPECT_TRUE(DataManager::UseLocalRes);
+    EXPECT_EQ(DataManager::appId_Test, 77u);
+    EXPECT_EQ(DataManager::appSign_Test, sign);
+    EXPECT_EQ(DataManager::PatchesUrl(), "http://127.0.0.1:9/ch/9/patches");
+
+    const std::string leaked = "secret-not-hex";
+    EXPECT_FALSE(DataManager::ApplyBuildSettings(
+        R"({"connectType":"Release","appSign_Release":")" + leaked + R"("})", "settings.json"));
+    EXPECT_EQ(DataManager::CurConnectType, CT::Develop) << "a bad member applies nothing";
+    EXPECT_FALSE(DataManager::ApplyBuildSettings("{", "settings.json"));
+    ::setenv("KESTREL_LIVE_APP_SIGN_RELEASE", std::string(64, 'b').c_str(), 1);
+    ::setenv("KESTREL_LIVE_APP_SIGN_TEST", "also-secret", 1);
+    EXPECT_TRUE(DataManager::ApplyBuildSettings("{}", "settings.json"));
+    ::unsetenv("KESTREL_LIVE_APP_SIGN_RELEASE");
+    ::unsetenv("KESTREL_LIVE_APP_SIGN_TEST");
+    EXPECT_EQ(DataManager::appSign_Release, std::string(64, 'b'));
+    EXPECT_EQ(DataManager::appSign_Test, sign);
+    for (const auto& line : log->Texts()) {
+        EXPECT_EQ(line.find(leaked), std::string::npos) << line;
+        EXPECT_EQ(line.find("also-secret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(sign), std::string::npos) << line;
+    }
+    EXPECT_EQ(
+        log->Count(
+            "build settings settings.json: appSign_Release must be 64 hexadecimal digits; defaults kept"),
+        1u)
+        << ::testing::PrintToString(log->Texts());
+}
+
+TEST_F(DataManagerTest, ResetLiveDataClearsRoomAndRole) {
+    DataManager::roomId = "r";
+    DataManager::streamId = "s";
+    DataManager::PlayerType = 2;
+    DataManager::ResetLiveData();
+    EXPECT_EQ(DataManager::roomId, "");
+    EXPECT_EQ(DataManager::streamId, "");
+    EXPECT_EQ(DataManager::PlayerType, 0);
+}
+
+} // namespace
