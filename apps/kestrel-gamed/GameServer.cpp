@@ -201,7 +201,7 @@ struct GameServer::Impl {
             res.set(http::field::server, "kestrel-gamed");
             const std::string_view target(req.target().data(), req.target().size());
             const std::string_view path = target.substr(0, target.find('?'));
-            if (path == "/exception" && req.method() == http::verb::post) {
+            if (path.ends_with("/exception") && req.method() == http::verb::post) {
                 AddReport(req.body());
                 res.result(http::status::ok);
                 res.set(http::field::content_type, "application/json");

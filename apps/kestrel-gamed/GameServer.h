@@ -17,9 +17,11 @@
 // Byte i of every pushed binary message is i % 251. A script that does not parse is
 // answered with HTTP 400 naming the bad step.
 //
-// HTTP: POST /exception takes the exception-report form (URL-encoded); every report is
-// kept, in field order, as one JSON line: whole in memory (Reports()), and with the
-// login token masked as "***" in the reports file and in the answer to GET /reports.
+// HTTP: a POST to any path ending in /exception (the report addresses of the server
+// sets look like /dev/exception) takes the exception-report form (URL-encoded); every
+// report is kept, in field order, as one JSON line: whole in memory (Reports()), and
+// with the login token masked as "***" in the reports file and in the answer to
+// GET /reports.
 #pragma once
 
 #include <cstdint>
