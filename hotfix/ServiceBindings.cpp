@@ -4,6 +4,7 @@
 
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/ContentAssets.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -17,6 +18,7 @@
 #include "resources/ResLoader.h"
 #include "ui/CommonObjectPool.h"
 #include "ui/DebugMessage.h"
+#include "ui/WidgetDragHandler.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
@@ -279,6 +281,27 @@ void Console_SetLogBtn(int id, int go) {
         console->logBtn = Find<engine::GameObject>(go);
 }
 
+// WidgetDragHandler -----------------------------------------------------------------
+
+// The item raises each step into the managed wrapper, which keeps the callbacks and data.
+void RaiseDragStep(int id, int step, engine::Vector2 delta, engine::GameObject* surface) {
+    engine::mono::Runtime::CallStatic("CoolFramework.WidgetDragHandler", "Raise",
+                                      {id, step, delta.x, delta.y, engine::mono::Wrap(surface)});
+}
+
+void Drag_Hook(int id) {
+    auto* item = Find<CoolFramework::WidgetDragHandler>(id);
+    if (!item)
+        return;
+    item->OnDragDropStartHandler = [id](const std::any&) { RaiseDragStep(id, 0, {}, nullptr); };
+    item->OnDragDropMoveHandler = [id](engine::Vector2 delta, const std::any&) {
+        RaiseDragStep(id, 1, delta, nullptr);
+    };
+    item->OnDragDropReleaseHandler = [id](engine::GameObject* surface, const std::any&) {
+        RaiseDragStep(id, 2, {}, surface);
+    };
+}
+
 // AStarRoadSeeker -------------------------------------------------------------------
 
 // keys[i] is the cell key of node i; cells holds (Cx, Cy, Pass) per node. The route comes
@@ -346,4 +369,8 @@ void ServiceBindings::Register() {
     add("CommonObjectPool::Internal_Get", &Pool_Get);
     add("CommonObjectPool::Internal_Remove", &Pool_Remove);
     add("Map.AStarRoadSeeker::Internal_SeekPath", &Seeker_SeekPath);
+    add("CoolFramework.WidgetDragHandler::Internal_Hook", &Drag_Hook);
+    // Hot-fix code finds the drag item by its class name.
+    if (!engine::ComponentRegistry::IsRegistered("WidgetDragHandler"))
+        engine::ComponentRegistry::Register<CoolFramework::WidgetDragHandler>("WidgetDragHandler");
 }

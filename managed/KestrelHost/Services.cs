@@ -68,6 +68,46 @@ namespace CoolFramework
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Internal_HasManifest();
     }
 
+    // The toolkit's drag-and-drop item with callbacks for each step; each callback gets
+    // the item's data. Callbacks and data stay on this side; the host raises the steps.
+    public sealed class WidgetDragHandler : Behaviour
+    {
+        // Items with callbacks, by instance id: the wrapper must outlive the caller's reference.
+        static readonly Dictionary<int, WidgetDragHandler> s_withHandlers = new Dictionary<int, WidgetDragHandler>();
+
+        Action<object> m_start;
+        Action<Vector2, object> m_move;
+        Action<GameObject, object> m_release;
+
+        public object data;
+
+        public Action<object> OnDragDropStartHandler { get { return m_start; } set { m_start = value; Hook(); } }
+        public Action<Vector2, object> OnDragDropMoveHandler { get { return m_move; } set { m_move = value; Hook(); } }
+        public Action<GameObject, object> OnDragDropReleaseHandler { get { return m_release; } set { m_release = value; Hook(); } }
+
+        void Hook()
+        {
+            s_withHandlers[m_id] = this;
+            Internal_Hook(m_id);
+        }
+
+        // Called by the host for each drag step: 0 start, 1 move, 2 release.
+        static void Raise(int id, int step, float dx, float dy, GameObject surface)
+        {
+            WidgetDragHandler item;
+            if (!s_withHandlers.TryGetValue(id, out item)) return;
+            if (!(item as Kestrel.Object)) { s_withHandlers.Remove(id); return; }
+            switch (step)
+            {
+                case 0: if (item.m_start != null) item.m_start(item.data); break;
+                case 1: if (item.m_move != null) item.m_move(new Vector2(dx, dy), item.data); break;
+                default: if (item.m_release != null) item.m_release(surface, item.data); break;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Hook(int id);
+    }
+
     // The on-screen debug console (the one that woke last).
     public sealed class DebugMessage : Behaviour
     {

@@ -78,6 +78,19 @@ namespace HotFixServices
             return seen;
         }
 
+        static readonly List<string> s_drag = new List<string>();
+
+        public static void HookDrag(GameObject go)
+        {
+            var item = go.GetComponent<WidgetDragHandler>();
+            item.data = "card-3";
+            item.OnDragDropStartHandler = d => s_drag.Add("start " + d);
+            item.OnDragDropMoveHandler = (delta, d) => s_drag.Add("move " + delta.x + "," + delta.y + " " + d);
+            item.OnDragDropReleaseHandler = (surface, d) => s_drag.Add("release " + (surface == null ? "none" : surface.name) + " " + d);
+        }
+
+        public static string DragSteps() { return string.Join("|", s_drag.ToArray()); }
+
         public static void EnterLiveRoom(string roomId)
         {
             ZegoUtils.CreateEngine();

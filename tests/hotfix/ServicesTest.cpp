@@ -9,6 +9,7 @@
 #include "tests/engine/mono/ManagedFixture.h"
 #include "ui/CommonObjectPool.h"
 #include "ui/DebugMessage.h"
+#include "ui/WidgetDragHandler.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,20 @@ TEST_F(ServicesTest, PoolHandsOutParkedCopiesUnderTheParent) {
     EXPECT_EQ(made, 2);
     // The removed copy is parked again, ready for the next Get.
     EXPECT_EQ(CommonObjectPool::PoolDic["Effect/Fire"].size(), 1u);
+}
+
+TEST_F(ServicesTest, DragCallbacksSetByHotFixCodeGetEachStepWithTheItemsData) {
+    auto* go = engine::GameObject::Create("Card");
+    auto* item = go->AddComponent<CoolFramework::WidgetDragHandler>();
+    auto* slot = engine::GameObject::Create("Slot");
+    Call("HookDrag", {engine::mono::Wrap(go)});
+    ASSERT_TRUE(item->OnDragDropStartHandler && item->OnDragDropMoveHandler &&
+                item->OnDragDropReleaseHandler);
+
+    item->OnDragDropStartHandler(item->data);
+    item->OnDragDropMoveHandler({2.5f, -1}, item->data);
+    item->OnDragDropReleaseHandler(slot, item->data);
+    EXPECT_EQ(Call("DragSteps"), "start card-3|move 2.5,-1 card-3|release Slot card-3");
 }
 
 TEST_F(ServicesTest, GameWebSocketFieldsReadAndWriteMainsConnection) {
