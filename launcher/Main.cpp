@@ -717,3 +717,12 @@ void Main::HandOver() {
     engine::Log::Error(fmt::format("hot-fix runtime not installed: {} read ({} bytes), hand-over stops",
                                    HotLoadManager::dllName, fs.size()));
 }
+
+// ---- LiveVideo ----
+// InstallLiveVideo is defined in livevideo/MainLiveVideo.cpp (library kestrel_livevideo_main).
+// ---- end LiveVideo ----
+
+// ---- Account ----
+// The account callbacks, RegisterAccountCallbacks and InstallAccountBridge are defined in
+// platform/MainAccount.cpp (library kestrel_platform_main).
+// ---- end Account ----
