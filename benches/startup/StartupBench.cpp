@@ -1,0 +1,158 @@
+// startup_bench: wall time from starting the kestrel process to the hot-fix "init" call
+// (its first log line, "HotFix_Main.init"), against a patch server and game server in
+// this process on 127.0.0.1:
+//   NoPatch      the persistent-data folder is already at 1.0.2: one patch check, nothing
+//                to fetch, straight to the hand-over
+//   TwoPatches   a fresh folder every time: packaged copy, patches 1.0.1 and 1.0.2
+//                downloaded, reported and unpacked, then the hand-over
+// Each iteration's time is measured by hand from the spawn to the line on the client's
+// output; stopping the client afterwards is not counted.
+#include "apps/kestrel-gamed/GameServer.h"
+#include "apps/kestrel-patchd/PatchServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if KESTREL_STARTUP_HOTFIX
+constexpr const char* kInitLine = "HotFix_Main.init";
+#else
+// Without the hot-fix host in the build the client stops at the hand-over.
+constexpr const char* kInitLine = "资源加载完成，进入游戏！";
+#endif
+
+fs::path BinDir() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+struct Servers {
+    kestrel::patchd::PatchServer patches{
+        {.root = (BinDir() / "../content/patches").lexically_normal().string()}};
+    kestrel::gamed::GameServer game{{}};
+    fs::path dir = fs::temp_directory_path() / ("kestrel-startup-bench-" + std::to_string(::getpid()));
+    fs::path settings = dir / "settings.json";
+
+    Servers() {
+        patches.Start();
+        game.Start();
+        fs::create_directories(dir);
+        std::ofstream(settings) << "{\"connectType\": \"Develop\", \"testHost1\": \"127.0.0.1:"
+                                << patches.Port() << "\", \"gameServerHost\": \"127.0.0.1:" << game.Port()
+                                << "\"}\n";
+    }
+    ~Servers() {
+        game.Stop();
+        patches.Stop();
+        fs::remove_all(dir);
+    }
+};
+
+// Starts the client on data, returns the seconds until kInitLine appeared (negative when
+// it never did), then stops the client.
+double TimeToInit(const Servers& s, const fs::path& data) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const std::string program = (BinDir() / "kestrel").string();
+    std::vector<std::string> args = {program,       "--settings", s.settings.string(), "--data",
+                                     data.string(), "--headless", "--frames",          "100000",
+                                     "--fps",       "240",        "--quit-on-log",     kInitLine};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return -1;
+    }
+    std::string text;
+    double seconds = -1;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0)
+            break;
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (seconds < 0 && text.find(kInitLine) != std::string::npos)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (seconds < 0)
+        ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    if (seconds < 0)
+        std::fprintf(stderr, "startup_bench: the client never logged \"%s\":\n%s\n", kInitLine, text.c_str());
+    return seconds;
+}
+
+void BM_StartToInit_NoPatch(benchmark::State& state) {
+    Servers s;
+    const fs::path data = s.dir / "data";
+    if (TimeToInit(s, data) < 0) { // brings the folder to 1.0.2
+        state.SkipWithError("the first start did not reach the hot-fix entry");
+        return;
+    }
+    for (auto _ : state) {
+        const double t = TimeToInit(s, data);
+        if (t < 0) {
+            state.SkipWithError("the client did not reach the hot-fix entry");
+            return;
+        }
+        state.SetIterationTime(t);
+    }
+}
+BENCHMARK(BM_StartToInit_NoPatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartToInit_TwoPatches(benchmark::State& state) {
+    Servers s;
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path data = s.dir / ("fresh-" + std::to_string(run++));
+        const double t = TimeToInit(s, data);
+        if (t < 0) {
+            state.SkipWithError("the client did not reach the hot-fix entry");
+            return;
+        }
+        state.SetIterationTime(t);
+        state.PauseTiming();
+        fs::remove_all(data);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToInit_TwoPatches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
