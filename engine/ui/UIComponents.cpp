@@ -19,6 +19,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UISpriteAnimation.h"
 #include "engine/ui/UITable.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
@@ -32,6 +33,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<UIPanel>("UIPanel");
     ComponentRegistry::Register<UILabel>("UILabel");
     ComponentRegistry::Register<UISprite>("UISprite");
+    ComponentRegistry::Register<UISpriteAnimation>("UISpriteAnimation");
     ComponentRegistry::Register<UITexture>("UITexture");
     ComponentRegistry::Register<UIButton>("UIButton");
     ComponentRegistry::Register<UIEventListener>("UIEventListener");

@@ -4,6 +4,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UISpriteAnimation.h"
 #include "engine/ui/UITexture.h"
 
 using namespace engine;
@@ -54,6 +55,58 @@ TEST_F(UITest, FilledSpriteDrawsOnlyItsShare) {
     }
     EXPECT_NEAR(minX, 0, 1e-3) << "half a turn clockwise from the top covers the right half";
     EXPECT_NEAR(maxX, 100, 1e-3);
+}
+
+// Frames of one prefix in natural order at the frame rate, looping or stopping at the
+// end; a new prefix starts from its first frame.
+TEST_F(UITest, SpriteAnimationPlaysThePrefixFramesInNaturalOrder) {
+    auto atlas = std::make_shared<UIAtlas>(std::make_shared<Texture2D>(64, 64));
+    for (int i = 1; i <= 10; ++i)
+        atlas->AddSprite({"run_left_" + std::to_string(i), 0, 0, 10 + i, 20});
+    atlas->AddSprite({"run_leftup_1", 0, 0, 5, 5});
+    atlas->AddSprite({"idle_down_01", 0, 0, 30, 40});
+    atlas->AddSprite({"idle_down_02", 0, 0, 31, 40});
+    UISprite* s = MakeSprite("Figure", {0, 0, 0}, 50, 50);
+    s->SetAtlas(atlas);
+    auto* anim = s->gameObject()->AddComponent<UISpriteAnimation>();
+    anim->framesPerSecond = 10;
+    anim->SetNamePrefix("run_left_");
+    ASSERT_EQ(anim->Frames().size(), 10u) << "run_leftup_1 has another prefix";
+    EXPECT_EQ(anim->Frames()[1], "run_left_2");
+    EXPECT_EQ(anim->Frames()[9], "run_left_10");
+    EXPECT_EQ(s->SpriteName(), "run_left_1");
+
+    Frame(0.05);
+    Frame(0.1);
+    EXPECT_EQ(s->SpriteName(), "run_left_2");
+    Frame(0.3); // several frames in one long step
+    EXPECT_EQ(s->SpriteName(), "run_left_5");
+    Frame(0.5);
+    EXPECT_EQ(s->SpriteName(), "run_left_10");
+    Frame(0.1);
+    EXPECT_EQ(s->SpriteName(), "run_left_1") << "loops";
+
+    anim->SetNamePrefix("run_left_"); // same prefix: goes on
+    EXPECT_EQ(s->SpriteName(), "run_left_1");
+    Frame(0.1);
+    EXPECT_EQ(s->SpriteName(), "run_left_2");
+
+    anim->loop = false;
+    anim->snap = true;
+    anim->SetNamePrefix("idle_down_");
+    EXPECT_EQ(s->SpriteName(), "idle_down_01");
+    EXPECT_EQ(s->Width(), 30);
+    Frame(0.1);
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_EQ(s->SpriteName(), "idle_down_02");
+    EXPECT_EQ(s->Width(), 31);
+    EXPECT_FALSE(anim->IsPlaying()) << "stops on the last frame";
+
+    anim->SetNamePrefix("missing_");
+    EXPECT_TRUE(anim->Frames().empty());
+    Frame(0.2);
+    EXPECT_EQ(s->SpriteName(), "idle_down_02") << "no frames: the sprite stays";
 }
 
 TEST_F(UITest, SlicedSpriteKeepsItsBorders) {
