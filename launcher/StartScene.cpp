@@ -4,12 +4,20 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "launcher/HotLoadUI.h"
 #include "launcher/Main.h"
 
 namespace {
+
+void SetLayerRecursively(engine::GameObject* go, int layer) {
+    go->SetLayer(layer);
+    for (const auto& child : go->Children())
+        SetLayerRecursively(child.get(), layer);
+}
 
 engine::UILabel* AddLabel(engine::Transform* parent, const char* name, engine::Vector3 position, int size) {
     auto* go = engine::GameObject::Create(name, parent);
@@ -23,8 +31,9 @@ engine::UILabel* AddLabel(engine::Transform* parent, const char* name, engine::V
 } // namespace
 
 Main* BuildStartScene() {
-    auto* root = engine::GameObject::Create("UI Root");
-    root->AddComponent<engine::UIPanel>();
+    // The root, its panel and the UI camera; GetUIRootScale reads the root's scale.
+    engine::UIRoot::Setup ui = engine::UIRoot::Create();
+    engine::GameObject* root = ui.root;
     auto* mainGo = engine::GameObject::Create("Main", root->transform());
     auto* main = mainGo->AddComponent<Main>();
     engine::Transform* at = mainGo->transform();
@@ -60,6 +69,18 @@ Main* BuildStartScene() {
     main->desLabel = AddLabel(loading->transform(), "desLabel", {-200, -470, 0}, 22);
     main->progressLabel = AddLabel(loading->transform(), "progressLabel", {0, -470, 0}, 22);
     main->speed = AddLabel(loading->transform(), "speed", {200, -470, 0}, 22);
+    auto* sliderGo = engine::GameObject::Create("progressBar", loading->transform());
+    sliderGo->transform()->SetLocalPosition({0, -520, 0});
+    auto* track = sliderGo->AddComponent<engine::UISprite>();
+    track->SetDimensions(600, 20);
+    auto* sliderFill =
+        engine::GameObject::Create("Foreground", sliderGo->transform())->AddComponent<engine::UISprite>();
+    sliderFill->SetType(engine::UISprite::Type::Filled);
+    sliderFill->SetDimensions(600, 20);
+    auto* slider = sliderGo->AddComponent<engine::UISlider>();
+    slider->SetForeground(sliderFill);
+    slider->SetValue(0);
+    main->progressBar = slider;
 
     auto* mask = engine::GameObject::Create("videoMask", at);
     mask->AddComponent<engine::UISprite>()->SetDimensions(720, 1280);
@@ -74,5 +95,6 @@ Main* BuildStartScene() {
     button->AddComponent<engine::UISprite>()->SetDimensions(200, 64);
     button->AddComponent<engine::UIButton>();
     main->PopUpBtn = button;
+    SetLayerRecursively(mainGo, ui.uiRoot->gameObject()->Layer());
     return main;
 }

@@ -1,6 +1,7 @@
-// The start scene: the UI root with Main and the widgets it drives (start background,
-// top bar with the version lines, copy progress display, loading screen with the
-// download labels and slider, video mask, start popup).
+// The start scene: a UI root (UIRoot, panel, UI camera) with Main on its child "Main"
+// and the widgets Main drives (start background, top bar with the version lines, copy
+// progress display, loading screen with the download labels and slider, video mask,
+// start popup), every scene reference of Main assigned.
 //
 //   Main* main = BuildStartScene();   // in the active scene; Main starts next frame
 #pragma once
