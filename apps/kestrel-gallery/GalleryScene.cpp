@@ -20,6 +20,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UISpriteAnimation.h"
 #include "engine/ui/UITable.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
@@ -63,6 +64,10 @@ std::shared_ptr<UIAtlas> MakeAtlas() {
     atlas->AddSprite({"dot", 32, 0, 32, 32});
     atlas->AddSprite({"frame", 0, 32, 24, 24, 6, 6, 6, 6});
     atlas->AddSprite({"tick", 32, 32, 24, 24});
+    // Frames of a sprite animation, drawn from the pictures above.
+    atlas->AddSprite({"anim_1", 32, 0, 32, 32});
+    atlas->AddSprite({"anim_2", 0, 32, 24, 24});
+    atlas->AddSprite({"anim_3", 32, 32, 24, 24});
     return atlas;
 }
 
@@ -380,6 +385,13 @@ Gallery BuildGallery() {
     ta->to = 0.3f;
     ta->duration = 1.5f;
     ta->style = UITweener::Style::PingPong;
+
+    // A sprite animation cycling through three frames.
+    GameObject* animGo = Child(root, "Animation", {-80, -420, 0});
+    AddSprite(animGo, g.atlas, "anim_1", 56, 56, {0.9f, 0.6f, 1, 1}, 3);
+    g.animation = animGo->AddComponent<UISpriteAnimation>();
+    g.animation->framesPerSecond = 3;
+    g.animation->SetNamePrefix("anim_");
 
     // Drag and drop.
     GameObject* target = Child(root, "DropTarget", {160, -520, 0});

@@ -16,6 +16,7 @@ class UIPopupList;
 class UIScrollView;
 class UISlider;
 class UISprite;
+class UISpriteAnimation;
 class UITexture;
 class UIToggle;
 class UIProgressBar;
@@ -48,6 +49,7 @@ struct Gallery {
     engine::UIScrollView* scrollView = nullptr;
     engine::UIWrapContent* wrap = nullptr;
     engine::UILabel* dropResult = nullptr;
+    engine::UISpriteAnimation* animation = nullptr;
 };
 
 // Builds the gallery in the active scene.
