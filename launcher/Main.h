@@ -160,8 +160,10 @@ public:
 
     // Sections below belong to the subsystems that build on Main; each keeps its own.
 
-    // --- Resources: the facade's loads through resLoader, made on first use
-    // (resources/MainResources.cpp, library kestrel_resources_facade). ---
+    // ---- Resources ----
+    // The facade's loads through resLoader, made on first use (resources/MainResources.cpp,
+    // library kestrel_resources_facade). Linking these members also installs the pool
+    // and development-setting hooks (MainResources::InstallMainHooks).
     engine::Prefab* ResLoad(const std::string& address);
     engine::Sprite* ResSpriteLoad(const std::string& address);
     engine::Texture2D* ResTextureLoad(const std::string& address);
@@ -175,7 +177,7 @@ public:
     void DestroyGO(engine::GameObject* go);
     // Releases everything loaded through resLoader and drops it.
     void ReleaseResLoader();
-    // --- end Resources ---
+    // ---- end Resources ----
 
     // ---- LiveVideo ----
     // Makes the application quit destroy the live-video engine (hooks().destroyLiveVideo;
