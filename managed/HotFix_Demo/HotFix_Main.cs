@@ -21,6 +21,8 @@ namespace HotFix_Kestrel
         public const string Build = "1.0.0";
 #endif
         const int DemoUid = 10001;
+        // HotLoadManager.loadingUIPath + the panel's name.
+        const string LoadingPanel = "ui_4/loading/LoadingPanel";
 
         static GameObject s_panel, s_hero, s_status, s_reply;
         static int s_replies;
@@ -33,7 +35,7 @@ namespace HotFix_Kestrel
             if (main.startBack != null) main.startBack.SetActive(false);
             if (main.videoMask != null) main.videoMask.SetActive(false);
 
-            s_panel = main.CreateGO(HotLoadManager.loadingUIPath + "/LoadingPanel", mainObject.transform, 0, 0, 0);
+            s_panel = main.CreateGO(LoadingPanel, mainObject.transform, 0, 0, 0);
             if (s_panel != null)
             {
                 s_panel.transform.localPosition = new Vector3(0, 380, 0);
