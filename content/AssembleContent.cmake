@@ -1,8 +1,10 @@
 # Assembles the demo content from the built bundles and hot-fix assemblies
 # (cmake -P, run by content/CMakeLists.txt):
 #
-#   MODE=package  SRC=<content/res> BUNDLES=<dir> DLL=<dll> PDB=<pdb> OUT=<package dir>
+#   MODE=package  SRC=<content/res> BUILTIN=<content/Resources> BUNDLES=<dir> DLL=<dll>
+#                 PDB=<pdb> OUT=<package dir>
 #       OUT/res: the packaged "res" tree with manifest.json listing every file;
+#       OUT/Resources: the built-in resources ("resources://" addresses);
 #       OUT: the assembly and symbols again, for development loads
 #   MODE=patch    SRC=<content/patches/x> FILES=<src@dest,...> OUT=<folder>
 #       a patch folder: its version.json and the listed files
@@ -34,6 +36,7 @@ if(MODE STREQUAL "package")
        "{\n  \"Assets\": {\n${assets}\n  },\n  \"Version\": \"${version}\",\n  \"PackageUrl\": \"\"\n}\n")
   # The completion marker goes in last.
   file(COPY ${SRC}/CopyResEndFile.json DESTINATION ${res})
+  file(COPY ${BUILTIN}/ DESTINATION ${OUT}/Resources)
   file(COPY ${DLL} DESTINATION ${OUT})
   file(COPY_FILE ${PDB} ${OUT}/HotFix_Kestrel.pdb)
 elseif(MODE STREQUAL "patch")
