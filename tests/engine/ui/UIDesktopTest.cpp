@@ -6,15 +6,19 @@
 
 #include "engine/core/Clipboard.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPopupList.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISlider.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 
 #include <SDL2/SDL.h>
@@ -224,6 +228,28 @@ TEST_F(UIDesktopTest, DragAndDropAndTheWheelWorkWithTheRealPointer) {
     const float before = g.scrollView->transform()->LocalPosition().y;
     ClickAt(-180, -200, "5");
     EXPECT_TRUE(FramesUntil([&] { return g.scrollView->transform()->LocalPosition().y != before; }));
+}
+
+TEST_F(UIDesktopTest, PopupListOpensAndTakesTheClickedItemAndButtonsShowHover) {
+    std::string changedTo;
+    g.popup->onChange.Add([&] { changedTo = g.popup->Value(); });
+    ClickAt(-180, 30);
+    ASSERT_TRUE(FramesUntil([&] { return g.popup->IsOpen(); }));
+    const auto items = g.popup->ItemObjects();
+    ASSERT_EQ(items.size(), 3u);
+    const Vector3 second = g.ui.root->transform()->InverseTransformPoint(items[1]->transform()->Position());
+    ClickAt(second.x, second.y);
+    EXPECT_TRUE(FramesUntil([&] { return g.popup->Value() == "困难"; })) << g.popup->Value();
+    EXPECT_EQ(changedTo, "困难");
+    EXPECT_TRUE(FramesUntil([&] { return !g.popup->IsOpen(); }));
+
+    // The pointer resting over the cancel button tints its sprite; leaving restores it.
+    auto* cancel = g.ui.root->transform()->Find("CancelButton")->gameObject()->GetComponent<UISprite>();
+    ASSERT_NE(cancel, nullptr);
+    MoveTo(120, 290);
+    EXPECT_TRUE(FramesUntil([&] { return cancel->Tint().r < 0.95f; }));
+    MoveTo(120, 150);
+    EXPECT_TRUE(FramesUntil([&] { return cancel->Tint().r == 1.0f; }));
 }
 
 TEST_F(UIDesktopTest, WindowShowsWhatWasDrawn) {
