@@ -126,12 +126,13 @@ protected:
         }
         return false;
     }
-    // Window pixel (top-left origin) of a gallery root point: half a pixel per unit.
-    static std::string Px(float x) {
-        return std::to_string(static_cast<int>(std::lround(kWidth / 2 + x * 0.5f)));
+    // Window pixel (top-left origin) of a gallery root point: the 1280-unit reference
+    // height fills the window's height.
+    std::string Px(float x) const {
+        return std::to_string(static_cast<int>(std::lround(width / 2.0f + x * height / 1280.0f)));
     }
-    static std::string Py(float y) {
-        return std::to_string(static_cast<int>(std::lround(kHeight / 2 - y * 0.5f)));
+    std::string Py(float y) const {
+        return std::to_string(static_cast<int>(std::lround(height / 2.0f - y * height / 1280.0f)));
     }
     void MoveTo(float x, float y) {
         ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, Px(x), Py(y)}), 0);
@@ -166,6 +167,7 @@ protected:
     Display* xdisplay = nullptr;
     Window xwindow = 0;
     std::string windowId;
+    int width = kWidth, height = kHeight;
 };
 
 TEST_F(UIDesktopTest, ClicksTogglesAndTheSliderAnswerTheRealPointer) {
@@ -250,6 +252,22 @@ TEST_F(UIDesktopTest, PopupListOpensAndTakesTheClickedItemAndButtonsShowHover) {
     EXPECT_TRUE(FramesUntil([&] { return cancel->Tint().r < 0.95f; }));
     MoveTo(120, 150);
     EXPECT_TRUE(FramesUntil([&] { return cancel->Tint().r == 1.0f; }));
+}
+
+TEST_F(UIDesktopTest, ResizedWindowRescalesTheUiAndKeepsHitTesting) {
+    ASSERT_EQ(Xdotool({"windowsize", windowId, "540", "960"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return device->Width() == 540 && device->Height() == 960; }))
+        << device->Width() << "x" << device->Height();
+    width = 540;
+    height = 960;
+    auto shot = Frame();
+    ASSERT_EQ(shot->Width(), 540);
+    // The green fill at root (-30, 400) is at its new place: 0.75 pixels per unit.
+    const Color c = shot->GetPixel(270 - 22, 480 - 300);
+    EXPECT_GT(c.g, 0.7f) << ToString(c);
+    EXPECT_LT(c.r, 0.35f) << ToString(c);
+    ClickAt(-60, 290);
+    EXPECT_TRUE(FramesUntil([&] { return g.clickCount->Text() == "点击次数：1"; })) << g.clickCount->Text();
 }
 
 TEST_F(UIDesktopTest, WindowShowsWhatWasDrawn) {
