@@ -125,6 +125,19 @@ TEST_F(ClientTest, BadSettingsStopTheStartAtThePopupAndTheClientStillStopsCleanl
     EXPECT_GT(Load(dir / "shot.png").Colours(), 4u);
 }
 
+TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsScreenshot) {
+    const fs::path shot = dir / "signal.png";
+    ClientProcess client =
+        StartKestrel(Args(Settings(PatchHost(), GameHost()), {}, shot.string(), 1000000), dir / "client.log");
+    ASSERT_TRUE(client.WaitForLog(kEntered)) << ReadText(client.logFile);
+    ASSERT_EQ(::kill(client.pid, SIGTERM), 0);
+    const ClientRun run = client.Wait();
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_THAT(run.log, HasSubstr("(signal)"));
+    EXPECT_THAT(run.log, HasSubstr("screenshot: " + shot.string()));
+    EXPECT_GT(Load(shot).Colours(), 16u);
+}
+
 TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
     const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
     const ClientRun run = Run(Settings(closed, GameHost()), "热更请求失败", {}, 3000);

@@ -72,9 +72,55 @@ struct ClientRun {
     double seconds = 0;
 };
 
-// Runs build/bin/kestrel with args; kills it after limitSeconds.
-inline ClientRun RunKestrel(const std::vector<std::string>& args, const fs::path& logFile,
-                            double limitSeconds = 120) {
+// A started kestrel process writing stdout and stderr to its log file.
+struct ClientProcess {
+    pid_t pid = -1;
+    fs::path logFile;
+    std::chrono::steady_clock::time_point start;
+    std::string error; // why it could not start
+
+    // Waits until the log holds text; false after limitSeconds.
+    bool WaitForLog(const std::string& text, double limitSeconds = 120) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (ReadText(logFile).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Waits for the exit; kills the process after limitSeconds.
+    ClientRun Wait(double limitSeconds = 120) {
+        ClientRun run;
+        if (pid < 0) {
+            run.log = error;
+            return run;
+        }
+        int status = 0;
+        for (;;) {
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                break;
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+                limitSeconds) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                pid = -1;
+                run.log = ReadText(logFile) + "\n[killed after the time limit]";
+                return run;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid = -1;
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.log = ReadText(logFile);
+        return run;
+    }
+};
+
+// Starts build/bin/kestrel with args.
+inline ClientProcess StartKestrel(const std::vector<std::string>& args, const fs::path& logFile) {
     const std::string program = BinaryDir() + "/bin/kestrel";
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -88,32 +134,22 @@ inline ClientRun RunKestrel(const std::vector<std::string>& args, const fs::path
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    ClientRun run;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
+    ClientProcess p;
+    p.logFile = logFile;
+    p.start = std::chrono::steady_clock::now();
+    const int rc = posix_spawn(&p.pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        run.log = "cannot start " + program + ": " + std::strerror(rc);
-        return run;
+        p.pid = -1;
+        p.error = "cannot start " + program + ": " + std::strerror(rc);
     }
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            run.log = ReadText(logFile) + "\n[killed after the time limit]";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.log = ReadText(logFile);
-    return run;
+    return p;
+}
+
+// Runs build/bin/kestrel with args to its end; kills it after limitSeconds.
+inline ClientRun RunKestrel(const std::vector<std::string>& args, const fs::path& logFile,
+                            double limitSeconds = 120) {
+    return StartKestrel(args, logFile).Wait(limitSeconds);
 }
 
 // Occurrences of needle in text.
@@ -158,6 +194,11 @@ protected:
 
     ClientRun Run(const fs::path& settings, const std::string& quitOnLog, const std::string& screenshot = {},
                   int frames = 3000, const std::string& logName = "client.log") {
+        return RunKestrel(Args(settings, quitOnLog, screenshot, frames), dir / logName);
+    }
+
+    std::vector<std::string> Args(const fs::path& settings, const std::string& quitOnLog,
+                                  const std::string& screenshot, int frames) {
         std::vector<std::string> args = {"--settings",
                                          settings.string(),
                                          "--data",
@@ -171,7 +212,7 @@ protected:
             args.insert(args.end(), {"--quit-on-log", quitOnLog});
         if (!screenshot.empty())
             args.insert(args.end(), {"--screenshot", screenshot});
-        return RunKestrel(args, dir / logName);
+        return args;
     }
 
     // Archive transfers (HEAD or GET of /files/...) the patch server saw.
