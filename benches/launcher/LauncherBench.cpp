@@ -1,0 +1,322 @@
+// Launcher figures, each against a reference tool run in the same process run:
+//
+//   BM_PatchDownload   a 200 MB archive from kestrel-patchd (its own process) fetched by
+//                      Main's BreakpointResume (HEAD, ranged GETs cut every 10,240,000
+//                      bytes, appended to the file), then by `curl -o` from the same
+//                      server. Counters: client and curl MB/s, ratio = client / curl,
+//                      peak_rss_MB = the client's peak resident memory during the
+//                      download (VmHWM after a reset through /proc/self/clear_refs).
+//                      Arguments: the frame rate (0: frames back to back) and the
+//                      server's rate limit in MB/s (0: none; 50 stands for a fast real
+//                      link, where the per-cut frame latency weighs less than on loopback).
+//   BM_PatchExtract    a 100 MB, 5,000-file patch extracted by PatchArchive::Extract, then
+//                      by `unzip -o`. ratio = unzip time / client time.
+//
+//   launcher_bench --benchmark_filter=BM_Patch     (release build; needs curl and unzip)
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "launcher/DataManager.h"
+#include "launcher/HotLoadManager.h"
+#include "launcher/Main.h"
+#include "launcher/PatchArchive.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path BenchRoot() {
+    static const fs::path root = fs::temp_directory_path() / fmt::format("launcher-bench-{}", ::getpid());
+    return root;
+}
+
+// Runs a program with an argument vector (no shell) and waits; returns its exit status.
+int RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + args[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Random bytes in pieces whose compressibility varies, like real resources.
+std::string Payload(size_t n, std::mt19937_64& rng) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i += 8) {
+        const uint64_t v = (i / 4096) % 2 ? rng() : (rng() & 0x0f0f0f0f0f0f0f0full);
+        std::memcpy(&s[i], &v, std::min<size_t>(8, n - i));
+    }
+    return s;
+}
+
+// kestrel-patchd in its own process, so the client's memory figure is the client's alone.
+class PatchdProcess {
+public:
+    PatchdProcess(const fs::path& root, uint64_t rate) {
+        int out[2];
+        if (pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string binary =
+            (fs::read_symlink("/proc/self/exe").parent_path() / "kestrel-patchd").string();
+        std::vector<std::string> args{binary, "--root", root.string()};
+        if (rate > 0)
+            args.insert(args.end(), {"--rate", std::to_string(rate)});
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start " + binary);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(out[0]);
+        const std::string prefix = "kestrel-patchd listening on ";
+        if (line.rfind(prefix, 0) != 0)
+            throw std::runtime_error("kestrel-patchd did not start: " + line);
+        m_base = line.substr(prefix.size());
+    }
+    ~PatchdProcess() {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    const std::string& BaseUrl() const { return m_base; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_base;
+};
+
+uint64_t PeakRssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6));
+    return 0;
+}
+
+void ResetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A stored archive of exactly about `bytes`, written through a file source so the
+// payload never sits in memory.
+fs::path MakeBigPatch(uint64_t bytes) {
+    const fs::path serverDir = BenchRoot() / "server";
+    const fs::path zipPath = serverDir / "big.zip";
+    if (fs::exists(zipPath))
+        return zipPath;
+    fs::create_directories(serverDir);
+    const fs::path payload = BenchRoot() / "payload.bin";
+    {
+        std::ofstream out(payload, std::ios::binary);
+        std::mt19937_64 rng(42);
+        std::string chunk(1 << 20, '\0');
+        for (uint64_t written = 0; written < bytes; written += chunk.size()) {
+            for (size_t i = 0; i < chunk.size(); i += 8) {
+                const uint64_t v = rng();
+                std::memcpy(&chunk[i], &v, 8);
+            }
+            out.write(chunk.data(),
+                      static_cast<std::streamsize>(std::min<uint64_t>(chunk.size(), bytes - written)));
+        }
+    }
+    int err = 0;
+    zip_t* z = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    static const char version[] = R"({"version":"1.0.5"})";
+    zip_file_add(z, "version.json", zip_source_buffer(z, version, sizeof version - 1, 0), 0);
+    const zip_int64_t i = zip_file_add(z, "big.bin", zip_source_file(z, payload.c_str(), 0, -1), 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
+    zip_close(z);
+    fs::remove(payload);
+    return zipPath;
+}
+
+// Main on a bare object whose start chain stops at once; the benchmark starts the
+// download attempt itself.
+engine::Task Nothing() {
+    co_return;
+}
+
+double ClientDownload(engine::Engine& engine, engine::LogCapture& log, const std::string& url, uint64_t size,
+                      double fps, uint64_t& peakKb) {
+    const fs::path persistent = BenchRoot() / "persistent";
+    fs::remove_all(persistent);
+    fs::create_directories(persistent / "ABResources");
+    std::ofstream(persistent / "ABResources" / "CopyResEndFile.json") << "{}";
+    engine::Paths::Configure(
+        {persistent.string(), (BenchRoot() / "packaged").string(), (BenchRoot() / "data").string()});
+    CoolFramework::HotLoadManager::Reset();
+    CoolFramework::HotLoadManager::Init();
+    CoolFramework::HotLoadManager::urlPatchFile.data = {{"1.0.5", url, "big.zip", size}};
+    Main::hooks() = {};
+    Main::hooks().loadHotFixAssembly = [](Main&) { return Nothing(); };
+    log.Clear();
+
+    auto* go = engine::GameObject::Create("Main");
+    Main* main = go->AddComponent<Main>();
+    engine.Run({.frames = 2, .targetFps = 0});
+    ResetPeakRss();
+    const auto started = Clock::now();
+    main->StartTask(
+        main->BreakpointResume(url, CoolFramework::HotLoadManager::TempPath + "big.zip", false, false),
+        "BreakpointResume");
+    const auto done = [&] {
+        for (const auto& t : log.Texts(engine::LogLevel::Info))
+            if (t.rfind("Zip--BreakpointResume:下载成功", 0) == 0)
+                return true;
+        return false;
+    };
+    engine.Run({.frames = -1, .targetFps = fps, .until = done});
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    peakKb = PeakRssKb();
+    engine::Object::DestroyImmediate(go);
+    if (fs::file_size(CoolFramework::HotLoadManager::TempPath + "big.zip") != size)
+        throw std::runtime_error("the client's archive has the wrong size");
+    return seconds;
+}
+
+void BM_PatchDownload(benchmark::State& state) {
+    constexpr uint64_t kSize = 200'000'000;
+    const fs::path zip = MakeBigPatch(kSize);
+    const uint64_t size = fs::file_size(zip);
+    PatchdProcess server(BenchRoot() / "server", static_cast<uint64_t>(state.range(1)) * 1'000'000);
+    const std::string url = server.BaseUrl() + "/files/big.zip";
+    engine::Log::SetStderrEnabled(false);
+    auto log = engine::LogCapture::Install();
+    engine::Engine engine(engine::EngineConfig{});
+    DataManager::CurConnectType = DataManager::ConnectType::Develop;
+    DataManager::endpoints().testHost1 = server.BaseUrl().substr(std::string("http://").size());
+
+    double clientTotal = 0, curlTotal = 0;
+    uint64_t peakKb = 0;
+    for (auto _ : state) {
+        uint64_t peak = 0;
+        const double client =
+            ClientDownload(engine, *log, url, size, static_cast<double>(state.range(0)), peak);
+        peakKb = std::max(peakKb, peak);
+        const fs::path curlOut = BenchRoot() / "curl.zip";
+        const auto started = Clock::now();
+        if (RunProgram({"curl", "-s", "-o", curlOut.string(), url}) != 0)
+            state.SkipWithError("curl failed");
+        const double curl = std::chrono::duration<double>(Clock::now() - started).count();
+        fs::remove(curlOut);
+        clientTotal += client;
+        curlTotal += curl;
+        state.SetIterationTime(client);
+    }
+    log->Uninstall();
+    const double mb = static_cast<double>(size) / 1e6 * static_cast<double>(state.iterations());
+    state.counters["client_MBps"] = mb / clientTotal;
+    state.counters["curl_MBps"] = mb / curlTotal;
+    state.counters["ratio"] = curlTotal / clientTotal;
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+}
+BENCHMARK(BM_PatchDownload)
+    ->ArgNames({"fps", "rateMBps"})
+    ->Args({0, 0})
+    ->Args({60, 0})
+    ->Args({60, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+// A mobile-class link: 20 s per transfer, so one round.
+BENCHMARK(BM_PatchDownload)
+    ->ArgNames({"fps", "rateMBps"})
+    ->Args({60, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+fs::path MakeManyFilePatch() {
+    const fs::path zipPath = BenchRoot() / "many.zip";
+    if (fs::exists(zipPath))
+        return zipPath;
+    fs::create_directories(BenchRoot());
+    std::mt19937_64 rng(7);
+    int err = 0;
+    zip_t* z = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    std::vector<std::string> keep; // libzip reads the buffers at zip_close
+    keep.reserve(5001);
+    keep.push_back(R"({"version":"1.0.5"})");
+    zip_file_add(z, "version.json", zip_source_buffer(z, keep.back().data(), keep.back().size(), 0), 0);
+    for (int i = 0; i < 5000; ++i) {
+        keep.push_back(Payload(20'000, rng));
+        const std::string name = fmt::format("bundles/d{:02}/asset{:04}.ab", i % 50, i);
+        zip_file_add(z, name.c_str(), zip_source_buffer(z, keep.back().data(), keep.back().size(), 0), 0);
+    }
+    zip_close(z);
+    return zipPath;
+}
+
+void BM_PatchExtract(benchmark::State& state) {
+    const fs::path zip = MakeManyFilePatch();
+    const fs::path ours = BenchRoot() / "extract-ours";
+    const fs::path theirs = BenchRoot() / "extract-unzip";
+    double clientTotal = 0, unzipTotal = 0;
+    for (auto _ : state) {
+        fs::remove_all(ours);
+        fs::remove_all(theirs);
+        auto started = Clock::now();
+        const std::string error = CoolFramework::PatchArchive::Extract(zip.string(), ours.string());
+        const double client = std::chrono::duration<double>(Clock::now() - started).count();
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
+        started = Clock::now();
+        if (RunProgram({"unzip", "-o", "-q", zip.string(), "-d", theirs.string()}) != 0)
+            state.SkipWithError("unzip failed");
+        const double unzip = std::chrono::duration<double>(Clock::now() - started).count();
+        clientTotal += client;
+        unzipTotal += unzip;
+        state.SetIterationTime(client);
+    }
+    state.counters["client_s"] = clientTotal / static_cast<double>(state.iterations());
+    state.counters["unzip_s"] = unzipTotal / static_cast<double>(state.iterations());
+    state.counters["ratio"] = unzipTotal / clientTotal;
+}
+BENCHMARK(BM_PatchExtract)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(BenchRoot());
+    return 0;
+}
