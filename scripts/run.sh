@@ -9,7 +9,10 @@
 #   scripts/run.sh --fresh         forget the persistent data first (copy and patch again)
 #   scripts/run.sh -- --frames 60  anything after -- goes to the client
 #
-# Environment: KESTREL_FRAMES (headless frame count, default 300), KESTREL_BUILD_DIR
+# Headless, the client stops once the game server's answer to the demo's hello arrived
+# (at most 3600 frames), or after exactly KESTREL_FRAMES frames when that is set.
+#
+# Environment: KESTREL_FRAMES (headless frame count), KESTREL_BUILD_DIR
 # (binaries from another build folder; skips the bootstrap), KESTREL_RUN_DIR (where the
 # persistent data, settings, logs and screenshot go; default build/run).
 set -euo pipefail
@@ -89,7 +92,11 @@ cat >"$settings" <<EOF
 }
 EOF
 
-display_args=(--headless --frames "${KESTREL_FRAMES:-300}")
+if [[ -n "${KESTREL_FRAMES:-}" ]]; then
+  display_args=(--headless --frames "$KESTREL_FRAMES")
+else
+  display_args=(--headless --frames 3600 --quit-on-log "HotFix_Main.recMsgHandler #1")
+fi
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then display_args=(--window); fi
 
 status=0
