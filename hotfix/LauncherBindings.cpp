@@ -152,7 +152,7 @@ void RegisterLauncherBindings() {
     add("DataManager::Internal_GetInt", reinterpret_cast<const void*>(&Data_GetInt));
     add("DataManager::Internal_SetInt", reinterpret_cast<const void*>(&Data_SetInt));
     add("DataManager::Internal_ResetLiveData", reinterpret_cast<const void*>(&Data_ResetLiveData));
-    add("CoolFramework::HotLoadManager::Internal_GetText", reinterpret_cast<const void*>(&Hot_GetText));
-    add("CoolFramework::HotLoadManager::Internal_GetRecord", reinterpret_cast<const void*>(&Hot_GetRecord));
-    add("CoolFramework::HotLoadManager::Internal_IsLoadHot", reinterpret_cast<const void*>(&Hot_IsLoadHot));
+    add("HotLoadManager::Internal_GetText", reinterpret_cast<const void*>(&Hot_GetText));
+    add("HotLoadManager::Internal_GetRecord", reinterpret_cast<const void*>(&Hot_GetRecord));
+    add("HotLoadManager::Internal_IsLoadHot", reinterpret_cast<const void*>(&Hot_IsLoadHot));
 }

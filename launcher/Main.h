@@ -208,6 +208,52 @@ public:
     static void InstallAccountBridge();
     // ---- end Account ----
 
+    // ---- Net ----
+    // The facade of the game-server connection (net/MainNet.cpp, library kestrel_gamenet).
+    // gameWebSocket is created at the hot-fix entry with recMsgHandler (Hot-fix section)
+    // as its receive callback; before that both members log an error and do nothing.
+    // Forwards to gameWebSocket->WebSocketInit: (re)connects, returns at once.
+    void initWebSocket(const std::string& address, std::function<void()> connected,
+                       std::function<void()> disconnected);
+    // Starts gameWebSocket's send task for the bytes as a frame-stepped task of Main.
+    void sendMsg(std::vector<uint8_t> bytes);
+    // ---- end Net ----
+
+    // ---- Hot-fix ----
+    // Loading and entering the hot-fix assembly, the forwarders into it and the facade
+    // members hot-fix code calls (hotfix/MainHotFix.cpp and hotfix/MainFacade.cpp,
+    // library kestrel_hotfix_main).
+
+    // Starts the IL runtime, plugs the hot-fix load task and the hand-over into hooks()
+    // and binds the host API for hot-fix code. Once per process, before Main starts.
+    static void InstallHotFixHost();
+    // Frame-stepped: a fresh domain into appdomain, then the patch loop (which hands the
+    // assembly over through LoadAssemblyImage) or, in development mode, the load of the
+    // assembly and its symbols from the development folder.
+    engine::Task LoadHotFixAssembly();
+    // Loads fs (with p as symbols when not empty), registers and enters. Throws
+    // engine::mono::LoadError for a bad image: the calling task ends with it.
+    void LoadAssemblyImage();
+    void InitializeInterpreter();
+    void SetupAddComponentRedirection();
+    void SetupGetComponentRedirection();
+    // The hot-fix entry: shader warm-up, the game-server connection, "init".
+    void OnHotFixLoaded();
+    // Forwarders into HotFix_Kestrel.HotFix_Main; missing methods do nothing.
+    void recMsgHandler(std::vector<uint8_t> bytes);
+    void ZegoZBLoginRoom();
+    void ZegoGZLoginRoom();
+    // Frame-stepped: waits for a debugger, then 1 second, then OnHotFixLoaded.
+    engine::Task WaitForDebug();
+    // Facade: runs the task on Main for as long as Main lives.
+    engine::TaskHandle DoFrameTask(engine::Task task);
+    // Puts the camera first in baseCamera's overlay stack.
+    void AddCamera(engine::Camera* camera);
+    void CopyStringToZTB(const std::string& text);
+    // Calls hot-fix "AnimationEventLogic" with the text.
+    void onAnimationEventHandler(const std::string& text);
+    // ---- end Hot-fix ----
+
 private:
     void StartHotFixLoad();
     // Stops the running attempt and starts a new one.

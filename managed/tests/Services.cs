@@ -91,6 +91,13 @@ namespace HotFixServices
 
         public static string DragSteps() { return string.Join("|", s_drag.ToArray()); }
 
+        public static string LauncherData()
+        {
+            DataManager.cloudUserId = "u-42";
+            return HotLoadManager.localPath + "|" + DataManager.ApkVersion + "|" +
+                   HotLoadManager.IsLoadHot("1.0.10", "1.0.9") + "|" + HotLoadManager.localManifest.Version;
+        }
+
         public static void EnterLiveRoom(string roomId)
         {
             ZegoUtils.CreateEngine();

@@ -124,6 +124,17 @@ TEST_F(MainHotFixTest, PatchedHandOverLoadsWithoutSymbolsAndABadImageEntersNothi
     EXPECT_NE(main->appdomain, first);
 }
 
+TEST_F(MainHotFixTest, HotFixCodeReadsAndSetsTheLauncherSettings) {
+    domain = engine::mono::Domain::Create("services");
+    domain->LoadAssembly(Managed("HotFix_Services.dll"), Managed("HotFix_Services.pdb"),
+                         "HotFix_Services.dll");
+    const std::string expected = CoolFramework::HotLoadManager::localPath + "|" + DataManager::ApkVersion() +
+                                 "|True|" + CoolFramework::HotLoadManager::localManifest.Version;
+    EXPECT_EQ(domain->CallStatic("HotFixServices.Services", "LauncherData", {}).Text(), expected)
+        << ::testing::PrintToString(log->Texts());
+    EXPECT_EQ(DataManager::cloudUserId, "u-42");
+}
+
 TEST_F(MainHotFixTest, HotFixCodeEntersALiveRoomThroughZegoUtils) {
     CoolFramework::ZegoUtils::Reset();
     domain = engine::mono::Domain::Create("services");
