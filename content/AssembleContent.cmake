@@ -9,6 +9,20 @@
 #   MODE=patch    SRC=<content/patches/x> FILES=<src@dest,...> OUT=<folder>
 #       a patch folder: its version.json and the listed files
 
+# Every folder argument must be given: an empty one would name the file-system root.
+foreach(arg IN ITEMS OUT SRC)
+  if(NOT ${arg})
+    message(FATAL_ERROR "AssembleContent: ${arg} is not set")
+  endif()
+endforeach()
+if(MODE STREQUAL "package")
+  foreach(arg IN ITEMS BUILTIN BUNDLES DLL PDB)
+    if(NOT ${arg} OR NOT EXISTS ${${arg}})
+      message(FATAL_ERROR "AssembleContent: ${arg} (\"${${arg}}\") is not set or missing")
+    endif()
+  endforeach()
+endif()
+
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
