@@ -3,6 +3,7 @@
 #include "launcher/Main.h"
 
 #include "engine/content/ContentAssets.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Camera.h"
@@ -129,13 +130,19 @@ void Main::InstallHotFixHost() {
             return;
         if (!main->resLoader)
             main->resLoader = std::make_shared<CoolFramework::ResLoader>();
+        // A build without the collection simply compiles shaders on first use; the
+        // built-in loader would log the miss, so look before loading.
+        std::error_code ec;
+        if (!std::filesystem::exists(
+                engine::Resources::Root() + "/Custom/Shaders/NewShaderVariants.shadervariants", ec))
+            return;
         try {
             auto* variants = main->resLoader->LoadSync<engine::ShaderVariantCollection>(
                 "resources://Custom/Shaders/NewShaderVariants");
             if (variants)
                 variants->WarmUp();
         } catch (const std::exception&) {
-            // A build without the collection simply compiles shaders on first use.
+            // A collection that does not load is skipped the same way.
         }
     };
     s.createWebSocket = [] {

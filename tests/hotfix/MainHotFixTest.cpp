@@ -80,6 +80,8 @@ TEST_F(MainHotFixTest, DevelopmentModeEntersThroughMainsChainAndForwardersReachH
     ASSERT_TRUE(StepUntilLogged("启动 HotFix_Main 完成")) << ::testing::PrintToString(log->Texts());
     EXPECT_TRUE(Logged("启动 HotFix_Main"));
     EXPECT_TRUE(Logged("HotFix_Main.init Main"));
+    // No shader-variant collection in this build: skipped without a message.
+    EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty()) << ::testing::PrintToString(log->Texts());
     ASSERT_NE(main->appdomain, nullptr);
     ASSERT_NE(main->gameWebSocket, nullptr);
 
