@@ -29,6 +29,9 @@ struct InputState {
     bool down = false, dragging = false;
     float scroll = 0;
     Rect textInputArea{};
+    // The finger that drives the pointer while it touches; others are ignored until it lifts.
+    int64_t finger = 0;
+    bool fingerDown = false;
 };
 
 InputState& S() {
@@ -352,12 +355,22 @@ void UICamera::ProcessEvent(const SDL_Event& e) {
                      (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
         break;
     case SDL_FINGERDOWN:
+        if (S().fingerDown)
+            break;
+        S().fingerDown = true;
+        S().finger = e.tfinger.fingerId;
+        InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
         InjectMouseDown({e.tfinger.x * width, height - e.tfinger.y * height});
         break;
     case SDL_FINGERMOTION:
-        InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
+        if (S().fingerDown && e.tfinger.fingerId == S().finger)
+            InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
         break;
     case SDL_FINGERUP:
+        if (!S().fingerDown || e.tfinger.fingerId != S().finger)
+            break;
+        S().fingerDown = false;
+        InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
         InjectMouseUp({e.tfinger.x * width, height - e.tfinger.y * height});
         break;
     case SDL_TEXTINPUT:

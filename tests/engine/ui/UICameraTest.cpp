@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 using namespace engine;
 using engine::test::UITest;
@@ -142,6 +143,36 @@ TEST_F(UICameraTest, SdlEventsFlipToBottomLeftPixels) {
     const auto got = Take();
     EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 1);
     (void)a;
+}
+
+// A second finger touching while the first is down neither presses nor clicks anything;
+// the first finger's tap is one click where it touched.
+TEST_F(UICameraTest, OnlyTheFirstFingerDrivesThePointer) {
+    Target("A", {-200, 0, 0}, 100, 100, 1);
+    Target("B", {200, 0, 0}, 100, 100, 1);
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / 720; // normalised, top-left origin
+        e.tfinger.y = 1 - y / 1280;
+        ui.uiCamera->ProcessEvent(e);
+    };
+    finger(SDL_FINGERDOWN, 1, 160, 640); // A
+    finger(SDL_FINGERDOWN, 2, 560, 640); // B, ignored
+    finger(SDL_FINGERMOTION, 2, 565, 640);
+    finger(SDL_FINGERUP, 2, 565, 640);
+    finger(SDL_FINGERUP, 1, 160, 640);
+    const auto got = Take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 1);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& s) { return s.starts_with("B:"); }),
+              0)
+        << fmt::format("{}", fmt::join(got, " "));
+    // The next touch by any finger drives the pointer again.
+    finger(SDL_FINGERDOWN, 2, 560, 640);
+    finger(SDL_FINGERUP, 2, 560, 640);
+    const auto second = Take();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "B:click"), 1);
 }
 
 } // namespace
