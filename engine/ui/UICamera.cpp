@@ -379,6 +379,12 @@ void UICamera::ProcessEvent(const SDL_Event& e) {
     case SDL_TEXTEDITING:
         InjectComposition(e.edit.text);
         break;
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+    case SDL_TEXTEDITING_EXT:
+        // Long compositions, when the extended-text hint is on; SDL frees the text.
+        InjectComposition(e.editExt.text ? e.editExt.text : "");
+        break;
+#endif
     case SDL_KEYDOWN:
         if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v) {
             InjectText(Clipboard::GetText());

@@ -115,6 +115,14 @@ TEST_F(ControlsTest, InputShowsCompositionUntilCommittedAndUsesTheClipboard) {
     EXPECT_EQ(input->Composition(), "nihao");
     EXPECT_EQ(label->Text(), "anihao|b");
     EXPECT_EQ(changes, 0) << "composing changes nothing";
+    // A long composition arrives in the extended event.
+    std::string longText(40, 'x');
+    SDL_Event ext{};
+    ext.type = SDL_TEXTEDITING_EXT;
+    ext.editExt.text = longText.data();
+    ui.uiCamera->ProcessEvent(ext);
+    EXPECT_EQ(input->Composition(), longText);
+    sdl(SDL_TEXTEDITING, "nihao");
     sdl(SDL_TEXTEDITING, "");
     sdl(SDL_TEXTINPUT, "你好");
     EXPECT_EQ(input->Value(), "a你好b");
