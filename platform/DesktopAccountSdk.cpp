@@ -237,6 +237,11 @@ bool DesktopAccountSdk::ApplySettings(const std::string& jsonText, const std::st
             text(*w, "State", a.wrenState);
             text(*w, "message", a.wrenFailMessage);
         }
+    } catch (const nlohmann::json::parse_error& e) {
+        // Only the position: the parser's own message quotes the text, which may hold the token.
+        engine::Log::Error(fmt::format(
+            "account SDK settings {}: not JSON (parse error at byte {}); answers kept", origin, e.byte));
+        return false;
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("account SDK settings {}: {}; answers kept", origin, e.what()));
         return false;

@@ -24,8 +24,10 @@ nlohmann::json ParseReport(const std::string& report) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(report);
-    } catch (const nlohmann::json::exception& e) {
-        throw CoolFramework::LoginReportError(std::string("login report is not JSON: ") + e.what());
+    } catch (const nlohmann::json::parse_error& e) {
+        // Only the position: the parser's own message quotes the text, which may hold the token.
+        throw CoolFramework::LoginReportError(
+            fmt::format("login report is not JSON: parse error at byte {}", e.byte));
     }
     if (!j.is_object())
         throw CoolFramework::LoginReportError("login report is not a JSON object");

@@ -159,6 +159,7 @@ TEST_F(DesktopAccountSdkTest, SettingsSetTheAnswersAndABadFileChangesNothing) {
     EXPECT_EQ(sdk.answers().wrenUid, "w7");
 
     const char* bad[] = {"not json",
+                         R"({"plume":{"token":"s3cret)",
                          "[1]",
                          R"({"delaySeconds":-1})",
                          R"({"plume":{"answer":"maybe"}})",

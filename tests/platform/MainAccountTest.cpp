@@ -144,7 +144,9 @@ TEST_F(MainAccountTest, ABadReportFailsWhereItIsBadAndKeepsWhatWasStored) {
         std::string userId, userName;
         std::string error;
     } cases[] = {
-        {"not json", "old-id", "old-name", "login report is not JSON: "},
+        {"not json", "old-id", "old-name", "login report is not JSON: parse error at byte 2"},
+        {R"({"userId":"8","token":"leaky-secret-0001)", "old-id", "old-name",
+         "login report is not JSON: parse error at byte "},
         {"[\"userId\"]", "old-id", "old-name", "login report is not a JSON object"},
         {R"({"userId":"7","userName":5,"token":"t"})", "7", "old-name",
          R"(login report member "userName" is not a string)"},
@@ -161,6 +163,7 @@ TEST_F(MainAccountTest, ABadReportFailsWhereItIsBadAndKeepsWhatWasStored) {
             ADD_FAILURE() << "no failure for " << c.report;
         } catch (const LoginReportError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("leaky-secret"), std::string::npos) << e.what();
         }
         EXPECT_EQ(DataManager::cloudUserId, c.userId) << c.report;
         EXPECT_EQ(DataManager::cloudUserName, c.userName) << c.report;
