@@ -4,8 +4,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace CoolFramework {
 
@@ -55,8 +63,117 @@ void LiveVideoSdk::Install(std::shared_ptr<LiveVideoSdk> sdk) {
 // Service ---------------------------------------------------------------------------
 
 LocalLiveVideoService& LocalLiveVideoService::Instance() {
-    static LocalLiveVideoService service;
+    static LocalLiveVideoService& service = []() -> LocalLiveVideoService& {
+        static LocalLiveVideoService s;
+        if (const char* script = std::getenv("KESTREL_LIVE_ROOMS"); script && *script)
+            s.LoadScript(script);
+        return s;
+    }();
     return service;
+}
+
+bool LocalLiveVideoService::LoadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return true;
+    std::stringstream text;
+    text << in.rdbuf();
+    return ApplyScript(text.str(), path);
+}
+
+bool LocalLiveVideoService::ApplyScript(const std::string& jsonText, const std::string& origin) {
+    auto rooms = m_rooms;
+    int width = m_videoWidth, height = m_videoHeight, interval = m_qualityInterval;
+    try {
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(jsonText);
+        } catch (const nlohmann::json::parse_error& e) {
+            throw std::runtime_error(fmt::format("not JSON (parse error at byte {})", e.byte));
+        }
+        if (!j.is_object())
+            throw std::runtime_error("expected a JSON object");
+        auto positive = [&](const char* name, int& out) {
+            if (auto it = j.find(name); it != j.end()) {
+                if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > 4096)
+                    throw std::runtime_error(std::string(name) + " must be an integer from 1 to 4096");
+                out = it->get<int>();
+            }
+        };
+        positive("videoWidth", width);
+        positive("videoHeight", height);
+        positive("qualityInterval", interval);
+        auto text = [](const nlohmann::json& o, const char* name, const std::string& where, bool required) {
+            auto it = o.find(name);
+            if (it == o.end()) {
+                if (required)
+                    throw std::runtime_error(where + " has no " + name);
+                return std::string();
+            }
+            if (!it->is_string())
+                throw std::runtime_error(where + "." + name + " must be a string");
+            return it->get<std::string>();
+        };
+        if (auto r = j.find("rooms"); r != j.end()) {
+            if (!r->is_object())
+                throw std::runtime_error("rooms must be an object of rooms by id");
+            for (const auto& [roomID, room] : r->items()) {
+                const std::string where = "rooms." + roomID;
+                if (!room.is_object())
+                    throw std::runtime_error(where + " must be an object");
+                Room& target = rooms[roomID];
+                if (auto it = room.find("rejectsLogin"); it != room.end()) {
+                    if (!it->is_boolean())
+                        throw std::runtime_error(where + ".rejectsLogin must be true or false");
+                    target.rejectsLogin = it->get<bool>();
+                }
+                auto list = [&](const char* name) -> const nlohmann::json* {
+                    auto it = room.find(name);
+                    if (it == room.end())
+                        return nullptr;
+                    if (!it->is_array())
+                        throw std::runtime_error(where + "." + name + " must be a list");
+                    return &*it;
+                };
+                if (const auto* users = list("users"))
+                    for (size_t i = 0; i < users->size(); ++i) {
+                        const std::string at = where + ".users[" + std::to_string(i) + "]";
+                        const auto& u = (*users)[i];
+                        if (!u.is_object())
+                            throw std::runtime_error(at + " must be an object");
+                        LiveUser user{text(u, "userID", at, true), text(u, "userName", at, false)};
+                        if (user.userID.empty())
+                            throw std::runtime_error(at + ".userID is empty");
+                        if (std::none_of(target.users.begin(), target.users.end(),
+                                         [&](const LiveUser& x) { return x.userID == user.userID; }))
+                            target.users.push_back(user);
+                    }
+                if (const auto* streams = list("streams"))
+                    for (size_t i = 0; i < streams->size(); ++i) {
+                        const std::string at = where + ".streams[" + std::to_string(i) + "]";
+                        const auto& s = (*streams)[i];
+                        if (!s.is_object())
+                            throw std::runtime_error(at + " must be an object");
+                        LiveStream stream{{text(s, "userID", at, false), text(s, "userName", at, false)},
+                                          text(s, "streamID", at, true),
+                                          text(s, "extraInfo", at, false)};
+                        if (stream.streamID.empty())
+                            throw std::runtime_error(at + ".streamID is empty");
+                        if (std::none_of(target.streams.begin(), target.streams.end(),
+                                         [&](const LiveStream& x) { return x.streamID == stream.streamID; }))
+                            target.streams.push_back(stream);
+                    }
+            }
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("live rooms {}: {}; nothing changed", origin, e.what()));
+        return false;
+    }
+    m_rooms = std::move(rooms);
+    m_videoWidth = width;
+    m_videoHeight = height;
+    m_qualityInterval = interval;
+    return true;
 }
 
 LocalLiveVideoService::LocalLiveVideoService() : m_pumpObject(std::make_unique<PumpObject>()) {}

@@ -71,6 +71,18 @@ public:
     // Back to no rooms and no engine (tests).
     void Reset();
 
+    // Scripts rooms from a JSON file, for demos and desktop runs (the process's service
+    // reads $KESTREL_LIVE_ROOMS when it is first used):
+    //   {"videoWidth": 320, "videoHeight": 180, "qualityInterval": 60,
+    //    "rooms": {"room1": {"rejectsLogin": false,
+    //                        "users": [{"userID": "u2", "userName": "Bob"}],
+    //                        "streams": [{"userID": "u2", "userName": "Bob", "streamID": "s-bob"}]}}}
+    // Everything is checked before anything is applied: a missing file changes nothing
+    // and returns true; a malformed one is logged with what is wrong, changes nothing and
+    // returns false.
+    bool LoadScript(const std::string& path);
+    bool ApplyScript(const std::string& jsonText, const std::string& origin);
+
     // Delivers due events and produces one frame per playing stream.
     void Pump();
 

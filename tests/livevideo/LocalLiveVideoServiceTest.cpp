@@ -138,3 +138,60 @@ TEST(TestPatternTest, FramesMoveAndCarryTheirStreamId) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocalLiveVideoServiceScriptTest, AScriptSetsRoomsAndABadOneChangesNothing) {
+    engine::Log::SetStderrEnabled(false);
+    auto log = engine::LogCapture::Install();
+    LocalLiveVideoService service;
+    ASSERT_TRUE(service.ApplyScript(R"({"videoWidth":32,"videoHeight":18,"rooms":{
+        "r1":{"users":[{"userID":"u2","userName":"Bob"}],
+              "streams":[{"userID":"u2","userName":"Bob","streamID":"s-bob"}]},
+        "r2":{"rejectsLogin":true}}})",
+                                    "rooms.json"));
+    EXPECT_EQ(service.Users("r1"), (std::vector<LiveUser>{{"u2", "Bob"}}));
+    EXPECT_EQ(service.Streams("r1"), (std::vector<LiveStream>{{{"u2", "Bob"}, "s-bob", ""}}));
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"{", "live rooms bad.json: not JSON (parse error at byte 2); nothing changed"},
+        {"[]", "live rooms bad.json: expected a JSON object; nothing changed"},
+        {R"({"videoWidth":0})",
+         "live rooms bad.json: videoWidth must be an integer from 1 to 4096; nothing changed"},
+        {R"({"rooms":[]})", "live rooms bad.json: rooms must be an object of rooms by id; nothing changed"},
+        {R"({"rooms":{"r1":{"users":[{"userName":"X"}]}}})",
+         "live rooms bad.json: rooms.r1.users[0] has no userID; nothing changed"},
+        {R"({"rooms":{"r3":{"users":[{"userID":"u9"}]},"r1":{"streams":[{"streamID":7}]}}})",
+         "live rooms bad.json: rooms.r1.streams[0].streamID must be a string; nothing changed"},
+        {R"({"rooms":{"r1":{"rejectsLogin":"yes"}}})",
+         "live rooms bad.json: rooms.r1.rejectsLogin must be true or false; nothing changed"},
+    };
+    for (const auto& c : bad) {
+        log->Clear();
+        EXPECT_FALSE(service.ApplyScript(c.text, "bad.json")) << c.text;
+        EXPECT_EQ(log->Texts(), std::vector<std::string>{c.error});
+        EXPECT_EQ(service.Users("r1").size(), 1u) << c.text;
+        EXPECT_TRUE(service.Users("r3").empty()) << "nothing of a bad script is applied: " << c.text;
+    }
+    EXPECT_TRUE(service.LoadScript("/nonexistent/rooms.json"));
+
+    // The scripted size is the frames' size.
+    engine::Engine loop({.clock = std::make_shared<engine::ManualClock>()});
+    auto e = service.CreateEngine({1, std::string(64, 'f'), false, LiveScenario::General});
+    e->LoginRoom("r1", {"me", "Me"});
+    service.Pump();
+    service.Pump();
+    e->StartPlayingStream("s-bob");
+    service.Pump();
+    service.Pump();
+    ASSERT_NE(e->LatestFrame("s-bob"), nullptr);
+    EXPECT_EQ(e->LatestFrame("s-bob")->width, 32);
+    EXPECT_EQ(e->LatestFrame("s-bob")->height, 18);
+    log->Uninstall();
+    engine::Log::SetStderrEnabled(true);
+}
+
+} // namespace
