@@ -56,6 +56,14 @@ namespace HotFixServices
             catch (InvalidOperationException e) { return "failed: " + e.Message; }
         }
 
+        public static string Dependencies(string bundle)
+        {
+            var manifest = AssetBundleRes.Manifest;
+            if (manifest == null) return "no manifest";
+            return string.Join(",", manifest.GetAllAssetBundles()) + "|" + string.Join(",", manifest.GetDirectDependencies(bundle)) +
+                   "|" + string.Join(",", manifest.GetAllDependencies(bundle));
+        }
+
         public static string Console(GameObject otherButton)
         {
             var console = DebugMessage.Instance;

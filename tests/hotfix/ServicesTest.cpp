@@ -1,7 +1,10 @@
 // The host classes hot-fix code calls directly, used from a hot-fix assembly: road
 // search, resource loader, console, object pool and Main's game-server connection.
+#include "engine/content/AssetBundleManifest.h"
+#include "engine/content/BundleFile.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
 #include "hotfix/HotFixHost.h"
 #include "hotfix/ServiceBindings.h"
@@ -60,6 +63,24 @@ TEST_F(ServicesTest, ResLoaderLoadsAgainAfterReleaseAllAndGivesNoneForAMissingRe
     EXPECT_EQ(Call("Load", {std::string("Prefabs/Absent/Hero")}), "null");
 
     engine::Resources::SetRoot(previousRoot);
+    fs::remove_all(root);
+}
+
+TEST_F(ServicesTest, BundleManifestAnswersDependencyQueriesOnceTheManifestBundleExists) {
+    const fs::path root = fs::temp_directory_path() / ("kestrel-services-ab-" + std::to_string(::getpid()));
+    engine::Paths::Configure(
+        {(root / "persistent").string(), (root / "packaged").string(), (root / "data").string()});
+    EXPECT_EQ(Call("Dependencies", {std::string("ui")}), "no manifest");
+
+    engine::AssetBundleManifest manifest("ABResources",
+                                         {{"ui", {"common"}}, {"common", {"base"}}, {"base", {}}});
+    engine::BundleWriter writer;
+    writer.Add("AssetBundleManifest", engine::AssetKind::Manifest, manifest.ToJson(), true);
+    fs::create_directories(root / "persistent" / "ABResources");
+    writer.Write((root / "persistent" / "ABResources" / "ABResources").string());
+
+    EXPECT_EQ(Call("Dependencies", {std::string("ui")}), "ui,common,base|common|common,base");
+    EXPECT_EQ(Call("Dependencies", {std::string("absent")}), "ui,common,base||");
     fs::remove_all(root);
 }
 
