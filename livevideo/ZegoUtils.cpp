@@ -96,7 +96,7 @@ void ZegoUtils::PullStream2RawImage(const std::string& streamId, ::engine::GameO
     if (!_rawImageVideoSurface) {
         _rawImageVideoSurface = remoteVideoRawImage->AddComponent<RawImageVideoSurface>();
         ::engine::Transform* node = remoteVideoRawImage->transform();
-        node->SetLocalEulerAngles({0, 0, -90});
+        node->Rotate({0, 0, -90});
         node->SetPosition({0, 0, 0});
         node->SetLocalScale({128, 1, 72});
     }
