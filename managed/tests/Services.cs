@@ -106,6 +106,14 @@ namespace HotFixServices
                    HotLoadManager.IsLoadHot("1.0.10", "1.0.9") + "|" + HotLoadManager.localManifest.Version;
         }
 
+        public static void AccountRequests()
+        {
+            AndroidUtils.LoginPlumeSDK();
+            AndroidUtils.LoginOutPlumeSDK();
+            AndroidUtils.LogigWRENSDK();
+            AndroidUtils.LogoutWRENSDK();
+        }
+
         public static void EnterLiveRoom(string roomId)
         {
             ZegoUtils.CreateEngine();

@@ -10,6 +10,7 @@
 #include "launcher/Main.h"
 #include "livevideo/ZegoUtils.h"
 #include "net/GameWebSocket.h"
+#include "platform/JavaBridge.h"
 #include "tests/engine/mono/ManagedFixture.h"
 #include "ui/AnimationEventUI.h"
 
@@ -135,6 +136,38 @@ TEST_F(MainHotFixTest, HotFixCodeReadsAndSetsTheLauncherSettings) {
     EXPECT_EQ(domain->CallStatic("HotFixServices.Services", "LauncherData", {}).Text(), expected)
         << ::testing::PrintToString(log->Texts());
     EXPECT_EQ(DataManager::cloudUserId, "u-42");
+}
+
+// The Java side of the application, which does not exist here: records the calls.
+struct RecordingBridge : CoolFramework::JavaBridge {
+    struct Activity : CoolFramework::JavaObject {
+        std::vector<std::string>* calls;
+        explicit Activity(std::vector<std::string>* c) : calls(c) {}
+        bool Call(const std::string& method) override {
+            calls->push_back(method);
+            return true;
+        }
+    };
+    std::vector<std::string> calls;
+    std::unique_ptr<CoolFramework::JavaObject> NewObject(const std::string& className) override {
+        calls.push_back("new " + className);
+        return std::make_unique<Activity>(&calls);
+    }
+};
+
+TEST_F(MainHotFixTest, HotFixCodeSendsTheFourAccountRequestsToThePlayerActivity) {
+    auto bridge = std::make_shared<RecordingBridge>();
+    CoolFramework::JavaBridge::Install(bridge);
+    domain = engine::mono::Domain::Create("services");
+    domain->LoadAssembly(Managed("HotFix_Services.dll"), Managed("HotFix_Services.pdb"),
+                         "HotFix_Services.dll");
+    domain->CallStatic("HotFixServices.Services", "AccountRequests", {});
+    CoolFramework::JavaBridge::Install(nullptr);
+
+    const std::string activity = std::string("new ") + CoolFramework::JavaBridge::kPlayerActivityClass;
+    EXPECT_EQ(bridge->calls, (std::vector<std::string>{activity, "sendLoginMessage", activity,
+                                                       "sendLoginOutMessage", activity, "onLoginBtnClicked",
+                                                       activity, "onSwitchAccountBtnClicked"}));
 }
 
 TEST_F(MainHotFixTest, HotFixCodeEntersALiveRoomThroughZegoUtils) {
