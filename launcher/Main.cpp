@@ -34,6 +34,9 @@ namespace {
 
 // A single ranged request is cut after this many bytes and continued with a new range.
 constexpr uint64_t kRequestCut = 10240000;
+// Bytes a request may take past the cut before it pauses: the transfer keeps flowing
+// until the next frame sees the cut (up to 120 MB/s at 60 frames per second).
+constexpr uint64_t kCutSlack = 2048000;
 
 void SetText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
     if (auto* l = label.Get())
@@ -562,7 +565,7 @@ engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, 
     auto request = engine::WebRequest::Get(loadPath);
     request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(savePath, true));
     request->SetRequestHeader("Range", fmt::format("bytes={}-", have));
-    request->SetPartialReceiveLimit(kRequestCut);
+    request->SetPartialReceiveLimit(kRequestCut, kCutSlack);
     Request = request;
 
     engine::Log::Info(fmt::format("正在下载补丁{}/{}", HotLoadManager::CurIdex, HotLoadManager::Count));

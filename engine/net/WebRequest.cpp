@@ -81,6 +81,7 @@ struct WebRequest::Shared {
     int timeoutSeconds = 0;
     std::optional<std::string> upload;
     uint64_t partialLimit = 0;
+    uint64_t partialSlack = 0;
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -158,14 +159,17 @@ struct WebRequest::Shared {
             return 0;
         size_t take = size;
         bool pause = false;
-        if (partialLimit > 0 && status == 206 && received + size >= partialLimit) {
-            take = static_cast<size_t>(partialLimit - received);
-            pause = true;
+        if (partialLimit > 0 && status == 206) {
+            const uint64_t hardLimit = partialLimit + partialSlack;
+            if (received + size >= hardLimit) {
+                take = static_cast<size_t>(hardLimit - received);
+                pause = true;
+            }
         }
         if (take > 0 && handler && !handler->Receive(data, take, handlerError))
             return 0;
         received += take;
-        if (pause)
+        if (partialLimit > 0 && status == 206 && received >= partialLimit)
             limitReached = true;
         PostProgressLocked();
         return pause ? CURL_WRITEFUNC_PAUSE : size;
@@ -555,8 +559,8 @@ namespace {
 std::shared_ptr<WebRequest::Shared>
 MakeShared(WebRequest& r, const std::string& method, const std::string& url,
            const std::vector<std::pair<std::string, std::string>>& headers, int timeout,
-           const std::optional<std::string>& upload, std::shared_ptr<DownloadHandler> handler,
-           uint64_t limit) {
+           const std::optional<std::string>& upload, std::shared_ptr<DownloadHandler> handler, uint64_t limit,
+           uint64_t slack) {
     auto s = std::make_shared<WebRequest::Shared>();
     s->owner = r.weak_from_this();
     s->method = method;
@@ -566,6 +570,7 @@ MakeShared(WebRequest& r, const std::string& method, const std::string& url,
     s->upload = upload;
     s->handler = std::move(handler);
     s->partialLimit = limit;
+    s->partialSlack = slack;
     return s;
 }
 
@@ -581,7 +586,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     if (!m_handler && m_method != "HEAD")
         m_handler = std::make_shared<DownloadHandlerBuffer>();
     m_shared = MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler,
-                          m_partialLimit);
+                          m_partialLimit, m_partialSlack);
     m_shared->engine = engine;
     m_inFlight = true;
     ++g_inFlight;
@@ -595,7 +600,8 @@ void WebRequest::Perform() {
     m_sent = true;
     if (!m_handler && m_method != "HEAD")
         m_handler = std::make_shared<DownloadHandlerBuffer>();
-    auto s = MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler, 0);
+    auto s =
+        MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler, 0, 0);
     std::string path, entry;
     Outcome outcome;
     if (Classify(m_url, path, entry) != Source::Http) {

@@ -53,10 +53,15 @@ public:
     void SetUploadData(std::string body) { m_upload = std::move(body); }
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { m_handler = std::move(handler); }
     DownloadHandler* GetDownloadHandler() const { return m_handler.get(); }
-    // Once a partial (206) answer has delivered this many bytes the transfer pauses
-    // and takes no more, so the caller can continue with a new range request. A full
-    // (200) answer is never paused: there is no range to continue from.
-    void SetPartialReceiveLimit(uint64_t bytes) { m_partialLimit = bytes; }
+    // Once a partial (206) answer has delivered `bytes`, ReachedPartialLimit() turns
+    // true; the transfer goes on for up to `slack` more bytes (so it keeps flowing until
+    // the main thread sees the limit at its next frame), then pauses and takes no more,
+    // so the caller can continue with a new range request. A full (200) answer is never
+    // paused: there is no range to continue from.
+    void SetPartialReceiveLimit(uint64_t bytes, uint64_t slack = 0) {
+        m_partialLimit = bytes;
+        m_partialSlack = slack;
+    }
 
     // Starts the transfer; returns this request. Needs a running engine.
     std::shared_ptr<WebRequest> Send();
@@ -100,6 +105,7 @@ private:
     std::optional<std::string> m_upload;
     std::shared_ptr<DownloadHandler> m_handler;
     uint64_t m_partialLimit = 0;
+    uint64_t m_partialSlack = 0;
 
     bool m_sent = false;
     uint64_t m_downloaded = 0;

@@ -30,8 +30,20 @@ TEST_F(LauncherTest, ArchiveOf25MillionBytesComesInThreeRequestsAndIsApplied) {
     StartMain();
     ASSERT_TRUE(PumpUntilLog(kHandOver));
 
-    EXPECT_EQ(Ranges(FileRequests("GET")),
-              (std::vector<std::string>{"bytes=0-", "bytes=10240000-", "bytes=20480000-"}));
+    // Each cut comes at least 10,240,000 bytes after the range start, at most the
+    // pause slack of 2,048,000 bytes later.
+    const auto ranges = Ranges(FileRequests("GET"));
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0], "bytes=0-");
+    uint64_t previous = 0;
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        SCOPED_TRACE(ranges[i]);
+        ASSERT_TRUE(ranges[i].starts_with("bytes=") && ranges[i].ends_with("-"));
+        const uint64_t start = std::stoull(ranges[i].substr(6));
+        EXPECT_GE(start, previous + 10'240'000);
+        EXPECT_LE(start, previous + 10'240'000 + 2'048'000);
+        previous = start;
+    }
     EXPECT_EQ(FileRequests("HEAD").size(), 3u);
     EXPECT_EQ(log->Count("Zip--BreakpointResume:下载失败Request aborted"), 2u);
     EXPECT_TRUE(log->Contains("正在下载补丁1/1"));

@@ -233,6 +233,24 @@ TEST_F(HttpRequestTest, PartialLimitPausesAndAbortStopsWrites) {
     EXPECT_EQ(fs::file_size(out), 1'000'000u);
 }
 
+TEST_F(HttpRequestTest, PartialLimitWithSlackFlowsOnThenPauses) {
+    const fs::path out = dir / "out.zip";
+    auto get = engine::WebRequest::Get(url);
+    get->SetRequestHeader("Range", "bytes=0-");
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    get->SetPartialReceiveLimit(1'000'000, 500'000);
+    get->Send();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (get->DownloadedBytes() < 1'500'000 && std::chrono::steady_clock::now() < deadline)
+        Frame();
+    EXPECT_TRUE(get->ReachedPartialLimit());
+    EXPECT_FALSE(get->IsDone());
+    EXPECT_EQ(get->DownloadedBytes(), 1'500'000u);
+    get->Abort();
+    EXPECT_EQ(fs::file_size(out), 1'500'000u);
+    EXPECT_TRUE(ReadFile(out) == archive.substr(0, 1'500'000));
+}
+
 TEST_F(HttpRequestTest, PostSendsBodyAndHeaders) {
     auto post = engine::WebRequest::Post(server->BaseUrl() + "/ch/patches",
                                          R"({"url":"u","size":1.0,"cost":2})", "application/json");
