@@ -120,6 +120,13 @@ namespace HotFixServices
             ZegoUtils.LoginRoom(DataManager.cloudUserId, DataManager.cloudUserName, roomId);
         }
 
+        public static void WatchAndLeave(string roomId, string streamId, GameObject plane)
+        {
+            ZegoUtils.PullStream2Renderer(streamId, plane);
+            ZegoUtils.StopPlaySteam(streamId);
+            ZegoUtils.LogOutRoom(roomId);
+        }
+
         public static string Socket()
         {
             var socket = Main.Instance.gameWebSocket;

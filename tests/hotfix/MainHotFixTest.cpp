@@ -8,6 +8,7 @@
 #include "launcher/DataManager.h"
 #include "launcher/HotLoadManager.h"
 #include "launcher/Main.h"
+#include "livevideo/VideoSurface.h"
 #include "livevideo/ZegoUtils.h"
 #include "net/GameWebSocket.h"
 #include "platform/JavaBridge.h"
@@ -178,6 +179,12 @@ TEST_F(MainHotFixTest, HotFixCodeEntersALiveRoomThroughZegoUtils) {
     domain->CallStatic("HotFixServices.Services", "EnterLiveRoom", {std::string("room-7")});
     EXPECT_NE(CoolFramework::ZegoUtils::engine, nullptr) << ::testing::PrintToString(log->Texts());
     EXPECT_EQ(CoolFramework::ZegoUtils::CurrentRoom(), "room-7");
+
+    auto* plane = engine::GameObject::Create("VideoPlane");
+    domain->CallStatic("HotFixServices.Services", "WatchAndLeave",
+                       {std::string("room-7"), std::string("stream-1"), engine::mono::Wrap(plane)});
+    EXPECT_NE(plane->GetComponent<CoolFramework::RendererVideoSurface>(), nullptr);
+    EXPECT_EQ(CoolFramework::ZegoUtils::CurrentRoom(), "");
     CoolFramework::ZegoUtils::Reset();
 }
 
