@@ -1,7 +1,10 @@
 #include "net/GameWebSocket.h"
 
-#include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "launcher/DataManager.h"
+#include "launcher/HotLoadManager.h"
+#include "launcher/Main.h"
+#include "ui/DebugMessage.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +13,6 @@
 #include <exception>
 
 GameWebSocket::HotFixCall GameWebSocket::CallHotFix;
-GameWebSocketHost GameWebSocket::Host;
 
 namespace {
 
@@ -70,10 +72,6 @@ ErrorText Describe(const std::exception_ptr& error) {
     }
 }
 
-std::string HookText(const std::function<std::string()>& hook) {
-    return hook ? hook() : std::string();
-}
-
 } // namespace
 
 struct GameWebSocketLoop {
@@ -82,7 +80,7 @@ struct GameWebSocketLoop {
                         std::function<void()> connectCompleteAction);
 };
 
-GameWebSocket::GameWebSocket() : URL(HookText(Host.errCollectUrl)) {}
+GameWebSocket::GameWebSocket() : URL(DataManager::ErrCollectUrl()) {}
 
 GameWebSocket::~GameWebSocket() {
     if (ws)
@@ -99,8 +97,8 @@ void GameWebSocket::WebSocketInit(std::string surl, std::function<void()> connec
     ++m_generation;
     ws = engine::WebSocket::Create();
     ct = {};
-    ws->SetRequestHeader("Cli-Ver",
-                         "App " + HookText(Host.apkVersion) + " Res v" + HookText(Host.localResVersion));
+    ws->SetRequestHeader("Cli-Ver", "App " + DataManager::ApkVersion() + " Res v" +
+                                        CoolFramework::HotLoadManager::LocalVersion.version);
     ws->SetBuffer(kClientBufferSize, kClientBufferSize);
     GameWebSocketLoop::Run(this, m_life, m_generation, ws, std::move(surl), std::move(connectCompleteAction));
 }
@@ -118,8 +116,8 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
         if (!current())
             co_return;
         self->isConnect = true;
-        if (GameWebSocket::Host.debugPrint)
-            GameWebSocket::Host.debugPrint("websocket connect complete!!!");
+        if (auto* console = CoolFramework::DebugMessage::Instance())
+            console->Print("websocket connect complete!!!");
         step = "connected callback";
         if (connectCompleteAction)
             connectCompleteAction();
@@ -168,7 +166,7 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
     engine::Log::Error(" ------ Message：" + text.message + "，" +
                        fmt::format("InnerException：{0}，", text.inner) + "StackTrace:" + stack + " ");
     self->isConnect = false;
-    if (engine::Component* root = GameWebSocket::Host.root ? GameWebSocket::Host.root() : nullptr)
+    if (Main* root = Main::Instance())
         root->StartTask(GameWebSocket::PostThrowRequest(self->URL, text.message, stack), "PostThrowRequest");
     RaiseGeneral(text);
 }

@@ -8,10 +8,12 @@
 //   socket->WebSocketInit("ws://127.0.0.1:9000/", onConnected, onCut);
 //   root->StartTask(socket->sendMsgToServe(bytes), "sendMsgToServe");
 //
-// Everything here runs on the main thread. The values it needs from the launcher (the
-// report address, the versions of the "Cli-Ver" header, the root component, the debug
-// console) and the calls into hot-fix code come through the hooks below, which those
-// parts install; an empty hook gives nothing.
+// Everything here runs on the main thread. It reads the launcher's settings directly:
+// the report address (DataManager::ErrCollectUrl, at construction), the versions of the
+// "Cli-Ver" header (DataManager::ApkVersion, HotLoadManager::LocalVersion), the root
+// component that runs the report (Main::Instance) and the on-screen console
+// (DebugMessage::Instance). The calls into hot-fix code go through CallHotFix, which the
+// hot-fix host installs; without it the report carries uid 0 and no token.
 #pragma once
 
 #include "engine/core/Task.h"
@@ -25,19 +27,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace engine {
-class Component;
-}
-
-// What GameWebSocket reads from the rest of the host.
-struct GameWebSocketHost {
-    std::function<std::string()> errCollectUrl;         // DataManager.ErrCollectUrl
-    std::function<std::string()> apkVersion;            // DataManager.ApkVersion
-    std::function<std::string()> localResVersion;       // HotLoadManager.LocalVersion.version
-    std::function<engine::Component*()> root;           // Main.Instance; null when there is none
-    std::function<void(const std::string&)> debugPrint; // the on-screen console, when one exists
-};
 
 // Connect and send take it; it never cancels anything.
 struct CancellationToken {};
@@ -54,7 +43,6 @@ public:
     using HotFixCall =
         std::function<std::optional<std::string>(std::string_view typeName, std::string_view method)>;
     static HotFixCall CallHotFix;
-    static GameWebSocketHost Host;
 
     GameWebSocket();
     ~GameWebSocket();

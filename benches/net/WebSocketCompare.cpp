@@ -39,10 +39,8 @@ int main(int argc, char** argv) {
     engine::Log::SetStderrEnabled(true);
     engine::Engine engine;
     Root* root = engine::GameObject::Create("Main")->AddComponent<Root>();
-    GameWebSocket::Host.root = [root]() -> engine::Component* { return root; };
     GameWebSocket socket;
     bool failed = false;
-    GameWebSocket::Host.debugPrint = nullptr;
 
     const auto start = Clock::now();
     size_t received = 0;

@@ -3,10 +3,13 @@
 #include "net/GameWebSocket.h"
 
 #include "apps/kestrel-gamed/GameServer.h"
-#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "launcher/DataManager.h"
+#include "launcher/HotLoadManager.h"
+#include "launcher/Main.h"
 #include "tests/engine/net/WebSocketTestSupport.h"
 
 #include <fstream>
@@ -23,27 +26,35 @@ using kestrel::test::StepUntil;
 
 constexpr const char* kFailurePrefix = " ------ Message：";
 
-struct RootComponent : engine::Behaviour {};
-
 uint16_t ClosedPort() {
     boost::asio::io_context context;
     boost::asio::ip::tcp::acceptor acceptor(context, {boost::asio::ip::make_address("127.0.0.1"), 0});
     return acceptor.local_endpoint().port();
 }
 
+// A started Main on temporary folders, the development server set pointed at
+// kestrel-gamed (reports to its /dev/exception) and a GameWebSocket as the hot-fix
+// entry creates it.
 class GameWebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.Start();
-        root = engine::GameObject::Create("Main")->AddComponent<RootComponent>();
-        GameWebSocket::Host = {
-            .errCollectUrl =
-                [this] { return "http://127.0.0.1:" + std::to_string(server.Port()) + "/exception"; },
-            .apkVersion = [] { return std::string("1.2.3"); },
-            .localResVersion = [] { return std::string("1.0.7"); },
-            .root = [this]() -> engine::Component* { return root; },
-            .debugPrint = [this](const std::string& line) { console.push_back(line); },
-        };
+        engine::Paths::Configure({(dir.Path() / "persistent").string(), (dir.Path() / "packaged").string(),
+                                  (dir.Path() / "data").string()});
+        DataManager::ResetToDefaults();
+        DataManager::CurConnectType = DataManager::ConnectType::Develop;
+        DataManager::endpoints().testHost1 = "127.0.0.1:" + std::to_string(server.Port());
+        DataManager::endpoints().appVersion = "1.2.3";
+        // Main's start skips the copy and patch check and loads no hot-fix code.
+        DataManager::UseLocalRes = true;
+        Main::hooks() = {};
+        Main::hooks().loadHotFixAssembly = [](Main&) -> engine::Task { co_return; };
+        CoolFramework::HotLoadManager::Reset();
+        CoolFramework::HotLoadManager::LocalVersion.version = "1.0.7";
+        root = engine::GameObject::Create("Main")->AddComponent<Main>();
+        engine.StepFrames(1);
+        ASSERT_EQ(Main::Instance(), root);
+        log->Clear(); // the start's own lines
         GameWebSocket::CallHotFix = [](std::string_view type,
                                        std::string_view method) -> std::optional<std::string> {
             if (type != "HotFix_Kestrel.HotFix_Main")
@@ -54,14 +65,18 @@ protected:
                 return "tok en";
             return std::nullopt;
         };
-        socket = std::make_unique<GameWebSocket>();
+        socket = std::make_shared<GameWebSocket>();
         socket->recMsgHandler = [this](std::vector<uint8_t> bytes) { received.push_back(std::move(bytes)); };
+        root->gameWebSocket = socket;
     }
     void TearDown() override {
         socket.reset();
+        root->gameWebSocket.reset();
         engine.StepFrames(2);
-        GameWebSocket::Host = {};
         GameWebSocket::CallHotFix = nullptr;
+        Main::hooks() = {};
+        DataManager::ResetToDefaults();
+        CoolFramework::HotLoadManager::Reset();
     }
 
     void Init(const std::string& url) {
@@ -82,14 +97,14 @@ protected:
     }
     std::string Url(const std::string& script) { return server.Url("/?script=" + script); }
 
+    kestrel::test::TempDir dir;
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
     engine::Engine engine{{.clock = clock}};
     std::shared_ptr<engine::LogCapture> log = engine::LogCapture::Install();
     GameServer server{{}};
-    RootComponent* root = nullptr;
-    std::unique_ptr<GameWebSocket> socket;
+    Main* root = nullptr;
+    std::shared_ptr<GameWebSocket> socket;
     std::vector<std::vector<uint8_t>> received;
-    std::vector<std::string> console;
     int connected = 0, cut = 0;
 };
 
@@ -100,7 +115,7 @@ void ExpectPattern(const std::vector<uint8_t>& bytes) {
 }
 
 TEST_F(GameWebSocketTest, ConstructionTakesTheReportAddressAndStartsDisconnected) {
-    EXPECT_EQ(socket->URL, "http://127.0.0.1:" + std::to_string(server.Port()) + "/exception");
+    EXPECT_EQ(socket->URL, "http://127.0.0.1:" + std::to_string(server.Port()) + "/dev/exception");
     EXPECT_FALSE(socket->isConnect);
     EXPECT_FLOAT_EQ(socket->netCutTime, 60);
     EXPECT_EQ(socket->ws, nullptr);
@@ -134,7 +149,6 @@ TEST_P(GameWebSocketDeliveryTest, DeliversEachWholeMessageOnce) {
     EXPECT_EQ(connected, 1);
     EXPECT_EQ(cut, 0);
     EXPECT_FLOAT_EQ(socket->netCutTime, 60);
-    EXPECT_EQ(console, std::vector<std::string>{"websocket connect complete!!!"});
     EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
 }
 
@@ -165,14 +179,14 @@ class GameWebSocketFailureTest : public GameWebSocketTest,
 
 TEST_P(GameWebSocketFailureTest, RunsTheFailurePathOnceWithOneReport) {
     const FailureCase& c = GetParam();
-    kestrel::test::TempDir dir;
+    kestrel::test::TempDir certDir;
     std::unique_ptr<GameServer> secure;
     std::unique_ptr<kestrel::test::NodeWsServer> node;
     std::string url = Url(c.script);
     if (c.closedPort) {
         url = "ws://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     } else if (c.tls) {
-        const auto cert = kestrel::test::MakeSelfSignedCertificate(dir.Path());
+        const auto cert = kestrel::test::MakeSelfSignedCertificate(certDir.Path());
         secure = std::make_unique<GameServer>(kestrel::gamed::GameServerOptions{
             .certFile = cert.certFile.string(), .keyFile = cert.keyFile.string()});
         secure->Start();
@@ -260,23 +274,43 @@ TEST_F(GameWebSocketTest, FailingConnectedCallbackEndsTheConnection) {
                               "GameWebSocket.WebSocketInit (connected callback) "));
     EXPECT_FALSE(socket->isConnect);
     EXPECT_TRUE(received.empty());
-    EXPECT_EQ(console, std::vector<std::string>{"websocket connect complete!!!"});
 }
 
 TEST_F(GameWebSocketTest, SendsTheCliVerHeader) {
     Init(Url("header:Cli-Ver"));
     ASSERT_TRUE(StepUntil(engine, [&] { return received.size() == 1; }));
-    EXPECT_EQ(std::string(received[0].begin(), received[0].end()), "App 1.2.3 Res v1.0.7");
+    EXPECT_EQ(std::string(received[0].begin(), received[0].end()), "App v1.2.3D Res v1.0.7");
 }
 
-TEST_F(GameWebSocketTest, SendsLeaveInCallOrder) {
-    Init(Url(""));
-    ASSERT_TRUE(StepUntil(engine, [&] { return socket->isConnect; }));
+// Through Main's facade, as hot-fix code opens and uses the connection.
+TEST_F(GameWebSocketTest, MainOpensTheServerSetsAddressAndSendsLeaveInCallOrder) {
+    root->initWebSocket(
+        DataManager::WebSocketUrl() + "?script=msg:3", [this] { ++connected; }, [this] { ++cut; });
+    ASSERT_TRUE(StepUntil(engine, [&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].size(), 3u);
+    EXPECT_EQ(connected, 1);
     for (uint8_t n = 1; n <= 30; ++n)
-        root->StartTask(socket->sendMsgToServe(std::vector<uint8_t>(n * 1000u, n)), "sendMsgToServe");
-    ASSERT_TRUE(StepUntil(engine, [&] { return received.size() == 30; }));
+        root->sendMsg(std::vector<uint8_t>(n * 1000u, n));
+    ASSERT_TRUE(StepUntil(engine, [&] { return received.size() == 31; }));
     for (uint8_t n = 1; n <= 30; ++n)
-        EXPECT_EQ(received[n - 1], std::vector<uint8_t>(n * 1000u, n));
+        EXPECT_EQ(received[n], std::vector<uint8_t>(n * 1000u, n));
+    EXPECT_EQ(cut, 0);
+}
+
+TEST_F(GameWebSocketTest, MainBeforeTheHotFixEntryLogsAndDoesNothing) {
+    root->gameWebSocket.reset();
+    root->initWebSocket(
+        Url("msg:3"), [this] { ++connected; }, nullptr);
+    root->sendMsg({1});
+    engine.StepFrames(5);
+    EXPECT_EQ(
+        log->Texts(engine::LogLevel::Error),
+        (std::vector<std::string>{"Main.initWebSocket: no game-server connection before the hot-fix entry; " +
+                                      Url("msg:3") + " not opened",
+                                  "Main.sendMsg: no game-server connection before the hot-fix entry; "
+                                  "message dropped"}));
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_EQ(connected, 0);
 }
 
 TEST_F(GameWebSocketTest, SendWithoutConnectionFailsThatTaskOnly) {
@@ -326,7 +360,6 @@ TEST_F(GameWebSocketTest, ReportPostsTheFormInOrderAndLogsTheReply) {
 }
 
 TEST_F(GameWebSocketTest, GameServerStoresReportsWithTheTokenMasked) {
-    kestrel::test::TempDir dir;
     const auto file = dir.Path() / "reports.jsonl";
     GameServer keeper({.reportsFile = file.string()});
     keeper.Start();
