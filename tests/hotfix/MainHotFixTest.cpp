@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
 #include "engine/mono/Domain.h"
+#include "engine/ui/UILabel.h"
 #include "hotfix/HotFixHost.h"
 #include "launcher/DataManager.h"
 #include "launcher/HotLoadManager.h"
@@ -79,9 +80,16 @@ protected:
 TEST_F(MainHotFixTest, DevelopmentModeEntersThroughMainsChainAndForwardersReachHotFixCode) {
     DataManager::UseLocalRes = true;
     Main* main = CreateMain();
+    auto* verLabel = engine::GameObject::Create("localVerLabel")->AddComponent<engine::UILabel>();
+    auto* appLabel = engine::GameObject::Create("banbenLab")->AddComponent<engine::UILabel>();
+    main->localVerLabel = verLabel;
+    main->banbenLab = appLabel;
     ASSERT_TRUE(StepUntilLogged("启动 HotFix_Main 完成")) << ::testing::PrintToString(log->Texts());
     EXPECT_TRUE(Logged("启动 HotFix_Main"));
     EXPECT_TRUE(Logged("HotFix_Main.init Main"));
+    // No version.json yet: the version line shows the default.
+    EXPECT_EQ(verLabel->Text(), "Ver 0.0.0");
+    EXPECT_EQ(appLabel->Text(), "App " + DataManager::ApkVersion());
     // No shader-variant collection in this build: skipped without a message.
     EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty()) << ::testing::PrintToString(log->Texts());
     ASSERT_NE(main->appdomain, nullptr);
