@@ -75,7 +75,9 @@ void MainResources::BindObjectPool(LoaderSlot& resLoader, engine::Transform* obj
 }
 
 // Main's members of the same names, when Main declares them.
-#if __has_include("launcher/Main.h")
+// (The build defines KESTREL_RESOURCES_WITH_MAIN when the launcher is in the tree; a
+// flag rather than a header test, so that an incremental build notices Main arriving.)
+#if KESTREL_RESOURCES_WITH_MAIN
 #include "launcher/Main.h"
 #endif
 #ifdef KESTREL_MAIN_RESOURCE_OPS
