@@ -10,6 +10,26 @@
 // The stages that belong to other subsystems plug in through Main::hooks(): the hot-fix
 // load task, the hand-over of the assembly image, the object-pool reset and the
 // live-video shutdown.
+//
+// Driving it from the client (after the engine exists, before the first frame):
+//
+//   engine::Paths::Configure({persistent, packaged, data});
+//       // persistent: "ABResources/" (resource root) and its "tempPath/" go below it;
+//       // packaged: read-only folder holding "res/" (copied once), "manifest.json"
+//       //   and "EndFile" (the first-start copy);
+//       // data: the application data path; with usePackageArchive it is the zip
+//       //   package itself, read as "jar:file://<data>!/assets/res/...".
+//   DataManager::LoadBuildSettings();   // $KESTREL_BUILD_SETTINGS, else
+//                                       // <data>/build_settings.json; e.g.
+//       // {"connectType":"Develop","testHost1":"127.0.0.1:8088","channelBase":"ch/1111",
+//       //  "appVersion":"1.0.0"} -> patch list at http://127.0.0.1:8088/ch/1111/patches
+//   Main::usePackageArchive = false;    // desktop: copy <packaged>/res as a tree
+//   (install the other sections: hot-fix host, live video, account bridge)
+//   Main* main = BuildStartScene();     // launcher/StartScene.h: UI root + widgets + Main
+//   engine.Run({.targetFps = 60});      // Main starts on the first frame
+//
+// Without a hot-fix runtime installed the chain runs copy -> patch loop -> reads
+// "HotFix_Kestrel.dll" and stops with the log line "hot-fix runtime not installed: ...".
 #pragma once
 
 #include "engine/core/Behaviour.h"
