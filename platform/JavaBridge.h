@@ -28,7 +28,7 @@ public:
 class JavaBridge {
 public:
     // The engine's Android player activity, which carries the account SDK requests.
-    static constexpr const char* kPlayerActivityClass = "com.kestrel.plume.UnityPlayerActivity";
+    static constexpr const char* kPlayerActivityClass = "com.kestrel.plume.PlayerActivity";
 
     virtual ~JavaBridge() = default;
     // nullptr (logged) when the class does not exist.
