@@ -266,6 +266,31 @@ TEST_F(LauncherTest, HeadWithoutLengthIsLoggedAndRetriedByTheWatchdog) {
     EXPECT_EQ(ReadAll(Res() / "a.txt"), "x");
 }
 
+TEST_F(LauncherTest, WatchdogAllowsThirtySecondsThenTenAfterItFired) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
+    server->SetFaults({.noContentLength = true});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("Zip--BreakpointResume:获取大小失败"));
+    const double armed = clock->Now();
+    std::vector<double> fired;
+    // Tenths of a second, holding the clock while a HEAD is on the wire.
+    while (fired.size() < 3 && clock->Now() - armed < 60) {
+        Pump([] { return engine::WebRequest::InFlight() == 0; }, 10);
+        Frame(0.1);
+        if (log->Count("下载超时！！！！！！") > fired.size())
+            fired.push_back(clock->Now() - armed);
+    }
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_GT(fired[0], 30.0);
+    EXPECT_LT(fired[0], 32.5);
+    for (size_t i = 1; i < fired.size(); ++i) {
+        EXPECT_GT(fired[i] - fired[i - 1], 10.0);
+        EXPECT_LT(fired[i] - fired[i - 1], 12.5);
+    }
+    EXPECT_TRUE(FileRequests("GET").empty());
+}
+
 TEST_F(LauncherTest, TruncatedArchiveFailsTheUnpackAndKeepsTheDownload) {
     SetLocalVersion("1.0.4");
     AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
