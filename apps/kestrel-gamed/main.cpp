@@ -61,7 +61,12 @@ int main(int argc, char** argv) {
         } else if (flag == "--key") {
             options.keyFile = value();
         } else if (flag == "--threads") {
-            options.threads = std::atoi(value().c_str());
+            const std::string text = value();
+            char* end = nullptr;
+            const long threads = std::strtol(text.c_str(), &end, 10);
+            if (*end || threads < 1 || threads > 64)
+                Usage("--threads takes a number from 1 to 64");
+            options.threads = static_cast<int>(threads);
         } else {
             Usage("unknown flag");
         }
