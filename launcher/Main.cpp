@@ -358,7 +358,9 @@ engine::Task Main::CopyFileFirst(std::string sources, std::string dest) {
         co_return;
     }
     int copied = 0;
-    for (const auto& [key, data] : HotLoadManager::localManifest.Assets) {
+    // The loop waits between files: walk a copy, not the shared record.
+    const auto assets = HotLoadManager::localManifest.Assets;
+    for (const auto& [key, data] : assets) {
         std::string relative;
         if (!ManifestKeyPath(key, relative)) {
             engine::Log::Error(

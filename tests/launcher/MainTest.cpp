@@ -330,6 +330,7 @@ TEST_F(MainTest, FirstStartCopyFollowsThePackagedManifestOnce) {
     WriteAll(root / "packaged" / "x" / "one.txt", "1");
     WriteAll(root / "packaged" / "two.txt", "2");
     WriteAll(root / "packaged" / "EndFile", "");
+    StopAtHotFixLoad();
     auto* main = engine::GameObject::Create("Main")->AddComponent<Main>();
     const std::string dest = Res().string() + "/";
     bool done = false;
