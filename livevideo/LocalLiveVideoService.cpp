@@ -237,8 +237,9 @@ void LocalLiveVideoService::Pump() {
     }
     for (auto& p : due)
         p.event();
-    if (m_engine)
-        m_engine->ProduceFrames(m_videoWidth, m_videoHeight, m_qualityInterval);
+    // Held here: a handler may drop the service's engine while it produces.
+    if (auto engine = m_engine)
+        engine->ProduceFrames(m_videoWidth, m_videoHeight, m_qualityInterval);
 }
 
 void LocalLiveVideoService::Reset() {
@@ -449,7 +450,7 @@ void LocalLiveVideoEngine::LoginRoom(const std::string& roomID, const LiveUser& 
         // Copies: a handler may script the room while it is told about it.
         const auto users = room->second.users;
         const auto streams = room->second.streams;
-        if (!users.empty() && onRoomUserUpdate)
+        if (!users.empty() && onRoomUserUpdate && current())
             onRoomUserUpdate(roomID, LiveUpdateType::Add, users, static_cast<uint32_t>(users.size()));
         if (!streams.empty() && onRoomStreamUpdate && current())
             onRoomStreamUpdate(roomID, LiveUpdateType::Add, streams, "");
@@ -532,9 +533,16 @@ const LiveVideoFrame* LocalLiveVideoEngine::LatestFrame(const std::string& strea
 }
 
 void LocalLiveVideoEngine::ProduceFrames(int width, int height, int qualityInterval) {
-    for (auto& [streamID, player] : m_players) {
-        if (player.state != Play::Playing)
+    // By name: a quality handler may stop players while this runs.
+    std::vector<std::string> playing;
+    for (const auto& [streamID, player] : m_players)
+        if (player.state == Play::Playing)
+            playing.push_back(streamID);
+    for (const std::string& streamID : playing) {
+        auto it = m_players.find(streamID);
+        if (m_destroyed || it == m_players.end())
             continue;
+        Player& player = it->second;
         player.frame.width = width;
         player.frame.height = height;
         player.frame.sequence = player.pumps++;
@@ -542,8 +550,8 @@ void LocalLiveVideoEngine::ProduceFrames(int width, int height, int qualityInter
         if (player.pumps % static_cast<uint64_t>(qualityInterval) != 0 || !onPlayerQualityUpdate)
             continue;
         LivePlayQuality q;
-        if (auto it = m_service.m_quality.find(streamID); it != m_service.m_quality.end()) {
-            q = it->second;
+        if (auto set = m_service.m_quality.find(streamID); set != m_service.m_quality.end()) {
+            q = set->second;
         } else {
             // One frame per pump at the frame loop's 60 frames a second.
             q.audioRenderFPS = 50;

@@ -114,6 +114,32 @@ TEST_F(LocalLiveVideoServiceTest, DestroyConfirmsLaterAndTheOldEngineGoesQuiet) 
     EXPECT_TRUE(again) << "nothing to destroy confirms at once";
 }
 
+TEST_F(LocalLiveVideoServiceTest, HandlersMayStopStreamsAndDropTheEngineWhileFramesAreMade) {
+    service.AddStream("r1", {{"bob", "Bob"}, "s1", ""});
+    service.AddStream("r1", {{"ann", "Ann"}, "s2", ""});
+    service.SetQualityInterval(1);
+    auto e = Engine();
+    e->LoginRoom("r1", {"alice", "Alice"});
+    Pumps(2);
+    e->StartPlayingStream("s1");
+    e->StartPlayingStream("s2");
+    int qualities = 0;
+    e->onPlayerQualityUpdate = [&](const std::string&, const LivePlayQuality&) {
+        ++qualities;
+        e->StopPlayingStream("s1");
+        e->StopPlayingStream("s2");
+    };
+    Pumps(2);
+    EXPECT_EQ(qualities, 1) << "the second player was stopped by the first one's handler";
+    EXPECT_TRUE(std::static_pointer_cast<LocalLiveVideoEngine>(e)->PlayingStreams().empty());
+
+    e->StartPlayingStream("s1");
+    e->onPlayerQualityUpdate = [&](const std::string&, const LivePlayQuality&) { service.Reset(); };
+    e.reset();
+    Pumps(3);
+    EXPECT_EQ(service.CurrentEngine(), nullptr);
+}
+
 TEST(TestPatternTest, FramesMoveAndCarryTheirStreamId) {
     TestPattern a("stream-a"), b("stream-b");
     std::vector<uint8_t> a0, a1, b0;
