@@ -138,7 +138,8 @@ void DesktopAccountSdk::EnsurePump() {
 
 void DesktopAccountSdk::Pump() {
     const double now = engine::Time::GameTime();
-    while (!m_pending.empty() && m_pending.front().due <= now) {
+    // Answers to requests made by these callbacks wait for a later frame.
+    for (size_t n = m_pending.size(); n > 0 && !m_pending.empty() && m_pending.front().due <= now; --n) {
         Pending p = std::move(m_pending.front());
         m_pending.pop_front();
         JavaBridge::SendToObject(p.target, p.method, p.text);

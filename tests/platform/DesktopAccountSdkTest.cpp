@@ -145,6 +145,21 @@ TEST_F(DesktopAccountSdkTest, AHandlerThatThrowsIsLoggedAndTheNextAnswerStillArr
     EXPECT_THAT(receiver->got, ElementsAre("onPlumeSdkLoginSuccess|10001"));
 }
 
+TEST_F(DesktopAccountSdkTest, ARequestMadeByACallbackIsAnsweredInALaterFrame) {
+    sdk.answers().delaySeconds = 0;
+    sdk.answers().plume = DesktopAccountSdk::PlumeAnswer::Cancel;
+    int tries = 0;
+    receiver->RegisterMessage("onPlumeSdkLoginFail", [&](const std::string&) {
+        ++tries;
+        Request("sendLoginMessage"); // the player tries again at once
+    });
+    Request("sendLoginMessage");
+    Seconds(1.0 / 60);
+    EXPECT_EQ(tries, 1);
+    Seconds(1.0 / 60);
+    EXPECT_EQ(tries, 2);
+}
+
 TEST_F(DesktopAccountSdkTest, SettingsSetTheAnswersAndABadFileChangesNothing) {
     EXPECT_TRUE(sdk.ApplySettings(
         R"({"delaySeconds":0.25,"target":"Root","plume":{"answer":"report","userId":"7","userName":"Ann","token":"s3cret"},
