@@ -125,10 +125,12 @@ TEST_F(ClientTest, BadSettingsStopTheStartAtThePopupAndTheClientStillStopsCleanl
     EXPECT_GT(Load(dir / "shot.png").Colours(), 4u);
 }
 
-TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsScreenshot) {
+TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsScreenshotAndFrameDump) {
     const fs::path shot = dir / "signal.png";
-    ClientProcess client =
-        StartKestrel(Args(Settings(PatchHost(), GameHost()), {}, shot.string(), 1000000), dir / "client.log");
+    const fs::path dump = dir / "frame.txt";
+    std::vector<std::string> args = Args(Settings(PatchHost(), GameHost()), {}, shot.string(), 1000000);
+    args.insert(args.end(), {"--frame-dump", dump.string()});
+    ClientProcess client = StartKestrel(args, dir / "client.log");
     ASSERT_TRUE(client.WaitForLog(kEntered)) << ReadText(client.logFile);
     ASSERT_EQ(::kill(client.pid, SIGTERM), 0);
     const ClientRun run = client.Wait();
@@ -136,6 +138,11 @@ TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsSc
     EXPECT_THAT(run.log, HasSubstr("(signal)"));
     EXPECT_THAT(run.log, HasSubstr("screenshot: " + shot.string()));
     EXPECT_GT(Load(shot).Colours(), 16u);
+    // The render pipeline's record of the last frame: the scene camera cleared and drew.
+    const std::string frame = ReadText(dump);
+    EXPECT_EQ(frame.rfind("frame ", 0), 0u) << frame;
+    EXPECT_THAT(frame, HasSubstr("camera \"SceneCamera\" 720x1280"));
+    EXPECT_THAT(frame, HasSubstr("ClearRenderTarget color depth stencil (0.08, 0.1, 0.16, 1)"));
 }
 
 TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
