@@ -155,6 +155,29 @@ TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
 }
 
 #if KESTREL_E2E_HOTFIX
+// The game server drops the connection after the hello: the failure is reported to the
+// game server's exception endpoint with the player the hot-fix code names.
+TEST_F(ClientTest, ADroppedGameConnectionIsReportedWithTheHotFixUidAndToken) {
+    gamed::GameServer dropping({.script = "delay:200,reset"});
+    dropping.Start();
+    const std::string host = "127.0.0.1:" + std::to_string(dropping.Port());
+    ClientProcess client =
+        StartKestrel(Args(Settings(PatchHost(), host), {}, {}, 1000000), dir / "client.log");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dropping.Reports().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(client.pid, SIGTERM);
+    const ClientRun run = client.Wait();
+    dropping.Stop();
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(dropping.Reports().size(), 1u) << run.log;
+    const std::string report = dropping.Reports()[0];
+    EXPECT_THAT(report, HasSubstr("\"uid\":\"10001\""));
+    EXPECT_THAT(report, HasSubstr("\"token\":\"demo-10001\""));
+    EXPECT_THAT(run.log, HasSubstr("HotFix_Main.connected"));
+    EXPECT_THAT(run.log, HasSubstr(" ------ Message："));
+}
+
 TEST_F(ClientTest, UnreachableGameServerIsLoggedAndTheGameRunsOn) {
     const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
     const ClientRun run = Run(Settings(PatchHost(), closed), "InnerException", {}, 3000);
