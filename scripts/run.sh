@@ -81,6 +81,11 @@ patch_host="$(listening_host kestrel-patchd "$!" "$run_dir/patchd.log")"
 pids+=($!)
 game_host="$(listening_host kestrel-gamed "$!" "$run_dir/gamed.log")"
 echo "run.sh: patch server http://$patch_host, game server ws://$game_host"
+if [[ -f "$data/ABResources/version.json" ]]; then
+  echo "run.sh: client data in $data ($(cat "$data/ABResources/version.json"); --fresh starts over)"
+else
+  echo "run.sh: client data in $data (empty: the packaged copy and both patches come first)"
+fi
 
 settings="$run_dir/settings.json"
 cat >"$settings" <<EOF
