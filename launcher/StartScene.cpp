@@ -19,10 +19,13 @@ void SetLayerRecursively(engine::GameObject* go, int layer) {
         SetLayerRecursively(child.get(), layer);
 }
 
-engine::UILabel* AddLabel(engine::Transform* parent, const char* name, engine::Vector3 position, int size) {
+// Depths: background 0, displays 2-3, mask 5, popup 10-11 (drawn in that order).
+engine::UILabel* AddLabel(engine::Transform* parent, const char* name, engine::Vector3 position, int size,
+                          int depth = 3) {
     auto* go = engine::GameObject::Create(name, parent);
     go->transform()->SetLocalPosition(position);
     auto* label = go->AddComponent<engine::UILabel>();
+    label->SetDepth(depth);
     label->SetFontSize(size);
     label->SetDimensions(600, size + 8);
     return label;
@@ -57,6 +60,7 @@ Main* BuildStartScene() {
     fill->SetType(engine::UISprite::Type::Filled);
     fill->SetDimensions(600, 24);
     fill->SetFillAmount(0);
+    fill->SetDepth(2);
     main->Progress = progress;
     main->ProgressBar = fill;
     main->ProgressText = AddLabel(progress->transform(), "ProgressText", {0, 40, 0}, 24);
@@ -72,27 +76,35 @@ Main* BuildStartScene() {
     auto* sliderGo = engine::GameObject::Create("progressBar", loading->transform());
     sliderGo->transform()->SetLocalPosition({0, -520, 0});
     auto* track = sliderGo->AddComponent<engine::UISprite>();
+    track->SetDepth(2);
     track->SetDimensions(600, 20);
     auto* sliderFill =
         engine::GameObject::Create("Foreground", sliderGo->transform())->AddComponent<engine::UISprite>();
     sliderFill->SetType(engine::UISprite::Type::Filled);
     sliderFill->SetDimensions(600, 20);
+    sliderFill->SetDepth(3);
     auto* slider = sliderGo->AddComponent<engine::UISlider>();
     slider->SetForeground(sliderFill);
     slider->SetValue(0);
     main->progressBar = slider;
 
     auto* mask = engine::GameObject::Create("videoMask", at);
-    mask->AddComponent<engine::UISprite>()->SetDimensions(720, 1280);
+    auto* maskSprite = mask->AddComponent<engine::UISprite>();
+    maskSprite->SetDimensions(720, 1280);
+    maskSprite->SetDepth(5);
     main->videoMask = mask;
 
     auto* popup = engine::GameObject::Create("PopUp", at);
-    popup->AddComponent<engine::UISprite>()->SetDimensions(560, 320);
+    auto* popupSprite = popup->AddComponent<engine::UISprite>();
+    popupSprite->SetDimensions(560, 320);
+    popupSprite->SetDepth(10);
     main->PopUpGo = popup;
-    main->PopUpLabel = AddLabel(popup->transform(), "PopUpLabel", {0, 40, 0}, 26);
+    main->PopUpLabel = AddLabel(popup->transform(), "PopUpLabel", {0, 40, 0}, 26, 11);
     auto* button = engine::GameObject::Create("PopUpBtn", popup->transform());
     button->transform()->SetLocalPosition({0, -100, 0});
-    button->AddComponent<engine::UISprite>()->SetDimensions(200, 64);
+    auto* buttonSprite = button->AddComponent<engine::UISprite>();
+    buttonSprite->SetDimensions(200, 64);
+    buttonSprite->SetDepth(11);
     button->AddComponent<engine::UIButton>();
     main->PopUpBtn = button;
     SetLayerRecursively(mainGo, ui.uiRoot->gameObject()->Layer());
