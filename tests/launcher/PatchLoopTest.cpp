@@ -4,6 +4,7 @@
 #include "tests/launcher/LauncherFixture.h"
 
 #include "engine/core/Log.h"
+#include "launcher/PatchArchive.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -329,6 +330,27 @@ TEST_F(LauncherTest, FullDiskKeepsThePartialArchiveAndTheRecord) {
     // With room again the watchdog's next attempt finishes the same archive.
     ASSERT_TRUE(PumpUntilLog(kHandOver));
     EXPECT_EQ(fs::file_size(Res() / "a.bin"), 3'000'000u);
+}
+
+TEST_F(LauncherTest, ExtractionThatRunsOutOfSpaceKeepsTheOldFilesAndVersion) {
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / "a.txt", "old a");
+    WriteAll(Res() / "big.bin", "old big");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "new a"}, {"big.bin", RandomBytes(2'000'000, 8)}});
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 1'000'000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const std::string error =
+        CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), Res().string());
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(Res() / "big.bin"), "old big");
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    for (const auto& entry : fs::recursive_directory_iterator(Res()))
+        EXPECT_EQ(entry.path().string().find(".kpatch-tmp"), std::string::npos) << entry.path();
 }
 
 } // namespace
