@@ -1,5 +1,7 @@
 #include "GalleryScene.h"
 
+#include "ui/DebugMessage.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Texture2D.h"
@@ -408,6 +410,29 @@ Gallery BuildGallery() {
     g.dropResult = AddLabel(root, "DropResult", {0, -600, 0}, "把圆点拖到方框里", 22, 600);
     g.dropResult->SetAlignment(UILabel::Alignment::Center);
     drag->result = g.dropResult;
+
+    // The debug console: its panel draws over everything else when shown.
+    GameObject* consoleGo = Child(root, "DebugMessage", {0, 0, 0});
+    g.consolePanel = Child(consoleGo, "LogPanel", {0, 0, 0});
+    auto* consoleDraw = g.consolePanel->AddComponent<UIPanel>();
+    consoleDraw->SetDepth(10);
+    AddSprite(g.consolePanel, g.atlas, "square", 640, 240, {0.05f, 0.05f, 0.08f, 0.92f}, 0)
+        ->SetRaycastTarget(true);
+    g.consoleLabel = AddLabel(g.consolePanel, "LogLabel", {0, 0, 0}, "调试控制台\n清空按钮会擦掉这里的文字",
+                              24, 600, {0.6f, 1, 0.6f, 1}, 1);
+    g.consoleLabel->SetHeight(200);
+    g.consoleLabel->SetAlignment(UILabel::Alignment::Center);
+    g.consoleLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    UIButton* logBtn = AddButton(root, g.atlas, "LogBtn", {-285, -600, 0}, "日志", {1, 0.85f, 0.4f, 1});
+    UIButton* clearBtn = AddButton(root, g.atlas, "ClearBtn", {285, -600, 0}, "清空", {0.7f, 0.8f, 1, 1});
+    consoleGo->SetActive(false);
+    g.console = consoleGo->AddComponent<CoolFramework::DebugMessage>();
+    g.console->showLogGO = g.consolePanel;
+    g.console->showLogLabel = g.consoleLabel;
+    g.console->logBtn = logBtn->gameObject();
+    g.console->clearBtn = clearBtn->gameObject();
+    consoleGo->SetActive(true); // wakes with its references set
+    g.consolePanel->SetActive(false);
     return g;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace engine {
+class GameObject;
 class UIAtlas;
 class UIButton;
 class UIInput;
@@ -23,6 +24,10 @@ class UIProgressBar;
 class UIWrapContent;
 class VideoPlayer;
 } // namespace engine
+
+namespace CoolFramework {
+class DebugMessage;
+} // namespace CoolFramework
 
 namespace gallery {
 
@@ -50,6 +55,11 @@ struct Gallery {
     engine::UIWrapContent* wrap = nullptr;
     engine::UILabel* dropResult = nullptr;
     engine::UISpriteAnimation* animation = nullptr;
+    // The debug console: "日志" (bottom left) shows and hides its panel over the middle of
+    // the screen (hidden at first), "清空" (bottom right) empties its text.
+    CoolFramework::DebugMessage* console = nullptr;
+    engine::GameObject* consolePanel = nullptr;
+    engine::UILabel* consoleLabel = nullptr;
 };
 
 // Builds the gallery in the active scene.

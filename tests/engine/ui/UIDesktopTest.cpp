@@ -1,7 +1,7 @@
 // The gallery in a real SDL window, used the way a person uses it: xdotool moves the X
 // server's pointer, clicks, drags, wheels and types through XTEST, so every event takes
 // the real path (X server → SDL → UICamera → widgets). What the window shows is read
-// back from the X server and compared with what GL drew. Runs under xvfb-run.
+// back from the X server and compared with what GL drew. The suite starts its own Xvfb.
 #include "apps/kestrel-gallery/GalleryScene.h"
 
 #include "engine/core/Clipboard.h"
@@ -20,6 +20,9 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "ui/DebugMessage.h"
+
+#include "PrivateXServer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -29,6 +32,8 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,13 +43,29 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 using namespace engine;
 
 namespace {
 
 constexpr int kWidth = 360, kHeight = 640;
+
+auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
+
+// Starts a program with an argument vector (no shell), its output to /dev/null.
+pid_t Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
 
 // Runs xdotool with an argument vector (no shell) and returns its exit status.
 int Xdotool(std::vector<std::string> args) {
@@ -68,6 +89,36 @@ int Xdotool(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs xdotool and returns what it printed ("" when it failed).
+std::string XdotoolOutput(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return out;
+}
+
 bool XdotoolInstalled() {
     return Xdotool({"version"}) == 0;
 }
@@ -76,8 +127,16 @@ class UIDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetStderrEnabled(false);
-        if (!GfxDevice::DisplayAvailable())
-            GTEST_SKIP() << "no display (run under xvfb-run)";
+        // The X11 driver only: xdotool and Xlib need a real X window. A failed start on X
+        // is logged and retried (a server shared with other clients may be resetting).
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        bool display = false;
+        for (int attempt = 0; attempt < 5 && !(display = GfxDevice::DisplayAvailable()); ++attempt) {
+            std::fprintf(stderr, "SDL video on X failed (attempt %d): %s\n", attempt + 1, SDL_GetError());
+            SDL_Delay(200);
+        }
+        if (!display)
+            GTEST_SKIP() << "no display: " << SDL_GetError();
         if (!XdotoolInstalled())
             GTEST_SKIP() << "xdotool is not installed";
         device = GfxDevice::Create({.mode = DeviceMode::Window,
@@ -254,6 +313,29 @@ TEST_F(UIDesktopTest, PopupListOpensAndTakesTheClickedItemAndButtonsShowHover) {
     EXPECT_TRUE(FramesUntil([&] { return cancel->Tint().r == 1.0f; }));
 }
 
+TEST_F(UIDesktopTest, DebugConsoleLogButtonTogglesThePanelAndClearEmptiesIt) {
+    ASSERT_EQ(CoolFramework::DebugMessage::Instance(), g.console);
+    ASSERT_FALSE(g.consolePanel->ActiveSelf());
+    ClickAt(-285, -600); // 日志
+    ASSERT_TRUE(FramesUntil([&] { return g.consolePanel->ActiveSelf(); }));
+    // The panel draws over the widgets in the middle: dark where the toggles were.
+    auto shot = Frame();
+    const Color over = shot->GetPixel(kWidth / 2 + 40, kHeight / 2 - 50);
+    EXPECT_LT(over.r + over.g + over.b, 0.4f) << ToString(over);
+    // A click on the panel stays on the panel: the popup list under it does not open.
+    ClickAt(-180, 30);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_FALSE(g.popup->IsOpen());
+
+    g.console->Print("一行日志");
+    ClickAt(285, -600); // 清空
+    EXPECT_TRUE(FramesUntil([&] { return g.consoleLabel->Text().empty(); })) << g.consoleLabel->Text();
+    EXPECT_EQ(g.console->Text(), "");
+    ClickAt(-285, -600);
+    EXPECT_TRUE(FramesUntil([&] { return !g.consolePanel->ActiveSelf(); }));
+}
+
 TEST_F(UIDesktopTest, ResizedWindowRescalesTheUiAndKeepsHitTesting) {
     ASSERT_EQ(Xdotool({"windowsize", windowId, "540", "960"}), 0);
     ASSERT_TRUE(FramesUntil([&] { return device->Width() == 540 && device->Height() == 960; }))
@@ -297,6 +379,39 @@ TEST_F(UIDesktopTest, WindowShowsWhatWasDrawn) {
     const uint8_t* bar = &screen[(static_cast<size_t>(by) * kWidth + bx) * 3];
     EXPECT_GT(bar[1], 170);
     EXPECT_LT(bar[0], 90);
+}
+
+// The gallery program as a person starts it: its window appears, answers the pointer,
+// and Escape closes it with exit status 0.
+TEST(UIDesktopProgramTest, GalleryOpensItsWindowAndEscapeQuits) {
+    if (!GfxDevice::DisplayAvailable() || !XdotoolInstalled())
+        GTEST_SKIP() << "needs a display and xdotool";
+    const pid_t pid = Spawn({KESTREL_GALLERY_EXE, "--width", "360", "--height", "640"});
+    ASSERT_GT(pid, 0);
+    // Wait for the window by its title (ASCII part: the pattern is matched bytewise).
+    std::string id;
+    for (int attempt = 0; attempt < 200 && id.empty(); ++attempt) {
+        id = XdotoolOutput({"search", "--onlyvisible", "--name", "^Kestrel"});
+        if (id.empty())
+            SDL_Delay(50);
+    }
+    if (const size_t nl = id.find('\n'); nl != std::string::npos)
+        id.resize(nl);
+    ASSERT_FALSE(id.empty()) << "the gallery window did not appear";
+    // A click on the background (nothing selected, so Escape is not for a widget), the
+    // keyboard focus on the window, then Escape.
+    EXPECT_EQ(Xdotool({"mousemove", "--window", id, "5", "320", "click", "1"}), 0);
+    EXPECT_EQ(Xdotool({"windowfocus", id}), 0);
+    EXPECT_EQ(Xdotool({"key", "Escape"}), 0);
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        SDL_Delay(10);
+    if (kill(pid, 0) == 0 && waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "Escape did not close the gallery";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The gallery in a real SDL window (run under Xvfb): it draws, a click delivered as SDL
 // events presses its button, typed text reaches its input, and the clipboard carries CJK.
+// The suite starts its own Xvfb.
 #include "apps/kestrel-gallery/GalleryScene.h"
+
+#include "PrivateXServer.h"
 
 #include "engine/core/Clipboard.h"
 #include "engine/core/Engine.h"
@@ -21,6 +24,8 @@
 using namespace engine;
 
 namespace {
+
+auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
 
 class UIWindowTest : public ::testing::Test {
 protected:
