@@ -100,6 +100,8 @@ std::optional<ClientSettings> LoadSettings(const ClientOptions& options, std::st
     }
 #endif
     engine::Log::Info("settings: " + path);
+    engine::Log::Info("packaged resources: " + engine::Paths::PackagedPath() +
+                      ", persistent data: " + engine::Paths::PersistentDataPath());
     return settings;
 }
 
