@@ -241,6 +241,12 @@ int RunClient(const ClientOptions& options) {
     Main::InstallHotFixHost();
     RegisterDemoBindings();
 #endif
+#if KESTREL_CLIENT_LIVEVIDEO
+    Main::InstallLiveVideo();
+#endif
+#if KESTREL_CLIENT_ACCOUNT
+    Main::InstallAccountBridge();
+#endif
     Main* main = BuildStartScene();
     if (engine::Transform* parent = main->gameObject()->transform()->Parent())
         uiRoot = parent->gameObject();
