@@ -521,15 +521,18 @@ engine::Task Main::DownLoadZip(bool isBreakpoint) {
     SetActive(videoMask, false);
 }
 
-void Main::StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint) {
+void Main::StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint,
+                        std::shared_ptr<engine::WebRequest> head) {
     m_attempt.Stop();
-    m_attempt = StartTask(BreakpointResume(std::move(loadPath), std::move(savePath), isTimeout, isBreakpoint),
-                          "BreakpointResume");
+    m_attempt = StartTask(
+        BreakpointResume(std::move(loadPath), std::move(savePath), isTimeout, isBreakpoint, std::move(head)),
+        "BreakpointResume");
 }
 
 engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
-                                    bool isBreakpoint) {
-    auto head = engine::WebRequest::Head(loadPath)->Send();
+                                    bool isBreakpoint, std::shared_ptr<engine::WebRequest> head) {
+    if (!head)
+        head = engine::WebRequest::Head(loadPath)->Send();
     co_await engine::WaitFor(head);
     if (head->Result() != engine::WebRequestResult::Success) {
         engine::Log::Error("Zip--BreakpointResume:获取不到资源文件:" + head->Error());
@@ -568,6 +571,10 @@ engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, 
     request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(savePath, true));
     request->SetRequestHeader("Range", fmt::format("bytes={}-", have));
     request->SetPartialReceiveLimit(kRequestCut, kCutSlack);
+    // The network thread sends the next cut's HEAD once this request is sure to be cut,
+    // so its answer is usually here when the cut is seen and the next range request
+    // starts within that frame.
+    request->SetPartialLimitFollowUp(engine::WebRequest::Head(loadPath));
     Request = request;
 
     engine::Log::Info(fmt::format("正在下载补丁{}/{}", HotLoadManager::CurIdex, HotLoadManager::Count));
@@ -598,13 +605,17 @@ engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, 
                 lastGot = got;
             }
             // Only a partial answer is cut: a full one has no range to continue from.
-            if (got >= kRequestCut && request->ReachedPartialLimit()) {
+            // While the next HEAD is on the wire the slack goes on flowing into the file;
+            // the cut comes at the pause or once that answer is here.
+            if (got >= kRequestCut && request->ReachedPartialLimit() &&
+                (got >= kRequestCut + kCutSlack || !request->PartialLimitFollowUpPending())) {
                 request->Abort();
                 if (!request->Error().empty())
                     engine::Log::Error("Zip--BreakpointResume:下载失败" + request->Error());
+                auto nextHead = request->TakePartialLimitFollowUp();
                 if (Request == request)
                     Request.reset();
-                StartAttempt(loadPath, savePath, false, false);
+                StartAttempt(loadPath, savePath, false, false, std::move(nextHead));
                 co_return;
             }
             co_await engine::NextFrame();

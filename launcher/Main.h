@@ -154,8 +154,9 @@ public:
     // Patch check and download.
     engine::Task VersionUpdateRequest(bool isInit);
     engine::Task DownLoadZip(bool isBreakpoint);
+    // `head`: a HEAD of loadPath already under way (the previous cut's), else one is sent.
     engine::Task BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
-                                  bool isBreakpoint);
+                                  bool isBreakpoint, std::shared_ptr<engine::WebRequest> head = nullptr);
     void setVer();
     void SaveTempVersion();
     static void DeletePatchFile(const std::string& directory);
@@ -277,7 +278,8 @@ public:
 private:
     void StartHotFixLoad();
     // Stops the running attempt and starts a new one.
-    void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint);
+    void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint,
+                      std::shared_ptr<engine::WebRequest> head = nullptr);
     void Watchdog();
     void OnCopyProgress();
 

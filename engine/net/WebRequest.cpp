@@ -67,6 +67,11 @@ void GlobalInit() {
 
 } // namespace
 
+namespace {
+// Hands a prepared follow-up to the network thread (defined with the thread below).
+void StartFollowUp(const std::shared_ptr<WebRequest::Shared>& followUp);
+} // namespace
+
 // Everything the network thread touches. `mutex` orders body writes against Abort and
 // posting against destruction of the request.
 struct WebRequest::Shared {
@@ -82,6 +87,9 @@ struct WebRequest::Shared {
     std::optional<std::string> upload;
     uint64_t partialLimit = 0;
     uint64_t partialSlack = 0;
+    // Started when the transfer pauses at the partial limit.
+    std::shared_ptr<Shared> followUp;
+    bool followUpStarted = false;
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -171,6 +179,13 @@ struct WebRequest::Shared {
         received += take;
         if (partialLimit > 0 && status == 206 && received >= partialLimit)
             limitReached = true;
+        // The follow-up starts at the limit when this answer is long enough to pause
+        // (its answer then comes while the slack still flows), else at the pause.
+        if (followUp && !followUpStarted &&
+            (pause || (limitReached && expected >= partialLimit + partialSlack))) {
+            followUpStarted = true;
+            StartFollowUp(followUp);
+        }
         PostProgressLocked();
         return pause ? CURL_WRITEFUNC_PAUSE : size;
     }
@@ -490,6 +505,12 @@ private:
     std::map<CURL*, std::shared_ptr<WebRequest::Shared>> m_running;
 };
 
+namespace {
+void StartFollowUp(const std::shared_ptr<WebRequest::Shared>& followUp) {
+    WebRequestThread::Instance().Add(followUp);
+}
+} // namespace
+
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>("GET", std::move(url));
 }
@@ -576,18 +597,56 @@ MakeShared(WebRequest& r, const std::string& method, const std::string& url,
 
 } // namespace
 
-std::shared_ptr<WebRequest> WebRequest::Send() {
-    if (m_sent)
-        throw std::logic_error("WebRequest::Send called twice for " + m_url);
-    Engine* engine = Engine::Current();
-    if (!engine)
-        throw std::logic_error("WebRequest::Send needs a running engine");
+void WebRequest::Arm(Engine* engine) {
     m_sent = true;
     if (!m_handler && m_method != "HEAD")
         m_handler = std::make_shared<DownloadHandlerBuffer>();
     m_shared = MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler,
                           m_partialLimit, m_partialSlack);
     m_shared->engine = engine;
+}
+
+void WebRequest::SetPartialLimitFollowUp(std::shared_ptr<WebRequest> followUp) {
+    if (m_sent || (followUp && followUp->IsSent()))
+        throw std::logic_error("WebRequest::SetPartialLimitFollowUp needs two unsent requests: " + m_url);
+    m_followUp = std::move(followUp);
+}
+
+std::shared_ptr<WebRequest> WebRequest::TakePartialLimitFollowUp() {
+    auto followUp = std::move(m_followUp);
+    if (!followUp || !m_shared)
+        return nullptr;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (!m_shared->followUpStarted)
+            return nullptr;
+    }
+    // On the wire since the pause: counted from now, like a request sent now.
+    if (!followUp->IsDone() && !followUp->m_inFlight) {
+        followUp->m_inFlight = true;
+        ++g_inFlight;
+    }
+    return followUp;
+}
+
+bool WebRequest::PartialLimitFollowUpPending() const {
+    if (!m_followUp || !m_shared || m_followUp->IsDone())
+        return false;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->followUpStarted;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Send() {
+    if (m_sent)
+        throw std::logic_error("WebRequest::Send called twice for " + m_url);
+    Engine* engine = Engine::Current();
+    if (!engine)
+        throw std::logic_error("WebRequest::Send needs a running engine");
+    Arm(engine);
+    if (m_followUp) {
+        m_followUp->Arm(engine);
+        m_shared->followUp = m_followUp->m_shared;
+    }
     m_inFlight = true;
     ++g_inFlight;
     WebRequestThread::Instance().Add(m_shared);

@@ -62,6 +62,16 @@ public:
         m_partialLimit = bytes;
         m_partialSlack = slack;
     }
+    // A request made and not sent (typically a HEAD of the same address) that the network
+    // thread starts once this one is sure to pause at its partial limit (at the limit when
+    // the answer's length says it will pause, else at the pause), so its answer is usually
+    // on hand by the time the main thread sees the limit and continues.
+    void SetPartialLimitFollowUp(std::shared_ptr<WebRequest> followUp);
+    // After Abort or completion: the follow-up if the network thread started it (it then
+    // completes like a sent request), else nullptr (it never went out; send a new one).
+    std::shared_ptr<WebRequest> TakePartialLimitFollowUp();
+    // The follow-up is on the wire and its answer has not reached this thread yet.
+    bool PartialLimitFollowUpPending() const;
 
     // Starts the transfer; returns this request. Needs a running engine.
     std::shared_ptr<WebRequest> Send();
@@ -106,6 +116,7 @@ private:
     std::shared_ptr<DownloadHandler> m_handler;
     uint64_t m_partialLimit = 0;
     uint64_t m_partialSlack = 0;
+    std::shared_ptr<WebRequest> m_followUp;
 
     bool m_sent = false;
     uint64_t m_downloaded = 0;
@@ -117,6 +128,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     bool m_inFlight = false;
     void Settle();
+    void Arm(Engine* engine);
 };
 
 } // namespace engine
