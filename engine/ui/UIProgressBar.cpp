@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/ui/UICamera.h"
+#include "engine/ui/UIEventHandler.h"
+#include "engine/ui/UIEventListener.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIWidget.h"
 
@@ -91,6 +93,22 @@ float UIProgressBar::ScreenToValue(Vector2 screen) const {
     if (IsInverted())
         v = 1 - v;
     return Mathf::Clamp01(v);
+}
+
+void UIProgressBar::ForwardHandleEvents(GameObject* handle, UIEventHandler& bar) {
+    if (!handle || handle == gameObject())
+        return;
+    auto* l = UIEventListener::Get(handle);
+    Ref<UIProgressBar> self = this;
+    UIEventHandler* target = &bar;
+    l->onPress.Add([self, target](GameObject*, bool down) {
+        if (self)
+            target->OnPress(down);
+    });
+    l->onDrag.Add([self, target](GameObject*, Vector2 d) {
+        if (self)
+            target->OnDrag(d);
+    });
 }
 
 void UIProgressBar::Start() {

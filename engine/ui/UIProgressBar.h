@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class GameObject;
+class UIEventHandler;
 class UIWidget;
 
 class UIProgressBar : public Behaviour {
@@ -47,6 +49,9 @@ public:
 protected:
     // Value under a screen point along the bar (0..1), from the background's rectangle.
     float ScreenToValue(Vector2 screen) const;
+    // Presses and drags on a handle reach the handle's object; pass them on to `bar`
+    // (this same component, seen as an event handler).
+    void ForwardHandleEvents(GameObject* handle, UIEventHandler& bar);
     float m_value = 1;
     Ref<UIWidget> m_foreground;
     Ref<UIWidget> m_background;

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/UICamera.h"
-#include "engine/ui/UIEventListener.h"
 #include "engine/ui/UIWidget.h"
 
 #include <cmath>
@@ -41,20 +40,7 @@ void UIScrollBar::ForceUpdate() {
 
 void UIScrollBar::Start() {
     UIProgressBar::Start();
-    // Presses on the handle reach the handle's object; pass them on to the bar.
-    GameObject* handle = m_foreground.Get() ? m_foreground->gameObject() : nullptr;
-    if (!handle || handle == gameObject())
-        return;
-    auto* l = UIEventListener::Get(handle);
-    Ref<UIScrollBar> self = this;
-    l->onPress.Add([self](GameObject*, bool down) {
-        if (self)
-            self->OnPress(down);
-    });
-    l->onDrag.Add([self](GameObject*, Vector2 d) {
-        if (self)
-            self->OnDrag(d);
-    });
+    ForwardHandleEvents(m_foreground.Get() ? m_foreground->gameObject() : nullptr, *this);
 }
 
 void UIScrollBar::OnPress(bool pressed) {

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/UICamera.h"
-#include "engine/ui/UIEventListener.h"
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
@@ -22,20 +21,7 @@ void UISlider::ForceUpdate() {
 
 void UISlider::Start() {
     UIProgressBar::Start();
-    // Presses on the handle reach the handle's object; pass them on to the bar.
-    GameObject* handle = m_thumb.Get() ? m_thumb->gameObject() : nullptr;
-    if (!handle || handle == gameObject())
-        return;
-    auto* l = UIEventListener::Get(handle);
-    Ref<UISlider> self = this;
-    l->onPress.Add([self](GameObject*, bool down) {
-        if (self)
-            self->OnPress(down);
-    });
-    l->onDrag.Add([self](GameObject*, Vector2 d) {
-        if (self)
-            self->OnDrag(d);
-    });
+    ForwardHandleEvents(m_thumb.Get() ? m_thumb->gameObject() : nullptr, *this);
 }
 
 void UISlider::OnPress(bool pressed) {
