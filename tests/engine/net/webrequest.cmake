@@ -1,3 +1,3 @@
 # Web request suites: local files and packages, and HTTP against the patch server.
 kestrel_test(net_webrequest_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WebRequestTest.cpp
-  DEPS kestrel_net kestrel_core kestrel_patchd_server PkgConfig::LIBZIP LABELS integration)
+  DEPS kestrel_engine_net kestrel_engine_core kestrel_patchd_server PkgConfig::LIBZIP LABELS integration)
