@@ -34,32 +34,34 @@ MonoObject* Main_GetReference(MonoString* name) {
 
 MonoObject* Main_LoadAsset(int kind, MonoString* address) {
     return Guarded("ResLoad", [&]() -> MonoObject* {
-        auto& load = HotFixHost::services().loadAsset;
-        if (!load)
+        HotFixFacade* root = HotFixHost::Root();
+        if (!root)
             return nullptr;
         return engine::mono::Wrap(
-            load(static_cast<HotFixHost::AssetKind>(kind), engine::mono::ToUtf8(address)));
+            root->LoadAsset(static_cast<HotFixHost::AssetKind>(kind), engine::mono::ToUtf8(address)));
     });
 }
 
 void Main_ReleaseResLoader() {
     Guarded("ReleaseResLoader", [&] {
-        if (auto& release = HotFixHost::services().releaseResLoader)
-            release();
+        if (HotFixFacade* root = HotFixHost::Root())
+            root->ReleaseResLoader();
     });
 }
 
 // Status 0 done, 1 not available, 2 invalid cast (the managed side throws).
 int Main_InitWebSocket(MonoString* address, MonoObject* connected, MonoObject* disconnected) {
     return Guarded("initWebSocket", [&] {
-        auto& init = HotFixHost::services().initWebSocket;
-        if (!init)
+        HotFixFacade* root = HotFixHost::Root();
+        if (!root)
             return 1;
         try {
             std::function<void()> onConnected = connected ? Converters::ToAction(connected) : nullptr;
             std::function<void()> onDisconnected =
                 disconnected ? Converters::ToAction(disconnected) : nullptr;
-            init(engine::mono::ToUtf8(address), std::move(onConnected), std::move(onDisconnected));
+            if (!root->ConnectGameServer(engine::mono::ToUtf8(address), std::move(onConnected),
+                                         std::move(onDisconnected)))
+                return 1;
         } catch (const InvalidCastError& e) {
             engine::Log::Error(fmt::format("Main.initWebSocket: {}", e.what()));
             return 2;
@@ -70,21 +72,19 @@ int Main_InitWebSocket(MonoString* address, MonoObject* connected, MonoObject* d
 
 MonoBoolean Main_SendMsg(MonoObject* bytes) {
     return Guarded("sendMsg", [&] {
-        auto& send = HotFixHost::services().sendMsg;
-        if (!send)
-            return false;
-        send(engine::mono::ToBytes(bytes));
-        return true;
+        HotFixFacade* root = HotFixHost::Root();
+        return root && root->SendToGameServer(engine::mono::ToBytes(bytes));
     });
 }
 
 int Main_SetOnApplicationPause(MonoObject* callback) {
     return Guarded("onApplicationPause", [&] {
-        auto& set = HotFixHost::services().setOnApplicationPause;
-        if (!set)
+        HotFixFacade* root = HotFixHost::Root();
+        if (!root)
             return 1;
         try {
-            set(callback ? Converters::ToBoolAction(callback) : nullptr);
+            if (!root->SetOnApplicationPause(callback ? Converters::ToBoolAction(callback) : nullptr))
+                return 1;
         } catch (const InvalidCastError& e) {
             engine::Log::Error(fmt::format("Main.onApplicationPause: {}", e.what()));
             return 2;

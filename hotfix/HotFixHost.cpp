@@ -17,10 +17,10 @@
 namespace {
 
 struct HostState {
-    engine::Ref<engine::Component> main;
-    std::map<std::string, engine::Ref<engine::Object>> references;
-    engine::Ref<engine::Camera> baseCamera;
-    HotFixHost::Services services;
+    HotFixFacade* root = nullptr;
+    // Tells whether root still exists.
+    engine::Ref<engine::Component> rootComponent;
+    HotFixHost::Fetch fetch;
 };
 
 HostState& State() {
@@ -34,37 +34,43 @@ engine::mono::Value CallEntry(const char* method, const std::vector<engine::mono
 
 } // namespace
 
-void HotFixHost::SetMain(engine::Component* main) {
-    State().main = main;
+void HotFixHost::SetMain(HotFixFacade* main) {
+    State().root = main;
+    State().rootComponent = main ? main->HostComponent() : nullptr;
 }
+
+HotFixFacade* HotFixHost::Root() {
+    HostState& s = State();
+    return s.rootComponent ? s.root : nullptr;
+}
+
 engine::Component* HotFixHost::MainComponent() {
-    return State().main.Get();
+    return State().rootComponent.Get();
 }
+
 engine::GameObject* HotFixHost::MainObject() {
     engine::Component* c = MainComponent();
     return c ? c->gameObject() : nullptr;
 }
 
-void HotFixHost::SetReference(const std::string& name, engine::Object* object) {
-    State().references[name] = object;
-}
-
 engine::Object* HotFixHost::Reference(const std::string& name) {
     if (name == "gameObject")
         return MainObject();
-    auto it = State().references.find(name);
-    return it == State().references.end() ? nullptr : it->second.Get();
+    HotFixFacade* root = Root();
+    return root ? root->Reference(name) : nullptr;
 }
 
-void HotFixHost::SetBaseCamera(engine::Camera* camera) {
-    State().baseCamera = camera;
-}
-engine::Camera* HotFixHost::BaseCamera() {
-    return State().baseCamera.Get();
+void HotFixHost::SetFetch(Fetch fetch) {
+    State().fetch = std::move(fetch);
 }
 
-HotFixHost::Services& HotFixHost::services() {
-    return State().services;
+std::optional<std::string> HotFixHost::CallStaticText(std::string_view typeName, std::string_view method) {
+    engine::mono::Value v = engine::mono::Runtime::CallStatic(typeName, method, {});
+    if (v.Is<std::string>())
+        return v.As<std::string>();
+    if (v.Is<int32_t>())
+        return std::to_string(v.As<int32_t>());
+    return std::nullopt;
 }
 
 std::string HotFixHost::DevelopmentFolder() {
@@ -79,7 +85,7 @@ engine::Task HotFixHost::LoadDevelopment(std::shared_ptr<engine::mono::Domain> d
     for (int i = 0; i < 2; ++i) {
         const std::string address = folder + "/" + names[i];
         std::string error;
-        if (auto& fetch = services().fetch) {
+        if (auto& fetch = State().fetch) {
             if (!fetch(address, images[i], error))
                 engine::Log::Error(error + "url:" + address);
             continue;
@@ -104,10 +110,8 @@ void HotFixHost::LoadAndEnter(engine::mono::Domain& domain, const engine::mono::
 
 void HotFixHost::OnHotFixLoaded() {
     engine::Log::Info("启动 HotFix_Main");
-    if (services().warmUpShaders)
-        services().warmUpShaders();
-    if (services().createWebSocket)
-        services().createWebSocket();
+    if (HotFixFacade* root = Root())
+        root->OnEntering();
     CallEntry("init", {engine::mono::Wrap(MainObject())});
     engine::Log::Info("启动 HotFix_Main 完成");
 }
@@ -140,8 +144,8 @@ engine::TaskHandle HotFixHost::DoFrameTask(MonoObject* enumerator) {
 
 engine::GameObject* HotFixHost::CreateGO(const std::string& address, engine::Transform* parent,
                                          engine::Vector3 position) {
-    auto& instantiate = services().instantiateTemplate;
-    engine::GameObject* go = instantiate ? instantiate(address) : nullptr;
+    HotFixFacade* root = Root();
+    engine::GameObject* go = root ? root->InstantiateTemplate(address) : nullptr;
     if (!go)
         return nullptr;
     engine::Transform* t = go->transform();
@@ -157,7 +161,8 @@ void HotFixHost::DestroyGO(engine::GameObject* go) {
 }
 
 bool HotFixHost::AddCamera(engine::Camera* camera) {
-    engine::Camera* base = BaseCamera();
+    HotFixFacade* root = Root();
+    engine::Camera* base = root ? root->BaseCamera() : nullptr;
     if (!camera || !base)
         return false;
     PutFirst(base->cameraStack, engine::Ref<engine::Camera>(camera));

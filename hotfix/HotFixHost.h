@@ -1,11 +1,9 @@
-// HotFixHost: the host side of the hot-fix assembly, independent of how the launcher
-// stores it. Main hands over its scene object and references; the subsystems that
-// serve hot-fix code (resources, the game-server connection, cameras) plug their
-// services in here. Loading, entry, the forwarders into hot-fix code and the facade
-// members reached from managed Main live here; Main's members of the same names
-// forward to them.
+// HotFixHost: the host side of the hot-fix assembly. The root component hands itself
+// over as the facade hot-fix code calls back into (HotFixFacade); loading, entry, the
+// forwarders into hot-fix code and the facade operations that need no root-specific
+// state live here.
 //
-//   HotFixHost::SetMain(mainComponent);
+//   HotFixHost::SetMain(&main);                         // Main implements HotFixFacade
 //   auto domain = engine::mono::Domain::Create("hotfix");
 //   HotFixHost::LoadAndEnter(*domain, dll, pdb);       // load, register, enter
 //   HotFixHost::recMsgHandler(bytes);                 // server message -> hot-fix
@@ -15,11 +13,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "engine/mono/Domain.h"
+#include "hotfix/HotFixFacade.h"
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -35,44 +35,26 @@ public:
     static constexpr const char* kDllName = "HotFix_Kestrel.dll";
     static constexpr const char* kPdbName = "HotFix_Kestrel.pdb";
 
-    // Main's component and scene object; hot-fix tasks started through the facade run
-    // on this component.
-    static void SetMain(engine::Component* main);
+    // The root component as hot-fix code's facade; hot-fix tasks started through the
+    // facade run on its component. Cleared when that component is destroyed.
+    static void SetMain(HotFixFacade* main);
+    // nullptr when no root was handed over or its component is gone.
+    static HotFixFacade* Root();
     static engine::Component* MainComponent();
     static engine::GameObject* MainObject();
-    // Scene references hot-fix code reads from Main ("CombatRoot", "combatCamera", ...).
-    static void SetReference(const std::string& name, engine::Object* object);
+    // The root's scene reference by name; "gameObject" is its scene object.
     static engine::Object* Reference(const std::string& name);
-    // Main's base camera, whose overlay stack AddCamera fills.
-    static void SetBaseCamera(engine::Camera* camera);
-    static engine::Camera* BaseCamera();
 
-    enum class AssetKind { Template, Sprite, Texture, Skeleton, Animation, AudioClip };
+    using AssetKind = HotFixFacade::AssetKind;
 
-    // Services of other subsystems. Unset ones are skipped.
-    struct Services {
-        // A fresh copy of the template at address, loaded synchronously through Main's
-        // resource loader (nullptr: not found). CreateGO places it.
-        std::function<engine::GameObject*(const std::string& address)> instantiateTemplate;
-        // Loads the shader-variant collection and warms it up; a missing one is skipped.
-        std::function<void()> warmUpShaders;
-        // Creates Main's game-server connection with recMsgHandler as receive callback.
-        std::function<void()> createWebSocket;
-        // Main's resource facade: a synchronous load through its loader by kind, and
-        // releasing the loader.
-        std::function<engine::Object*(AssetKind kind, const std::string& address)> loadAsset;
-        std::function<void()> releaseResLoader;
-        // Main's game-server connection.
-        std::function<void(const std::string& address, std::function<void()> connected,
-                           std::function<void()> disconnected)>
-            initWebSocket;
-        std::function<void(engine::mono::Bytes bytes)> sendMsg;
-        // Main's pause callback, as hot-fix code assigns it.
-        std::function<void(std::function<void(bool)>)> setOnApplicationPause;
-        // Replaces the web request of development loads: bytes, or an error text.
-        std::function<bool(const std::string& address, engine::mono::Bytes& out, std::string& error)> fetch;
-    };
-    static Services& services();
+    // Replaces the web request of development loads (tests): bytes, or an error text.
+    using Fetch =
+        std::function<bool(const std::string& address, engine::mono::Bytes& out, std::string& error)>;
+    static void SetFetch(Fetch fetch);
+
+    // A static method of hot-fix code without arguments, its result as text (strings as
+    // they are, integers in decimal); nullopt when the type, method or runtime is missing.
+    static std::optional<std::string> CallStaticText(std::string_view typeName, std::string_view method);
 
     // Binds the host API's internal calls (once per process).
     static void RegisterHostBindings();
@@ -88,7 +70,8 @@ public:
     // Throws engine::mono::LoadError for a bad image.
     static void LoadAndEnter(engine::mono::Domain& domain, const engine::mono::Bytes& dll,
                              const engine::mono::Bytes& pdb);
-    // The hot-fix entry: warm-up, connection, "init" with Main's scene object.
+    // The hot-fix entry: the root's preparation (warm-up, connection), then "init" with
+    // the root's scene object.
     static void OnHotFixLoaded();
     // Frame-stepped: waits until a debugger is attached, then 1 second, then enters.
     static engine::Task WaitForDebug();

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/mono/Domain.h"
 #include "engine/mono/Runtime.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>

@@ -12,6 +12,7 @@
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
 #include "engine/net/WebSocket.h"
+#include "hotfix/HotFixHost.h"
 #include "map/AStarRoadSeeker.h"
 #include "net/GameWebSocket.h"
 #include "resources/AssetBundleRes.h"
@@ -166,9 +167,10 @@ MonoArray* Bundles_Query(int which, MonoString* bundle) {
 
 // GameWebSocket ---------------------------------------------------------------------
 
+// The root's game-server connection, or nullptr when there is none.
 GameWebSocket* Socket() {
-    auto& current = ServiceBindings::currentWebSocket;
-    return current ? current() : nullptr;
+    HotFixFacade* root = HotFixHost::Root();
+    return root ? root->GameSocket() : nullptr;
 }
 
 // 0 isConnect, 1 has a socket, 2 the connection exists.

@@ -1,19 +1,12 @@
 // Internal calls behind the host classes that hot-fix code calls directly: ResLoader,
 // AssetBundleRes, GameWebSocket, CommonObjectPool, DebugMessage and the road search
-// (managed/KestrelHost/Services.cs). Main's connection is reached through a hook the
-// root component sets, so these bindings do not depend on Main.
+// (managed/KestrelHost/Services.cs). The game-server connection is the root's, reached
+// through the facade it handed to HotFixHost.
 //
-//   ServiceBindings::currentWebSocket = [] { return main->gameWebSocket.get(); };
 //   ServiceBindings::Register();
 #pragma once
 
-#include <functional>
-
-class GameWebSocket;
-
 struct ServiceBindings {
-    // Main's game-server connection, or nullptr when there is none.
-    static inline std::function<GameWebSocket*()> currentWebSocket;
     // Registers the internal calls (once per process).
     static void Register();
 };

@@ -8,15 +8,20 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
+#include "engine/mono/Runtime.h"
 #include "engine/ui/UIEventListener.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
-#include "launcher/CoolTool.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
-#include "launcher/PatchArchive.h"
+#include "hotfix/HotFixHost.h"
+#include "launcher/update/CoolTool.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
+#include "launcher/update/PatchArchive.h"
+#include "livevideo/ZegoUtils.h"
+#include "ui/AnimationEventUI.h"
+#include "ui/CommonObjectPool.h"
 
 #include <nlohmann/json.hpp>
 
@@ -112,13 +117,10 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-Main::Hooks& Main::hooks() {
-    static Hooks h;
-    return h;
-}
-
 Main::~Main() {
-    // A destroyed start scene must not leave a dangling instance behind.
+    // A destroyed start scene must not leave a dangling instance or handler behind.
+    if (m_bound)
+        UnbindFromSubsystems();
     if (instance == this)
         instance = nullptr;
 }
@@ -180,8 +182,7 @@ void Main::Start() {
     SetActive(PopUpGo, false);
     if (auto* btn = PopUpBtn.Get())
         engine::UIEventListener::Get(btn)->onClick = [this](engine::GameObject* go) { onClosePopUp(go); };
-    if (hooks().clearObjectPool)
-        hooks().clearObjectPool();
+    CommonObjectPool::PoolDic.clear();
     auto shader = engine::Shader::Find("Custom/MaskGray2");
     if (!shader)
         shader = engine::Shader::Find("Hidden/Error");
@@ -190,6 +191,9 @@ void Main::Start() {
     SetActive(Progress, false);
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     instance = this;
+    BindToSubsystems();
+    if (DataManager::UseLocalRes)
+        PointTestHostAtGameServer();
     FitStartScreen();
     HotLoadManager::Init();
     std::error_code ec;
@@ -210,13 +214,63 @@ void Main::OnApplicationPause(bool paused) {
 }
 
 void Main::OnApplicationQuit() {
-    if (hooks().destroyLiveVideo)
-        hooks().destroyLiveVideo();
+    CoolFramework::ZegoUtils::DestroyEngine();
+}
+
+void Main::Awake() {
+    RegisterAccountCallbacks();
+}
+
+void Main::BindToSubsystems() {
+    m_bound = true;
+    // The pool creates, parks and releases through this Main's loader and pool node.
+    CommonObjectPool::SetHost({
+        .CreateGO = [this](const std::string& address, engine::Transform* parent,
+                           engine::Vector3 at) { return CreateGO(address, parent, at.x, at.y, at.z); },
+        .ObjectPool = [this] { return ObjectPool.Get(); },
+        .ReleaseResLoader = [this] { ReleaseResLoader(); },
+    });
+    CoolFramework::AnimationEventUI::SetRootHandler(
+        [this](const std::string& text) { onAnimationEventHandler(text); });
+    HotFixHost::SetMain(this);
+}
+
+void Main::UnbindFromSubsystems() {
+    m_bound = false;
+    CommonObjectPool::SetHost({});
+    CoolFramework::AnimationEventUI::SetRootHandler(nullptr);
+    if (HotFixHost::Root() == this)
+        HotFixHost::SetMain(nullptr);
+}
+
+void Main::PointTestHostAtGameServer() {
+    if (gameServerHost.empty())
+        return;
+    DataManager::endpoints().testHost1 = gameServerHost;
+    engine::Log::Info("game server: " + DataManager::WebSocketUrl());
+}
+
+bool Main::ReadLocalVersion() {
+    std::error_code ec;
+    if (!fs::exists(HotLoadManager::versionPath, ec))
+        return true;
+    try {
+        HotLoadManager::LocalVersion = CoolFramework::VersionConfig::FromJson(
+            CoolTool::ReadFile(HotLoadManager::versionPath, CoolFramework::TextEncoding::UTF8));
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("{}: {}", HotLoadManager::versionPath, e.what()));
+        return false;
+    }
+    return true;
 }
 
 void Main::StartHotFixLoad() {
-    if (hooks().loadHotFixAssembly) {
-        StartTask(hooks().loadHotFixAssembly(*this), "LoadHotFixAssembly");
+    if (hotFixLoadOverride) {
+        StartTask(hotFixLoadOverride(*this), "LoadHotFixAssembly");
+        return;
+    }
+    if (engine::mono::Runtime::IsInitialized()) {
+        StartTask(LoadHotFixAssembly(), "LoadHotFixAssembly");
         return;
     }
     StartTask(LauncherLoadStep(), "LoadHotFixAssembly");
@@ -224,16 +278,8 @@ void Main::StartHotFixLoad() {
 
 engine::Task Main::LauncherLoadStep() {
     HotLoadManager::Init();
-    std::error_code ec;
-    if (fs::exists(HotLoadManager::versionPath, ec)) {
-        try {
-            HotLoadManager::LocalVersion = CoolFramework::VersionConfig::FromJson(
-                CoolTool::ReadFile(HotLoadManager::versionPath, CoolFramework::TextEncoding::UTF8));
-        } catch (const std::exception& e) {
-            engine::Log::Error(fmt::format("{}: {}", HotLoadManager::versionPath, e.what()));
-            co_return;
-        }
-    }
+    if (!ReadLocalVersion())
+        co_return;
     SetText(localVerLabel, "Ver " + HotLoadManager::LocalVersion.version);
     SetText(banbenLab, "App " + DataManager::ApkVersion());
     if (DataManager::UseLocalRes) {
@@ -394,16 +440,8 @@ engine::Task Main::CopyFileWww(std::string filePath, std::string destPath, std::
 // Patch check and download --------------------------------------------------------
 
 engine::Task Main::VersionUpdateRequest(bool isInit) {
-    std::error_code ec;
-    if (fs::exists(HotLoadManager::versionPath, ec)) {
-        try {
-            HotLoadManager::LocalVersion = CoolFramework::VersionConfig::FromJson(
-                CoolTool::ReadFile(HotLoadManager::versionPath, CoolFramework::TextEncoding::UTF8));
-        } catch (const std::exception& e) {
-            engine::Log::Error(fmt::format("{}: {}", HotLoadManager::versionPath, e.what()));
-            co_return;
-        }
-    }
+    if (!ReadLocalVersion())
+        co_return;
     const std::string address = HotLoadManager::GetPatchesUrl(HotLoadManager::LocalVersion.version);
     engine::Log::Info("热更请求地址：" + address);
     auto request = engine::WebRequest::Get(address)->Send();
@@ -432,6 +470,7 @@ engine::Task Main::VersionUpdateRequest(bool isInit) {
         HandOver();
         co_return;
     }
+    std::error_code ec;
     if (fs::exists(HotLoadManager::TempVersionPath, ec)) {
         try {
             HotLoadManager::TempVersion = CoolFramework::VersionConfig::FromJson(
@@ -726,19 +765,11 @@ void Main::HandOver() {
     }
     fs.assign(std::istreambuf_iterator<char>(in), {});
     p.clear();
-    if (hooks().loadAssemblyImage) {
-        hooks().loadAssemblyImage(*this);
+    if (!engine::mono::Runtime::IsInitialized()) {
+        engine::Log::Error(fmt::format("hot-fix runtime not installed: {} read ({} bytes), hand-over stops",
+                                       HotLoadManager::dllName, fs.size()));
         return;
     }
-    engine::Log::Error(fmt::format("hot-fix runtime not installed: {} read ({} bytes), hand-over stops",
-                                   HotLoadManager::dllName, fs.size()));
+    PointTestHostAtGameServer();
+    LoadAssemblyImage();
 }
-
-// ---- LiveVideo ----
-// InstallLiveVideo is defined in livevideo/MainLiveVideo.cpp (library kestrel_livevideo_main).
-// ---- end LiveVideo ----
-
-// ---- Account ----
-// The account callbacks, RegisterAccountCallbacks and InstallAccountBridge are defined in
-// platform/MainAccount.cpp (library kestrel_platform_main).
-// ---- end Account ----

@@ -7,9 +7,12 @@
 // Scene references are assigned by whoever builds the scene (BuildStartScene does it
 // for the start scene) and may be left empty; every write to them checks.
 //
-// The stages that belong to other subsystems plug in through Main::hooks(): the hot-fix
-// load task, the hand-over of the assembly image, the object-pool reset and the
-// live-video shutdown.
+// Main is the client's composition root: its members are defined in this folder, one
+// file per section (Main.cpp: start, copy, patch loop and hand-over; MainResources.cpp,
+// MainNet.cpp, MainHotFix.cpp, MainFacade.cpp, MainAccount.cpp), and it calls the
+// subsystems it serves. It hands itself to the hot-fix host as hot-fix code's facade
+// (HotFixFacade), the object pool its loader and pool node, animation events its
+// handler, and the game-server connection its receive handler and report runner.
 //
 // Driving it from the client (after the engine exists, before the first frame):
 //
@@ -19,16 +22,16 @@
 //       //   and "EndFile" (the first-start copy);
 //       // data: the application data path; with usePackageArchive it is the zip
 //       //   package itself, read as "jar:file://<data>!/assets/res/...".
-//   DataManager::LoadBuildSettings();   // $KESTREL_BUILD_SETTINGS, else
-//                                       // <data>/build_settings.json; e.g.
-//       // {"connectType":"Develop","testHost1":"127.0.0.1:8088","channelBase":"ch/1111",
-//       //  "appVersion":"1.0.0"} -> patch list at http://127.0.0.1:8088/ch/1111/patches
+//   DataManager::ApplyBuildSettings(text, path); // e.g. {"connectType":"Develop",
+//       //  "testHost1":"127.0.0.1:8088","channelBase":"ch/1111","appVersion":"1.0.0"}
+//       //  -> patch list at http://127.0.0.1:8088/ch/1111/patches
 //   Main::usePackageArchive = false;    // desktop: copy <packaged>/res as a tree
-//   (install the other sections: hot-fix host, live video, account bridge)
+//   Main::StartHotFixRuntime();         // the IL runtime with the host API bound
+//   Main::LoadAccountSettings();        // the desktop stand-in of the account SDKs
 //   Main* main = BuildStartScene();     // launcher/StartScene.h: UI root + widgets + Main
 //   engine.Run({.targetFps = 60});      // Main starts on the first frame
 //
-// Without a hot-fix runtime installed the chain runs copy -> patch loop -> reads
+// Without the IL runtime started the chain runs copy -> patch loop -> reads
 // "HotFix_Kestrel.dll" and stops with the log line "hot-fix runtime not installed: ...".
 #pragma once
 
@@ -37,6 +40,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "engine/net/WebRequest.h"
+#include "hotfix/HotFixFacade.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,9 +61,6 @@ class Domain;
 }
 } // namespace engine
 
-// Resources: asset types of Main's resource operations (resources/MainResources.cpp
-// defines them when this macro is present).
-#define KESTREL_MAIN_RESOURCE_OPS 1
 namespace engine {
 class Prefab;
 class Sprite;
@@ -74,24 +75,8 @@ namespace CoolFramework {
 class ResLoader;
 }
 
-class Main : public engine::Behaviour {
+class Main : public engine::Behaviour, public HotFixFacade {
 public:
-    // The points where other subsystems take over. Unset hooks are skipped (the
-    // hand-over logs that it stops).
-    struct Hooks {
-        // The hot-fix load task, started when the packaged-resource copy ends. When
-        // unset, Main runs its own update step (version lines, first-start copy, patch
-        // check) and stops at the hand-over.
-        std::function<engine::Task(Main&)> loadHotFixAssembly;
-        // Loads fs (and p) into the interpreter, registers and enters.
-        std::function<void(Main&)> loadAssemblyImage;
-        // Clears the pool table of the object pool.
-        std::function<void()> clearObjectPool;
-        // Destroys the live-video engine.
-        std::function<void()> destroyLiveVideo;
-    };
-    static Hooks& hooks();
-
     // Where the packaged resources come from: the zip-packed package (Android) or the
     // packaged resources directory.
     static inline bool usePackageArchive = false;
@@ -132,6 +117,15 @@ public:
     std::shared_ptr<engine::WebRequest> Request;
     std::shared_ptr<engine::Material> matGray;
 
+    // A development build reaches patch server and game server through the same test host;
+    // locally they are two processes, so once the update is over the test host becomes
+    // this one ("host:port"). Empty: the test host stays.
+    std::string gameServerHost;
+    // Replaces the hot-fix load task that the packaged copy and an account login start;
+    // suites of the launcher alone stop the chain there with it. Empty: LoadHotFixAssembly
+    // when the IL runtime runs, else LauncherLoadStep.
+    std::function<engine::Task(Main&)> hotFixLoadOverride;
+
     ~Main() override;
 
     // Popup and progress displays.
@@ -167,8 +161,15 @@ public:
     // Reads the hot-fix assembly from the resource root and hands it to the runtime.
     void HandOver();
 
-    // The default hot-fix load step when no runtime is installed.
+    // The hot-fix load step without the IL runtime: version lines, first-start copy and the
+    // patch check; the hand-over then stops.
     engine::Task LauncherLoadStep();
+
+    // Hands this Main to the subsystems it serves: the object pool creates, parks and
+    // releases through its loader and pool node, animation events reach its handler,
+    // and the hot-fix host takes it as hot-fix code's facade. Its start does this once
+    // it is the instance; its destruction undoes it.
+    void BindToSubsystems();
 
     // The running download attempt (tests and the watchdog read it).
     const engine::TaskHandle& DownloadAttempt() const { return m_attempt; }
@@ -178,13 +179,12 @@ public:
     void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    void Awake() override;
 
     // Sections below belong to the subsystems that build on Main; each keeps its own.
 
-    // ---- Resources ----
-    // The facade's loads through resLoader, made on first use (resources/MainResources.cpp,
-    // library kestrel_resources_facade). Linking these members also installs the pool
-    // and development-setting hooks (MainResources::InstallMainHooks).
+    // ---- Resources (MainResources.cpp) ----
+    // The facade's loads through resLoader, made on first use.
     engine::Prefab* ResLoad(const std::string& address);
     engine::Sprite* ResSpriteLoad(const std::string& address);
     engine::Texture2D* ResTextureLoad(const std::string& address);
@@ -197,19 +197,12 @@ public:
                                  float z);
     void DestroyGO(engine::GameObject* go);
     // Releases everything loaded through resLoader and drops it.
-    void ReleaseResLoader();
+    void ReleaseResLoader() override;
     // ---- end Resources ----
 
-    // ---- LiveVideo ----
-    // Makes the application quit destroy the live-video engine (hooks().destroyLiveVideo;
-    // livevideo/MainLiveVideo.cpp, library kestrel_livevideo_main). Linking that library's
-    // member installs it too.
-    static void InstallLiveVideo();
-    // ---- end LiveVideo ----
-
-    // ---- Account ----
+    // ---- Account (MainAccount.cpp) ----
     // The account SDK callbacks, delivered by the Java side by method name with one text to
-    // the object carrying Main (platform/MainAccount.cpp, library kestrel_platform_main).
+    // the object carrying Main (registered when Main wakes).
     // A login report that is not a JSON object, or whose known member is not a string,
     // throws CoolFramework::LoginReportError at that point: what was stored before stays and
     // the later steps (hot-fix call, load task) do not run.
@@ -224,30 +217,32 @@ public:
     void onWRENLogout();
     // Makes the callbacks above reachable by SendMessage on this component (idempotent).
     void RegisterAccountCallbacks();
-    // Routes the Java side's messages to Main's callbacks and reads the desktop stand-in's
-    // settings. Linking that library's members installs it too.
-    static void InstallAccountBridge();
+    // Reads the desktop stand-in's settings of the account SDKs (nothing on Android).
+    static void LoadAccountSettings();
     // ---- end Account ----
 
-    // ---- Net ----
-    // The facade of the game-server connection (net/MainNet.cpp, library kestrel_gamenet).
-    // gameWebSocket is created at the hot-fix entry with recMsgHandler (Hot-fix section)
-    // as its receive callback; before that both members log an error and do nothing.
+    // ---- Net (MainNet.cpp) ----
+    // The facade of the game-server connection. gameWebSocket is created at the hot-fix
+    // entry (CreateGameWebSocket) with recMsgHandler as its receive handler; before that
+    // both members log an error and do nothing.
     // Forwards to gameWebSocket->WebSocketInit: (re)connects, returns at once.
     void initWebSocket(const std::string& address, std::function<void()> connected,
                        std::function<void()> disconnected);
     // Starts gameWebSocket's send task for the bytes as a frame-stepped task of Main.
     void sendMsg(std::vector<uint8_t> bytes);
+    // Makes gameWebSocket: recMsgHandler as its receive handler, Main as the runner of its
+    // exception report, the versions as its "Cli-Ver" text, the debug console.
+    void CreateGameWebSocket();
     // ---- end Net ----
 
-    // ---- Hot-fix ----
+    // ---- Hot-fix (MainHotFix.cpp, MainFacade.cpp) ----
     // Loading and entering the hot-fix assembly, the forwarders into it and the facade
-    // members hot-fix code calls (hotfix/MainHotFix.cpp and hotfix/MainFacade.cpp,
-    // library kestrel_hotfix_main).
+    // members hot-fix code calls.
 
-    // Starts the IL runtime, plugs the hot-fix load task and the hand-over into hooks()
-    // and binds the host API for hot-fix code. Once per process, before Main starts.
-    static void InstallHotFixHost();
+    // Binds the host API for hot-fix code and starts the IL runtime (the debugger agent
+    // listens on 127.0.0.1:56000 only when KESTREL_MONO_DEBUGGER asks). Once per process,
+    // before Main starts; from then on Main loads hot-fix code.
+    static void StartHotFixRuntime();
     // Frame-stepped: a fresh domain into appdomain, then the patch loop (which hands the
     // assembly over through LoadAssemblyImage) or, in development mode, the load of the
     // assembly and its symbols from the development folder.
@@ -273,10 +268,31 @@ public:
     void CopyStringToZTB(const std::string& text);
     // Calls hot-fix "AnimationEventLogic" with the text.
     void onAnimationEventHandler(const std::string& text);
+    // Loads the shader-variant collection and warms it up; a missing one is skipped.
+    void WarmUpShaders();
+
+    // HotFixFacade: what hot-fix code reaches through the managed Main.
+    engine::Component* HostComponent() override { return this; }
+    engine::Object* Reference(const std::string& name) override;
+    engine::Camera* BaseCamera() override;
+    engine::Object* LoadAsset(AssetKind kind, const std::string& address) override;
+    engine::GameObject* InstantiateTemplate(const std::string& address) override;
+    GameWebSocket* GameSocket() override { return gameWebSocket.get(); }
+    bool ConnectGameServer(const std::string& address, std::function<void()> connected,
+                           std::function<void()> disconnected) override;
+    bool SendToGameServer(std::vector<uint8_t> bytes) override;
+    bool SetOnApplicationPause(std::function<void(bool)> callback) override;
+    void OnEntering() override;
     // ---- end Hot-fix ----
 
 private:
     void StartHotFixLoad();
+    // Reads version.json of the resource root into HotLoadManager::LocalVersion when it
+    // exists; false (logged) when it cannot be read.
+    bool ReadLocalVersion();
+    // Once the update is over: the test host becomes gameServerHost.
+    void PointTestHostAtGameServer();
+    void UnbindFromSubsystems();
     // Stops the running attempt and starts a new one.
     void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint,
                       std::shared_ptr<engine::WebRequest> head = nullptr);
@@ -284,6 +300,7 @@ private:
     void OnCopyProgress();
 
     engine::TaskHandle m_attempt;
+    bool m_bound = false;
     int m_copied = 0;
     int m_copyTotal = 0;
 };

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/mono/Runtime.h"
-#include "launcher/DataManager.h"
+#include "launcher/update/DataManager.h"
 #include "ui/DebugMessage.h"
 
 #include <fmt/format.h>

@@ -1,18 +1,13 @@
 #include "net/GameWebSocket.h"
 
 #include "engine/core/Log.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
-#include "launcher/Main.h"
-#include "ui/DebugMessage.h"
+#include "launcher/update/DataManager.h"
 
 #include <fmt/format.h>
 
 #include <coroutine>
 #include <cstring>
 #include <exception>
-
-GameWebSocket::HotFixCall GameWebSocket::CallHotFix;
 
 namespace {
 
@@ -80,7 +75,9 @@ struct GameWebSocketLoop {
                         std::function<void()> connectCompleteAction);
 };
 
-GameWebSocket::GameWebSocket() : URL(DataManager::ErrCollectUrl()) {}
+GameWebSocket::GameWebSocket(Links links)
+    : recMsgHandler(std::move(links.recMsgHandler)), URL(DataManager::ErrCollectUrl()),
+      m_links(std::move(links)) {}
 
 GameWebSocket::~GameWebSocket() {
     if (ws)
@@ -97,8 +94,7 @@ void GameWebSocket::WebSocketInit(std::string surl, std::function<void()> connec
     ++m_generation;
     ws = engine::WebSocket::Create();
     ct = {};
-    ws->SetRequestHeader("Cli-Ver", "App " + DataManager::ApkVersion() + " Res v" +
-                                        CoolFramework::HotLoadManager::LocalVersion.version);
+    ws->SetRequestHeader("Cli-Ver", m_links.cliVersion);
     ws->SetBuffer(kClientBufferSize, kClientBufferSize);
     GameWebSocketLoop::Run(this, m_life, m_generation, ws, std::move(surl), std::move(connectCompleteAction));
 }
@@ -116,8 +112,8 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
         if (!current())
             co_return;
         self->isConnect = true;
-        if (auto* console = CoolFramework::DebugMessage::Instance())
-            console->Print("websocket connect complete!!!");
+        if (self->m_links.console)
+            self->m_links.console("websocket connect complete!!!");
         step = "connected callback";
         if (connectCompleteAction)
             connectCompleteAction();
@@ -166,8 +162,9 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
     engine::Log::Error(" ------ Message：" + text.message + "，" +
                        fmt::format("InnerException：{0}，", text.inner) + "StackTrace:" + stack + " ");
     self->isConnect = false;
-    if (Main* root = Main::Instance())
-        root->StartTask(GameWebSocket::PostThrowRequest(self->URL, text.message, stack), "PostThrowRequest");
+    if (self->m_links.runReport)
+        self->m_links.runReport(
+            GameWebSocket::PostThrowRequest(self->URL, text.message, stack, self->m_links.callHotFix));
     RaiseGeneral(text);
 }
 

@@ -3,17 +3,19 @@
 // complete server message through recMsgHandler. Any failure of the connection logs
 // one line, clears isConnect and posts the exception report (PostThrowRequest).
 //
-//   auto socket = std::make_unique<GameWebSocket>();
-//   socket->recMsgHandler = [](std::vector<uint8_t> bytes) { ... };
+//   auto socket = std::make_unique<GameWebSocket>(GameWebSocket::Links{
+//       .recMsgHandler = [](std::vector<uint8_t> bytes) { ... },
+//       .runReport = [root](engine::Task report) { root->StartTask(std::move(report), "PostThrowRequest"); },
+//       .cliVersion = "App v1.0.0 Res v1.0.2"});
 //   socket->WebSocketInit("ws://127.0.0.1:9000/", onConnected, onCut);
 //   root->StartTask(socket->sendMsgToServe(bytes), "sendMsgToServe");
 //
-// Everything here runs on the main thread. It reads the launcher's settings directly:
-// the report address (DataManager::ErrCollectUrl, at construction), the versions of the
-// "Cli-Ver" header (DataManager::ApkVersion, HotLoadManager::LocalVersion), the root
-// component that runs the report (Main::Instance) and the on-screen console
-// (DebugMessage::Instance). The calls into hot-fix code go through CallHotFix, which the
-// hot-fix host installs; without it the report carries uid 0 and no token.
+// Everything here runs on the main thread. The report address is the update settings'
+// DataManager::ErrCollectUrl, read at construction; everything else it needs from the
+// client is handed to it when it is made (Links): the receive handler, the runner of the
+// exception report, the "Cli-Ver" text, the on-screen console and the calls into hot-fix
+// code. Without a report runner no report is posted; without hot-fix calls the report
+// carries uid 0 and no token.
 #pragma once
 
 #include "engine/core/Task.h"
@@ -42,9 +44,22 @@ public:
     // gives its result as text; nullopt when the type, the method or the runtime is missing.
     using HotFixCall =
         std::function<std::optional<std::string>(std::string_view typeName, std::string_view method)>;
-    static HotFixCall CallHotFix;
 
-    GameWebSocket();
+    // What the client hands the connection when it makes it.
+    struct Links {
+        // Each complete server message (becomes recMsgHandler).
+        std::function<void(std::vector<uint8_t>)> recMsgHandler;
+        // Starts the exception report as a frame-stepped task of the root component.
+        std::function<void(engine::Task report)> runReport;
+        // The value of the "Cli-Ver" handshake header.
+        std::string cliVersion;
+        // One line on the on-screen debug console, when there is one.
+        std::function<void(const std::string& line)> console;
+        // The player's id and token for the report.
+        HotFixCall callHotFix;
+    };
+
+    explicit GameWebSocket(Links links = {});
     ~GameWebSocket();
     GameWebSocket(const GameWebSocket&) = delete;
     GameWebSocket& operator=(const GameWebSocket&) = delete;
@@ -64,8 +79,14 @@ public:
     // Sends the bytes as one binary message, waits one frame and ends; the outcome of
     // the send is not observed.
     engine::Task sendMsgToServe(std::vector<uint8_t> bytes);
-    // The exception report: a form POST of uid, token, msg and stack to url.
-    static engine::Task PostThrowRequest(std::string url, std::string msg, std::string stack);
+    // The exception report: a form POST of uid, token, msg and stack to url; uid and token
+    // come from hot-fix code through callHotFix (uid 0 and no token without it).
+    static engine::Task PostThrowRequest(std::string url, std::string msg, std::string stack,
+                                         HotFixCall callHotFix = {});
+
+    // What the connection was handed when it was made (the receive handler now lives in
+    // recMsgHandler).
+    const Links& links() const { return m_links; }
 
     // The form body of the report, fields in order and URL-encoded.
     static std::string ThrowRequestForm(int32_t uid, std::string_view token, std::string_view msg,
@@ -73,6 +94,7 @@ public:
 
 private:
     friend struct GameWebSocketLoop;
+    Links m_links;
     std::shared_ptr<int> m_life = std::make_shared<int>(0); // loops hold it weakly
     uint64_t m_generation = 0;
 };

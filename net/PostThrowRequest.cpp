@@ -23,15 +23,16 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> CallHotFixMain(std::string_view method) {
-    if (!GameWebSocket::CallHotFix)
+std::optional<std::string> CallHotFixMain(const GameWebSocket::HotFixCall& callHotFix,
+                                          std::string_view method) {
+    if (!callHotFix)
         return std::nullopt;
-    return GameWebSocket::CallHotFix(GameWebSocket::kHotFixMain, method);
+    return callHotFix(GameWebSocket::kHotFixMain, method);
 }
 
 // Without hot-fix code (or a user) the report still goes out, with uid 0.
-int32_t HotFixUid() {
-    const auto text = CallHotFixMain("GetUid");
+int32_t HotFixUid(const GameWebSocket::HotFixCall& callHotFix) {
+    const auto text = CallHotFixMain(callHotFix, "GetUid");
     int32_t uid = 0;
     if (text)
         std::from_chars(text->data(), text->data() + text->size(), uid);
@@ -46,9 +47,10 @@ std::string GameWebSocket::ThrowRequestForm(int32_t uid, std::string_view token,
            "&stack=" + Escape(stack);
 }
 
-engine::Task GameWebSocket::PostThrowRequest(std::string url, std::string msg, std::string stack) {
-    const int32_t uid = HotFixUid();
-    const std::string token = CallHotFixMain("GetToken").value_or("");
+engine::Task GameWebSocket::PostThrowRequest(std::string url, std::string msg, std::string stack,
+                                             HotFixCall callHotFix) {
+    const int32_t uid = HotFixUid(callHotFix);
+    const std::string token = CallHotFixMain(callHotFix, "GetToken").value_or("");
     // Held by this task: abandoning the task releases and so aborts the request.
     auto request = engine::WebRequest::Post(url, ThrowRequestForm(uid, token, msg, stack),
                                             "application/x-www-form-urlencoded");

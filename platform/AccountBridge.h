@@ -1,8 +1,9 @@
-// AccountBridge: what Main's account callbacks share — console lines on the on-screen
-// debug console, calls into hot-fix code by name, the report parsing with its named
-// failure, and the installer that wires the bridge into Main.
+// AccountBridge: what the root component's account callbacks share — console lines on
+// the on-screen debug console, calls into hot-fix code by name, and the named failure of
+// a bad login report.
 //
-//   Main::InstallAccountBridge();   // once at start-up, before the start scene runs
+//   AccountBridge::Console("onLog:" + text);
+//   AccountBridge::CallHotFix("PlumeSDKLogin");
 #pragma once
 
 #include <functional>

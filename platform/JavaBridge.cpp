@@ -27,8 +27,6 @@ void JavaBridge::Install(std::shared_ptr<JavaBridge> bridge) {
 
 int JavaBridge::SendToObject(const std::string& objectName, const std::string& method,
                              const std::string& text) {
-    if (beforeDelivery)
-        beforeDelivery();
     engine::GameObject* target = engine::GameObject::Find(objectName);
     if (!target) {
         engine::Log::Error(fmt::format("Java message {}: no object named {}", method, objectName));

@@ -10,7 +10,6 @@
 // On desktop builds DesktopAccountSdk stands in for the Java side.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,8 +44,6 @@ public:
     // the caller. Returns how many handlers ran.
     static int SendToObject(const std::string& objectName, const std::string& method,
                             const std::string& text);
-    // Runs before each delivery (Main registers its callbacks through it).
-    static inline std::function<void()> beforeDelivery;
 };
 
 } // namespace CoolFramework

@@ -39,11 +39,4 @@ public:
     // Points the object pool at this loader slot and pool node (the slot must outlive
     // the pool's use of it: it is the root component's field).
     static void BindObjectPool(LoaderSlot& resLoader, engine::Transform* objectPool);
-
-    // Plugs the resource side into the root component (MainResourceHooks.cpp, built
-    // with the launcher): Main's start empties the pool table, the object pool creates,
-    // parks and releases through whichever Main is the instance at the time, and the
-    // loader reads the development setting DataManager::UseLocalRes. Runs by itself
-    // when a program links Main's resource members; calling it again is harmless.
-    static void InstallMainHooks();
 };

@@ -1,6 +1,7 @@
 #include "resources/ResLoader.h"
 
 #include "engine/core/Log.h"
+#include "launcher/update/DataManager.h"
 #include "resources/AssetBundleRes.h"
 #include "resources/AssetRes.h"
 #include "resources/ResMgr.h"
@@ -15,21 +16,12 @@ namespace CoolFramework {
 namespace {
 constexpr std::string_view kResourcesPrefix = "resources://";
 
-std::function<bool()>& UseLocalResSource() {
-    static std::function<bool()> source;
-    return source;
-}
 } // namespace
 
 std::map<std::string, std::unique_ptr<ResLoader>> ResLoader::ResLoaderDictionary;
 
-void ResLoader::SetUseLocalResSource(std::function<bool()> source) {
-    UseLocalResSource() = std::move(source);
-}
-
 bool ResLoader::UseLocalRes() {
-    const auto& source = UseLocalResSource();
-    return source && source();
+    return DataManager::UseLocalRes;
 }
 
 engine::Object* ResLoader::Load(const std::string& name, engine::AssetType type) {

@@ -73,9 +73,7 @@ public:
     // The loader registered under name, made on first use; never removed.
     static ResLoader* GetResLoader(const std::string& name);
 
-    // Where the development setting UseLocalRes is read from: the root component
-    // points it at DataManager::UseLocalRes when it starts. Off until set.
-    static void SetUseLocalResSource(std::function<bool()> source);
+    // The development setting of the update settings (DataManager::UseLocalRes).
     static bool UseLocalRes();
 
 private:

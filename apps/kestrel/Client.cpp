@@ -22,17 +22,10 @@
 #include "render/framework/RenderFrameworkTypes.h"
 #include "render/framework/TempRenderFeature.h"
 
-#if KESTREL_CLIENT_LAUNCHER
-#include "launcher/DataManager.h"
+#include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
 #include "launcher/StartScene.h"
-#endif
-#if KESTREL_CLIENT_LAUNCHER
-#include "resources/MainResources.h"
-#endif
-#if KESTREL_CLIENT_HOTFIX
-#include "apps/kestrel/DemoBindings.h"
-#endif
+#include "launcher/update/DataManager.h"
 
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
@@ -93,12 +86,10 @@ std::optional<ClientSettings> LoadSettings(const ClientOptions& options, std::st
     std::optional<ClientSettings> settings = ReadClientSettings(path, problem);
     if (!settings)
         return std::nullopt;
-#if KESTREL_CLIENT_LAUNCHER
     if (!DataManager::ApplyBuildSettings(settings->text, path)) {
         problem = fmt::format("settings file {}: refused (see the log)", path);
         return std::nullopt;
     }
-#endif
     engine::Log::Info("settings: " + path);
     engine::Log::Info("packaged resources: " + engine::Paths::PackagedPath() +
                       ", persistent data: " + engine::Paths::PersistentDataPath());
@@ -163,7 +154,6 @@ bool WriteText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-#if KESTREL_CLIENT_LAUNCHER
 // The start screen's look: a dark background under light text, the mask a shade over it.
 void TintStartScreen(Main& main) {
     auto tint = [](engine::GameObject* go, engine::Color color) {
@@ -174,29 +164,6 @@ void TintStartScreen(Main& main) {
     tint(main.videoMask.Get(), engine::Color(0, 0, 0, 0.35f));
     tint(main.PopUpGo.Get(), engine::Color(0.25f, 0.1f, 0.1f, 0.95f));
 }
-
-// A development build reaches patch server and game server through the same test
-// host. Locally they are two processes, so once the update is over (the patch
-// address is no longer asked for) the test host becomes the game server's.
-void PointTestHostAtGameServer(const std::string& host) {
-    if (host.empty())
-        return;
-    auto redirect = [host] {
-        DataManager::endpoints().testHost1 = host;
-        engine::Log::Info("game server: " + DataManager::WebSocketUrl());
-    };
-    if (DataManager::UseLocalRes) {
-        redirect();
-        return;
-    }
-    auto handOver = Main::hooks().loadAssemblyImage;
-    Main::hooks().loadAssemblyImage = [redirect, handOver](Main& main) {
-        redirect();
-        if (handOver)
-            handOver(main);
-    };
-}
-#endif
 
 } // namespace
 
@@ -234,36 +201,27 @@ int RunClient(const ClientOptions& options) {
     std::string problem;
     const std::optional<ClientSettings> settings = LoadSettings(options, problem);
 
-    engine::GameObject* uiRoot = nullptr;
-#if KESTREL_CLIENT_LAUNCHER
-    MainResources::InstallMainHooks();
-#if KESTREL_CLIENT_HOTFIX
-    Main::InstallHotFixHost();
+    // The client, from the bottom up: the IL runtime with the host API (and the demo
+    // assembly's own calls), the account SDKs' desktop stand-in, the start scene with
+    // Main at its root, the cameras, then Main's start on the first frame.
+    Main::StartHotFixRuntime();
     RegisterDemoBindings();
-#endif
-#if KESTREL_CLIENT_LIVEVIDEO
-    Main::InstallLiveVideo();
-#endif
-#if KESTREL_CLIENT_ACCOUNT
-    Main::InstallAccountBridge();
-#endif
+    Main::LoadAccountSettings();
     Main* main = BuildStartScene();
+    engine::GameObject* uiRoot = nullptr;
     if (engine::Transform* parent = main->gameObject()->transform()->Parent())
         uiRoot = parent->gameObject();
-#endif
     const ClientCameras cameras = MakeCameras(uiRoot);
-#if KESTREL_CLIENT_LAUNCHER
     main->baseCamera = cameras.scene->gameObject();
     TintStartScreen(*main);
     if (settings) {
-        PointTestHostAtGameServer(settings->gameServerHost);
+        main->gameServerHost = settings->gameServerHost;
     } else {
         // Without servers to talk to, the start stops at the popup; the window stays
         // responsive until it is closed.
         main->SetEnabled(false);
         main->showPopUp(problem, false);
     }
-#endif
     if (!settings)
         engine::Log::Error(problem);
 

@@ -17,10 +17,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
 #include "launcher/Main.h"
-#include "launcher/PatchArchive.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
+#include "launcher/update/PatchArchive.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -183,12 +183,11 @@ double ClientDownload(engine::Engine& engine, engine::LogCapture& log, const std
     CoolFramework::HotLoadManager::Reset();
     CoolFramework::HotLoadManager::Init();
     CoolFramework::HotLoadManager::urlPatchFile.data = {{"1.0.5", url, "big.zip", size}};
-    Main::hooks() = {};
-    Main::hooks().loadHotFixAssembly = [](Main&) { return Nothing(); };
     log.Clear();
 
     auto* go = engine::GameObject::Create("Main");
     Main* main = go->AddComponent<Main>();
+    main->hotFixLoadOverride = [](Main&) { return Nothing(); };
     engine.Run({.frames = 2, .targetFps = 0});
     ResetPeakRss();
     const auto started = Clock::now();

@@ -7,7 +7,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Shader.h"
-#include "launcher/DataManager.h"
+#include "launcher/update/DataManager.h"
 #include "livevideo/LocalLiveVideoService.h"
 #include "livevideo/TestPattern.h"
 #include "livevideo/ZegoUtils.h"

@@ -32,12 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if KESTREL_STARTUP_HOTFIX
 constexpr const char* kInitLine = "HotFix_Main.init";
-#else
-// Without the hot-fix host in the build the client stops at the hand-over.
-constexpr const char* kInitLine = "资源加载完成，进入游戏！";
-#endif
 
 fs::path BinDir() {
     return fs::read_symlink("/proc/self/exe").parent_path();

@@ -17,12 +17,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-#if KESTREL_E2E_HOTFIX
-// With the hot-fix host in the build the run ends on the echoed hello.
+// The run ends on the game server's echo of the demo's hello.
 constexpr const char* kEntered = "HotFix_Main.recMsgHandler #1: hello from HotFix_Kestrel 1.0.2";
-#else
-constexpr const char* kEntered = "资源加载完成，进入游戏！";
-#endif
 
 struct Picture {
     engine::image::Decoded image;
@@ -70,7 +66,6 @@ TEST_F(ClientTest, FreshFolderCopiesAndAppliesBothPatchesEntersAndEchoesThenTheN
     EXPECT_EQ(ReadText(root / "version.json"), "{\"version\":\"1.0.2\"}\n");
     EXPECT_EQ(patches->Reports().size(), 2u);
     EXPECT_TRUE(fs::is_empty(root / "tempPath"));
-#if KESTREL_E2E_HOTFIX
     // The patched assembly runs, talks to the game server, and the reply reaches it.
     EXPECT_THAT(log, HasSubstr("启动 HotFix_Main"));
     EXPECT_THAT(log, HasSubstr("game server: ws://" + GameHost() + "/dev"));
@@ -79,7 +74,6 @@ TEST_F(ClientTest, FreshFolderCopiesAndAppliesBothPatchesEntersAndEchoesThenTheN
     EXPECT_THAT(log, HasSubstr("HotFix_Main.connected"));
     EXPECT_THAT(log, HasSubstr("Bob.Start on Hero"));
     EXPECT_EQ(game->ConnectionCount(), 1u);
-#endif
     EXPECT_THAT(log, HasSubstr("kestrel: stopping after"));
     EXPECT_THAT(log, HasSubstr("screenshot: " + shot.string()));
 
@@ -88,10 +82,8 @@ TEST_F(ClientTest, FreshFolderCopiesAndAppliesBothPatchesEntersAndEchoesThenTheN
     EXPECT_EQ(picture.image.width, 720);
     EXPECT_EQ(picture.image.height, 1280);
     EXPECT_GT(picture.Colours(), 16u) << "the screenshot is blank";
-#if KESTREL_E2E_HOTFIX
     // The character's body in the colour patch 1.0.1 gave it (0.25, 0.55, 0.95).
     EXPECT_GT(picture.Near(64, 140, 242), 5000u);
-#endif
 
     // Second start on the same folder: the server lists nothing newer, nothing is
     // fetched, and the code enters at once.
@@ -103,10 +95,8 @@ TEST_F(ClientTest, FreshFolderCopiesAndAppliesBothPatchesEntersAndEchoesThenTheN
     EXPECT_THAT(second.log, HasSubstr("热更应答：{\"code\":0,\"desc\":\"\",\"data\":[]}"));
     EXPECT_THAT(second.log, Not(HasSubstr("正在下载补丁")));
     EXPECT_THAT(second.log, HasSubstr("资源加载完成，进入游戏！"));
-#if KESTREL_E2E_HOTFIX
     EXPECT_THAT(second.log, HasSubstr("HotFix_Main.init 1.0.2"));
     EXPECT_EQ(CountOf(second.log, "HotFix_Main.recMsgHandler #1: hello from HotFix_Kestrel 1.0.2"), 1);
-#endif
     EXPECT_EQ(patches->Reports().size(), 2u);
 }
 
@@ -154,7 +144,6 @@ TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
     EXPECT_THAT(run.log, Not(HasSubstr("资源加载完成，进入游戏！")));
 }
 
-#if KESTREL_E2E_HOTFIX
 // The game server drops the connection after the hello: the failure is reported to the
 // game server's exception endpoint with the player the hot-fix code names.
 TEST_F(ClientTest, ADroppedGameConnectionIsReportedWithTheHotFixUidAndToken) {
@@ -187,7 +176,6 @@ TEST_F(ClientTest, UnreachableGameServerIsLoggedAndTheGameRunsOn) {
     EXPECT_THAT(run.log, Not(HasSubstr("HotFix_Main.connected")));
     EXPECT_THAT(run.log, HasSubstr("kestrel: stopping after"));
 }
-#endif
 
 } // namespace
 } // namespace kestrel::e2e

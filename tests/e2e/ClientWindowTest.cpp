@@ -21,11 +21,7 @@ using ::testing::HasSubstr;
 TEST_F(ClientTest, TheWindowShowsTheGameAndTheClientStopsAfterItsFrames) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
-#if KESTREL_E2E_HOTFIX
     const std::string entered = "HotFix_Main.recMsgHandler #1: hello from HotFix_Kestrel 1.0.2";
-#else
-    const std::string entered = "资源加载完成，进入游戏！";
-#endif
     const fs::path shot = dir / "window.png";
     std::vector<std::string> args = {"--settings", Settings(PatchHost(), GameHost()).string(),
                                      "--data",     (dir / "data").string(),

@@ -68,7 +68,7 @@ TEST_F(FacadeTest, CreateGOUnderAScaledParentKeepsUnitLocalScaleAtTheWorldPositi
     engine::GameObject* tpl = engine::GameObject::Create("HeroTemplate");
     tpl->transform()->SetLocalScale({3, 3, 3});
     std::string asked;
-    HotFixHost::services().instantiateTemplate = [&](const std::string& address) {
+    main->instantiateTemplate = [&](const std::string& address) {
         asked = address;
         return address == "prefabs/hero" ? engine::Instantiate(tpl) : nullptr;
     };
@@ -94,7 +94,7 @@ TEST_F(FacadeTest, AddCameraPutsTheCameraFirstInTheBaseCameraStack) {
     };
     engine::Camera *base = camera("SceneCamera"), *a = camera("A"), *b = camera("B"), *c = camera("C");
     EXPECT_FALSE(HotFixHost::AddCamera(c)); // no base camera yet
-    HotFixHost::SetBaseCamera(base);
+    main->baseCamera = base;
     base->cameraStack = {a, b};
     auto names = [&] {
         std::vector<std::string> out;
@@ -126,29 +126,28 @@ TEST_F(FacadeTest, ClipboardAndDestroy) {
 namespace hotfix::testing {
 namespace {
 
-TEST_F(FacadeTest, ManagedMainReachesTheServicesMainPlugsIn) {
+TEST_F(FacadeTest, ManagedMainReachesTheRootsFacade) {
     Enter();
     std::vector<std::string> calls;
     std::function<void()> connected, cut;
     std::function<void(bool)> pause;
     engine::Object asset("HeroTemplate");
     engine::GameObject* tpl = engine::GameObject::Create("Hero");
-    auto& s = HotFixHost::services();
-    s.initWebSocket = [&](const std::string& url, std::function<void()> c, std::function<void()> d) {
+    main->connect = [&](const std::string& url, std::function<void()> c, std::function<void()> d) {
         calls.push_back("init " + url);
         connected = std::move(c);
         cut = std::move(d);
     };
-    s.sendMsg = [&](engine::mono::Bytes b) { calls.push_back("send " + std::to_string(b.size())); };
-    s.loadAsset = [&](HotFixHost::AssetKind kind, const std::string& address) -> engine::Object* {
+    main->send = [&](engine::mono::Bytes b) { calls.push_back("send " + std::to_string(b.size())); };
+    main->loadAsset = [&](HotFixHost::AssetKind kind, const std::string& address) -> engine::Object* {
         calls.push_back("load " + address);
         return kind == HotFixHost::AssetKind::Template && address == "hero" ? &asset : nullptr;
     };
-    s.releaseResLoader = [&] { calls.push_back("release"); };
-    s.setOnApplicationPause = [&](std::function<void(bool)> fn) { pause = std::move(fn); };
-    s.instantiateTemplate = [&](const std::string&) { return engine::Instantiate(tpl); };
+    main->releaseResLoader = [&] { calls.push_back("release"); };
+    main->setPause = [&](std::function<void(bool)> fn) { pause = std::move(fn); };
+    main->instantiateTemplate = [&](const std::string&) { return engine::Instantiate(tpl); };
     engine::GameObject* root = engine::GameObject::Create("CombatRoot");
-    HotFixHost::SetReference("CombatRoot", root->transform());
+    main->references["CombatRoot"] = root->transform();
 
     Call("Calls", "Connect", {"ws://127.0.0.1:1/game"});
     Call("Calls", "Send", {engine::mono::Bytes{1, 2, 3}});
@@ -169,7 +168,7 @@ TEST_F(FacadeTest, ManagedMainReachesTheServicesMainPlugsIn) {
     EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
 }
 
-TEST_F(FacadeTest, UnpluggedServicesFailInHotFixCodeNotInTheHost) {
+TEST_F(FacadeTest, ServicesTheRootDoesNotOfferFailInHotFixCodeNotInTheHost) {
     Enter();
     Call("Calls", "Send", {engine::mono::Bytes{1}});
     const auto errors = log->Texts(engine::LogLevel::Error);

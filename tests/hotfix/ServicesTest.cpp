@@ -10,6 +10,7 @@
 #include "hotfix/ServiceBindings.h"
 #include "net/GameWebSocket.h"
 #include "tests/engine/mono/ManagedFixture.h"
+#include "tests/hotfix/HotFixFixture.h"
 #include "ui/CommonObjectPool.h"
 #include "ui/DebugMessage.h"
 #include "ui/WidgetDragHandler.h"
@@ -33,7 +34,7 @@ protected:
                              "HotFix_Services.dll");
     }
     void TearDown() override {
-        ServiceBindings::currentWebSocket = nullptr;
+        HotFixHost::SetMain(nullptr);
         CommonObjectPool::SetHost({});
         CommonObjectPool::PoolDic.clear();
         ManagedTest::TearDown();
@@ -135,7 +136,9 @@ TEST_F(ServicesTest, DragCallbacksSetByHotFixCodeGetEachStepWithTheItemsData) {
 TEST_F(ServicesTest, GameWebSocketFieldsReadAndWriteMainsConnection) {
     EXPECT_EQ(Call("Socket"), "none");
     GameWebSocket socket;
-    ServiceBindings::currentWebSocket = [&] { return &socket; };
+    auto* main = engine::GameObject::Create("Main")->AddComponent<hotfix::testing::MainStub>();
+    main->socket = &socket;
+    HotFixHost::SetMain(main);
 
     EXPECT_EQ(Call("Socket"), "False,60,no ws");
     EXPECT_TRUE(socket.isConnect);

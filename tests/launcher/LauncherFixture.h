@@ -6,9 +6,9 @@
 #include "apps/kestrel-patchd/PatchServer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
 #include "launcher/Main.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
 #include "tests/engine/core/TestEngine.h"
 
 #include <openssl/evp.h>
@@ -100,7 +100,6 @@ protected:
         DataManager::endpoints().channelBase = "ch/1111";
         DataManager::endpoints().appVersion = "1.0.0";
         CoolFramework::HotLoadManager::Reset();
-        Main::hooks() = {};
         Main::usePackageArchive = false;
     }
     void TearDown() override {

@@ -13,6 +13,8 @@
 #include "engine/ui/UISprite.h"
 #include "launcher/MainPopUp.h"
 #include "launcher/StartScene.h"
+#include "livevideo/ZegoUtils.h"
+#include "ui/CommonObjectPool.h"
 
 namespace launcher::testing {
 namespace {
@@ -38,9 +40,11 @@ protected:
         engine::Screen::SetSize(720, 1280);
     }
     // Stops the chain where the hot-fix load task would begin.
-    void StopAtHotFixLoad() {
-        Main::hooks().loadHotFixAssembly = [this](Main&) { return MarkStarted(&hotFixLoads); };
+    Main* StopAtHotFixLoad(Main* main) {
+        main->hotFixLoadOverride = [this](Main&) { return MarkStarted(&hotFixLoads); };
+        return main;
     }
+    Main* NewMain() { return StopAtHotFixLoad(engine::GameObject::Create("Main")->AddComponent<Main>()); }
     std::string Text(const engine::Ref<engine::UILabel>& label) const { return label.Get()->Text(); }
     std::vector<std::string> ErrorsStartingWith(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -77,8 +81,7 @@ TEST_F(MainTest, StartScreenFitFollowsTheDisplayShape) {
 }
 
 TEST_F(MainTest, StartStepPreparesTheScreenAndRunsTheWholeChain) {
-    int poolClears = 0;
-    Main::hooks().clearObjectPool = [&] { ++poolClears; };
+    CommonObjectPool::PoolDic["left/over"];
     SetLocalVersion("1.0.4");
     AddPatch("p105.zip", "1.0.5", {{"a.txt", "patched"}});
     WriteAll(root / "packaged" / "res" / "CopyResEndFile.json", "{}");
@@ -88,7 +91,7 @@ TEST_F(MainTest, StartStepPreparesTheScreenAndRunsTheWholeChain) {
     EXPECT_EQ(Main::Instance(), nullptr);
     Frame();
     EXPECT_EQ(Main::Instance(), main);
-    EXPECT_EQ(poolClears, 1);
+    EXPECT_TRUE(CommonObjectPool::PoolDic.empty()) << "the start empties the pool table";
     EXPECT_FALSE(main->PopUpGo.Get()->ActiveSelf());
     EXPECT_FALSE(main->Progress.Get()->ActiveSelf());
     EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::NeverSleep);
@@ -115,17 +118,16 @@ TEST_F(MainTest, HandOverPassesTheAssemblyImageToTheRuntime) {
     SetLocalVersion("1.0.4");
     WriteAll(root / "packaged" / "res" / "CopyResEndFile.json", "{}");
     WriteAll(Res() / "HotFix_Kestrel.dll", "MZ-image");
-    std::string handed;
-    Main::hooks().loadAssemblyImage = [&](Main& m) { handed.assign(m.fs.begin(), m.fs.end()); };
-    BuildStartScene();
+    Main* main = BuildStartScene();
     ASSERT_TRUE(PumpUntilLog(kHandOver));
-    EXPECT_EQ(handed, "MZ-image");
-    EXPECT_FALSE(LogHas("hand-over stops"));
+    EXPECT_EQ(std::string(main->fs.begin(), main->fs.end()), "MZ-image");
+    EXPECT_TRUE(main->p.empty());
+    // This suite runs without the IL runtime: the image is read and the hand-over stops.
+    EXPECT_TRUE(LogHas("hot-fix runtime not installed: HotFix_Kestrel.dll read (8 bytes), hand-over stops"));
 }
 
 TEST_F(MainTest, PopupAndProgressDisplays) {
-    Main* main = BuildStartScene();
-    StopAtHotFixLoad();
+    Main* main = StopAtHotFixLoad(BuildStartScene());
     WriteAll(root / "packaged" / "res" / "CopyResEndFile.json", "{}");
     Frame();
     engine::GameObject* button = main->PopUpBtn.Get();
@@ -157,10 +159,7 @@ TEST_F(MainTest, PopupAndProgressDisplays) {
 }
 
 TEST_F(MainTest, RootScalePauseAndQuit) {
-    Main* main = BuildStartScene();
-    StopAtHotFixLoad();
-    int liveVideoDestroyed = 0;
-    Main::hooks().destroyLiveVideo = [&] { ++liveVideoDestroyed; };
+    Main* main = StopAtHotFixLoad(BuildStartScene());
     Frame();
     main->gameObject()->transform()->Parent()->SetLocalScale({0.25f, 0.5f, 1});
     const engine::Vector2 s = main->GetUIRootScale();
@@ -174,8 +173,9 @@ TEST_F(MainTest, RootScalePauseAndQuit) {
     main->OnApplicationPause(false);
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 
+    // Quitting destroys the live-video engine (MainLiveVideoTest); without one it is harmless.
     main->OnApplicationQuit();
-    EXPECT_EQ(liveVideoDestroyed, 1);
+    EXPECT_EQ(CoolFramework::ZegoUtils::engine, nullptr);
 }
 
 TEST_F(MainTest, MainPopUpButtonDestroysThePopup) {
@@ -202,9 +202,7 @@ TEST_F(MainTest, DesktopCopyTakesTheTreeOnceAndReplacesFiles) {
     WriteAll(root / "packaged" / "res" / "sub" / "deep" / "b.txt", "B");
     WriteAll(root / "packaged" / "res" / "CopyResEndFile.json", "{}");
     WriteAll(Res() / "a.txt", "an older and longer a");
-    StopAtHotFixLoad();
-    auto* go = engine::GameObject::Create("Main");
-    go->AddComponent<Main>();
+    auto* go = NewMain()->gameObject();
     ASSERT_TRUE(Pump([&] { return hotFixLoads == 1; }));
     EXPECT_EQ(ReadAll(Res() / "a.txt"), "A");
     EXPECT_EQ(ReadAll(Res() / "sub" / "deep" / "b.txt"), "B");
@@ -214,7 +212,7 @@ TEST_F(MainTest, DesktopCopyTakesTheTreeOnceAndReplacesFiles) {
     WriteAll(root / "packaged" / "res" / "a.txt", "changed");
     engine::Object::DestroyImmediate(go);
     log->Clear();
-    engine::GameObject::Create("Main")->AddComponent<Main>();
+    NewMain();
     ASSERT_TRUE(Pump([&] { return hotFixLoads == 2; }));
     EXPECT_EQ(log->Texts(engine::LogLevel::Error), std::vector<std::string>{"CopyFile_Editor:终止文件存在"});
     EXPECT_EQ(ReadAll(Res() / "a.txt"), "A");
@@ -223,8 +221,7 @@ TEST_F(MainTest, DesktopCopyTakesTheTreeOnceAndReplacesFiles) {
 TEST_F(MainTest, DevelopmentModeCopiesNothing) {
     DataManager::UseLocalRes = true;
     WriteAll(root / "packaged" / "res" / "a.txt", "A");
-    StopAtHotFixLoad();
-    engine::GameObject::Create("Main")->AddComponent<Main>();
+    NewMain();
     ASSERT_TRUE(Pump([&] { return hotFixLoads == 1; }));
     EXPECT_FALSE(fs::exists(Res() / "a.txt"));
 }
@@ -246,10 +243,7 @@ protected:
             entries.emplace_back("assets/res/" + name, data);
         MakeZip(apk, entries);
     }
-    Main* StartPackagedMain() {
-        StopAtHotFixLoad();
-        return BuildStartScene();
-    }
+    Main* StartPackagedMain() { return StopAtHotFixLoad(BuildStartScene()); }
     fs::path apk;
 };
 
@@ -330,8 +324,7 @@ TEST_F(MainTest, FirstStartCopyFollowsThePackagedManifestOnce) {
     WriteAll(root / "packaged" / "x" / "one.txt", "1");
     WriteAll(root / "packaged" / "two.txt", "2");
     WriteAll(root / "packaged" / "EndFile", "");
-    StopAtHotFixLoad();
-    auto* main = engine::GameObject::Create("Main")->AddComponent<Main>();
+    auto* main = NewMain();
     const std::string dest = Res().string() + "/";
     bool done = false;
     auto run = [&]() -> engine::Task {

@@ -4,7 +4,7 @@
 #include "tests/launcher/LauncherFixture.h"
 
 #include "engine/core/Log.h"
-#include "launcher/PatchArchive.h"
+#include "launcher/update/PatchArchive.h"
 
 #include <csignal>
 #include <sys/resource.h>

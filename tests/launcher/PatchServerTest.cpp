@@ -3,7 +3,7 @@
 #include "tests/launcher/LauncherFixture.h"
 
 #include "engine/net/WebRequest.h"
-#include "launcher/PatchArchive.h"
+#include "launcher/update/PatchArchive.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "launcher/DataManager.h"
+#include "launcher/update/DataManager.h"
 #include "livevideo/LocalLiveVideoService.h"
 #include "livevideo/ZegoUtils.h"
 #include "ui/DebugMessage.h"

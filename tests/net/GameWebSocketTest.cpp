@@ -7,9 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
 #include "launcher/Main.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
 #include "tests/engine/net/WebSocketTestSupport.h"
 
 #include <fstream>
@@ -47,16 +47,14 @@ protected:
         DataManager::endpoints().appVersion = "1.2.3";
         // Main's start skips the copy and patch check and loads no hot-fix code.
         DataManager::UseLocalRes = true;
-        Main::hooks() = {};
-        Main::hooks().loadHotFixAssembly = [](Main&) -> engine::Task { co_return; };
         CoolFramework::HotLoadManager::Reset();
         CoolFramework::HotLoadManager::LocalVersion.version = "1.0.7";
         root = engine::GameObject::Create("Main")->AddComponent<Main>();
+        root->hotFixLoadOverride = [](Main&) -> engine::Task { co_return; };
         engine.StepFrames(1);
         ASSERT_EQ(Main::Instance(), root);
         log->Clear(); // the start's own lines
-        GameWebSocket::CallHotFix = [](std::string_view type,
-                                       std::string_view method) -> std::optional<std::string> {
+        callHotFix = [](std::string_view type, std::string_view method) -> std::optional<std::string> {
             if (type != "HotFix_Kestrel.HotFix_Main")
                 return std::nullopt;
             if (method == "GetUid")
@@ -65,16 +63,22 @@ protected:
                 return "tok en";
             return std::nullopt;
         };
-        socket = std::make_shared<GameWebSocket>();
-        socket->recMsgHandler = [this](std::vector<uint8_t> bytes) { received.push_back(std::move(bytes)); };
+        // As Main makes it at the hot-fix entry, with the test's receive handler and the
+        // stand-in for hot-fix code.
+        root->CreateGameWebSocket();
+        socket = std::make_shared<GameWebSocket>(GameWebSocket::Links{
+            .recMsgHandler = [this](std::vector<uint8_t> bytes) { received.push_back(std::move(bytes)); },
+            .runReport = root->gameWebSocket->links().runReport,
+            .cliVersion = root->gameWebSocket->links().cliVersion,
+            .console = root->gameWebSocket->links().console,
+            .callHotFix = callHotFix,
+        });
         root->gameWebSocket = socket;
     }
     void TearDown() override {
         socket.reset();
         root->gameWebSocket.reset();
         engine.StepFrames(2);
-        GameWebSocket::CallHotFix = nullptr;
-        Main::hooks() = {};
         DataManager::ResetToDefaults();
         CoolFramework::HotLoadManager::Reset();
     }
@@ -103,6 +107,7 @@ protected:
     std::shared_ptr<engine::LogCapture> log = engine::LogCapture::Install();
     GameServer server{{}};
     Main* root = nullptr;
+    GameWebSocket::HotFixCall callHotFix;
     std::shared_ptr<GameWebSocket> socket;
     std::vector<std::vector<uint8_t>> received;
     int connected = 0, cut = 0;
@@ -352,7 +357,8 @@ TEST_F(GameWebSocketTest, DestroyedWhileConnectedEndsQuietly) {
 }
 
 TEST_F(GameWebSocketTest, ReportPostsTheFormInOrderAndLogsTheReply) {
-    root->StartTask(GameWebSocket::PostThrowRequest(socket->URL, "错误 a&b=c+d", ""), "PostThrowRequest");
+    root->StartTask(GameWebSocket::PostThrowRequest(socket->URL, "错误 a&b=c+d", "", callHotFix),
+                    "PostThrowRequest");
     ASSERT_TRUE(StepUntil(engine, [&] { return log->Contains(R"({"code":0,"msg":"ok"})"); }));
     EXPECT_EQ(server.Reports(),
               std::vector<std::string>{R"({"uid":"42","token":"tok en","msg":"错误 a&b=c+d","stack":""})"});
@@ -364,7 +370,8 @@ TEST_F(GameWebSocketTest, GameServerStoresReportsWithTheTokenMasked) {
     GameServer keeper({.reportsFile = file.string()});
     keeper.Start();
     const std::string url = "http://127.0.0.1:" + std::to_string(keeper.Port()) + "/exception";
-    auto task = root->StartTask(GameWebSocket::PostThrowRequest(url, "m", "s"), "PostThrowRequest");
+    auto task =
+        root->StartTask(GameWebSocket::PostThrowRequest(url, "m", "s", callHotFix), "PostThrowRequest");
     ASSERT_TRUE(StepUntil(engine, [&] { return task.IsDone(); }));
     std::ifstream in(file);
     std::string line;
@@ -373,15 +380,15 @@ TEST_F(GameWebSocketTest, GameServerStoresReportsWithTheTokenMasked) {
 }
 
 TEST_F(GameWebSocketTest, ReportWithoutHotFixCodeSendsUidZeroAndNoToken) {
-    GameWebSocket::CallHotFix = nullptr;
-    root->StartTask(GameWebSocket::PostThrowRequest(socket->URL, "m", "at X"), "PostThrowRequest");
+    root->StartTask(GameWebSocket::PostThrowRequest(socket->URL, "m", "at X", nullptr), "PostThrowRequest");
     ASSERT_TRUE(StepUntil(engine, [&] { return server.Reports().size() == 1; }));
     EXPECT_EQ(server.Reports()[0], R"({"uid":"0","token":"","msg":"m","stack":"at X"})");
 }
 
 TEST_F(GameWebSocketTest, UnreachableReportEndpointWritesOneErrorLine) {
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/exception";
-    auto task = root->StartTask(GameWebSocket::PostThrowRequest(url, "m", ""), "PostThrowRequest");
+    auto task =
+        root->StartTask(GameWebSocket::PostThrowRequest(url, "m", "", callHotFix), "PostThrowRequest");
     ASSERT_TRUE(StepUntil(engine, [&] { return task.IsDone(); }));
     engine.StepFrames(5);
     EXPECT_EQ(log->Texts(engine::LogLevel::Error).size(), 1u);

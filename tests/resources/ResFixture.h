@@ -2,6 +2,7 @@
 // start and end of each test, with every load in flight finished before tear-down.
 #pragma once
 
+#include "launcher/update/DataManager.h"
 #include "resources/AssetBundleRes.h"
 #include "resources/ResLoader.h"
 #include "resources/ResMgr.h"
@@ -24,7 +25,7 @@ protected:
                                 [](const auto& r) { return r->State() == CoolFramework::ResState::Loading; });
         });
         CoolFramework::ResMgr::Instance().LoadedResList.clear();
-        CoolFramework::ResLoader::SetUseLocalResSource({});
+        DataManager::UseLocalRes = false;
     }
 
     static std::shared_ptr<CoolFramework::Res> Find(const std::string& name) {

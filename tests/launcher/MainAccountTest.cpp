@@ -1,8 +1,8 @@
 // Main's account callbacks: what each stores, shows and calls, the failures of bad login
 // reports, the masked token, and the whole path from a request through the desktop
 // stand-in of the Java side back to Main.
-#include "launcher/DataManager.h"
 #include "launcher/Main.h"
+#include "launcher/update/DataManager.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -47,7 +47,7 @@ protected:
         engine::GameObject::Create("DebugMessage")->AddComponent<CoolFramework::DebugMessage>();
         AccountBridge::consoleTap = [this](const std::string& line) { console.push_back(line); };
         AccountBridge::callHotFix = [this](const std::string& method) { hotFix.push_back(method); };
-        Main::hooks().loadHotFixAssembly = [this](Main&) {
+        main->hotFixLoadOverride = [this](Main&) {
             ++loadTasks;
             return Idle();
         };
@@ -57,10 +57,9 @@ protected:
         DataManager::cloudPhone = "old-phone";
         DataManager::WRENUserId = "old-wren";
         DesktopAccountSdk::Instance().Reset();
-        Main::InstallAccountBridge();
+        Main::LoadAccountSettings();
     }
     void TearDown() override {
-        Main::hooks().loadHotFixAssembly = nullptr;
         AccountBridge::consoleTap = nullptr;
         AccountBridge::callHotFix = nullptr;
         DesktopAccountSdk::Instance().Reset();

@@ -1,6 +1,6 @@
-#include "launcher/VersionConfig.h"
+#include "launcher/update/VersionConfig.h"
 
-#include "launcher/UpdateRecords.h"
+#include "launcher/update/UpdateRecords.h"
 
 namespace CoolFramework {
 

@@ -6,9 +6,9 @@
 #include "engine/mono/Domain.h"
 #include "engine/ui/UILabel.h"
 #include "hotfix/HotFixHost.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
 #include "launcher/Main.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
 #include "livevideo/VideoSurface.h"
 #include "livevideo/ZegoUtils.h"
 #include "net/GameWebSocket.h"
@@ -38,14 +38,12 @@ protected:
             {(root / "persistent").string(), (root / "packaged").string(), (root / "data").string()});
         DataManager::ResetToDefaults();
         CoolFramework::HotLoadManager::Reset();
-        Main::hooks() = {};
-        Main::InstallHotFixHost();
+        Main::StartHotFixRuntime();
         ::setenv("KESTREL_HOTFIX_DEV_DIR", ManagedDir().c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("KESTREL_HOTFIX_DEV_DIR");
         engine.reset(); // Main and its tasks go before the domain
-        Main::hooks() = {};
         DataManager::ResetToDefaults();
         ManagedTest::TearDown();
         fs::remove_all(root);
@@ -114,9 +112,10 @@ TEST_F(MainHotFixTest, DevelopmentModeEntersThroughMainsChainAndForwardersReachH
     EXPECT_TRUE(Logged("HotFix_Main.AnimationEventLogic hit"));
 
     // The exception report reads the player's id and token from hot-fix code.
-    ASSERT_TRUE(GameWebSocket::CallHotFix);
-    EXPECT_EQ(GameWebSocket::CallHotFix(GameWebSocket::kHotFixMain, "GetUid"), "10001");
-    EXPECT_EQ(GameWebSocket::CallHotFix(GameWebSocket::kHotFixMain, "GetToken"), "stub-token");
+    const auto& callHotFix = main->gameWebSocket->links().callHotFix;
+    ASSERT_TRUE(callHotFix);
+    EXPECT_EQ(callHotFix(GameWebSocket::kHotFixMain, "GetUid"), "10001");
+    EXPECT_EQ(callHotFix(GameWebSocket::kHotFixMain, "GetToken"), "stub-token");
 }
 
 TEST_F(MainHotFixTest, PatchedHandOverLoadsWithoutSymbolsAndABadImageEntersNothing) {

@@ -2,7 +2,7 @@
 // files and the patch server on 127.0.0.1). Main's copies and screen are in MainTest.
 #include "tests/launcher/LauncherFixture.h"
 
-#include "launcher/CoolTool.h"
+#include "launcher/update/CoolTool.h"
 
 namespace launcher::testing {
 namespace {

@@ -1,6 +1,6 @@
-#include "launcher/Manifest.h"
+#include "launcher/update/Manifest.h"
 
-#include "launcher/UpdateRecords.h"
+#include "launcher/update/UpdateRecords.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,10 @@
-// Main's own resource members forward to the operations over its resLoader field, and
-// the installed hooks wire the object pool and the development setting to Main.
+// Main's own resource members forward to the operations over its resLoader field; once
+// bound, the object pool creates, parks and releases through Main; the loader follows
+// the development setting.
 #include "tests/resources/ResFixture.h"
 
-#include "launcher/DataManager.h"
 #include "launcher/Main.h"
+#include "launcher/update/DataManager.h"
 #include "resources/MainResources.h"
 #include "ui/CommonObjectPool.h"
 
@@ -40,12 +41,11 @@ TEST_F(MainFacadeTest, ResourceMembersUseMainsLoader) {
     engine::Object::DestroyImmediate(root);
 }
 
-TEST_F(MainFacadeTest, InstalledHooksWirePoolAndSettingToMain) {
+TEST_F(MainFacadeTest, BoundMainServesThePoolAndTheLoaderFollowsTheSetting) {
     ContentSource src(dir / "src");
     src.Bundle("effect/fire").Prefab("Fire");
     src.Build(BundleDir());
     WriteFile(dir / "Resources/Effect/Fire.prefab", PrefabJson("BuiltinFire"));
-    MainResources::InstallMainHooks();
     auto* root = engine::GameObject::Create("Main");
     root->SetActive(false);
     auto* main = root->AddComponent<Main>();
@@ -55,12 +55,11 @@ TEST_F(MainFacadeTest, InstalledHooksWirePoolAndSettingToMain) {
 
     CommonObjectPool::CreatePool("Effect/Fire", nullptr, 0, 0, 0, 1);
     EXPECT_EQ(CommonObjectPool::Get("Effect/Fire", parent->transform(), 0, 0, 0, true), nullptr)
-        << "no Main instance yet: nothing to create through";
+        << "no Main bound yet: nothing to create through";
     ASSERT_EQ(CommonObjectPool::PoolDic.size(), 1u);
-    Main::hooks().clearObjectPool(); // what Main's start does
-    EXPECT_TRUE(CommonObjectPool::PoolDic.empty());
+    CommonObjectPool::PoolDic.clear(); // what Main's start does
 
-    Main::instance = main;
+    main->BindToSubsystems(); // what Main's start does once it is the instance
     CommonObjectPool::CreatePool("Effect/Fire", nullptr, 0, 0, 0, 1);
     ASSERT_NE(main->resLoader, nullptr) << "created through Main's CreateGO and loader";
     ASSERT_EQ(CommonObjectPool::PoolDic["Effect/Fire"].size(), 1u);
@@ -80,8 +79,6 @@ TEST_F(MainFacadeTest, InstalledHooksWirePoolAndSettingToMain) {
     EXPECT_EQ(main->ResLoad("Effect/Fire")->Document()["objects"][0]["name"], "Fire");
 
     main->ReleaseResLoader();
-    Main::instance = nullptr;
-    Main::hooks().clearObjectPool = {};
     CommonObjectPool::SetHost({});
     CommonObjectPool::PoolDic.clear();
     engine::Object::DestroyImmediate(idle);

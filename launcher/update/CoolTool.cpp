@@ -1,4 +1,4 @@
-#include "launcher/CoolTool.h"
+#include "launcher/update/CoolTool.h"
 
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"

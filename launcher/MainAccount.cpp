@@ -1,8 +1,8 @@
 // Main's Account section: the account SDK callbacks the Java side delivers by method name
-// to the object carrying Main, and the installer of the bridge.
+// to the object carrying Main, and the settings of the desktop stand-in.
 #include "launcher/Main.h"
 
-#include "launcher/DataManager.h"
+#include "launcher/update/DataManager.h"
 #include "platform/AccountBridge.h"
 #include "platform/AndroidUtils.h"
 #include "platform/DesktopAccountSdk.h"
@@ -117,23 +117,7 @@ void Main::RegisterAccountCallbacks() {
     RegisterMessage("onWRENLogout", [this](const std::string&) { onWRENLogout(); });
 }
 
-namespace {
-
-// Main registers its callbacks lazily: the Java side's first message finds them there.
-void RouteDeliveriesToMain() {
-    CoolFramework::JavaBridge::beforeDelivery = [] {
-        if (Main* main = Main::Instance())
-            main->RegisterAccountCallbacks();
-    };
-}
-
-// Whatever links Main's account callbacks gets the routing too.
-[[maybe_unused]] const bool kDeliveriesRouted = (RouteDeliveriesToMain(), true);
-
-} // namespace
-
-void Main::InstallAccountBridge() {
-    RouteDeliveriesToMain();
+void Main::LoadAccountSettings() {
 #if !defined(__ANDROID__)
     CoolFramework::DesktopAccountSdk::Instance().LoadSettings();
 #endif

@@ -1,4 +1,4 @@
-#include "launcher/PatchArchive.h"
+#include "launcher/update/PatchArchive.h"
 
 #include <fmt/format.h>
 #include <zip.h>

@@ -1,6 +1,6 @@
-#include "launcher/PatchFile.h"
+#include "launcher/update/PatchFile.h"
 
-#include "launcher/UpdateRecords.h"
+#include "launcher/update/UpdateRecords.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
 // Update records, the version rule, the endpoint table and the build settings.
 #include "engine/core/Log.h"
-#include "launcher/DataManager.h"
-#include "launcher/HotLoadManager.h"
-#include "launcher/Manifest.h"
-#include "launcher/PatchFile.h"
-#include "launcher/UpdateRecords.h"
-#include "launcher/VersionConfig.h"
+#include "launcher/update/DataManager.h"
+#include "launcher/update/HotLoadManager.h"
+#include "launcher/update/Manifest.h"
+#include "launcher/update/PatchFile.h"
+#include "launcher/update/UpdateRecords.h"
+#include "launcher/update/VersionConfig.h"
 
 #include <gtest/gtest.h>
 

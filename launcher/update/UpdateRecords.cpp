@@ -1,4 +1,4 @@
-#include "launcher/UpdateRecords.h"
+#include "launcher/update/UpdateRecords.h"
 
 #include <fmt/format.h>
 

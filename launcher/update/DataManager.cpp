@@ -1,4 +1,4 @@
-#include "launcher/DataManager.h"
+#include "launcher/update/DataManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

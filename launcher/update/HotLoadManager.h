@@ -6,10 +6,10 @@
 #pragma once
 
 #include "engine/core/Task.h"
-#include "launcher/Config.h"
-#include "launcher/Manifest.h"
-#include "launcher/PatchFile.h"
-#include "launcher/VersionConfig.h"
+#include "launcher/update/Config.h"
+#include "launcher/update/Manifest.h"
+#include "launcher/update/PatchFile.h"
+#include "launcher/update/VersionConfig.h"
 
 #include <cstdint>
 #include <optional>

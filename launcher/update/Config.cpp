@@ -1,6 +1,6 @@
-#include "launcher/Config.h"
+#include "launcher/update/Config.h"
 
-#include "launcher/UpdateRecords.h"
+#include "launcher/update/UpdateRecords.h"
 
 namespace CoolFramework {
 

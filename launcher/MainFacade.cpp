@@ -1,6 +1,5 @@
-// Main's facade members that belong to the hot-fix host: frame-stepped tasks, cameras,
-// the clipboard and animation events. The resource members live with the resources
-// subsystem and the connection members with the game-server connection.
+// Main's facade members for hot-fix code that belong to no other section: frame-stepped
+// tasks, cameras, the clipboard and animation events.
 #include "launcher/Main.h"
 
 #include "engine/core/GameObject.h"
@@ -12,8 +11,7 @@ engine::TaskHandle Main::DoFrameTask(engine::Task task) {
 }
 
 void Main::AddCamera(engine::Camera* camera) {
-    engine::GameObject* base = baseCamera.Get();
-    HotFixHost::SetBaseCamera(base ? base->GetComponent<engine::Camera>() : nullptr);
+    HotFixHost::SetMain(this);
     HotFixHost::AddCamera(camera);
 }
 

@@ -8,8 +8,6 @@ namespace {
 class MainLiveVideoTest : public livevideo::testing::LiveVideoTest {};
 
 TEST_F(MainLiveVideoTest, QuittingDestroysTheLiveVideoEngine) {
-    Main::hooks().destroyLiveVideo = nullptr;
-    Main::InstallLiveVideo();
     engine::GameObject* go = engine::GameObject::Create("Main");
     Main* main = go->AddComponent<Main>();
     main->SetEnabled(false); // the launcher sequence stays out of this test

@@ -1,9 +1,9 @@
-#include "launcher/HotLoadManager.h"
+#include "launcher/update/HotLoadManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/net/WebRequest.h"
-#include "launcher/DataManager.h"
+#include "launcher/update/DataManager.h"
 
 #include <array>
 #include <charconv>
