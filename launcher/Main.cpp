@@ -19,6 +19,7 @@
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchSignature.h"
 #include "livevideo/ZegoUtils.h"
 #include "ui/AnimationEventUI.h"
 #include "ui/CommonObjectPool.h"
@@ -34,8 +35,29 @@
 namespace fs = std::filesystem;
 using CoolFramework::CoolTool;
 using CoolFramework::HotLoadManager;
+namespace PatchSignature = CoolFramework::PatchSignature;
 
 namespace {
+
+// Once the packaged copy is in place: its hot-fix assembly is one the client may load.
+// false (logged) when the record cannot be written; the copy then counts as unfinished.
+bool TrustPackagedAssembly(const std::string& root) {
+    std::string folder = root;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string assembly = folder + HotLoadManager::dllName;
+    std::error_code ec;
+    if (!fs::is_regular_file(assembly, ec))
+        return true;
+    try {
+        PatchSignature::TrustAssembly(folder, HotLoadManager::dllName,
+                                      PatchSignature::ArchiveDigest(assembly));
+        return true;
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return false;
+    }
+}
 
 // A single ranged request is cut after this many bytes and continued with a new range.
 constexpr uint64_t kRequestCut = 10240000;
@@ -344,6 +366,8 @@ engine::Task Main::CopyFile_Android(std::string sources, std::string dest) {
         co_await CopyFileWww(Join(sources, relative), Join(dest, relative), [this] { OnCopyProgress(); });
     }
     engine::Log::Info(fmt::format("CopyFile_Android文件数量{}", m_copyTotal));
+    if (!TrustPackagedAssembly(dest))
+        co_return;
     engine::Log::Info("CopyFile_Android复制终止文件" + Join(sources, "CopyResEndFile.json"));
     co_await CopyFileWww(Join(sources, "CopyResEndFile.json"), Join(dest, "CopyResEndFile.json"), nullptr);
     engine::Log::Info("CopyFile_Android:复制终止文件结束");
@@ -377,8 +401,11 @@ bool Main::CopyAllFile(const std::string& sources, const std::string& dest) {
                 fs::copy_file(entry.path(), Join(dest, name), fs::copy_options::overwrite_existing);
             }
         }
-        if (marker)
+        if (marker) {
+            if (!TrustPackagedAssembly(dest))
+                return false;
             fs::copy_file(*marker, Join(dest, "CopyResEndFile.json"), fs::copy_options::overwrite_existing);
+        }
         return true;
     } catch (const std::exception& e) {
         engine::Log::Error(e.what());
@@ -676,7 +703,16 @@ engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, 
         engine::Log::Info(fmt::format("Zip--BreakpointResume:下载耗时{}", elapsed));
         StartTask(Report(static_cast<int64_t>(elapsed + 0.5f)), "Report");
         HotLoadManager::StartDownSize = 0;
-        StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
+        if (DataManager::patchPublicKey.empty()) {
+            static bool told = false;
+            if (!std::exchange(told, true))
+                engine::Log::Info("patches are not verified: the build setting patchPublicKey is not set");
+            StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
+        } else {
+            const auto& data = HotLoadManager::urlPatchFile.data;
+            StartTask(VerifyPatch(loadPath, savePath, data.empty() ? std::string() : data[0].version),
+                      "VerifyPatch");
+        }
     }
     if (Request == request)
         Request.reset();
@@ -733,6 +769,63 @@ engine::Task Main::Report(int64_t downloadTime) {
     engine::Log::Error("上传热更结果--url:" + address + ",json:" + json);
 }
 
+engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::string version) {
+    const std::string signatureUrl = loadPath + ".sig";
+    auto request = engine::WebRequest::Get(signatureUrl);
+    request->SetDownloadHandler(
+        std::make_shared<engine::DownloadHandlerBuffer>(PatchSignature::kMaxSignatureFile));
+    request->Send();
+    co_await engine::WaitFor(request);
+    if (request->Result() != engine::WebRequestResult::Success && request->ResponseCode() == 0 &&
+        request->Error().find("longer than") == std::string::npos) {
+        // No answer at all says nothing about the archive: it stays for the next start.
+        engine::Log::Error(fmt::format("patch {}: the signature {} cannot be fetched ({}); patching stops, "
+                                       "the next start tries again",
+                                       version, signatureUrl, request->Error()));
+        co_return;
+    }
+    std::string problem;
+    std::string assemblyDigest;
+    if (request->Result() != engine::WebRequestResult::Success) {
+        problem = request->ResponseCode() >= 400 ? fmt::format("missing (HTTP {})", request->ResponseCode())
+                                                 : request->Error();
+    } else {
+        // One digest pass over the archive: beside the frame loop, as the unpack is.
+        auto check = std::async(std::launch::async, [key = DataManager::patchPublicKey, version, savePath,
+                                                     text = request->Text()] {
+            std::pair<std::string, std::string> outcome; // problem, assembly digest
+            try {
+                PatchSignature::Verify(key, version, savePath, text);
+                outcome.second = PatchSignature::ArchiveEntryDigest(savePath, HotLoadManager::dllName);
+            } catch (const std::exception& e) {
+                outcome.first = e.what();
+            }
+            return outcome;
+        });
+        co_await engine::WaitUntil(
+            [&check] { return check.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        std::tie(problem, assemblyDigest) = check.get();
+    }
+    request.reset();
+    if (!problem.empty()) {
+        engine::Log::Error(
+            fmt::format("patch {} refused: {}: {}; the archive and its resume record are discarded", version,
+                        signatureUrl, problem));
+        DeletePatchFile(HotLoadManager::TempPath);
+        co_return;
+    }
+    engine::Log::Info(fmt::format("patch {}: the publisher's signature is good", version));
+    if (!assemblyDigest.empty()) {
+        try {
+            PatchSignature::TrustAssembly(HotLoadManager::localPath, HotLoadManager::dllName, assemblyDigest);
+        } catch (const std::exception& e) {
+            engine::Log::Error(fmt::format("patch {}: {}; patching stops", version, e.what()));
+            co_return;
+        }
+    }
+    StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
+}
+
 engine::Task Main::UnZip(std::string zipFile, std::string targetDirectory) {
     co_await engine::WaitSeconds(3);
     const auto started = std::chrono::steady_clock::now();
@@ -765,6 +858,21 @@ void Main::HandOver() {
     }
     fs.assign(std::istreambuf_iterator<char>(in), {});
     p.clear();
+    if (!DataManager::patchPublicKey.empty() &&
+        !PatchSignature::IsTrustedAssembly(HotLoadManager::localPath, HotLoadManager::dllName,
+                                           PatchSignature::Digest(fs.data(), fs.size()))) {
+        // Neither the packaged copy nor a verified patch put it there: the next start
+        // copies the packaged resources again and patches from there.
+        std::error_code ec;
+        fs::remove(HotLoadManager::localPath + "CopyResEndFile.json", ec);
+        fs::remove(HotLoadManager::localPath + "EndFile", ec);
+        fs.clear();
+        engine::Log::Error(
+            fmt::format("{}: not the packaged assembly nor one of a verified patch; not loaded, "
+                        "the next start copies the packaged resources again",
+                        path));
+        return;
+    }
     if (!engine::mono::Runtime::IsInitialized()) {
         engine::Log::Error(fmt::format("hot-fix runtime not installed: {} read ({} bytes), hand-over stops",
                                        HotLoadManager::dllName, fs.size()));

@@ -158,6 +158,10 @@ public:
     // Report, unpack and hand-over.
     engine::Task Report(int64_t downloadTime);
     engine::Task UnZip(std::string zipFile, std::string targetDirectory);
+    // With the build setting patchPublicKey: fetches "<loadPath>.sig", checks the
+    // publisher's signature of the archive at that version, then unpacks; a missing or
+    // wrong signature discards the archive and its resume record and stops patching.
+    engine::Task VerifyPatch(std::string loadPath, std::string savePath, std::string version);
     // Reads the hot-fix assembly from the resource root and hands it to the runtime.
     void HandOver();
 

@@ -40,7 +40,7 @@ content="$build_dir/content"
 for program in kestrel kestrel-patchd kestrel-gamed; do
   [[ -x "$bin/$program" ]] || { echo "run.sh: $bin/$program is missing; the build did not finish" >&2; exit 1; }
 done
-[[ -d "$content/patches" && -d "$content/package/res" ]] || {
+[[ -d "$content/patches" && -d "$content/package/res" && -f "$content/demo-key/patch.pub" ]] || {
   echo "run.sh: the demo content under $content is missing; the build did not finish" >&2; exit 1; }
 
 run_dir="${KESTREL_RUN_DIR:-$build_dir/run}"
@@ -87,13 +87,15 @@ else
   echo "run.sh: client data in $data (empty: the packaged copy and both patches come first)"
 fi
 
+# The demo patches are signed by the build's demo key; the client checks each one.
 settings="$run_dir/settings.json"
 cat >"$settings" <<EOF
 {
   "connectType": "Develop",
   "testHost1": "$patch_host",
   "gameServerHost": "$game_host",
-  "appVersion": "1.0.0"
+  "appVersion": "1.0.0",
+  "patchPublicKey": "$(cat "$content/demo-key/patch.pub")"
 }
 EOF
 

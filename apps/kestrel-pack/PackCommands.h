@@ -3,5 +3,7 @@
 
 // kestrel-pack bundle <content.json> <out-dir>
 int RunBundleCommand(int argc, char** argv);
-// kestrel-pack patch <folder> <archive.zip>
+// kestrel-pack patch <folder> <archive.zip> [--sign <private key>]
 int RunPatchCommand(int argc, char** argv);
+// kestrel-pack keygen <private key> <public key>
+int RunKeygenCommand(int argc, char** argv);

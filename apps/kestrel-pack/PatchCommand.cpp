@@ -1,7 +1,10 @@
-// kestrel-pack patch <folder> <archive.zip>: packs a folder into a patch archive whose
-// entry names are relative to the folder. The folder must carry a "version.json" with a
-// three-field version; the client reads its new local version from that entry.
+// kestrel-pack patch <folder> <archive.zip> [--sign <private key>]: packs a folder into a
+// patch archive whose entry names are relative to the folder. The folder must carry a
+// "version.json" with a three-field version; the client reads its new local version from
+// that entry. With --sign the publisher's signature of the archive at that version goes
+// beside it as "<archive.zip>.sig".
 #include "apps/kestrel-pack/PackCommands.h"
+#include "launcher/update/PatchSignature.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -27,13 +30,22 @@ int Fail(const std::string& message) {
 } // namespace
 
 int RunPatchCommand(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kestrel-pack patch <folder> <archive.zip>\n");
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--sign")) {
+        std::fprintf(stderr, "usage: kestrel-pack patch <folder> <archive.zip> [--sign <private key>]\n");
         return 2;
     }
     const fs::path folder = argv[1];
     const fs::path archive = argv[2];
+    std::string privatePem;
     std::error_code ec;
+    if (argc == 5) {
+        std::ifstream key(argv[4], std::ios::binary);
+        if (!key)
+            return Fail(std::string(argv[4]) + ": the private key cannot be read");
+        std::stringstream text;
+        text << key.rdbuf();
+        privatePem = text.str();
+    }
     if (!fs::is_directory(folder, ec))
         return Fail(folder.string() + ": not a folder");
     const fs::path versionFile = folder / "version.json";
@@ -89,11 +101,37 @@ int RunPatchCommand(int argc, char** argv) {
         std::remove(temp.c_str());
         return Fail(message);
     }
+    // The signature is made before anything is replaced, so a failure leaves the old
+    // archive and its signature as they were.
+    const std::string signature = archive.string() + ".sig";
+    if (!privatePem.empty()) {
+        try {
+            const std::string text = CoolFramework::PatchSignature::Sign(privatePem, version, temp);
+            std::ofstream out(signature + ".tmp", std::ios::binary | std::ios::trunc);
+            out << text;
+            if (!out.flush())
+                throw std::runtime_error(signature + ".tmp: cannot be written");
+        } catch (const std::exception& e) {
+            std::remove(temp.c_str());
+            std::remove((signature + ".tmp").c_str());
+            return Fail(std::string(argv[4]) + ": " + e.what());
+        }
+    }
     fs::rename(temp, archive, ec);
     if (ec) {
         std::remove(temp.c_str());
+        std::remove((signature + ".tmp").c_str());
         return Fail(archive.string() + ": " + ec.message());
     }
-    std::printf("%s: %zu files, version %s\n", archive.string().c_str(), files.size(), version.c_str());
+    if (privatePem.empty()) {
+        // A signature left from an earlier archive of this name no longer matches it.
+        fs::remove(signature, ec);
+    } else {
+        fs::rename(signature + ".tmp", signature, ec);
+        if (ec)
+            return Fail(signature + ": " + ec.message());
+    }
+    std::printf("%s: %zu files, version %s%s\n", archive.string().c_str(), files.size(), version.c_str(),
+                privatePem.empty() ? "" : ", signed");
     return 0;
 }

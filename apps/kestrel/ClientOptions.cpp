@@ -106,10 +106,11 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
         error = fmt::format("settings file {}: member \"{}\" must be {}", origin, member, kind);
         return std::nullopt;
     };
-    static const char* kTexts[] = {
-        "testHost1",  "testHost2",    "productionHost", "cdnHost",         "developBase",   "releaseBase",
-        "reviewBase", "intranetBase", "productBase",    "channelBase",     "packageRoot",   "packageA",
-        "packageB",   "appVersion",   "appSign_Test",   "appSign_Release", "gameServerHost"};
+    static const char* kTexts[] = {"testHost1",      "testHost2",     "productionHost", "cdnHost",
+                                   "developBase",    "releaseBase",   "reviewBase",     "intranetBase",
+                                   "productBase",    "channelBase",   "packageRoot",    "packageA",
+                                   "packageB",       "appVersion",    "appSign_Test",   "appSign_Release",
+                                   "gameServerHost", "patchPublicKey"};
     for (const char* m : kTexts)
         if (j.contains(m) && !j[m].is_string())
             return wrongType(m, "a string");

@@ -39,7 +39,11 @@ bool DownloadHandlerBuffer::Begin(long, uint64_t, std::string&) {
     return true;
 }
 
-bool DownloadHandlerBuffer::Receive(const char* data, size_t size, std::string&) {
+bool DownloadHandlerBuffer::Receive(const char* data, size_t size, std::string& error) {
+    if (size > m_maxBytes - m_data.size()) {
+        error = "the answer is longer than " + std::to_string(m_maxBytes) + " bytes";
+        return false;
+    }
     m_data.insert(m_data.end(), data, data + size);
     return true;
 }

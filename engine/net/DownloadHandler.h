@@ -9,6 +9,7 @@
 // keeps the bytes and decodes them as an image when the request completes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,9 +38,15 @@ protected:
 
 class DownloadHandlerBuffer : public DownloadHandler {
 public:
+    DownloadHandlerBuffer() = default;
+    // A body longer than maxBytes fails the transfer once that many bytes are in.
+    explicit DownloadHandlerBuffer(size_t maxBytes) : m_maxBytes(maxBytes) {}
     bool Begin(long status, uint64_t rangeStart, std::string& error) override;
     bool Receive(const char* data, size_t size, std::string& error) override;
     void End(bool) override {}
+
+private:
+    size_t m_maxBytes = SIZE_MAX;
 };
 
 // Streams the body into path. With append, an existing file is continued:

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "launcher/update/PatchSignature.h"
 
 #include <nlohmann/json.hpp>
 
@@ -184,6 +185,7 @@ void DataManager::ResetToDefaults() {
     appId_Test = appId_Release = 0;
     appSign_Test.clear();
     appSign_Release.clear();
+    patchPublicKey.clear();
     endpoints() = Endpoints{};
 }
 
@@ -219,6 +221,7 @@ bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::str
     bool useLocal = UseLocalRes, zegoTest = IsZegoTest;
     uint32_t idTest = appId_Test, idRelease = appId_Release;
     std::string signTest = appSign_Test, signRelease = appSign_Release;
+    std::string publicKey = patchPublicKey;
     Endpoints e = endpoints();
     try {
         if (auto it = j.find("connectType"); it != j.end()) {
@@ -259,6 +262,13 @@ bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::str
         id("appId_Release", idRelease);
         sign("appSign_Test", signTest);
         sign("appSign_Release", signRelease);
+        if (auto it = j.find("patchPublicKey"); it != j.end()) {
+            const auto v = it->get<std::string>();
+            if (!v.empty())
+                if (const std::string why = CoolFramework::PatchSignature::CheckPublicKey(v); !why.empty())
+                    throw std::runtime_error("patchPublicKey is not a patch public key: " + why);
+            publicKey = v;
+        }
         text("appVersion", e.appVersion);
         text("testHost1", e.testHost1);
         text("testHost2", e.testHost2);
@@ -285,6 +295,7 @@ bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::str
     appId_Release = idRelease;
     appSign_Test = signTest;
     appSign_Release = signRelease;
+    patchPublicKey = publicKey;
     endpoints() = e;
     ApplySecretsFromEnvironment();
     return true;

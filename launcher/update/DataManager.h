@@ -24,6 +24,9 @@ public:
     static inline uint32_t appId_Release = 0;
     static inline std::string appSign_Test;
     static inline std::string appSign_Release;
+    // Base64 of the publisher's Ed25519 public key. When set, every patch archive must
+    // carry the publisher's signature ("<archive url>.sig") before it is unpacked.
+    static inline std::string patchPublicKey;
     static inline std::string roomId, streamId;
     static inline std::string cloudUserId, cloudUserName, cloudToken, cloudPhone;
     static inline std::string cId = "1111";
