@@ -14,7 +14,7 @@ PACKAGES=(
   libzip-dev zlib1g-dev libpugixml-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool libxml2-utils unzip curl zip
-  nodejs
+  nodejs nginx-light
 )
 
 missing=()

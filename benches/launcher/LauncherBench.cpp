@@ -11,8 +11,11 @@
 //                      link, where the per-cut frame latency weighs less than on loopback).
 //   BM_PatchExtract    a 100 MB, 5,000-file patch extracted by PatchArchive::Extract, then
 //                      by `unzip -o`. ratio = unzip time / client time.
+//   BM_PatchVerify     the publisher's signature of a 200 MB archive checked by
+//                      PatchSignature::Verify, then `sha256sum` of the same file.
+//                      ratio = sha256sum time / client time.
 //
-//   launcher_bench --benchmark_filter=BM_Patch     (release build; needs curl and unzip)
+//   launcher_bench --benchmark_filter=BM_Patch     (release build; needs curl, unzip, sha256sum)
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,6 +24,7 @@
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchSignature.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -309,6 +313,42 @@ void BM_PatchExtract(benchmark::State& state) {
     state.counters["ratio"] = unzipTotal / clientTotal;
 }
 BENCHMARK(BM_PatchExtract)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_PatchVerify(benchmark::State& state) {
+    namespace PS = CoolFramework::PatchSignature;
+    fs::create_directories(BenchRoot());
+    const fs::path archive = BenchRoot() / "signed.zip";
+    {
+        std::mt19937_64 rng(11);
+        std::ofstream out(archive, std::ios::binary);
+        for (int i = 0; i < 200; ++i)
+            out << Payload(1'000'000, rng);
+    }
+    const auto key = PS::GenerateKeyPair();
+    const std::string signature = PS::Sign(key.privatePem, "1.0.5", archive.string());
+    double clientTotal = 0, referenceTotal = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        try {
+            PS::Verify(key.publicKey, "1.0.5", archive.string(), signature);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+        const double client = std::chrono::duration<double>(Clock::now() - started).count();
+        started = Clock::now();
+        if (RunProgram({"sh", "-c", "sha256sum \"$0\" > /dev/null", archive.string()}) != 0)
+            state.SkipWithError("sha256sum failed");
+        const double reference = std::chrono::duration<double>(Clock::now() - started).count();
+        clientTotal += client;
+        referenceTotal += reference;
+        state.SetIterationTime(client);
+    }
+    state.counters["client_s"] = clientTotal / static_cast<double>(state.iterations());
+    state.counters["sha256sum_s"] = referenceTotal / static_cast<double>(state.iterations());
+    state.counters["ratio"] = referenceTotal / clientTotal;
+    fs::remove(archive);
+}
+BENCHMARK(BM_PatchVerify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

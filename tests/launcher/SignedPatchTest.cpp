@@ -1,0 +1,269 @@
+// Signed patches through the whole loop, against the patch server and against nginx
+// serving the same files statically: a signed patch applies; a changed archive, another
+// key's or another version's signature, a missing, empty or oversized signature are each
+// refused with the resource root unchanged; without a key patches apply as before; an
+// assembly that came from neither the packaged copy nor a verified patch is not loaded.
+#include "tests/launcher/LauncherFixture.h"
+
+#include "launcher/update/PatchSignature.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace launcher::testing {
+namespace {
+
+namespace PS = CoolFramework::PatchSignature;
+using CoolFramework::HotLoadManager;
+
+const char* kHandOver = "资源加载完成，进入游戏！";
+const char* kRefused = "patch 1.0.5 refused: ";
+
+class SignedPatchTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        key = PS::GenerateKeyPair();
+        SetLocalVersion("1.0.4");
+        archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}, {HotLoadManager::dllName, "patched dll"}});
+        WriteAll(Res() / "a.txt", "old");
+    }
+    void Sign(const std::string& version = "1.0.5", const PS::KeyPair* by = nullptr) {
+        WriteAll(root / "server" / "p105.zip.sig",
+                 PS::Sign((by ? *by : key).privatePem, version, (root / "server" / "p105.zip").string()));
+    }
+    // The refused patch left the root as it was and took its download with it.
+    void ExpectRefusedAndUnchanged(const std::string& why) {
+        ASSERT_TRUE(PumpUntilLog(kRefused)) << why;
+        Pump([] { return false; }, 0.2);
+        EXPECT_TRUE(LogHas(why)) << why;
+        EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+        EXPECT_EQ(ReadAll(Res() / "a.txt"), "old");
+        EXPECT_FALSE(fs::exists(Res() / HotLoadManager::dllName));
+        EXPECT_TRUE(fs::is_empty(Temp()));
+        EXPECT_FALSE(LogHas("再次请求！！！"));
+        EXPECT_FALSE(LogHas(kHandOver));
+    }
+
+    PS::KeyPair key;
+    std::string archive;
+};
+
+TEST_F(SignedPatchTest, SignedPatchAppliesAndItsAssemblyIsTrusted) {
+    Sign();
+    DataManager::patchPublicKey = key.publicKey;
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas("patch 1.0.5: the publisher's signature is good"));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "new");
+    EXPECT_TRUE(
+        PS::IsTrustedAssembly(Res().string() + "/", HotLoadManager::dllName, PS::Digest("patched dll", 11)));
+    EXPECT_FALSE(LogHas("not the packaged assembly"));
+    EXPECT_EQ(FileRequests("GET").size(), 2u); // the archive, then its signature
+    EXPECT_EQ(FileRequests("GET")[1].target, "/files/p105.zip.sig");
+}
+
+TEST_F(SignedPatchTest, WrongOrMissingSignaturesAreRefused) {
+    const PS::KeyPair other = PS::GenerateKeyPair();
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a changed byte",
+         [&] {
+             Sign();
+             std::string changed = archive;
+             changed[changed.size() / 2] ^= 1;
+             WriteAll(root / "server" / "p105.zip", changed);
+         },
+         "does not match this archive at version 1.0.5"},
+        {"another key", [&] { Sign("1.0.5", &other); }, "does not match"},
+        {"another version", [&] { Sign("1.0.4"); }, "does not match this archive at version 1.0.5"},
+        {"no signature", [&] { fs::remove(root / "server" / "p105.zip.sig"); }, "missing (HTTP 404)"},
+        {"an empty signature", [&] { WriteAll(root / "server" / "p105.zip.sig", ""); },
+         "the signature file is empty"},
+        {"an oversized signature",
+         [&] { WriteAll(root / "server" / "p105.zip.sig", std::string(4 << 20, 'A')); },
+         "longer than 1024 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        WriteAll(Res() / "a.txt", "old");
+        archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}, {HotLoadManager::dllName, "patched dll"}});
+        c.prepare();
+        HotLoadManager::Reset();
+        DataManager::patchPublicKey = key.publicKey;
+        log->Clear();
+        auto* main = StartMain();
+        ExpectRefusedAndUnchanged(c.why);
+        engine::Object::DestroyImmediate(main->gameObject());
+    }
+}
+
+TEST_F(SignedPatchTest, WithoutAKeyUnsignedPatchesApplyAsBefore) {
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    // Said once a process; this is the suite's only run without a key.
+    EXPECT_EQ(log->Count("patches are not verified: the build setting patchPublicKey is not set"), 1u);
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "new");
+    EXPECT_EQ(FileRequests("GET").size(), 1u);
+    EXPECT_FALSE(LogHas("signature"));
+}
+
+TEST_F(SignedPatchTest, AnAssemblyFromNeitherSourceIsNotLoadedAndTheCopyIsRedone) {
+    // The root holds an assembly no verified patch or packaged copy put there.
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}});
+    Sign();
+    WriteAll(Res() / HotLoadManager::dllName, "planted");
+    DataManager::patchPublicKey = key.publicKey;
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("not the packaged assembly nor one of a verified patch; not loaded"));
+    EXPECT_FALSE(fs::exists(Res() / "CopyResEndFile.json"));
+    EXPECT_FALSE(LogHas("hot-fix runtime not installed"));
+}
+
+// nginx on 127.0.0.1 serving the archive, its signature and a patch list that names the
+// patch for 1.0.4 and nothing after it.
+class NginxServer {
+public:
+    explicit NginxServer(const fs::path& dir) : m_dir(dir) {
+        m_port = FreePort();
+        fs::create_directories(dir / "files");
+        fs::create_directories(dir / "temp");
+        WriteAll(dir / "empty.json", R"({"code":0,"desc":"","data":[]})");
+        WriteAll(dir / "nginx.conf", fmt::format(R"(daemon off;
+master_process off;
+worker_processes 1;
+pid {0}/nginx.pid;
+error_log {0}/error.log;
+events {{ worker_connections 64; }}
+http {{
+  access_log off;
+  client_body_temp_path {0}/temp;
+  types {{ application/zip zip; application/json json; }}
+  default_type application/octet-stream;
+  map $arg_version $list {{ "1.0.4" list-1.0.4.json; default empty.json; }}
+  server {{
+    listen 127.0.0.1:{1};
+    root {0};
+    location = /ch/1111/patches {{ default_type application/json; try_files /$list =404; }}
+    location /files/ {{ }}
+  }}
+}}
+)",
+                                                 dir.string(), m_port));
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const std::string conf = (dir / "nginx.conf").string();
+            const std::string errors = (dir / "error.log").string();
+            ::execlp("nginx", "nginx", "-p", dir.c_str(), "-e", errors.c_str(), "-c", conf.c_str(), nullptr);
+            ::_exit(127);
+        }
+        m_ready = WaitForPort();
+    }
+    ~NginxServer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+    std::string Host() const { return fmt::format("127.0.0.1:{}", m_port); }
+    std::string ErrorLog() const { return ReadAll(m_dir / "error.log"); }
+
+private:
+    static int FreePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+    bool WaitForPort() const {
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(m_port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (up)
+                return true;
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+    fs::path m_dir;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+TEST_F(SignedPatchTest, NginxServesSignedPatchesAndTheirRefusals) {
+    struct Case {
+        const char* what;
+        bool sign;
+        bool changeArchive;
+        const char* refusal; // nullptr: the patch applies
+    };
+    const Case cases[] = {
+        {"signed", true, false, nullptr},
+        {"a changed byte", true, true, "does not match this archive at version 1.0.5"},
+        {"no signature", false, false, "missing (HTTP 404)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root / fmt::format("nginx-{}", &c - cases);
+        NginxServer nginx(dir);
+        ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
+        Sign();
+        std::string served = archive;
+        if (c.changeArchive)
+            served[served.size() / 2] ^= 1;
+        WriteAll(dir / "files" / "p105.zip", served);
+        if (c.sign)
+            fs::copy_file(root / "server" / "p105.zip.sig", dir / "files" / "p105.zip.sig");
+        WriteAll(dir / "list-1.0.4.json",
+                 fmt::format(
+                     R"({{"code":0,"desc":"","data":[{{"version":"1.0.5","url":"http://{}/files/p105.zip",)"
+                     R"("file":"p105.zip","size":{}}}]}})",
+                     nginx.Host(), served.size()));
+
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        WriteAll(Res() / "a.txt", "old");
+        HotLoadManager::Reset();
+        DataManager::endpoints().testHost1 = nginx.Host();
+        DataManager::patchPublicKey = key.publicKey;
+        log->Clear();
+        auto* main = StartMain();
+        if (c.refusal) {
+            ExpectRefusedAndUnchanged(c.refusal);
+        } else {
+            ASSERT_TRUE(PumpUntilLog(kHandOver));
+            EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
+            EXPECT_EQ(ReadAll(Res() / "a.txt"), "new");
+        }
+        engine::Object::DestroyImmediate(main->gameObject());
+    }
+}
+
+} // namespace
+} // namespace launcher::testing
