@@ -357,7 +357,8 @@ bool PatchServer::ServeFile(Connection& c, unsigned httpVersion, bool head, bool
     http::response<http::empty_body> res{partial ? http::status::partial_content : http::status::ok,
                                          httpVersion};
     res.set(http::field::server, "kestrel-patchd");
-    res.set(http::field::content_type, "application/zip");
+    res.set(http::field::content_type,
+            fs::path(file).extension() == ".zip" ? "application/zip" : "application/octet-stream");
     res.set(http::field::accept_ranges, "bytes");
     if (partial)
         res.set(http::field::content_range, fmt::format("bytes {}-{}/{}", first, last, size));

@@ -5,6 +5,7 @@
 //        every archive newer than the version, oldest first
 //   HEAD /files/<name>                                 -> Content-Length
 //   GET  /files/<name>   (Range: bytes=N-)             -> 206 with Content-Range, or 200
+//        (any file of the directory: an archive's signature "<name>.sig" beside it too)
 //   POST <prefix>/patches  (JSON body)                 -> stored as one JSON line
 //
 // Faults can be switched on at any time: stall or drop the connection after N body
