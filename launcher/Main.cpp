@@ -26,8 +26,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -38,6 +40,19 @@ using CoolFramework::HotLoadManager;
 namespace PatchSignature = CoolFramework::PatchSignature;
 
 namespace {
+
+bool IsWebAddress(const std::string& url) {
+    auto startsWith = [&url](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        if (url.size() <= n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
 
 // Once the packaged copy is in place: its hot-fix assembly is one the client may load.
 // false (logged) when the record cannot be written; the copy then counts as unfinished.
@@ -299,7 +314,21 @@ void Main::StartHotFixLoad() {
 }
 
 engine::Task Main::LauncherLoadStep() {
+    if (UpdateChainRunning()) {
+        engine::Log::Error("the update is already running; this start is ignored");
+        co_return;
+    }
+    const auto chain = std::make_shared<char>();
+    m_updateChain = chain;
     HotLoadManager::Init();
+    bool completed = false;
+    if (const std::string error = CoolFramework::PatchArchive::Recover(HotLoadManager::localPath, &completed);
+        !error.empty()) {
+        engine::Log::Error("Zip--解压失败：an earlier unpack cannot be completed: " + error);
+        co_return;
+    }
+    if (completed)
+        engine::Log::Info("Zip--an unpack cut short by an earlier run was completed");
     if (!ReadLocalVersion())
         co_return;
     SetText(localVerLabel, "Ver " + HotLoadManager::LocalVersion.version);
@@ -467,6 +496,7 @@ engine::Task Main::CopyFileWww(std::string filePath, std::string destPath, std::
 // Patch check and download --------------------------------------------------------
 
 engine::Task Main::VersionUpdateRequest(bool isInit) {
+    const auto chain = m_updateChain.lock();
     if (!ReadLocalVersion())
         co_return;
     const std::string address = HotLoadManager::GetPatchesUrl(HotLoadManager::LocalVersion.version);
@@ -485,6 +515,34 @@ engine::Task Main::VersionUpdateRequest(bool isInit) {
         engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
         co_return;
     }
+    if (reply.code == 0) {
+        // Addresses from the server are web addresses; local and packaged forms are only
+        // for addresses the client builds itself.
+        for (const auto& d : reply.data)
+            if (!IsWebAddress(d.url)) {
+                engine::Log::Error(fmt::format(
+                    "热更应答无效：patch {}: url \"{}\" is not an http or https address", d.version, d.url));
+                co_return;
+            }
+        // Only patches newer than the local version apply; an older or equal one would
+        // be fetched again and again, or go over a newer version.
+        std::vector<CoolFramework::PatchData> newer;
+        for (const auto& d : reply.data) {
+            bool isNewer = false;
+            try {
+                isNewer = HotLoadManager::IsLoadHot(d.version, HotLoadManager::LocalVersion.version);
+            } catch (const std::exception& e) {
+                engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+                co_return;
+            }
+            if (isNewer)
+                newer.push_back(d);
+            else
+                engine::Log::Error(fmt::format("patch {} is not newer than the local version {}; skipped",
+                                               d.version, HotLoadManager::LocalVersion.version));
+        }
+        reply.data = std::move(newer);
+    }
     HotLoadManager::urlPatchFile = reply;
     if (reply.code != 0) {
         engine::Log::Error("热更错误应答：" + reply.desc);
@@ -494,6 +552,8 @@ engine::Task Main::VersionUpdateRequest(bool isInit) {
     engine::Log::Info("热更应答：" + text);
     ShowProgressBar(false, "", 0);
     if (reply.data.empty()) {
+        // What is left in tempPath belongs to an applied or an unlisted version.
+        DeletePatchFile(HotLoadManager::TempPath);
         HandOver();
         co_return;
     }
@@ -518,7 +578,9 @@ engine::Task Main::VersionUpdateRequest(bool isInit) {
     const auto& first = reply.data[0];
     bool fresh = false;
     try {
-        fresh = HotLoadManager::IsLoadHot(first.version, HotLoadManager::TempVersion.version);
+        // A record of another version (applied, or no longer listed) cannot be resumed.
+        fresh = HotLoadManager::IsLoadHot(first.version, HotLoadManager::TempVersion.version) ||
+                HotLoadManager::TempVersion.version != first.version;
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
         co_return;
@@ -560,6 +622,7 @@ void Main::DeletePatchFile(const std::string& directory) {
 }
 
 engine::Task Main::DownLoadZip(bool isBreakpoint) {
+    const auto chain = m_updateChain.lock();
     const auto& data = HotLoadManager::urlPatchFile.data;
     if (data.empty())
         co_return;
@@ -597,16 +660,23 @@ void Main::StartAttempt(std::string loadPath, std::string savePath, bool isTimeo
 
 engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
                                     bool isBreakpoint, std::shared_ptr<engine::WebRequest> head) {
+    const auto chain = m_updateChain.lock();
     if (!head)
         head = engine::WebRequest::Head(loadPath)->Send();
     co_await engine::WaitFor(head);
     if (head->Result() != engine::WebRequestResult::Success) {
-        engine::Log::Error("Zip--BreakpointResume:获取不到资源文件:" + head->Error());
+        // Tried again after a delay that doubles from 1 s to 30 s, one line per try.
+        m_headRetryDelay = m_headRetryDelay <= 0 ? 1 : std::min(m_headRetryDelay * 2, 30);
+        engine::Log::Error(fmt::format("Zip--BreakpointResume:获取不到资源文件:{}; next try in {} s",
+                                       head->Error(), m_headRetryDelay));
         head.reset();
-        if (!isTimeout)
+        if (!isTimeout) {
+            co_await engine::WaitSeconds(static_cast<float>(m_headRetryDelay));
             StartAttempt(loadPath, savePath, false, false);
+        }
         co_return;
     }
+    m_headRetryDelay = 0;
     const auto length = ParseLength(head->GetResponseHeader("Content-Length"));
     head.reset();
     if (!length) {
@@ -675,9 +745,8 @@ engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, 
             // the cut comes at the pause or once that answer is here.
             if (got >= kRequestCut && request->ReachedPartialLimit() &&
                 (got >= kRequestCut + kCutSlack || !request->PartialLimitFollowUpPending())) {
+                // A planned cut, not a failure: the next range request continues.
                 request->Abort();
-                if (!request->Error().empty())
-                    engine::Log::Error("Zip--BreakpointResume:下载失败" + request->Error());
                 auto nextHead = request->TakePartialLimitFollowUp();
                 if (Request == request)
                     Request.reset();
@@ -770,6 +839,7 @@ engine::Task Main::Report(int64_t downloadTime) {
 }
 
 engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::string version) {
+    const auto chain = m_updateChain.lock();
     const std::string signatureUrl = loadPath + ".sig";
     auto request = engine::WebRequest::Get(signatureUrl);
     request->SetDownloadHandler(
@@ -827,6 +897,7 @@ engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::
 }
 
 engine::Task Main::UnZip(std::string zipFile, std::string targetDirectory) {
+    const auto chain = m_updateChain.lock();
     co_await engine::WaitSeconds(3);
     const auto started = std::chrono::steady_clock::now();
     // Extraction runs beside the frame loop; the task resumes when it is over.
@@ -837,7 +908,10 @@ engine::Task Main::UnZip(std::string zipFile, std::string targetDirectory) {
         [&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const std::string error = result.get();
     if (!error.empty()) {
-        engine::Log::Error("Zip--解压失败：" + error);
+        // Resuming onto a refused archive could never give a good one: the next try
+        // downloads afresh.
+        engine::Log::Error("Zip--解压失败：" + error + "; the archive and its resume record are discarded");
+        DeletePatchFile(HotLoadManager::TempPath);
         co_return;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -304,6 +304,11 @@ private:
     void OnCopyProgress();
 
     engine::TaskHandle m_attempt;
+    int m_headRetryDelay = 0; // seconds before the next HEAD after a failed one
+    // Held by every task of the update chain while it runs (copy, patch check, download,
+    // check, unpack): one chain at a time.
+    std::weak_ptr<void> m_updateChain;
+    bool UpdateChainRunning() const { return !m_updateChain.expired() || _downTime > 0; }
     bool m_bound = false;
     int m_copied = 0;
     int m_copyTotal = 0;

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace launcher::testing {
 namespace {
@@ -46,7 +48,7 @@ TEST_F(LauncherTest, ArchiveOf25MillionBytesComesInThreeRequestsAndIsApplied) {
         previous = start;
     }
     EXPECT_EQ(FileRequests("HEAD").size(), 3u);
-    EXPECT_EQ(log->Count("Zip--BreakpointResume:下载失败Request aborted"), 2u);
+    EXPECT_EQ(log->Count("Zip--BreakpointResume:下载失败"), 0u); // planned cuts are not failures
     EXPECT_TRUE(log->Contains("正在下载补丁1/1"));
     EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
     EXPECT_GT(fs::file_size(Res() / "data" / "big.bin"), 24'900'000u);
@@ -201,7 +203,7 @@ TEST_F(LauncherTest, ServerIgnoringRangeStillGivesACorrectArchive) {
     ASSERT_TRUE(PumpUntilLog(kHandOver));
 }
 
-TEST_F(LauncherTest, ZipSlipArchiveIsRefusedAndTheResumeRecordKept) {
+TEST_F(LauncherTest, ZipSlipArchiveIsRefusedAndDiscarded) {
     SetLocalVersion("1.0.4");
     AddPatch("p105.zip", "1.0.5", {{"ok.txt", "fine"}, {"../evil.txt", "evil"}});
     StartMain();
@@ -210,8 +212,9 @@ TEST_F(LauncherTest, ZipSlipArchiveIsRefusedAndTheResumeRecordKept) {
     EXPECT_FALSE(fs::exists(root / "persistent" / "evil.txt"));
     EXPECT_FALSE(fs::exists(Res() / "ok.txt"));
     EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
-    EXPECT_TRUE(fs::exists(Temp() / "p105.zip"));
-    EXPECT_EQ(ReadAll(Temp() / "breakpointVersion.json"), R"({"version":"1.0.5"})");
+    // The next try downloads afresh instead of failing on the same file forever.
+    EXPECT_FALSE(fs::exists(Temp() / "p105.zip"));
+    EXPECT_FALSE(fs::exists(Temp() / "breakpointVersion.json"));
     EXPECT_FALSE(log->Contains("再次请求！！！"));
 }
 
@@ -229,10 +232,14 @@ TEST_F(LauncherTest, MalformedPatchRepliesAreLoggedAndChangeNothing) {
          "热更应答无效：PatchData[0]: member \"size\" must be a non-negative integer"},
         {R"({"code":0,"data":[{)" + entry + R"(,"size":1e30}]})",
          "热更应答无效：PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
-        {R"({"code":0,"data":[{"version":"1.0","url":"u","file":"p.zip","size":1}]})",
+        {R"({"code":0,"data":[{"version":"1.0","url":"http://h/p.zip","file":"p.zip","size":1}]})",
          "热更应答无效：version \"1.0\" needs three dot-separated numbers"},
-        {R"({"code":0,"data":[{"version":"1.0.5","url":"u","file":"../../x.zip","size":1}]})",
+        {R"({"code":0,"data":[{"version":"1.0.5","url":"http://h/x.zip","file":"../../x.zip","size":1}]})",
          "补丁文件名无效：\"../../x.zip\" is not a plain file name"},
+        {R"({"code":0,"data":[{"version":"1.0.5","url":"/etc/passwd","file":"p.zip","size":1}]})",
+         "热更应答无效：patch 1.0.5: url \"/etc/passwd\" is not an http or https address"},
+        {R"({"code":0,"data":[{"version":"1.0.5","url":"file:///etc/passwd","file":"p.zip","size":1}]})",
+         "热更应答无效：patch 1.0.5: url \"file:///etc/passwd\" is not an http or https address"},
     };
     SetLocalVersion("1.0.4");
     WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
@@ -292,7 +299,7 @@ TEST_F(LauncherTest, WatchdogAllowsThirtySecondsThenTenAfterItFired) {
     EXPECT_TRUE(FileRequests("GET").empty());
 }
 
-TEST_F(LauncherTest, TruncatedArchiveFailsTheUnpackAndKeepsTheDownload) {
+TEST_F(LauncherTest, TruncatedArchiveFailsTheUnpackAndIsDiscarded) {
     SetLocalVersion("1.0.4");
     AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
     const std::string whole = ReadAll(root / "server" / "p105.zip");
@@ -306,8 +313,8 @@ TEST_F(LauncherTest, TruncatedArchiveFailsTheUnpackAndKeepsTheDownload) {
     StartMain();
     ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
     EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
-    EXPECT_TRUE(fs::exists(Temp() / "p105.zip"));
-    EXPECT_TRUE(fs::exists(Temp() / "breakpointVersion.json"));
+    EXPECT_FALSE(fs::exists(Temp() / "p105.zip"));
+    EXPECT_FALSE(fs::exists(Temp() / "breakpointVersion.json"));
 }
 
 TEST_F(LauncherTest, FullDiskKeepsThePartialArchiveAndTheRecord) {
@@ -347,10 +354,129 @@ TEST_F(LauncherTest, ExtractionThatRunsOutOfSpaceKeepsTheOldFilesAndVersion) {
         CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), Res().string());
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "old a");
     EXPECT_EQ(ReadAll(Res() / "big.bin"), "old big");
     EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
     for (const auto& entry : fs::recursive_directory_iterator(Res()))
-        EXPECT_EQ(entry.path().string().find(".kpatch-tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().string().find(".kpatch"), std::string::npos) << entry.path();
+}
+
+// A zip of stored entries with one byte of an entry's data changed: its CRC no longer
+// matches.
+void DamageEntry(const fs::path& zip, const std::string& content) {
+    std::string bytes = ReadAll(zip);
+    const size_t at = bytes.find(content);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + content.size() / 2] ^= 1;
+    WriteAll(zip, bytes);
+}
+
+TEST_F(LauncherTest, DamagedSecondEntryLeavesEveryOldFile) {
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / "a.txt", "old a");
+    WriteAll(Res() / "b.txt", "old b");
+    const std::string second = RandomBytes(4000, 9);
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "new a"}, {"b.txt", second}});
+    DamageEntry(root / "server" / "p105.zip", second);
+    const std::string error =
+        CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), Res().string());
+    EXPECT_NE(error.find("entry \"b.txt\" is damaged"), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "old a");
+    EXPECT_EQ(ReadAll(Res() / "b.txt"), "old b");
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
+}
+
+// An unpack killed at any moment leaves, once recovered, exactly the old version or
+// exactly the new one.
+TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 300; ++i)
+        files.push_back({fmt::format("d{}/f{:03}.bin", i % 7, i), "new" + RandomBytes(20000, i)});
+    AddPatch("p105.zip", "1.0.5", files);
+    const std::string zip = (root / "server" / "p105.zip").string();
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        for (auto& [name, data] : files)
+            WriteAll(Res() / name, "old");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string error = CoolFramework::PatchArchive::Extract(zip, Res().string());
+            ::_exit(error.empty() ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 2500));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_EQ(CoolFramework::PatchArchive::Recover(Res().string()), "");
+        const bool isNew = ReadAll(Res() / "version.json") == R"({"version":"1.0.5"})";
+        (isNew ? sawNew : sawOld)++;
+        for (auto& [name, data] : files)
+            ASSERT_EQ(ReadAll(Res() / name), isNew ? data : "old") << name;
+        EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
+        EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+TEST_F(LauncherTest, PatchesNotNewerThanTheLocalVersionAreSkipped) {
+    SetLocalVersion("1.0.5");
+    AddPatch("p104.zip", "1.0.4", {{"a.txt", "older"}});
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "same"}});
+    server->SetFaults({.listBody = server->PatchListJson("1.0.0")});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(log->Contains("patch 1.0.4 is not newer than the local version 1.0.5; skipped"));
+    EXPECT_TRUE(log->Contains("patch 1.0.5 is not newer than the local version 1.0.5; skipped"));
+    EXPECT_TRUE(FileRequests("HEAD").empty());
+    EXPECT_FALSE(fs::exists(Res() / "a.txt"));
+}
+
+TEST_F(LauncherTest, LeftoversOfAnAppliedPatchAreClearedAtTheCheck) {
+    // Killed after version.json was replaced, before tempPath was emptied.
+    SetLocalVersion("1.0.5");
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p105.zip", RandomBytes(100000, 3));
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(fs::is_empty(Temp()));
+}
+
+TEST_F(LauncherTest, FailingHeadIsRetriedWithAGrowingDelay) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "x"}});
+    server->SetFaults({.listBody = server->PatchListJson("1.0.4")});
+    fs::remove(root / "server" / "p105.zip"); // every HEAD answers 404
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("next try in 1 s"));
+    // Ten seconds of frames: tries at 0, 1, 3 and 7 s, not one a frame.
+    int frames = 0;
+    Pump([&] { return ++frames > 600; });
+    const size_t heads = FileRequests("HEAD").size();
+    EXPECT_GE(heads, 4u);
+    EXPECT_LE(heads, 5u);
+    EXPECT_TRUE(LogHas("next try in 2 s"));
+    EXPECT_TRUE(LogHas("next try in 4 s"));
+}
+
+TEST_F(LauncherTest, ASecondStartWhileUpdatingIsIgnored) {
+    SetLocalVersion("1.0.4");
+    AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(2'000'000, 4)}});
+    server->SetFaults({.rateLimit = 4'000'000});
+    auto* main = StartMain();
+    ASSERT_TRUE(PumpUntilLog("正在下载补丁1/1"));
+    main->waitStart();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(log->Contains("the update is already running; this start is ignored"));
+    EXPECT_EQ(log->Count("正在下载补丁1/1"), 1u);
+    size_t unpacks = 0;
+    for (const auto& line : log->Texts())
+        unpacks += line.starts_with("Zip--解压耗时：");
+    EXPECT_EQ(unpacks, 1u);
+    EXPECT_EQ(fs::file_size(Res() / "a.bin"), 2'000'000u);
 }
 
 } // namespace
