@@ -1,4 +1,5 @@
 #include "apps/kestrel/ClientOptions.h"
+#include "launcher/update/JsonSyntax.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -94,8 +95,9 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        error = fmt::format("settings file {}: not JSON ({})", origin, e.what());
+    } catch (const std::exception&) {
+        // Never the parser's own message: it quotes the text, which may hold a secret.
+        error = fmt::format("settings file {}: not JSON ({})", origin, CoolFramework::JsonSyntaxError(text));
         return std::nullopt;
     }
     if (!j.is_object()) {
@@ -118,8 +120,15 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
         if (j.contains(m) && !j[m].is_boolean())
             return wrongType(m, "true or false");
     for (const char* m : {"appId_Test", "appId_Release"})
-        if (j.contains(m) && !j[m].is_number_unsigned())
-            return wrongType(m, "an unsigned number");
+        if (j.contains(m) && (!j[m].is_number_unsigned() || j[m].get<uint64_t>() > UINT32_MAX))
+            return wrongType(m, "an unsigned number up to 4294967295");
+    for (const char* m : {"testHost1", "testHost2", "productionHost", "cdnHost", "gameServerHost"})
+        if (j.contains(m)) {
+            const std::string host = j[m].get<std::string>();
+            if (!host.empty() && (host.find_first_not_of(" \t\r\n") == std::string::npos ||
+                                  host.find_first_of(" \t\r\n") != std::string::npos))
+                return wrongType(m, "a host name without blanks");
+        }
 
     // The connect type chooses every endpoint; a file without one would send the client
     // to the compiled-in production hosts.
@@ -137,7 +146,7 @@ std::optional<ClientSettings> CheckClientSettings(const std::string& text, const
     const auto& ct = j["connectType"];
     for (int i = 0; i < 5; ++i)
         if ((ct.is_string() && ct.get<std::string>() == kTypes[i]) ||
-            (ct.is_number_integer() && ct.get<int>() == i))
+            (ct.is_number_integer() && ct.get<int64_t>() == i))
             type = i;
     if (type < 0) {
         error = fmt::format(

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "launcher/update/JsonSyntax.h"
 #include "launcher/update/PatchSignature.h"
 
 #include <nlohmann/json.hpp>
@@ -208,7 +209,12 @@ bool DataManager::LoadBuildSettings(const std::string& path) {
 bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::string& origin) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(jsonText);
+        try {
+            j = nlohmann::json::parse(jsonText);
+        } catch (const nlohmann::json::parse_error&) {
+            // Never the parser's own message: it quotes the text, which may hold a secret.
+            throw std::runtime_error("not JSON (" + CoolFramework::JsonSyntaxError(jsonText) + ")");
+        }
         if (!j.is_object())
             throw std::runtime_error("expected a JSON object");
     } catch (const std::exception& e) {
@@ -229,7 +235,7 @@ bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::str
             bool found = false;
             for (int i = 0; i < 5; ++i)
                 if ((it->is_string() && it->get<std::string>() == names[i]) ||
-                    (it->is_number_integer() && it->get<int>() == i)) {
+                    (it->is_number_integer() && it->get<int64_t>() == i)) {
                     connect = static_cast<ConnectType>(i);
                     found = true;
                 }
@@ -245,8 +251,12 @@ bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::str
                 out = it->get<std::string>();
         };
         auto id = [&](const char* name, uint32_t& out) {
-            if (auto it = j.find(name); it != j.end())
-                out = it->get<uint32_t>();
+            if (auto it = j.find(name); it != j.end()) {
+                if (!it->is_number_unsigned() || it->get<uint64_t>() > UINT32_MAX)
+                    throw std::runtime_error(std::string(name) +
+                                             " must be an unsigned number up to 4294967295");
+                out = static_cast<uint32_t>(it->get<uint64_t>());
+            }
         };
         auto sign = [&](const char* name, std::string& out) {
             if (auto it = j.find(name); it != j.end()) {

@@ -1,5 +1,7 @@
 #include "launcher/update/Manifest.h"
 
+#include "launcher/update/JsonSyntax.h"
+
 #include "launcher/update/UpdateRecords.h"
 
 #include <fmt/format.h>
@@ -12,8 +14,8 @@ Manifest Manifest::FromJson(const std::string& text) {
     nlohmann::ordered_json j;
     try {
         j = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw RecordError(fmt::format("Manifest: not valid JSON ({})", e.what()));
+    } catch (const nlohmann::json::parse_error&) {
+        throw RecordError(fmt::format("Manifest: not valid JSON ({})", JsonSyntaxError(text)));
     }
     if (!j.is_object())
         throw RecordError("Manifest: expected a JSON object");

@@ -1,5 +1,7 @@
 #include "launcher/update/UpdateRecords.h"
 
+#include "launcher/update/JsonSyntax.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -11,8 +13,8 @@ nlohmann::json ParseObject(const std::string& text, const char* record) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw RecordError(fmt::format("{}: not valid JSON ({})", record, e.what()));
+    } catch (const nlohmann::json::parse_error&) {
+        throw RecordError(fmt::format("{}: not valid JSON ({})", record, JsonSyntaxError(text)));
     }
     if (!j.is_object())
         throw RecordError(fmt::format("{}: expected a JSON object", record));

@@ -39,6 +39,15 @@ TEST(ClientSettings, RefusesWhatWouldSendTheClientAstrayAndNamesTheMember) {
          "member \"appId_Test\" must be an unsigned number"},
         {R"({"connectType": "Develop", "testHost1": "h", "gameServerHost": null})",
          "member \"gameServerHost\" must be a string"},
+        // Out of range or blank: refused, not truncated or taken as given.
+        {R"({"connectType": 4294967296, "testHost1": "h"})", "connectType 4294967296 is not"},
+        {R"({"connectType": "Develop", "testHost1": "h", "appId_Test": 1099511627776})",
+         "member \"appId_Test\" must be an unsigned number up to 4294967295"},
+        {R"({"connectType": "Develop", "testHost1": "h", "appId_Release": 4294967295})", ""},
+        {R"({"connectType": "Develop", "testHost1": "   "})",
+         "member \"testHost1\" must be a host name without blanks"},
+        {R"({"connectType": "Develop", "testHost1": "h", "gameServerHost": "a b:1"})",
+         "member \"gameServerHost\" must be a host name without blanks"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -50,6 +59,16 @@ TEST(ClientSettings, RefusesWhatWouldSendTheClientAstrayAndNamesTheMember) {
         EXPECT_FALSE(settings.has_value()) << c.json;
         EXPECT_THAT(error, HasSubstr(c.error)) << c.json;
     }
+}
+
+TEST(ClientSettings, AFileCutInsideASecretNamesThePlaceNotTheText) {
+    const std::string secret(64, 'a');
+    const std::string cut = R"({"connectType": "Develop", "testHost1": "h", "appSign_Test": ")" + secret;
+    std::string error;
+    EXPECT_FALSE(CheckClientSettings(cut, "s.json", error));
+    EXPECT_THAT(error, HasSubstr("settings file s.json: not JSON (syntax error at byte"));
+    EXPECT_THAT(error, HasSubstr("at member \"appSign_Test\""));
+    EXPECT_EQ(error.find("aaaa"), std::string::npos) << error;
 }
 
 TEST(ClientSettings, KeepsTheTextAndTheGameServerHost) {

@@ -167,6 +167,17 @@ TEST_F(DataManagerTest, BuildSettingsApplyWholeOrNotAtAllAndNeverEchoSecrets) {
         R"({"connectType":"Release","appSign_Release":")" + leaked + R"("})", "settings.json"));
     EXPECT_EQ(DataManager::CurConnectType, CT::Develop) << "a bad member applies nothing";
     EXPECT_FALSE(DataManager::ApplyBuildSettings("{", "settings.json"));
+    // Cut off inside a secret: the line names the place, not the text read.
+    const std::string cutSecret(64, 'c');
+    EXPECT_FALSE(DataManager::ApplyBuildSettings(R"({"appSign_Test":")" + cutSecret, "settings.json"));
+    EXPECT_TRUE(log->Contains("build settings settings.json: not JSON (syntax error at byte 82, at member "
+                              "\"appSign_Test\"); defaults kept"))
+        << ::testing::PrintToString(log->Texts());
+    // Out of range is refused, not truncated.
+    EXPECT_FALSE(DataManager::ApplyBuildSettings(R"({"appId_Test":1099511627776})", "settings.json"));
+    EXPECT_FALSE(DataManager::ApplyBuildSettings(R"({"connectType":4294967296})", "settings.json"));
+    EXPECT_EQ(DataManager::appId_Test, 77u);
+    EXPECT_EQ(DataManager::CurConnectType, CT::Develop);
     ::setenv("KESTREL_LIVE_APP_SIGN_RELEASE", std::string(64, 'b').c_str(), 1);
     ::setenv("KESTREL_LIVE_APP_SIGN_TEST", "also-secret", 1);
     EXPECT_TRUE(DataManager::ApplyBuildSettings("{}", "settings.json"));
@@ -178,6 +189,7 @@ TEST_F(DataManagerTest, BuildSettingsApplyWholeOrNotAtAllAndNeverEchoSecrets) {
         EXPECT_EQ(line.find(leaked), std::string::npos) << line;
         EXPECT_EQ(line.find("also-secret"), std::string::npos) << line;
         EXPECT_EQ(line.find(sign), std::string::npos) << line;
+        EXPECT_EQ(line.find("cccc"), std::string::npos) << line;
     }
     EXPECT_EQ(
         log->Count(
