@@ -1,29 +1,33 @@
 #include "hotfix/AdaptHelper.h"
 
+#include "engine/mono/Classes.h"
 #include "engine/mono/Domain.h"
+#include "engine/mono/Methods.h"
 #include "engine/mono/Runtime.h"
 
 #include <fmt/format.h>
-#include <mono/metadata/class.h>
+
+using engine::mono::ManagedClass;
+using engine::mono::ManagedMethod;
 
 namespace {
 
-bool IsHotFix(MonoClass* k) {
+bool IsHotFix(ManagedClass* k) {
     engine::mono::Domain* d = engine::mono::Runtime::CurrentDomain();
     return d && d->IsHotFixClass(k);
 }
 
 } // namespace
 
-MonoMethod* AdaptHelper::FindMethod(MonoClass* type, const std::string& name, int paramCount) {
-    for (MonoClass* k = type; k && IsHotFix(k); k = mono_class_get_parent(k))
-        if (MonoMethod* m = mono_class_get_method_from_name(k, name.c_str(), paramCount))
+ManagedMethod* AdaptHelper::FindMethod(ManagedClass* type, const std::string& name, int paramCount) {
+    for (ManagedClass* k = type; k && IsHotFix(k); k = engine::mono::ParentOf(k))
+        if (ManagedMethod* m = engine::mono::FindMethod(k, name, paramCount))
             return m;
     return nullptr;
 }
 
-std::string AdaptHelper::HostBaseName(MonoClass* type) {
-    for (MonoClass* k = mono_class_get_parent(type); k; k = mono_class_get_parent(k)) {
+std::string AdaptHelper::HostBaseName(ManagedClass* type) {
+    for (ManagedClass* k = engine::mono::ParentOf(type); k; k = engine::mono::ParentOf(k)) {
         if (IsHotFix(k))
             continue;
         const std::string full = engine::mono::ClassFullName(k);
@@ -31,16 +35,14 @@ std::string AdaptHelper::HostBaseName(MonoClass* type) {
             return full;
         break;
     }
-    for (MonoClass* k = type; k; k = mono_class_get_parent(k)) {
-        void* iter = nullptr;
-        while (MonoClass* i = mono_class_get_interfaces(k, &iter))
+    for (ManagedClass* k = type; k; k = engine::mono::ParentOf(k))
+        for (ManagedClass* i : engine::mono::InterfacesOf(k))
             if (!IsHotFix(i))
                 return engine::mono::ClassFullName(i);
-    }
     return "";
 }
 
-MonoMethod* AdaptHelper::GetMethod(MonoClass* type, AdaptMethod& m) {
+ManagedMethod* AdaptHelper::GetMethod(ManagedClass* type, AdaptMethod& m) {
     if (m.Method)
         return m.Method;
     m.Method = FindMethod(type, m.Name, m.ParamCount);

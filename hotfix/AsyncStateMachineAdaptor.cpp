@@ -1,20 +1,21 @@
 #include "hotfix/AsyncStateMachineAdaptor.h"
 
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
+#include "engine/mono/Classes.h"
+#include "engine/mono/Methods.h"
 
-AsyncStateMachineAdaptor::AsyncStateMachineAdaptor(MonoObject* stateMachine, engine::mono::Domain& domain)
+using engine::mono::ManagedObject;
+
+AsyncStateMachineAdaptor::AsyncStateMachineAdaptor(ManagedObject* stateMachine, engine::mono::Domain& domain)
     : m_instance(stateMachine, domain.State()) {}
 
 bool AsyncStateMachineAdaptor::Call(const char* interfaceMethod, int paramCount, void** args) {
-    MonoObject* target = m_instance.Get();
+    ManagedObject* target = m_instance.Get();
     if (!target)
         return false;
-    static MonoClass* iface =
-        mono_class_from_name(mono_get_corlib(), "System.Runtime.CompilerServices", "IAsyncStateMachine");
-    MonoMethod* declared = mono_class_get_method_from_name(iface, interfaceMethod, paramCount);
-    MonoMethod* method = mono_object_get_virtual_method(target, declared);
+    static engine::mono::ManagedClass* iface =
+        engine::mono::CorlibClass("System.Runtime.CompilerServices", "IAsyncStateMachine");
+    engine::mono::ManagedMethod* method =
+        engine::mono::FindImplementation(target, iface, interfaceMethod, paramCount);
     bool failed = false;
     engine::mono::Method(method, m_instance.State()).InvokeRaw(target, args, &failed);
     return !failed;
@@ -24,7 +25,7 @@ bool AsyncStateMachineAdaptor::MoveNext() {
     return Call("MoveNext", 0, nullptr);
 }
 
-bool AsyncStateMachineAdaptor::SetStateMachine(MonoObject* stateMachine) {
+bool AsyncStateMachineAdaptor::SetStateMachine(ManagedObject* stateMachine) {
     void* args[] = {stateMachine};
     return Call("SetStateMachine", 1, args);
 }

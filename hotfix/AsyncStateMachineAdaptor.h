@@ -8,10 +8,10 @@
 
 class AsyncStateMachineAdaptor {
 public:
-    AsyncStateMachineAdaptor(MonoObject* stateMachine, engine::mono::Domain& domain);
+    AsyncStateMachineAdaptor(engine::mono::ManagedObject* stateMachine, engine::mono::Domain& domain);
     // False when the state machine threw (the exception is logged).
     bool MoveNext();
-    bool SetStateMachine(MonoObject* stateMachine);
+    bool SetStateMachine(engine::mono::ManagedObject* stateMachine);
 
 private:
     bool Call(const char* interfaceMethod, int paramCount, void** args);

@@ -1,11 +1,9 @@
 #include "hotfix/BehaviourAdaptor.h"
 
 #include "engine/core/Physics2D.h"
+#include "engine/mono/Classes.h"
 #include "engine/mono/EngineBindings.h"
 #include "hotfix/AdaptHelper.h"
-
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 namespace {
 
@@ -30,7 +28,7 @@ uint64_t BehaviourAdaptor::LookupCount() {
     return g_lookups;
 }
 
-void BehaviourAdaptor::SetInstance(MonoObject* object, engine::mono::Domain* domain) {
+void BehaviourAdaptor::SetInstance(engine::mono::ManagedObject* object, engine::mono::Domain* domain) {
     appdomain = domain;
     instance = engine::mono::GcHandle(object, domain ? domain->State() : nullptr);
     m_methods = {};
@@ -43,7 +41,7 @@ void BehaviourAdaptor::ReplayWakeAndEnable() {
 }
 
 void BehaviourAdaptor::Forward(Notification n, engine::Object* argument, bool hasArgument) {
-    MonoObject* target = instance.Get();
+    engine::mono::ManagedObject* target = instance.Get();
     if (!target)
         return;
     if (n == kAwake) {
@@ -56,7 +54,7 @@ void BehaviourAdaptor::Forward(Notification n, engine::Object* argument, bool ha
         cached.looked = true;
         ++g_lookups;
         cached.method =
-            AdaptHelper::FindMethod(mono_object_get_class(target), kNames[n], hasArgument ? 1 : 0);
+            AdaptHelper::FindMethod(engine::mono::ClassOf(target), kNames[n], hasArgument ? 1 : 0);
     }
     if (!cached.method)
         return;

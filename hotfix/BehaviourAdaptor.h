@@ -37,12 +37,12 @@ public:
     engine::mono::GcHandle instance;
     engine::mono::Domain* appdomain = nullptr;
 
-    void SetInstance(MonoObject* object, engine::mono::Domain* domain);
+    void SetInstance(engine::mono::ManagedObject* object, engine::mono::Domain* domain);
     // The engine delivered wake and enable before the instance was set: deliver them
     // now, wake first.
     void ReplayWakeAndEnable();
 
-    MonoObject* ManagedInstance() const override { return instance.Get(); }
+    engine::mono::ManagedObject* ManagedInstance() const override { return instance.Get(); }
 
     void Awake() override;
     void OnEnable() override;
@@ -62,7 +62,7 @@ public:
 
 private:
     struct CachedMethod {
-        MonoMethod* method = nullptr;
+        engine::mono::ManagedMethod* method = nullptr;
         bool looked = false;
     };
     void Forward(Notification n, engine::Object* argument = nullptr, bool hasArgument = false);

@@ -3,8 +3,7 @@
 // engine does; a hot-fix class T lives on the object through a BehaviourAdaptor.
 #pragma once
 
-typedef struct _MonoObject MonoObject;
-typedef struct _MonoReflectionType MonoReflectionType;
+#include "engine/mono/Types.h"
 
 namespace engine {
 class GameObject;
@@ -21,7 +20,9 @@ int SetupAddComponentRedirection(engine::mono::Domain& domain);
 int SetupGetComponentRedirection(engine::mono::Domain& domain);
 
 // Returns a ComponentStatus; *result is the component, the hot-fix instance or null.
-int AddComponentHandler(engine::GameObject* go, MonoReflectionType* type, MonoObject** result);
-int GetComponentHandler(engine::GameObject* go, MonoReflectionType* type, MonoObject** result);
+int AddComponentHandler(engine::GameObject* go, engine::mono::ManagedType* type,
+                        engine::mono::ManagedObject** result);
+int GetComponentHandler(engine::GameObject* go, engine::mono::ManagedType* type,
+                        engine::mono::ManagedObject** result);
 
 } // namespace ComponentRedirections

@@ -1,11 +1,9 @@
 #include "hotfix/Converters.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/mono/Boxing.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
-
-#include <mono/metadata/object.h>
-#include <mono/metadata/threads.h>
 
 #include <array>
 #include <memory>
@@ -56,43 +54,40 @@ template <> struct Arg<engine::Vector2> {
     engine::Vector2 v;
     void* Ptr() { return &v; }
 };
-template <> struct Arg<MonoObject*> {
-    MonoObject* v;
+template <> struct Arg<ManagedObject*> {
+    ManagedObject* v;
     void* Ptr() { return v; }
 };
 template <> struct Arg<engine::GameObject*> {
-    MonoObject* v;
+    ManagedObject* v;
     explicit Arg(engine::GameObject* go) : v(engine::mono::Wrap(go)) {}
     void* Ptr() { return v; }
 };
 template <> struct Arg<engine::Object*> {
-    MonoObject* v;
+    ManagedObject* v;
     explicit Arg(engine::Object* o) : v(engine::mono::Wrap(o)) {}
     void* Ptr() { return v; }
 };
 
-template <class R> R Result(MonoObject* boxed) {
-    if constexpr (std::is_void_v<R>) {
+template <class R> R Result(ManagedObject* boxed) {
+    if constexpr (std::is_void_v<R>)
         return;
-    } else if constexpr (std::is_same_v<R, bool>) {
-        return boxed && *static_cast<uint8_t*>(mono_object_unbox(boxed)) != 0;
-    } else {
-        return boxed ? *static_cast<R*>(mono_object_unbox(boxed)) : R{};
-    }
+    else
+        return engine::mono::Unbox<R>(boxed);
 }
 
 template <class R, class... A>
-std::function<R(A...)> MakeFor(MonoObject* callback, const std::string& signature,
+std::function<R(A...)> MakeFor(ManagedObject* callback, const std::string& signature,
                                bool attachThread = false) {
     DelegateManager::Expect(callback, signature);
     engine::mono::Domain* domain = engine::mono::Runtime::CurrentDomain();
     std::shared_ptr<engine::mono::DomainState> state = domain ? domain->State() : nullptr;
     auto target = std::make_shared<ManagedDelegate>(callback, state);
     return [target, state, attachThread](A... args) -> R {
-        if (attachThread && state && state->alive)
-            mono_thread_attach(state->domain);
+        if (attachThread)
+            engine::mono::AttachThread(state);
         std::tuple<Arg<A>...> store{Arg<A>(args)...};
-        MonoObject* result = std::apply(
+        ManagedObject* result = std::apply(
             [&](auto&... a) {
                 void* raw[] = {a.Ptr()..., nullptr};
                 return target->Invoke(raw);
@@ -103,16 +98,16 @@ std::function<R(A...)> MakeFor(MonoObject* callback, const std::string& signatur
 }
 
 template <class R, class... A>
-std::function<R(A...)> Make(MonoObject* callback, int n, bool attachThread = false) {
+std::function<R(A...)> Make(ManagedObject* callback, int n, bool attachThread = false) {
     return MakeFor<R, A...>(callback, kSignatures[static_cast<size_t>(n)], attachThread);
 }
 
 } // namespace
 
-std::function<void()> ToAction(MonoObject* c) {
+std::function<void()> ToAction(ManagedObject* c) {
     return MakeFor<void>(c, "void()");
 }
-std::function<void(bool)> ToBoolAction(MonoObject* c) {
+std::function<void(bool)> ToBoolAction(ManagedObject* c) {
     return MakeFor<void, bool>(c, "void(System.Boolean)");
 }
 
@@ -120,66 +115,66 @@ const std::string& WrappedSignature(int n) {
     return kSignatures.at(static_cast<size_t>(n));
 }
 
-ClickBoolEvent ToClickBoolEvent(MonoObject* c) {
+ClickBoolEvent ToClickBoolEvent(ManagedObject* c) {
     return Make<void, engine::GameObject*, bool>(c, 0);
 }
-ClickEvent ToClickEvent(MonoObject* c) {
+ClickEvent ToClickEvent(ManagedObject* c) {
     return Make<void, engine::GameObject*>(c, 1);
 }
-ObjectComparison ToObjectComparison(MonoObject* c) {
-    return Make<int, MonoObject*, MonoObject*>(c, 2);
+ObjectComparison ToObjectComparison(ManagedObject* c) {
+    return Make<int, ManagedObject*, ManagedObject*>(c, 2);
 }
-UIAction ToUIAction(MonoObject* c) {
+UIAction ToUIAction(ManagedObject* c) {
     return Make<void>(c, 3);
 }
-CameraMoveEvent ToCameraMoveEvent(MonoObject* c) {
+CameraMoveEvent ToCameraMoveEvent(ManagedObject* c) {
     return Make<void, engine::Vector2>(c, 4);
 }
-ClickVectorEvent ToClickVectorEvent(MonoObject* c) {
+ClickVectorEvent ToClickVectorEvent(ManagedObject* c) {
     return Make<void, engine::GameObject*, engine::Vector2>(c, 5);
 }
-EventDelegateCallback ToEventDelegateCallback(MonoObject* c) {
+EventDelegateCallback ToEventDelegateCallback(ManagedObject* c) {
     return Make<void>(c, 6);
 }
-TrackEntryEvent ToTrackEntryEvent(MonoObject* c) {
+TrackEntryEvent ToTrackEntryEvent(ManagedObject* c) {
     return Make<void, engine::Object*>(c, 7);
 }
-TrackEntryDataEvent ToTrackEntryDataEvent(MonoObject* c) {
+TrackEntryDataEvent ToTrackEntryDataEvent(ManagedObject* c) {
     return Make<void, engine::Object*, engine::Object*>(c, 8);
 }
-MessageComparison ToMessageComparison(MonoObject* c) {
-    return Make<int, MonoObject*, MonoObject*>(c, 9);
+MessageComparison ToMessageComparison(ManagedObject* c) {
+    return Make<int, ManagedObject*, ManagedObject*>(c, 9);
 }
-ScrollDragNotification ToScrollDragNotification(MonoObject* c) {
+ScrollDragNotification ToScrollDragNotification(ManagedObject* c) {
     return Make<void>(c, 10);
 }
-WrapContentInitializer ToWrapContentInitializer(MonoObject* c) {
+WrapContentInitializer ToWrapContentInitializer(ManagedObject* c) {
     return Make<void, engine::GameObject*, int, int>(c, 11);
 }
-RecycleItemRefresh ToRecycleItemRefresh(MonoObject* c) {
+RecycleItemRefresh ToRecycleItemRefresh(ManagedObject* c) {
     return Make<void, engine::GameObject*, int>(c, 12);
 }
-VideoPlayerEvent ToVideoPlayerEvent(MonoObject* c) {
+VideoPlayerEvent ToVideoPlayerEvent(ManagedObject* c) {
     return Make<void, engine::Object*>(c, 13);
 }
-TweenCallback ToTweenCallback(MonoObject* c) {
+TweenCallback ToTweenCallback(ManagedObject* c) {
     return Make<void>(c, 14);
 }
-ObjectPredicate ToObjectPredicate(MonoObject* c) {
-    return Make<bool, MonoObject*>(c, 15);
+ObjectPredicate ToObjectPredicate(ManagedObject* c) {
+    return Make<bool, ManagedObject*>(c, 15);
 }
 // Threads other than the main one must be known to the runtime before running managed code.
-ThreadStart ToThreadStart(MonoObject* c) {
+ThreadStart ToThreadStart(ManagedObject* c) {
     return Make<void>(c, 16, true);
 }
-TweenFloatGetter ToTweenFloatGetter(MonoObject* c) {
+TweenFloatGetter ToTweenFloatGetter(ManagedObject* c) {
     return Make<float>(c, 17);
 }
-TweenFloatSetter ToTweenFloatSetter(MonoObject* c) {
+TweenFloatSetter ToTweenFloatSetter(ManagedObject* c) {
     return Make<void, float>(c, 18);
 }
-WaitCallback ToWaitCallback(MonoObject* c) {
-    return Make<void, MonoObject*>(c, 19, true);
+WaitCallback ToWaitCallback(ManagedObject* c) {
+    return Make<void, ManagedObject*>(c, 19, true);
 }
 
 } // namespace Converters

@@ -19,51 +19,53 @@ class GameObject;
 
 namespace Converters {
 
+using engine::mono::ManagedObject;
+
 using ClickBoolEvent = std::function<void(engine::GameObject*, bool)>;              // 0: press, select, hover
 using ClickEvent = std::function<void(engine::GameObject*)>;                        // 1: click, double click
-using ObjectComparison = std::function<int(MonoObject*, MonoObject*)>;              // 2: sorting
+using ObjectComparison = std::function<int(ManagedObject*, ManagedObject*)>;        // 2: sorting
 using UIAction = std::function<void()>;                                             // 3
 using CameraMoveEvent = std::function<void(engine::Vector2)>;                       // 4
 using ClickVectorEvent = std::function<void(engine::GameObject*, engine::Vector2)>; // 5: drag, scroll
 using EventDelegateCallback = std::function<void()>;                                // 6
 using TrackEntryEvent = std::function<void(engine::Object*)>;                       // 7
 using TrackEntryDataEvent = std::function<void(engine::Object*, engine::Object*)>;  // 8
-using MessageComparison = std::function<int(MonoObject*, MonoObject*)>;             // 9
+using MessageComparison = std::function<int(ManagedObject*, ManagedObject*)>;       // 9
 using ScrollDragNotification = std::function<void()>;                               // 10
 using WrapContentInitializer = std::function<void(engine::GameObject*, int, int)>;  // 11
 using RecycleItemRefresh = std::function<void(engine::GameObject*, int)>;           // 12
 using VideoPlayerEvent = std::function<void(engine::Object*)>;                      // 13
 using TweenCallback = std::function<void()>;                                        // 14
-using ObjectPredicate = std::function<bool(MonoObject*)>;                           // 15
+using ObjectPredicate = std::function<bool(ManagedObject*)>;                        // 15
 using ThreadStart = std::function<void()>;                                          // 16
 using TweenFloatGetter = std::function<float()>;                                    // 17
 using TweenFloatSetter = std::function<void(float)>;                                // 18
-using WaitCallback = std::function<void(MonoObject*)>; // 19: thread-pool work item
+using WaitCallback = std::function<void(ManagedObject*)>; // 19: thread-pool work item
 
-ClickBoolEvent ToClickBoolEvent(MonoObject* callback);
-ClickEvent ToClickEvent(MonoObject* callback);
-ObjectComparison ToObjectComparison(MonoObject* callback);
-UIAction ToUIAction(MonoObject* callback);
-CameraMoveEvent ToCameraMoveEvent(MonoObject* callback);
-ClickVectorEvent ToClickVectorEvent(MonoObject* callback);
-EventDelegateCallback ToEventDelegateCallback(MonoObject* callback);
-TrackEntryEvent ToTrackEntryEvent(MonoObject* callback);
-TrackEntryDataEvent ToTrackEntryDataEvent(MonoObject* callback);
-MessageComparison ToMessageComparison(MonoObject* callback);
-ScrollDragNotification ToScrollDragNotification(MonoObject* callback);
-WrapContentInitializer ToWrapContentInitializer(MonoObject* callback);
-RecycleItemRefresh ToRecycleItemRefresh(MonoObject* callback);
-VideoPlayerEvent ToVideoPlayerEvent(MonoObject* callback);
-TweenCallback ToTweenCallback(MonoObject* callback);
-ObjectPredicate ToObjectPredicate(MonoObject* callback);
-ThreadStart ToThreadStart(MonoObject* callback);
-TweenFloatGetter ToTweenFloatGetter(MonoObject* callback);
-TweenFloatSetter ToTweenFloatSetter(MonoObject* callback);
-WaitCallback ToWaitCallback(MonoObject* callback);
+ClickBoolEvent ToClickBoolEvent(ManagedObject* callback);
+ClickEvent ToClickEvent(ManagedObject* callback);
+ObjectComparison ToObjectComparison(ManagedObject* callback);
+UIAction ToUIAction(ManagedObject* callback);
+CameraMoveEvent ToCameraMoveEvent(ManagedObject* callback);
+ClickVectorEvent ToClickVectorEvent(ManagedObject* callback);
+EventDelegateCallback ToEventDelegateCallback(ManagedObject* callback);
+TrackEntryEvent ToTrackEntryEvent(ManagedObject* callback);
+TrackEntryDataEvent ToTrackEntryDataEvent(ManagedObject* callback);
+MessageComparison ToMessageComparison(ManagedObject* callback);
+ScrollDragNotification ToScrollDragNotification(ManagedObject* callback);
+WrapContentInitializer ToWrapContentInitializer(ManagedObject* callback);
+RecycleItemRefresh ToRecycleItemRefresh(ManagedObject* callback);
+VideoPlayerEvent ToVideoPlayerEvent(ManagedObject* callback);
+TweenCallback ToTweenCallback(ManagedObject* callback);
+ObjectPredicate ToObjectPredicate(ManagedObject* callback);
+ThreadStart ToThreadStart(ManagedObject* callback);
+TweenFloatGetter ToTweenFloatGetter(ManagedObject* callback);
+TweenFloatSetter ToTweenFloatSetter(ManagedObject* callback);
+WaitCallback ToWaitCallback(ManagedObject* callback);
 
 // Registered method delegates host members take directly: () and (bool).
-std::function<void()> ToAction(MonoObject* callback);
-std::function<void(bool)> ToBoolAction(MonoObject* callback);
+std::function<void()> ToAction(ManagedObject* callback);
+std::function<void(bool)> ToBoolAction(ManagedObject* callback);
 
 // The generic signature converter n wraps (0-19).
 const std::string& WrappedSignature(int n);

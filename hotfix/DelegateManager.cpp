@@ -1,8 +1,11 @@
 #include "hotfix/DelegateManager.h"
 
+#include "engine/mono/Classes.h"
+#include "engine/mono/Methods.h"
+
 #include <fmt/format.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
+
+using engine::mono::ManagedObject;
 
 std::set<std::string>& DelegateManager::Signatures() {
     static std::set<std::string> s;
@@ -22,33 +25,20 @@ void DelegateManager::Clear() {
     Signatures().clear();
 }
 
-std::string DelegateManager::SignatureOf(MonoObject* delegate) {
-    if (!delegate)
+std::string DelegateManager::SignatureOf(ManagedObject* delegate) {
+    engine::mono::ManagedClass* k = engine::mono::ClassOf(delegate);
+    if (!engine::mono::IsDelegateClass(k))
         return "";
-    MonoClass* k = mono_object_get_class(delegate);
-    if (!mono_class_is_delegate(k))
-        return "";
-    MonoMethod* invoke = mono_get_delegate_invoke(k);
-    MonoMethodSignature* sig = mono_method_signature(invoke);
-    auto name = [](MonoType* t) {
-        char* raw = mono_type_get_name(t);
-        std::string s = raw ? raw : "";
-        mono_free(raw);
-        return s == "System.Void" ? std::string("void") : s;
-    };
-    std::string out = name(mono_signature_get_return_type(sig)) + "(";
-    void* iter = nullptr;
-    bool first = true;
-    while (MonoType* p = mono_signature_get_params(sig, &iter)) {
-        if (!first)
-            out += ",";
-        first = false;
-        out += name(p);
-    }
+    const engine::mono::SignatureTypes types =
+        engine::mono::DescribeSignature(engine::mono::DelegateInvokeMethod(k));
+    auto name = [](const std::string& s) { return s == "System.Void" ? std::string("void") : s; };
+    std::string out = name(types.returnType) + "(";
+    for (size_t i = 0; i < types.parameters.size(); ++i)
+        out += (i ? "," : "") + name(types.parameters[i]);
     return out + ")";
 }
 
-void DelegateManager::Expect(MonoObject* delegate, const std::string& expected) {
+void DelegateManager::Expect(ManagedObject* delegate, const std::string& expected) {
     const std::string actual = SignatureOf(delegate);
     if (actual != expected)
         throw InvalidCastError(fmt::format("Specified cast is not valid: a {} callback where {} is expected",
@@ -57,12 +47,12 @@ void DelegateManager::Expect(MonoObject* delegate, const std::string& expected) 
         throw InvalidCastError(fmt::format("callback signature {} is not registered", expected));
 }
 
-ManagedDelegate::ManagedDelegate(MonoObject* delegate, std::shared_ptr<engine::mono::DomainState> state)
+ManagedDelegate::ManagedDelegate(ManagedObject* delegate, std::shared_ptr<engine::mono::DomainState> state)
     : m_handle(delegate, std::move(state)),
-      m_invoke(delegate ? mono_get_delegate_invoke(mono_object_get_class(delegate)) : nullptr) {}
+      m_invoke(engine::mono::DelegateInvokeMethod(engine::mono::ClassOf(delegate))) {}
 
-MonoObject* ManagedDelegate::Invoke(void** args, bool* failed) const {
-    MonoObject* target = m_handle.Get();
+ManagedObject* ManagedDelegate::Invoke(void** args, bool* failed) const {
+    ManagedObject* target = m_handle.Get();
     if (failed)
         *failed = false;
     if (!target) {

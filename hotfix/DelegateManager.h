@@ -28,10 +28,10 @@ public:
     static void Clear();
 
     // The signature of a managed delegate object ("" when it is not a delegate).
-    static std::string SignatureOf(MonoObject* delegate);
+    static std::string SignatureOf(engine::mono::ManagedObject* delegate);
     // Checks that delegate has exactly `expected` and that the signature is registered;
     // throws InvalidCastError otherwise.
-    static void Expect(MonoObject* delegate, const std::string& expected);
+    static void Expect(engine::mono::ManagedObject* delegate, const std::string& expected);
 
 private:
     static std::set<std::string>& Signatures();
@@ -41,11 +41,11 @@ private:
 // reports them through `failed`.
 class ManagedDelegate {
 public:
-    ManagedDelegate(MonoObject* delegate, std::shared_ptr<engine::mono::DomainState> state);
-    MonoObject* Invoke(void** args, bool* failed = nullptr) const;
+    ManagedDelegate(engine::mono::ManagedObject* delegate, std::shared_ptr<engine::mono::DomainState> state);
+    engine::mono::ManagedObject* Invoke(void** args, bool* failed = nullptr) const;
     bool Alive() const { return static_cast<bool>(m_handle); }
 
 private:
     engine::mono::GcHandle m_handle;
-    MonoMethod* m_invoke = nullptr;
+    engine::mono::ManagedMethod* m_invoke = nullptr;
 };

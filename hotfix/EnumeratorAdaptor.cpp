@@ -1,33 +1,38 @@
 #include "hotfix/EnumeratorAdaptor.h"
 
 #include "engine/core/Component.h"
+#include "engine/mono/Boxing.h"
+#include "engine/mono/Classes.h"
 #include "engine/mono/Domain.h"
+#include "engine/mono/Methods.h"
 #include "engine/mono/Runtime.h"
-
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 #include <memory>
 
 namespace {
 
+using engine::mono::ClassFullName;
+using engine::mono::ClassOf;
 using engine::mono::Domain;
 using engine::mono::GcHandle;
+using engine::mono::ManagedClass;
+using engine::mono::ManagedMethod;
+using engine::mono::ManagedObject;
 using engine::mono::Method;
+using engine::mono::VirtualMethod;
 
 struct EnumeratorMembers {
-    MonoClass* enumerator = nullptr;
-    MonoMethod* moveNext = nullptr;
-    MonoMethod* current = nullptr;
+    ManagedClass* enumerator = nullptr;
+    ManagedMethod* moveNext = nullptr;
+    ManagedMethod* current = nullptr;
 };
 
 const EnumeratorMembers& Members() {
     static EnumeratorMembers m = [] {
         EnumeratorMembers e;
-        e.enumerator = mono_class_from_name(mono_get_corlib(), "System.Collections", "IEnumerator");
-        e.moveNext = mono_class_get_method_from_name(e.enumerator, "MoveNext", 0);
-        e.current = mono_class_get_method_from_name(e.enumerator, "get_Current", 0);
+        e.enumerator = engine::mono::CorlibClass("System.Collections", "IEnumerator");
+        e.moveNext = engine::mono::FindMethod(e.enumerator, "MoveNext", 0);
+        e.current = engine::mono::FindMethod(e.enumerator, "get_Current", 0);
         return e;
     }();
     return m;
@@ -43,54 +48,48 @@ struct Step {
 
 // False once the instruction stops waiting (or throws, or its domain is gone).
 bool KeepWaiting(const GcHandle& instruction) {
-    MonoObject* y = instruction.Get();
+    ManagedObject* y = instruction.Get();
     if (!y)
         return false;
-    MonoClass* k = mono_object_get_class(y);
-    MonoProperty* prop = nullptr;
-    for (MonoClass* c = k; c && !prop; c = mono_class_get_parent(c))
-        prop = mono_class_get_property_from_name(c, "keepWaiting");
-    if (!prop)
+    ManagedMethod* getter = VirtualMethod(y, engine::mono::FindPropertyGetter(ClassOf(y), "keepWaiting"));
+    if (!getter)
         return false;
-    MonoMethod* getter = mono_object_get_virtual_method(y, mono_property_get_get_method(prop));
     bool failed = false;
-    MonoObject* boxed = Method(getter, instruction.State()).InvokeRaw(y, nullptr, &failed);
-    return !failed && boxed && *static_cast<uint8_t*>(mono_object_unbox(boxed)) != 0;
+    ManagedObject* boxed = Method(getter, instruction.State()).InvokeRaw(y, nullptr, &failed);
+    return !failed && engine::mono::Unbox<bool>(boxed);
 }
 
-bool IsCustomYield(MonoClass* k) {
-    for (MonoClass* c = k; c; c = mono_class_get_parent(c))
-        if (engine::mono::ClassFullName(c) == "Kestrel.CustomYieldInstruction")
+bool IsCustomYield(ManagedClass* k) {
+    for (ManagedClass* c = k; c; c = engine::mono::ParentOf(c))
+        if (ClassFullName(c) == "Kestrel.CustomYieldInstruction")
             return true;
     return false;
 }
 
 Step Advance(const GcHandle& handle) {
-    MonoObject* e = handle.Get();
+    ManagedObject* e = handle.Get();
     if (!e)
         return {};
     const auto& m = Members();
-    Method moveNext(mono_object_get_virtual_method(e, m.moveNext), handle.State());
+    Method moveNext(VirtualMethod(e, m.moveNext), handle.State());
     bool failed = false;
-    MonoObject* more = moveNext.InvokeRaw(e, nullptr, &failed, "task " + engine::mono::ClassName(e));
-    if (failed || !more || !*static_cast<uint8_t*>(mono_object_unbox(more)))
+    ManagedObject* more = moveNext.InvokeRaw(e, nullptr, &failed, "task " + engine::mono::ClassName(e));
+    if (failed || !engine::mono::Unbox<bool>(more))
         return {};
-    Method current(mono_object_get_virtual_method(e, m.current), handle.State());
-    MonoObject* yielded = current.InvokeRaw(e, nullptr, &failed, "task " + engine::mono::ClassName(e));
+    Method current(VirtualMethod(e, m.current), handle.State());
+    ManagedObject* yielded = current.InvokeRaw(e, nullptr, &failed, "task " + engine::mono::ClassName(e));
     if (failed)
         return {};
     Step step;
     step.done = false;
     if (!yielded)
         return step;
-    MonoClass* k = mono_object_get_class(yielded);
-    if (engine::mono::ClassFullName(k) == "Kestrel.WaitForSeconds") {
-        float seconds = 0;
-        mono_field_get_value(yielded, mono_class_get_field_from_name(k, "seconds"), &seconds);
-        step.seconds = seconds;
+    ManagedClass* k = ClassOf(yielded);
+    if (ClassFullName(k) == "Kestrel.WaitForSeconds") {
+        step.seconds = engine::mono::FieldValue<float>(yielded, "seconds");
     } else if (IsCustomYield(k)) {
         step.until = std::make_shared<GcHandle>(yielded, handle.State());
-    } else if (mono_object_isinst(yielded, m.enumerator)) {
+    } else if (engine::mono::IsInstanceOf(yielded, m.enumerator)) {
         step.nested = std::make_shared<GcHandle>(yielded, handle.State());
     }
     return step;
@@ -129,18 +128,18 @@ engine::Task RunHandle(std::shared_ptr<GcHandle> handle) {
     }
 }
 
-std::shared_ptr<GcHandle> Hold(MonoObject* enumerator) {
+std::shared_ptr<GcHandle> Hold(ManagedObject* enumerator) {
     Domain* d = engine::mono::Runtime::CurrentDomain();
     return std::make_shared<GcHandle>(enumerator, d ? d->State() : nullptr);
 }
 
 } // namespace
 
-engine::Task EnumeratorAdaptor::Run(MonoObject* enumerator) {
+engine::Task EnumeratorAdaptor::Run(ManagedObject* enumerator) {
     return RunHandle(Hold(enumerator));
 }
 
-engine::TaskHandle EnumeratorAdaptor::Start(engine::Component* owner, MonoObject* enumerator) {
+engine::TaskHandle EnumeratorAdaptor::Start(engine::Component* owner, ManagedObject* enumerator) {
     if (!owner || !enumerator)
         return {};
     return owner->StartTask(Run(enumerator), "hot-fix " + engine::mono::ClassName(enumerator));

@@ -10,10 +10,9 @@
 #pragma once
 
 #include "engine/core/Task.h"
+#include "engine/mono/Types.h"
 
 #include <string>
-
-typedef struct _MonoObject MonoObject;
 
 namespace engine {
 class Component;
@@ -22,7 +21,7 @@ class Component;
 class EnumeratorAdaptor {
 public:
     // Starts the enumerator on owner; the task stops with its owner.
-    static engine::TaskHandle Start(engine::Component* owner, MonoObject* enumerator);
+    static engine::TaskHandle Start(engine::Component* owner, engine::mono::ManagedObject* enumerator);
     // The task itself, for callers that await it.
-    static engine::Task Run(MonoObject* enumerator);
+    static engine::Task Run(engine::mono::ManagedObject* enumerator);
 };

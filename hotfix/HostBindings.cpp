@@ -6,17 +6,21 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxComponents.h"
+#include "engine/mono/Arrays.h"
 #include "engine/mono/EngineBindings.h"
-#include "engine/mono/Runtime.h"
+#include "engine/mono/InternalCalls.h"
+#include "engine/mono/Strings.h"
 #include "hotfix/Converters.h"
 #include "hotfix/EnumeratorAdaptor.h"
 #include "hotfix/HotFixBehaviourAdapter.h"
 #include "hotfix/NetBindings.h"
 #include "hotfix/UIBindings.h"
 
-#include <mono/metadata/object.h>
-
 namespace {
+
+using engine::mono::ManagedBool;
+using engine::mono::ManagedObject;
+using engine::mono::ManagedString;
 
 template <class Fn> auto Guarded(const char* what, Fn&& fn) -> decltype(fn()) {
     try {
@@ -27,13 +31,13 @@ template <class Fn> auto Guarded(const char* what, Fn&& fn) -> decltype(fn()) {
     return decltype(fn())();
 }
 
-MonoObject* Main_GetReference(MonoString* name) {
+ManagedObject* Main_GetReference(ManagedString* name) {
     return Guarded("reference",
                    [&] { return engine::mono::Wrap(HotFixHost::Reference(engine::mono::ToUtf8(name))); });
 }
 
-MonoObject* Main_LoadAsset(int kind, MonoString* address) {
-    return Guarded("ResLoad", [&]() -> MonoObject* {
+ManagedObject* Main_LoadAsset(int kind, ManagedString* address) {
+    return Guarded("ResLoad", [&]() -> ManagedObject* {
         HotFixFacade* root = HotFixHost::Root();
         if (!root)
             return nullptr;
@@ -50,7 +54,7 @@ void Main_ReleaseResLoader() {
 }
 
 // Status 0 done, 1 not available, 2 invalid cast (the managed side throws).
-int Main_InitWebSocket(MonoString* address, MonoObject* connected, MonoObject* disconnected) {
+int Main_InitWebSocket(ManagedString* address, ManagedObject* connected, ManagedObject* disconnected) {
     return Guarded("initWebSocket", [&] {
         HotFixFacade* root = HotFixHost::Root();
         if (!root)
@@ -70,14 +74,14 @@ int Main_InitWebSocket(MonoString* address, MonoObject* connected, MonoObject* d
     });
 }
 
-MonoBoolean Main_SendMsg(MonoObject* bytes) {
+ManagedBool Main_SendMsg(ManagedObject* bytes) {
     return Guarded("sendMsg", [&] {
         HotFixFacade* root = HotFixHost::Root();
         return root && root->SendToGameServer(engine::mono::ToBytes(bytes));
     });
 }
 
-int Main_SetOnApplicationPause(MonoObject* callback) {
+int Main_SetOnApplicationPause(ManagedObject* callback) {
     return Guarded("onApplicationPause", [&] {
         HotFixFacade* root = HotFixHost::Root();
         if (!root)
@@ -93,11 +97,11 @@ int Main_SetOnApplicationPause(MonoObject* callback) {
     });
 }
 
-void Main_DoFrameTask(MonoObject* task) {
+void Main_DoFrameTask(ManagedObject* task) {
     Guarded("DoFrameTask", [&] { HotFixHost::DoFrameTask(task); });
 }
 
-int Main_CreateGO(MonoString* address, int parent, float x, float y, float z) {
+int Main_CreateGO(ManagedString* address, int parent, float x, float y, float z) {
     return Guarded("CreateGO", [&] {
         auto* p = dynamic_cast<engine::Transform*>(engine::Object::FindByInstanceId(parent));
         engine::GameObject* go = HotFixHost::CreateGO(engine::mono::ToUtf8(address), p, {x, y, z});
@@ -105,17 +109,17 @@ int Main_CreateGO(MonoString* address, int parent, float x, float y, float z) {
     });
 }
 
-MonoBoolean Main_AddCamera(int camera) {
+ManagedBool Main_AddCamera(int camera) {
     return Guarded("AddCamera", [&] {
         return HotFixHost::AddCamera(dynamic_cast<engine::Camera*>(engine::Object::FindByInstanceId(camera)));
     });
 }
 
-void Main_CopyStringToZTB(MonoString* text) {
+void Main_CopyStringToZTB(ManagedString* text) {
     HotFixHost::CopyStringToZTB(engine::mono::ToUtf8(text));
 }
 
-void Main_OnAnimationEvent(MonoString* text) {
+void Main_OnAnimationEvent(ManagedString* text) {
     HotFixHost::onAnimationEventHandler(engine::mono::ToUtf8(text));
 }
 
@@ -132,25 +136,20 @@ void HotFixHost::RegisterHostBindings() {
     engine::mono::RegisterEngineBindings();
     RegisterUIBindings();
     RegisterNetBindings();
-    engine::mono::Hooks().startTask = [](engine::Component* owner, MonoObject* routine) {
+    engine::mono::Hooks().startTask = [](engine::Component* owner, ManagedObject* routine) {
         EnumeratorAdaptor::Start(owner, routine);
     };
-    using engine::mono::Runtime;
-    Runtime::AddInternalCall("Main::Internal_GetReference",
-                             reinterpret_cast<const void*>(&Main_GetReference));
-    Runtime::AddInternalCall("Main::Internal_LoadAsset", reinterpret_cast<const void*>(&Main_LoadAsset));
-    Runtime::AddInternalCall("Main::Internal_ReleaseResLoader",
-                             reinterpret_cast<const void*>(&Main_ReleaseResLoader));
-    Runtime::AddInternalCall("Main::Internal_InitWebSocket",
-                             reinterpret_cast<const void*>(&Main_InitWebSocket));
-    Runtime::AddInternalCall("Main::Internal_SendMsg", reinterpret_cast<const void*>(&Main_SendMsg));
-    Runtime::AddInternalCall("Main::Internal_SetOnApplicationPause",
-                             reinterpret_cast<const void*>(&Main_SetOnApplicationPause));
-    Runtime::AddInternalCall("Main::Internal_DoFrameTask", reinterpret_cast<const void*>(&Main_DoFrameTask));
-    Runtime::AddInternalCall("Main::Internal_CreateGO", reinterpret_cast<const void*>(&Main_CreateGO));
-    Runtime::AddInternalCall("Main::Internal_AddCamera", reinterpret_cast<const void*>(&Main_AddCamera));
-    Runtime::AddInternalCall("Main::Internal_CopyStringToZTB",
-                             reinterpret_cast<const void*>(&Main_CopyStringToZTB));
-    Runtime::AddInternalCall("Main::Internal_OnAnimationEvent",
-                             reinterpret_cast<const void*>(&Main_OnAnimationEvent));
+    engine::mono::RegisterInternalCalls({
+        {"Main::Internal_GetReference", &Main_GetReference},
+        {"Main::Internal_LoadAsset", &Main_LoadAsset},
+        {"Main::Internal_ReleaseResLoader", &Main_ReleaseResLoader},
+        {"Main::Internal_InitWebSocket", &Main_InitWebSocket},
+        {"Main::Internal_SendMsg", &Main_SendMsg},
+        {"Main::Internal_SetOnApplicationPause", &Main_SetOnApplicationPause},
+        {"Main::Internal_DoFrameTask", &Main_DoFrameTask},
+        {"Main::Internal_CreateGO", &Main_CreateGO},
+        {"Main::Internal_AddCamera", &Main_AddCamera},
+        {"Main::Internal_CopyStringToZTB", &Main_CopyStringToZTB},
+        {"Main::Internal_OnAnimationEvent", &Main_OnAnimationEvent},
+    });
 }

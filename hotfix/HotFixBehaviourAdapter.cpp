@@ -3,32 +3,29 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/Log.h"
+#include "engine/mono/Classes.h"
+#include "engine/mono/Methods.h"
 #include "engine/mono/Runtime.h"
 #include "hotfix/AdaptHelper.h"
-
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 namespace DefaultNamespace {
 
 void HotFixBehaviourAdapter::Bind(engine::mono::Domain& domain) {
-    MonoClass* klass = domain.FindClass(bindClass);
+    engine::mono::ManagedClass* klass = domain.FindClass(bindClass);
     if (!klass || !domain.IsHotFixClass(klass))
         throw KeyNotFoundError(fmt::format(
             "The given key was not present in the dictionary: hot-fix type {} is not loaded", bindClass));
     _classType = klass;
-    const uint32_t flags = mono_class_get_flags(klass);
-    const bool instantiable =
-        !(flags & (0x20 /* interface */ | 0x80 /* abstract */)) && !mono_class_is_valuetype(klass);
-    MonoMethod* awake = AdaptHelper::FindMethod(klass, "Awake", 0);
+    const bool instantiable = engine::mono::IsInstantiable(klass);
+    engine::mono::ManagedMethod* awake = AdaptHelper::FindMethod(klass, "Awake", 0);
     _updateMethod = AdaptHelper::FindMethod(klass, "Update", 0);
     _startMethod = AdaptHelper::FindMethod(klass, "Start", 0);
     _onDestroyMethod = AdaptHelper::FindMethod(klass, "OnDestroy", 0);
     if (!instantiable)
         return;
-    MonoObject* instance = mono_object_new(domain.Raw(), klass);
+    engine::mono::ManagedObject* instance = domain.NewObject(klass);
     _instance = engine::mono::GcHandle(instance, domain.State());
-    MonoMethod* ctor = mono_class_get_method_from_name(klass, ".ctor", 0);
+    engine::mono::ManagedMethod* ctor = engine::mono::FindMethod(klass, ".ctor", 0);
     bool failed = false;
     if (ctor)
         engine::mono::Method(ctor, domain.State())
@@ -52,8 +49,8 @@ void HotFixBehaviourAdapter::Awake() {
     }
 }
 
-void HotFixBehaviourAdapter::Call(MonoMethod* method) {
-    MonoObject* target = _instance.Get();
+void HotFixBehaviourAdapter::Call(engine::mono::ManagedMethod* method) {
+    engine::mono::ManagedObject* target = _instance.Get();
     if (!method || !target)
         return;
     engine::mono::Method(method, _instance.State()).InvokeRaw(target, nullptr);

@@ -10,9 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-typedef struct _MonoClass MonoClass;
-typedef struct _MonoMethod MonoMethod;
-
 namespace DefaultNamespace {
 
 class KeyNotFoundError : public std::out_of_range {
@@ -23,11 +20,11 @@ public:
 class HotFixBehaviourAdapter : public engine::Behaviour {
 public:
     std::string bindClass;
-    MonoClass* _classType = nullptr;
+    engine::mono::ManagedClass* _classType = nullptr;
     engine::mono::GcHandle _instance;
-    MonoMethod* _updateMethod = nullptr;
-    MonoMethod* _startMethod = nullptr;
-    MonoMethod* _onDestroyMethod = nullptr;
+    engine::mono::ManagedMethod* _updateMethod = nullptr;
+    engine::mono::ManagedMethod* _startMethod = nullptr;
+    engine::mono::ManagedMethod* _onDestroyMethod = nullptr;
 
     void Awake() override;
     void Start() override;
@@ -39,7 +36,7 @@ public:
     void Bind(engine::mono::Domain& domain);
 
 private:
-    void Call(MonoMethod* method);
+    void Call(engine::mono::ManagedMethod* method);
 };
 
 // Makes the component known to scene documents by its name.

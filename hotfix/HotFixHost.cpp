@@ -138,7 +138,7 @@ void HotFixHost::onAnimationEventHandler(const std::string& text) {
     CallEntry("AnimationEventLogic", {text});
 }
 
-engine::TaskHandle HotFixHost::DoFrameTask(MonoObject* enumerator) {
+engine::TaskHandle HotFixHost::DoFrameTask(engine::mono::ManagedObject* enumerator) {
     return EnumeratorAdaptor::Start(MainComponent(), enumerator);
 }
 

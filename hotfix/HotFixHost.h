@@ -83,7 +83,7 @@ public:
     static void onAnimationEventHandler(const std::string& text);
 
     // Facade members of Main.
-    static engine::TaskHandle DoFrameTask(MonoObject* enumerator);
+    static engine::TaskHandle DoFrameTask(engine::mono::ManagedObject* enumerator);
     static engine::GameObject* CreateGO(const std::string& address, engine::Transform* parent,
                                         engine::Vector3 position);
     static void DestroyGO(engine::GameObject* go);

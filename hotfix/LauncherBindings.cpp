@@ -1,20 +1,21 @@
 #include "hotfix/LauncherBindings.h"
 
 #include "engine/core/Log.h"
-#include "engine/mono/Domain.h"
-#include "engine/mono/Runtime.h"
+#include "engine/mono/InternalCalls.h"
+#include "engine/mono/Strings.h"
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
 
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/object.h>
+#include <fmt/format.h>
 
 namespace {
 
+using engine::mono::ManagedBool;
+using engine::mono::ManagedString;
 using engine::mono::ToUtf8;
 
-MonoString* Text(const std::string& s) {
-    return mono_string_new_len(mono_domain_get(), s.data(), static_cast<unsigned>(s.size()));
+ManagedString* Text(const std::string& s) {
+    return engine::mono::NewString(s);
 }
 
 // The numbers are the managed side's member codes (DataManager.cs).
@@ -37,7 +38,7 @@ std::string* DataText(int which) {
     }
 }
 
-MonoString* Data_GetText(int which) {
+ManagedString* Data_GetText(int which) {
     try {
         switch (which) {
         case 100:
@@ -59,7 +60,7 @@ MonoString* Data_GetText(int which) {
     }
 }
 
-void Data_SetText(int which, MonoString* value) {
+void Data_SetText(int which, ManagedString* value) {
     if (std::string* field = DataText(which))
         *field = ToUtf8(value);
 }
@@ -97,7 +98,7 @@ void Data_ResetLiveData() {
     DataManager::ResetLiveData();
 }
 
-MonoString* Hot_GetText(int which) {
+ManagedString* Hot_GetText(int which) {
     switch (which) {
     case 0:
         return Text(CoolFramework::HotLoadManager::localPath);
@@ -115,7 +116,7 @@ MonoString* Hot_GetText(int which) {
 }
 
 // The records as JSON; the managed side maps them onto its own record classes.
-MonoString* Hot_GetRecord(int which) {
+ManagedString* Hot_GetRecord(int which) {
     switch (which) {
     case 0:
         return Text(CoolFramework::HotLoadManager::localManifest.ToJson());
@@ -129,7 +130,7 @@ MonoString* Hot_GetRecord(int which) {
     }
 }
 
-MonoBoolean Hot_IsLoadHot(MonoString* urlVer, MonoString* localVer) {
+ManagedBool Hot_IsLoadHot(ManagedString* urlVer, ManagedString* localVer) {
     try {
         return CoolFramework::HotLoadManager::IsLoadHot(ToUtf8(urlVer), ToUtf8(localVer));
     } catch (const std::exception& e) {
@@ -141,18 +142,14 @@ MonoBoolean Hot_IsLoadHot(MonoString* urlVer, MonoString* localVer) {
 } // namespace
 
 void RegisterLauncherBindings() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    using engine::mono::Runtime;
-    auto add = [](const char* name, const void* fn) { Runtime::AddInternalCall(name, fn); };
-    add("DataManager::Internal_GetText", reinterpret_cast<const void*>(&Data_GetText));
-    add("DataManager::Internal_SetText", reinterpret_cast<const void*>(&Data_SetText));
-    add("DataManager::Internal_GetInt", reinterpret_cast<const void*>(&Data_GetInt));
-    add("DataManager::Internal_SetInt", reinterpret_cast<const void*>(&Data_SetInt));
-    add("DataManager::Internal_ResetLiveData", reinterpret_cast<const void*>(&Data_ResetLiveData));
-    add("HotLoadManager::Internal_GetText", reinterpret_cast<const void*>(&Hot_GetText));
-    add("HotLoadManager::Internal_GetRecord", reinterpret_cast<const void*>(&Hot_GetRecord));
-    add("HotLoadManager::Internal_IsLoadHot", reinterpret_cast<const void*>(&Hot_IsLoadHot));
+    engine::mono::RegisterInternalCalls({
+        {"DataManager::Internal_GetText", &Data_GetText},
+        {"DataManager::Internal_SetText", &Data_SetText},
+        {"DataManager::Internal_GetInt", &Data_GetInt},
+        {"DataManager::Internal_SetInt", &Data_SetInt},
+        {"DataManager::Internal_ResetLiveData", &Data_ResetLiveData},
+        {"HotLoadManager::Internal_GetText", &Hot_GetText},
+        {"HotLoadManager::Internal_GetRecord", &Hot_GetRecord},
+        {"HotLoadManager::Internal_IsLoadHot", &Hot_IsLoadHot},
+    });
 }

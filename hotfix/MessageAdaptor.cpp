@@ -1,21 +1,23 @@
 #include "hotfix/MessageAdaptor.h"
 
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
+#include "engine/mono/Boxing.h"
+#include "engine/mono/Classes.h"
+#include "engine/mono/Methods.h"
 
 #include <stdexcept>
 
-MessageAdaptor::MessageAdaptor(MonoObject* instance, engine::mono::Domain& domain)
+using engine::mono::ManagedObject;
+
+MessageAdaptor::MessageAdaptor(ManagedObject* instance, engine::mono::Domain& domain)
     : m_instance(instance, domain.State()), m_domain(&domain) {}
 
-MonoObject* MessageAdaptor::Call(AdaptMethod& m, void** args) {
-    MonoObject* target = m_instance.Get();
+ManagedObject* MessageAdaptor::Call(AdaptMethod& m, void** args) {
+    ManagedObject* target = m_instance.Get();
     if (!target)
         throw std::runtime_error("message adaptor: the hot-fix message is gone");
-    MonoMethod* method = AdaptHelper::GetMethod(mono_object_get_class(target), m);
+    engine::mono::ManagedMethod* method = AdaptHelper::GetMethod(engine::mono::ClassOf(target), m);
     bool failed = false;
-    MonoObject* result = engine::mono::Method(method, m_instance.State()).InvokeRaw(target, args, &failed);
+    ManagedObject* result = engine::mono::Method(method, m_instance.State()).InvokeRaw(target, args, &failed);
     if (failed)
         throw engine::mono::ManagedError("message adaptor: " + m.Name + " threw");
     return result;
@@ -27,17 +29,15 @@ void MessageAdaptor::MergeFrom(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> MessageAdaptor::WriteTo() {
-    MonoClass* streamClass = mono_class_from_name(mono_get_corlib(), "System.IO", "MemoryStream");
-    MonoObject* stream = mono_object_new(m_domain->Raw(), streamClass);
-    mono_runtime_object_init(stream);
+    engine::mono::ManagedClass* streamClass = engine::mono::CorlibClass("System.IO", "MemoryStream");
+    ManagedObject* stream = m_domain->Construct(streamClass);
     void* args[] = {stream};
     Call(m_writeTo, args);
-    MonoMethod* toArray = mono_class_get_method_from_name(streamClass, "ToArray", 0);
-    MonoObject* bytes = engine::mono::Method(toArray, m_domain->State()).InvokeRaw(stream, nullptr);
+    engine::mono::ManagedMethod* toArray = engine::mono::FindMethod(streamClass, "ToArray", 0);
+    ManagedObject* bytes = engine::mono::Method(toArray, m_domain->State()).InvokeRaw(stream, nullptr);
     return engine::mono::ToBytes(bytes);
 }
 
 int MessageAdaptor::CalculateSize() {
-    MonoObject* boxed = Call(m_calculateSize, nullptr);
-    return boxed ? *static_cast<int*>(mono_object_unbox(boxed)) : 0;
+    return engine::mono::Unbox<int32_t>(Call(m_calculateSize, nullptr));
 }

@@ -11,15 +11,15 @@
 
 class MessageAdaptor {
 public:
-    MessageAdaptor(MonoObject* instance, engine::mono::Domain& domain);
+    MessageAdaptor(engine::mono::ManagedObject* instance, engine::mono::Domain& domain);
 
     void MergeFrom(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> WriteTo();
     int CalculateSize();
-    MonoObject* Instance() const { return m_instance.Get(); }
+    engine::mono::ManagedObject* Instance() const { return m_instance.Get(); }
 
 private:
-    MonoObject* Call(AdaptMethod& m, void** args);
+    engine::mono::ManagedObject* Call(AdaptMethod& m, void** args);
     engine::mono::GcHandle m_instance;
     engine::mono::Domain* m_domain;
     AdaptMethod m_mergeFrom{"MergeFrom", 1};

@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/mono/Domain.h"
-#include "engine/mono/Runtime.h"
+#include "engine/mono/InternalCalls.h"
+#include "engine/mono/Strings.h"
 #include "livevideo/ZegoUtils.h"
 #include "platform/AndroidUtils.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 using CoolFramework::AndroidUtils;
 using CoolFramework::ZegoUtils;
+using engine::mono::ManagedString;
 using engine::mono::ToUtf8;
 
 template <class Fn> void Logged(const char* what, Fn&& fn) {
@@ -29,23 +30,23 @@ void Zego_CreateEngine() {
     Logged("ZegoUtils.CreateEngine", [] { ZegoUtils::CreateEngine(); });
 }
 
-void Zego_LoginRoom(MonoString* userId, MonoString* userName, MonoString* roomId) {
+void Zego_LoginRoom(ManagedString* userId, ManagedString* userName, ManagedString* roomId) {
     Logged("ZegoUtils.LoginRoom",
            [&] { ZegoUtils::LoginRoom(ToUtf8(userId), ToUtf8(userName), ToUtf8(roomId)); });
 }
 
-void Zego_LogOutRoom(MonoString* roomId) {
+void Zego_LogOutRoom(ManagedString* roomId) {
     Logged("ZegoUtils.LogOutRoom", [&] { ZegoUtils::LogOutRoom(ToUtf8(roomId)); });
 }
 
-void Zego_PullStream2Renderer(MonoString* streamId, int plane) {
+void Zego_PullStream2Renderer(ManagedString* streamId, int plane) {
     Logged("ZegoUtils.PullStream2Renderer", [&] {
         auto* go = dynamic_cast<engine::GameObject*>(engine::Object::FindByInstanceId(plane));
         ZegoUtils::PullStream2Renderer(ToUtf8(streamId), go);
     });
 }
 
-void Zego_StopPlaySteam(MonoString* streamId) {
+void Zego_StopPlaySteam(ManagedString* streamId) {
     Logged("ZegoUtils.StopPlaySteam", [&] { ZegoUtils::StopPlaySteam(ToUtf8(streamId)); });
 }
 
@@ -73,17 +74,12 @@ void Android_Call(int which) {
 } // namespace
 
 void RegisterPlatformBindings() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    auto add = [](const char* name, auto fn) {
-        engine::mono::Runtime::AddInternalCall(name, reinterpret_cast<const void*>(fn));
-    };
-    add("CoolFramework.ZegoUtils::Internal_CreateEngine", &Zego_CreateEngine);
-    add("CoolFramework.ZegoUtils::Internal_LoginRoom", &Zego_LoginRoom);
-    add("CoolFramework.ZegoUtils::Internal_LogOutRoom", &Zego_LogOutRoom);
-    add("CoolFramework.ZegoUtils::Internal_PullStream2Renderer", &Zego_PullStream2Renderer);
-    add("CoolFramework.ZegoUtils::Internal_StopPlaySteam", &Zego_StopPlaySteam);
-    add("CoolFramework.AndroidUtils::Internal_Call", &Android_Call);
+    engine::mono::RegisterInternalCalls({
+        {"CoolFramework.ZegoUtils::Internal_CreateEngine", &Zego_CreateEngine},
+        {"CoolFramework.ZegoUtils::Internal_LoginRoom", &Zego_LoginRoom},
+        {"CoolFramework.ZegoUtils::Internal_LogOutRoom", &Zego_LogOutRoom},
+        {"CoolFramework.ZegoUtils::Internal_PullStream2Renderer", &Zego_PullStream2Renderer},
+        {"CoolFramework.ZegoUtils::Internal_StopPlaySteam", &Zego_StopPlaySteam},
+        {"CoolFramework.AndroidUtils::Internal_Call", &Android_Call},
+    });
 }

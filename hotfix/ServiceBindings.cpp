@@ -8,9 +8,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/mono/Domain.h"
+#include "engine/mono/Arrays.h"
 #include "engine/mono/EngineBindings.h"
+#include "engine/mono/HandleTable.h"
+#include "engine/mono/InternalCalls.h"
 #include "engine/mono/Runtime.h"
+#include "engine/mono/Strings.h"
 #include "engine/net/WebSocket.h"
 #include "hotfix/HotFixHost.h"
 #include "map/AStarRoadSeeker.h"
@@ -21,29 +24,25 @@
 #include "ui/DebugMessage.h"
 #include "ui/WidgetDragHandler.h"
 
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/object.h>
-
 #include <fmt/format.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 namespace {
 
+using engine::mono::ManagedArray;
+using engine::mono::ManagedBool;
+using engine::mono::ManagedObject;
+using engine::mono::ManagedString;
 using engine::mono::ToUtf8;
 
-MonoString* Text(const std::string& s) {
-    return mono_string_new_len(mono_domain_get(), s.data(), static_cast<unsigned>(s.size()));
+ManagedString* Text(const std::string& s) {
+    return engine::mono::NewString(s);
 }
 
-MonoArray* Texts(const std::vector<std::string>& items) {
-    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        mono_array_setref(array, i, Text(items[i]));
-    return array;
+ManagedArray* Texts(const std::vector<std::string>& items) {
+    return engine::mono::NewStringArray(items);
 }
 
 template <class T> T* Find(int id) {
@@ -52,38 +51,15 @@ template <class T> T* Find(int id) {
 
 // ResLoader -------------------------------------------------------------------------
 
-struct Loaders {
-    std::map<int, std::unique_ptr<CoolFramework::ResLoader>> table;
-    int next = 1;
-    std::mutex queueMutex;
-    std::vector<int> released; // by the collector's thread
-};
-
-Loaders& LoaderTable() {
-    static Loaders t;
+// A released loader gives back everything it loaded.
+engine::mono::HandleTable<CoolFramework::ResLoader>& LoaderTable() {
+    static engine::mono::HandleTable<CoolFramework::ResLoader> t(
+        [](CoolFramework::ResLoader& loader) { loader.ReleaseAll(); });
     return t;
 }
 
-void DrainReleased() {
-    Loaders& t = LoaderTable();
-    std::vector<int> ids;
-    {
-        std::lock_guard lock(t.queueMutex);
-        ids.swap(t.released);
-    }
-    for (int id : ids) {
-        auto it = t.table.find(id);
-        if (it == t.table.end())
-            continue;
-        it->second->ReleaseAll();
-        t.table.erase(it);
-    }
-}
-
 CoolFramework::ResLoader* FindLoader(int handle) {
-    DrainReleased();
-    auto it = LoaderTable().table.find(handle);
-    return it == LoaderTable().table.end() ? nullptr : it->second.get();
+    return LoaderTable().Find(handle);
 }
 
 engine::AssetType KindNamed(const std::string& name) {
@@ -101,18 +77,14 @@ engine::AssetType KindNamed(const std::string& name) {
 }
 
 int Loader_Create() {
-    DrainReleased();
-    Loaders& t = LoaderTable();
-    const int handle = t.next++;
-    t.table[handle] = std::make_unique<CoolFramework::ResLoader>();
-    return handle;
+    return LoaderTable().Add(std::make_shared<CoolFramework::ResLoader>());
 }
 
 // The asset's wrapper, or the loader's failure as text (the managed side throws it).
-MonoObject* Loader_Load(int handle, MonoString* kind, MonoString* name) {
+ManagedObject* Loader_Load(int handle, ManagedString* kind, ManagedString* name) {
     CoolFramework::ResLoader* loader = FindLoader(handle);
     if (!loader)
-        return reinterpret_cast<MonoObject*>(Text("ResLoader: the loader has been released"));
+        return engine::mono::AsObject(Text("ResLoader: the loader has been released"));
     try {
         const std::string address = ToUtf8(name);
         const engine::AssetType type = KindNamed(ToUtf8(kind));
@@ -121,7 +93,7 @@ MonoObject* Loader_Load(int handle, MonoString* kind, MonoString* name) {
             return engine::mono::Wrap(loader->DoLoadSync(address, {}, type));
         return engine::mono::Wrap(loader->Load(address, type));
     } catch (const std::exception& e) {
-        return reinterpret_cast<MonoObject*>(Text(e.what()));
+        return engine::mono::AsObject(Text(e.what()));
     }
 }
 
@@ -130,9 +102,9 @@ void Loader_ReleaseAll(int handle) {
         loader->ReleaseAll();
 }
 
+// From the managed loader's finalizer, on the collector's thread.
 void Loader_Release(int handle) {
-    std::lock_guard lock(LoaderTable().queueMutex);
-    LoaderTable().released.push_back(handle);
+    LoaderTable().ReleaseLater(handle);
 }
 
 // AssetBundleRes.Manifest -----------------------------------------------------------
@@ -146,11 +118,11 @@ engine::AssetBundleManifest* Manifest() {
     }
 }
 
-MonoBoolean Bundles_HasManifest() {
+ManagedBool Bundles_HasManifest() {
     return Manifest() != nullptr;
 }
 
-MonoArray* Bundles_Query(int which, MonoString* bundle) {
+ManagedArray* Bundles_Query(int which, ManagedString* bundle) {
     engine::AssetBundleManifest* manifest = Manifest();
     if (!manifest)
         return Texts({});
@@ -174,7 +146,7 @@ GameWebSocket* Socket() {
 }
 
 // 0 isConnect, 1 has a socket, 2 the connection exists.
-MonoBoolean Socket_GetFlag(int which) {
+ManagedBool Socket_GetFlag(int which) {
     GameWebSocket* s = Socket();
     if (!s)
         return false;
@@ -188,7 +160,7 @@ MonoBoolean Socket_GetFlag(int which) {
     }
 }
 
-void Socket_SetFlag(int which, MonoBoolean value) {
+void Socket_SetFlag(int which, ManagedBool value) {
     if (GameWebSocket* s = Socket(); s && which == 0)
         s->isConnect = value;
 }
@@ -224,12 +196,12 @@ template <class Fn> void Logged(const char* what, Fn&& fn) {
     }
 }
 
-void Pool_CreatePool(MonoString* key, int parent, float x, float y, float z, int num) {
+void Pool_CreatePool(ManagedString* key, int parent, float x, float y, float z, int num) {
     Logged("CreatePool",
            [&] { CommonObjectPool::CreatePool(ToUtf8(key), Find<engine::Transform>(parent), x, y, z, num); });
 }
 
-int Pool_Get(MonoString* key, int parent, float x, float y, float z, MonoBoolean active) {
+int Pool_Get(ManagedString* key, int parent, float x, float y, float z, ManagedBool active) {
     int id = 0;
     Logged("Get", [&] {
         engine::GameObject* go =
@@ -239,7 +211,7 @@ int Pool_Get(MonoString* key, int parent, float x, float y, float z, MonoBoolean
     return id;
 }
 
-void Pool_Remove(MonoString* key, int obj) {
+void Pool_Remove(ManagedString* key, int obj) {
     Logged("Remove", [&] {
         if (auto* go = Find<engine::GameObject>(obj))
             CommonObjectPool::Remove(ToUtf8(key), go);
@@ -248,11 +220,11 @@ void Pool_Remove(MonoString* key, int obj) {
 
 // DebugMessage ----------------------------------------------------------------------
 
-MonoObject* Console_Instance() {
+ManagedObject* Console_Instance() {
     return engine::mono::Wrap(CoolFramework::DebugMessage::Instance());
 }
 
-void Console_Write(int id, MonoBoolean error, MonoString* tip) {
+void Console_Write(int id, ManagedBool error, ManagedString* tip) {
     auto* console = Find<CoolFramework::DebugMessage>(id);
     if (!console)
         return;
@@ -267,7 +239,7 @@ void Console_OnClear(int id) {
         console->OnClear(console->clearBtn.Get());
 }
 
-MonoString* Console_Text(int id) {
+ManagedString* Console_Text(int id) {
     auto* console = Find<CoolFramework::DebugMessage>(id);
     return Text(console ? console->Text() : std::string());
 }
@@ -308,18 +280,18 @@ void Drag_Hook(int id) {
 
 // keys[i] is the cell key of node i; cells holds (Cx, Cy, Pass) per node. The route comes
 // back as node indices, start first.
-MonoArray* Seeker_SeekPath(MonoArray* keys, MonoArray* cells, MonoBoolean isFly, int start, int target,
-                           int maxStep, int* result) {
-    const size_t n = mono_array_length(keys);
+ManagedArray* Seeker_SeekPath(ManagedArray* keys, ManagedArray* cells, ManagedBool isFly, int start,
+                              int target, int maxStep, int* result) {
+    const size_t n = engine::mono::ArrayLength(keys);
     auto table = std::make_shared<Map::RoadNodeTable>();
     std::vector<Map::RoadNode*> byIndex(n, nullptr);
     std::unordered_map<const Map::RoadNode*, int> indexOf;
     for (size_t i = 0; i < n; ++i) {
         Map::RoadNode node;
-        node.Cx = mono_array_get(cells, int32_t, i * 3);
-        node.Cy = mono_array_get(cells, int32_t, i * 3 + 1);
-        node.Pass = mono_array_get(cells, int32_t, i * 3 + 2) != 0;
-        auto [it, fresh] = table->emplace(ToUtf8(mono_array_get(keys, MonoString*, i)), node);
+        node.Cx = engine::mono::Int32At(cells, i * 3);
+        node.Cy = engine::mono::Int32At(cells, i * 3 + 1);
+        node.Pass = engine::mono::Int32At(cells, i * 3 + 2) != 0;
+        auto [it, fresh] = table->emplace(ToUtf8(engine::mono::StringAt(keys, i)), node);
         if (!fresh)
             continue;
         byIndex[i] = &it->second;
@@ -333,45 +305,41 @@ MonoArray* Seeker_SeekPath(MonoArray* keys, MonoArray* cells, MonoBoolean isFly,
         seeker.maxStep = maxStep;
         *result = static_cast<int>(seeker.SeekPath(isFly, byIndex[start], byIndex[target], route));
     }
-    MonoArray* out = mono_array_new(mono_domain_get(), mono_get_int32_class(), route.size());
-    for (size_t i = 0; i < route.size(); ++i)
-        mono_array_set(out, int32_t, i, indexOf.at(route[i]));
-    return out;
+    std::vector<int32_t> indices;
+    indices.reserve(route.size());
+    for (const Map::RoadNode* node : route)
+        indices.push_back(indexOf.at(node));
+    return engine::mono::NewInt32Array(indices);
 }
 
 } // namespace
 
 void ServiceBindings::Register() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    auto add = [](const char* name, auto fn) {
-        engine::mono::Runtime::AddInternalCall(name, reinterpret_cast<const void*>(fn));
-    };
-    add("CoolFramework.ResLoader::Internal_Create", &Loader_Create);
-    add("CoolFramework.ResLoader::Internal_Load", &Loader_Load);
-    add("CoolFramework.ResLoader::Internal_ReleaseAll", &Loader_ReleaseAll);
-    add("CoolFramework.ResLoader::Internal_Release", &Loader_Release);
-    add("CoolFramework.AssetBundleRes::Internal_HasManifest", &Bundles_HasManifest);
-    add("CoolFramework.AssetBundleManifest::Internal_Query", &Bundles_Query);
-    add("CoolFramework.DebugMessage::Internal_Instance", &Console_Instance);
-    add("CoolFramework.DebugMessage::Internal_Write", &Console_Write);
-    add("CoolFramework.DebugMessage::Internal_OnClear", &Console_OnClear);
-    add("CoolFramework.DebugMessage::Internal_Text", &Console_Text);
-    add("CoolFramework.DebugMessage::Internal_GetLogBtn", &Console_GetLogBtn);
-    add("CoolFramework.DebugMessage::Internal_SetLogBtn", &Console_SetLogBtn);
-    add("GameWebSocket::Internal_GetFlag", &Socket_GetFlag);
-    add("GameWebSocket::Internal_SetFlag", &Socket_SetFlag);
-    add("GameWebSocket::Internal_GetNetCutTime", &Socket_GetNetCutTime);
-    add("GameWebSocket::Internal_SetNetCutTime", &Socket_SetNetCutTime);
-    add("WebSocket::Internal_State", &WebSocket_State);
-    add("WebSocket::Internal_Close", &WebSocket_Close);
-    add("CommonObjectPool::Internal_CreatePool", &Pool_CreatePool);
-    add("CommonObjectPool::Internal_Get", &Pool_Get);
-    add("CommonObjectPool::Internal_Remove", &Pool_Remove);
-    add("Map.AStarRoadSeeker::Internal_SeekPath", &Seeker_SeekPath);
-    add("CoolFramework.WidgetDragHandler::Internal_Hook", &Drag_Hook);
+    engine::mono::RegisterInternalCalls({
+        {"CoolFramework.ResLoader::Internal_Create", &Loader_Create},
+        {"CoolFramework.ResLoader::Internal_Load", &Loader_Load},
+        {"CoolFramework.ResLoader::Internal_ReleaseAll", &Loader_ReleaseAll},
+        {"CoolFramework.ResLoader::Internal_Release", &Loader_Release},
+        {"CoolFramework.AssetBundleRes::Internal_HasManifest", &Bundles_HasManifest},
+        {"CoolFramework.AssetBundleManifest::Internal_Query", &Bundles_Query},
+        {"CoolFramework.DebugMessage::Internal_Instance", &Console_Instance},
+        {"CoolFramework.DebugMessage::Internal_Write", &Console_Write},
+        {"CoolFramework.DebugMessage::Internal_OnClear", &Console_OnClear},
+        {"CoolFramework.DebugMessage::Internal_Text", &Console_Text},
+        {"CoolFramework.DebugMessage::Internal_GetLogBtn", &Console_GetLogBtn},
+        {"CoolFramework.DebugMessage::Internal_SetLogBtn", &Console_SetLogBtn},
+        {"GameWebSocket::Internal_GetFlag", &Socket_GetFlag},
+        {"GameWebSocket::Internal_SetFlag", &Socket_SetFlag},
+        {"GameWebSocket::Internal_GetNetCutTime", &Socket_GetNetCutTime},
+        {"GameWebSocket::Internal_SetNetCutTime", &Socket_SetNetCutTime},
+        {"WebSocket::Internal_State", &WebSocket_State},
+        {"WebSocket::Internal_Close", &WebSocket_Close},
+        {"CommonObjectPool::Internal_CreatePool", &Pool_CreatePool},
+        {"CommonObjectPool::Internal_Get", &Pool_Get},
+        {"CommonObjectPool::Internal_Remove", &Pool_Remove},
+        {"Map.AStarRoadSeeker::Internal_SeekPath", &Seeker_SeekPath},
+        {"CoolFramework.WidgetDragHandler::Internal_Hook", &Drag_Hook},
+    });
     // Hot-fix code finds the drag item by its class name.
     if (!engine::ComponentRegistry::IsRegistered("WidgetDragHandler"))
         engine::ComponentRegistry::Register<CoolFramework::WidgetDragHandler>("WidgetDragHandler");

@@ -6,20 +6,21 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/mono/EngineBindings.h"
-#include "engine/mono/Runtime.h"
+#include "engine/mono/InternalCalls.h"
 #include "engine/ui/UIEventListener.h"
 #include "hotfix/Converters.h"
 
-#include <mono/metadata/object.h>
-
 namespace {
 
-MonoObject* Listener_Get(int go) {
+using engine::mono::ManagedBool;
+using engine::mono::ManagedObject;
+
+ManagedObject* Listener_Get(int go) {
     auto* object = dynamic_cast<engine::GameObject*>(engine::Object::FindByInstanceId(go));
     return object ? engine::mono::Wrap(engine::UIEventListener::Get(object)) : nullptr;
 }
 
-MonoBoolean Listener_SetHandler(int id, int which, MonoObject* handler) {
+ManagedBool Listener_SetHandler(int id, int which, ManagedObject* handler) {
     auto* l = dynamic_cast<engine::UIEventListener*>(engine::Object::FindByInstanceId(id));
     if (!l)
         return true;
@@ -62,13 +63,8 @@ MonoBoolean Listener_SetHandler(int id, int which, MonoObject* handler) {
 } // namespace
 
 void RegisterUIBindings() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    using engine::mono::Runtime;
-    Runtime::AddInternalCall("Kestrel.UIEventListener::Internal_Get",
-                             reinterpret_cast<const void*>(&Listener_Get));
-    Runtime::AddInternalCall("Kestrel.UIEventListener::Internal_SetHandler",
-                             reinterpret_cast<const void*>(&Listener_SetHandler));
+    engine::mono::RegisterInternalCalls({
+        {"Kestrel.UIEventListener::Internal_Get", &Listener_Get},
+        {"Kestrel.UIEventListener::Internal_SetHandler", &Listener_SetHandler},
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/mono/Exceptions.h"
+#include "engine/mono/Methods.h"
 #include "engine/mono/Runtime.h"
 
 #include <mono/jit/jit.h>
@@ -11,6 +12,7 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <cstring>
 #include <utility>
@@ -54,46 +56,6 @@ MonoObject* GcHandle::Get() const {
     return mono_gchandle_get_target(m_handle);
 }
 
-// Conversions -----------------------------------------------------------------
-
-std::string ToUtf8(MonoString* s) {
-    if (!s)
-        return {};
-    char* raw = mono_string_to_utf8(s);
-    std::string out = raw ? raw : "";
-    mono_free(raw);
-    return out;
-}
-
-std::string ToUtf8(MonoObject* s) {
-    return ToUtf8(reinterpret_cast<MonoString*>(s));
-}
-
-Bytes ToBytes(MonoObject* byteArray) {
-    if (!byteArray)
-        return {};
-    auto* array = reinterpret_cast<MonoArray*>(byteArray);
-    const uintptr_t n = mono_array_length(array);
-    Bytes out(n);
-    if (n)
-        std::memcpy(out.data(), mono_array_addr_with_size(array, 1, 0), n);
-    return out;
-}
-
-std::string ClassFullName(MonoClass* klass) {
-    if (!klass)
-        return {};
-    std::string ns = mono_class_get_namespace(klass);
-    std::string name = mono_class_get_name(klass);
-    if (MonoClass* outer = mono_class_get_nesting_type(klass))
-        return ClassFullName(outer) + "/" + name;
-    return ns.empty() ? name : ns + "." + name;
-}
-
-std::string ClassName(MonoObject* object) {
-    return object ? ClassFullName(mono_object_get_class(object)) : "";
-}
-
 // Method ------------------------------------------------------------------------
 
 int Method::ParamCount() const {
@@ -108,9 +70,9 @@ MonoObject* Method::InvokeRaw(MonoObject* target, void** args, bool* failed, std
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(m_method, target, args, &exception);
     if (exception) {
-        std::string name = where.empty() ? ClassFullName(mono_method_get_class(m_method)) + "." +
-                                               mono_method_get_name(m_method)
-                                         : std::string(where);
+        std::string name = where.empty()
+                               ? ClassFullName(mono_method_get_class(m_method)) + "." + MethodName(m_method)
+                               : std::string(where);
         LogException(exception, name);
         if (failed)
             *failed = true;
@@ -184,12 +146,9 @@ Value Method::Invoke(MonoObject* target, const std::vector<Value>& args, bool* f
             slots[n].d = *d;
             raw[n] = &slots[n];
         } else if (auto* s = std::get_if<std::string>(&v)) {
-            raw[n] = mono_string_new_len(domain, s->data(), static_cast<unsigned>(s->size()));
+            raw[n] = mono::NewString(*s, domain);
         } else if (auto* bytes = std::get_if<Bytes>(&v)) {
-            MonoArray* array = mono_array_new(domain, mono_get_byte_class(), bytes->size());
-            if (!bytes->empty())
-                std::memcpy(mono_array_addr_with_size(array, 1, 0), bytes->data(), bytes->size());
-            raw[n] = array;
+            raw[n] = NewByteArray(*bytes, domain);
         } else if (auto* o = std::get_if<MonoObject*>(&v)) {
             raw[n] = *o;
         } else {
@@ -359,13 +318,9 @@ Method Domain::FindStatic(std::string_view typeName, std::string_view method, in
     std::string key = fmt::format("{}::{}/{}", typeName, method, argCount);
     auto it = m_staticCache.find(key);
     if (it == m_staticCache.end()) {
-        MonoMethod* found = nullptr;
-        if (MonoClass* k = FindClass(typeName)) {
-            const std::string name(method);
-            found = mono_class_get_method_from_name(k, name.c_str(), argCount);
-            if (found && !(mono_method_get_flags(found, nullptr) & 0x0010 /* static */))
-                found = nullptr;
-        }
+        MonoMethod* found = FindMethod(FindClass(typeName), method, argCount);
+        if (!IsStaticMethod(found))
+            found = nullptr;
         it = m_staticCache.emplace(std::move(key), found).first;
     }
     return Method(it->second, m_state);
@@ -380,14 +335,30 @@ Value Domain::CallStatic(std::string_view typeName, std::string_view method, con
 }
 
 MonoString* Domain::NewString(std::string_view utf8) const {
-    return mono_string_new_len(m_state->domain, utf8.data(), static_cast<unsigned>(utf8.size()));
+    return mono::NewString(utf8, m_state->domain);
 }
 
 MonoObject* Domain::NewBytes(std::span<const uint8_t> bytes) const {
-    MonoArray* array = mono_array_new(m_state->domain, mono_get_byte_class(), bytes.size());
-    if (!bytes.empty())
-        std::memcpy(mono_array_addr_with_size(array, 1, 0), bytes.data(), bytes.size());
-    return reinterpret_cast<MonoObject*>(array);
+    return AsObject(NewByteArray(bytes, m_state->domain));
+}
+
+MonoObject* Domain::NewObject(MonoClass* klass) const {
+    return klass ? mono_object_new(m_state->domain, klass) : nullptr;
+}
+
+MonoObject* Domain::Construct(MonoClass* klass) const {
+    MonoObject* object = NewObject(klass);
+    MonoMethod* ctor = FindMethod(klass, ".ctor", 0);
+    if (!object || !ctor)
+        return object;
+    bool failed = false;
+    Method(ctor, m_state).InvokeRaw(object, nullptr, &failed, ClassFullName(klass) + "..ctor");
+    return failed ? nullptr : object;
+}
+
+void AttachThread(const std::shared_ptr<DomainState>& state) {
+    if (state && state->alive)
+        mono_thread_attach(state->domain);
 }
 
 } // namespace engine::mono

@@ -9,6 +9,10 @@
 //   if (init) init.Invoke(nullptr, {domain->Wrap(go)});
 #pragma once
 
+#include "engine/mono/Arrays.h"
+#include "engine/mono/Classes.h"
+#include "engine/mono/Strings.h"
+#include "engine/mono/Types.h"
 #include "engine/mono/Value.h"
 
 #include <cstdint>
@@ -19,14 +23,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-typedef struct _MonoDomain MonoDomain;
-typedef struct _MonoImage MonoImage;
-typedef struct _MonoClass MonoClass;
-typedef struct _MonoMethod MonoMethod;
-typedef struct _MonoAssembly MonoAssembly;
-typedef struct _MonoString MonoString;
-typedef struct _MonoClassField MonoClassField;
 
 namespace engine::mono {
 
@@ -126,6 +122,11 @@ public:
 
     MonoString* NewString(std::string_view utf8) const;
     MonoObject* NewBytes(std::span<const uint8_t> bytes) const;
+    // An instance of klass without its constructor run: its fields have their defaults.
+    MonoObject* NewObject(MonoClass* klass) const;
+    // An instance of klass made by its parameterless constructor (without one, as
+    // NewObject makes it). A constructor that throws is logged and gives nullptr.
+    MonoObject* Construct(MonoClass* klass) const;
 
     MonoDomain* Raw() const { return m_state->domain; }
     const std::shared_ptr<DomainState>& State() const { return m_state; }
@@ -151,12 +152,9 @@ private:
     std::unordered_map<std::string, MonoMethod*> m_staticCache;
 };
 
-// Conversions at the boundary.
-std::string ToUtf8(MonoString* s);
-std::string ToUtf8(MonoObject* s);
-Bytes ToBytes(MonoObject* byteArray);
-// Full name of the object's class ("Ns.Type").
-std::string ClassName(MonoObject* object);
-std::string ClassFullName(MonoClass* klass);
+// Makes the calling thread known to the runtime, in the state's domain: a thread other
+// than the main one must be before it runs managed code. Nothing for a domain that is
+// gone; a thread known already stays as it is.
+void AttachThread(const std::shared_ptr<DomainState>& state);
 
 } // namespace engine::mono

@@ -7,13 +7,12 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeName.h"
 #include "engine/mono/Domain.h"
+#include "engine/mono/InternalCalls.h"
 #include "engine/mono/ManagedPeer.h"
 #include "engine/mono/Runtime.h"
 
-#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
-#include <mono/metadata/reflection.h>
 
 namespace engine::mono {
 namespace {
@@ -41,20 +40,15 @@ template <class T> T* Find(int id) {
     return dynamic_cast<T*>(Object::FindByInstanceId(id));
 }
 
-MonoString* NewString(const std::string& s) {
-    return mono_string_new_len(mono_domain_get(), s.data(), static_cast<unsigned>(s.size()));
-}
-
 MonoClassField* IdField(MonoObject* object) {
     Domain* d = Runtime::CurrentDomain();
-    if (!d || !d->HostObjectClass() || !mono_object_isinst(object, d->HostObjectClass()))
+    if (!d || !IsInstanceOf(object, d->HostObjectClass()))
         return nullptr;
     return d->HostObjectIdField();
 }
 
 std::string SimpleClassName(MonoReflectionType* type) {
-    MonoClass* k = mono_class_from_mono_type(mono_reflection_type_get_type(type));
-    return mono_class_get_name(k);
+    return mono_class_get_name(ClassOf(type));
 }
 
 // ---- Kestrel.Object
@@ -284,46 +278,43 @@ EngineHooks& Hooks() {
 }
 
 void RegisterEngineBindings() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    auto add = [](const char* name, const void* fn) { Runtime::AddInternalCall(name, fn); };
-    add("Kestrel.Object::Internal_Wrap", reinterpret_cast<const void*>(&Object_Wrap));
-    add("Kestrel.Object::Internal_GetName", reinterpret_cast<const void*>(&Object_GetName));
-    add("Kestrel.Object::Internal_SetName", reinterpret_cast<const void*>(&Object_SetName));
-    add("Kestrel.Object::Internal_IsAlive", reinterpret_cast<const void*>(&Object_IsAlive));
-    add("Kestrel.Object::Internal_Destroy", reinterpret_cast<const void*>(&Object_Destroy));
-    add("Kestrel.Object::Internal_DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate));
-    add("Kestrel.GameObject::Internal_Create", reinterpret_cast<const void*>(&GameObject_Create));
-    add("Kestrel.GameObject::Internal_GetTransform", reinterpret_cast<const void*>(&GameObject_GetTransform));
-    add("Kestrel.GameObject::Internal_GetActive", reinterpret_cast<const void*>(&GameObject_GetActive));
-    add("Kestrel.GameObject::Internal_SetActive", reinterpret_cast<const void*>(&GameObject_SetActive));
-    add("Kestrel.GameObject::Internal_GetTag", reinterpret_cast<const void*>(&GameObject_GetTag));
-    add("Kestrel.GameObject::Internal_SetTag", reinterpret_cast<const void*>(&GameObject_SetTag));
-    add("Kestrel.GameObject::Internal_GetLayer", reinterpret_cast<const void*>(&GameObject_GetLayer));
-    add("Kestrel.GameObject::Internal_SetLayer", reinterpret_cast<const void*>(&GameObject_SetLayer));
-    add("Kestrel.GameObject::Internal_Find", reinterpret_cast<const void*>(&GameObject_Find));
-    add("Kestrel.GameObject::Internal_AddComponent", reinterpret_cast<const void*>(&GameObject_AddComponent));
-    add("Kestrel.GameObject::Internal_GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent));
-    add("Kestrel.Component::Internal_GetGameObject", reinterpret_cast<const void*>(&Component_GetGameObject));
-    add("Kestrel.Behaviour::Internal_GetEnabled", reinterpret_cast<const void*>(&Behaviour_GetEnabled));
-    add("Kestrel.Behaviour::Internal_SetEnabled", reinterpret_cast<const void*>(&Behaviour_SetEnabled));
-    add("Kestrel.Behaviour::Internal_StartTask", reinterpret_cast<const void*>(&Behaviour_StartTask));
-    add("Kestrel.Behaviour::Internal_StopAllTasks", reinterpret_cast<const void*>(&Behaviour_StopAllTasks));
-    add("Kestrel.Transform::Internal_Get", reinterpret_cast<const void*>(&Transform_Get));
-    add("Kestrel.Transform::Internal_Set", reinterpret_cast<const void*>(&Transform_Set));
-    add("Kestrel.Transform::Internal_GetRotation", reinterpret_cast<const void*>(&Transform_GetRotation));
-    add("Kestrel.Transform::Internal_SetRotation", reinterpret_cast<const void*>(&Transform_SetRotation));
-    add("Kestrel.Transform::Internal_GetParent", reinterpret_cast<const void*>(&Transform_GetParent));
-    add("Kestrel.Transform::Internal_SetParent", reinterpret_cast<const void*>(&Transform_SetParent));
-    add("Kestrel.Transform::Internal_ChildCount", reinterpret_cast<const void*>(&Transform_ChildCount));
-    add("Kestrel.Transform::Internal_GetChild", reinterpret_cast<const void*>(&Transform_GetChild));
-    add("Kestrel.Transform::Internal_Find", reinterpret_cast<const void*>(&Transform_Find));
-    add("Kestrel.Log::Internal_Write", reinterpret_cast<const void*>(&Log_Write));
-    add("Kestrel.Time::Internal_DeltaTime", reinterpret_cast<const void*>(&Time_DeltaTime));
-    add("Kestrel.Time::Internal_Time", reinterpret_cast<const void*>(&Time_Time));
-    add("Kestrel.Time::Internal_FrameCount", reinterpret_cast<const void*>(&Time_FrameCount));
+    RegisterInternalCalls({
+        {"Kestrel.Object::Internal_Wrap", &Object_Wrap},
+        {"Kestrel.Object::Internal_GetName", &Object_GetName},
+        {"Kestrel.Object::Internal_SetName", &Object_SetName},
+        {"Kestrel.Object::Internal_IsAlive", &Object_IsAlive},
+        {"Kestrel.Object::Internal_Destroy", &Object_Destroy},
+        {"Kestrel.Object::Internal_DestroyImmediate", &Object_DestroyImmediate},
+        {"Kestrel.GameObject::Internal_Create", &GameObject_Create},
+        {"Kestrel.GameObject::Internal_GetTransform", &GameObject_GetTransform},
+        {"Kestrel.GameObject::Internal_GetActive", &GameObject_GetActive},
+        {"Kestrel.GameObject::Internal_SetActive", &GameObject_SetActive},
+        {"Kestrel.GameObject::Internal_GetTag", &GameObject_GetTag},
+        {"Kestrel.GameObject::Internal_SetTag", &GameObject_SetTag},
+        {"Kestrel.GameObject::Internal_GetLayer", &GameObject_GetLayer},
+        {"Kestrel.GameObject::Internal_SetLayer", &GameObject_SetLayer},
+        {"Kestrel.GameObject::Internal_Find", &GameObject_Find},
+        {"Kestrel.GameObject::Internal_AddComponent", &GameObject_AddComponent},
+        {"Kestrel.GameObject::Internal_GetComponent", &GameObject_GetComponent},
+        {"Kestrel.Component::Internal_GetGameObject", &Component_GetGameObject},
+        {"Kestrel.Behaviour::Internal_GetEnabled", &Behaviour_GetEnabled},
+        {"Kestrel.Behaviour::Internal_SetEnabled", &Behaviour_SetEnabled},
+        {"Kestrel.Behaviour::Internal_StartTask", &Behaviour_StartTask},
+        {"Kestrel.Behaviour::Internal_StopAllTasks", &Behaviour_StopAllTasks},
+        {"Kestrel.Transform::Internal_Get", &Transform_Get},
+        {"Kestrel.Transform::Internal_Set", &Transform_Set},
+        {"Kestrel.Transform::Internal_GetRotation", &Transform_GetRotation},
+        {"Kestrel.Transform::Internal_SetRotation", &Transform_SetRotation},
+        {"Kestrel.Transform::Internal_GetParent", &Transform_GetParent},
+        {"Kestrel.Transform::Internal_SetParent", &Transform_SetParent},
+        {"Kestrel.Transform::Internal_ChildCount", &Transform_ChildCount},
+        {"Kestrel.Transform::Internal_GetChild", &Transform_GetChild},
+        {"Kestrel.Transform::Internal_Find", &Transform_Find},
+        {"Kestrel.Log::Internal_Write", &Log_Write},
+        {"Kestrel.Time::Internal_DeltaTime", &Time_DeltaTime},
+        {"Kestrel.Time::Internal_Time", &Time_Time},
+        {"Kestrel.Time::Internal_FrameCount", &Time_FrameCount},
+    });
 }
 
 int InstanceIdOf(MonoObject* wrapper) {

@@ -6,10 +6,9 @@
 // object is harmless: every call looks the id up and finds nothing.
 #pragma once
 
-#include <functional>
+#include "engine/mono/Types.h"
 
-typedef struct _MonoObject MonoObject;
-typedef struct _MonoReflectionType MonoReflectionType;
+#include <functional>
 
 namespace engine {
 class Object;

@@ -1,29 +1,26 @@
 #include "engine/mono/Exceptions.h"
 
 #include "engine/core/Log.h"
-#include "engine/mono/Domain.h"
+#include "engine/mono/Classes.h"
+#include "engine/mono/Methods.h"
+#include "engine/mono/Strings.h"
 
-#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 namespace engine::mono {
 namespace {
 
+// Invoked directly rather than through Method, which would go on to describe an exception
+// thrown here.
 std::string ReadStringProperty(MonoObject* object, const char* name) {
-    for (MonoClass* k = mono_object_get_class(object); k; k = mono_class_get_parent(k)) {
-        MonoProperty* prop = mono_class_get_property_from_name(k, name);
-        if (!prop)
-            continue;
-        MonoMethod* getter = mono_property_get_get_method(prop);
-        if (!getter)
-            return {};
-        MonoObject* inner = nullptr;
-        MonoObject* result = mono_runtime_invoke(getter, object, nullptr, &inner);
-        if (inner || !result)
-            return {};
-        return ToUtf8(reinterpret_cast<MonoString*>(result));
-    }
-    return {};
+    MonoMethod* getter = FindPropertyGetter(ClassOf(object), name);
+    if (!getter)
+        return {};
+    MonoObject* inner = nullptr;
+    MonoObject* result = mono_runtime_invoke(getter, object, nullptr, &inner);
+    if (inner || !result)
+        return {};
+    return ToUtf8(result);
 }
 
 } // namespace

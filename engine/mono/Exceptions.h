@@ -3,10 +3,10 @@
 // directly from native code can abort the runtime.
 #pragma once
 
+#include "engine/mono/Types.h"
+
 #include <string>
 #include <string_view>
-
-typedef struct _MonoObject MonoObject;
 
 namespace engine::mono {
 

@@ -3,7 +3,7 @@
 // a plain wrapper.
 #pragma once
 
-typedef struct _MonoObject MonoObject;
+#include "engine/mono/Types.h"
 
 namespace engine::mono {
 

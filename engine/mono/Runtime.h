@@ -39,7 +39,8 @@ public:
     static const std::string& HostAssemblyPath();
 
     // Native functions bound to `extern` methods of managed code, by
-    // "Namespace.Type::Method". Register before the managed method first runs.
+    // "Namespace.Type::Method". Register before the managed method first runs. Binding
+    // files list theirs for RegisterInternalCalls (InternalCalls.h).
     static void AddInternalCall(const std::string& name, const void* function);
 
     // The domain hot-fix code currently runs in (the newest live one), or nullptr.

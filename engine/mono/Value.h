@@ -3,12 +3,12 @@
 // longer through a GcHandle (Domain.h).
 #pragma once
 
+#include "engine/mono/Types.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
-
-typedef struct _MonoObject MonoObject;
 
 namespace engine::mono {
 

@@ -9,8 +9,6 @@
 #include "hotfix/HotFixBehaviourAdapter.h"
 #include "hotfix/MessageAdaptor.h"
 
-#include <mono/metadata/object.h>
-
 namespace hotfix::testing {
 namespace {
 
@@ -20,7 +18,7 @@ using ComponentTest = HotFixTest;
 TEST_F(ComponentTest, AddedHotFixComponentIsUnconstructedLinkedAndForwarded) {
     Enter();
     engine::GameObject* go = engine::GameObject::Create("Holder");
-    MonoObject* counter = Call("Calls", "AddCounter", {Wrap(go)}).Object();
+    engine::mono::ManagedObject* counter = Call("Calls", "AddCounter", {Wrap(go)}).Object();
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(engine::mono::ClassName(counter), "HotFixTest.Counter");
     EXPECT_EQ(Call("Calls", "CounterValue", {counter}).Int(), 0); // constructor not run
@@ -51,11 +49,11 @@ TEST_F(ComponentTest, GetComponentFindsHotFixInstancesAndHostTypes) {
     engine::GameObject* go = engine::GameObject::Create("Holder");
     EXPECT_EQ(Call("Calls", "GetCounter", {Wrap(go)}).Object(), nullptr);
     EXPECT_TRUE(Call("Calls", "HasNoUpdate", {Wrap(go)}).As<bool>());
-    MonoObject* first = Call("Calls", "AddCounter", {Wrap(go)}).Object();
-    MonoObject* second = Call("Calls", "AddCounter", {Wrap(go)}).Object();
+    engine::mono::ManagedObject* first = Call("Calls", "AddCounter", {Wrap(go)}).Object();
+    engine::mono::ManagedObject* second = Call("Calls", "AddCounter", {Wrap(go)}).Object();
     EXPECT_NE(first, second);
     EXPECT_EQ(Call("Calls", "GetCounter", {Wrap(go)}).Object(), first);
-    MonoObject* t = Call("Calls", "GetTransform", {Wrap(go)}).Object();
+    engine::mono::ManagedObject* t = Call("Calls", "GetTransform", {Wrap(go)}).Object();
     EXPECT_EQ(engine::mono::InstanceIdOf(t), go->transform()->GetInstanceID());
 }
 
@@ -139,9 +137,9 @@ TEST_F(ComponentTest, SceneAdapterWithAnUnloadedClassFailsAndCallsNothing) {
 
 TEST_F(ComponentTest, AdaptHelperCachesLookupsAndNamesWhatIsMissing) {
     Enter();
-    MonoClass* ping = domain->FindClass("HotFixTest.Ping");
+    engine::mono::ManagedClass* ping = domain->FindClass("HotFixTest.Ping");
     AdaptMethod size{"CalculateSize", 0};
-    MonoMethod* m = AdaptHelper::GetMethod(ping, size);
+    engine::mono::ManagedMethod* m = AdaptHelper::GetMethod(ping, size);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(size.Method, m);
     EXPECT_EQ(AdaptHelper::HostBaseName(ping), "Kestrel.IMessage");
@@ -158,8 +156,7 @@ TEST_F(ComponentTest, AdaptHelperCachesLookupsAndNamesWhatIsMissing) {
 
 TEST_F(ComponentTest, MessageAdaptorRoundTrip) {
     Enter();
-    MonoObject* ping = mono_object_new(domain->Raw(), domain->FindClass("HotFixTest.Ping"));
-    mono_runtime_object_init(ping);
+    engine::mono::ManagedObject* ping = domain->Construct(domain->FindClass("HotFixTest.Ping"));
     MessageAdaptor message(ping, *domain);
     message.MergeFrom({1, 2, 3});
     EXPECT_EQ(message.CalculateSize(), 3);
@@ -174,8 +171,7 @@ namespace {
 
 TEST_F(ComponentTest, AsyncStateMachineAdaptorForwardsItsMembers) {
     Enter();
-    MonoObject* machine = mono_object_new(domain->Raw(), domain->FindClass("HotFixTest.Machine"));
-    mono_runtime_object_init(machine);
+    engine::mono::ManagedObject* machine = domain->Construct(domain->FindClass("HotFixTest.Machine"));
     AsyncStateMachineAdaptor adaptor(machine, *domain);
     EXPECT_TRUE(adaptor.SetStateMachine(machine));
     EXPECT_TRUE(adaptor.MoveNext());
