@@ -19,7 +19,7 @@ using FacadeTest = HotFixTest;
 TEST_F(EnumeratorTest, YieldsWaitForFramesSecondsNestedEnumeratorsAndConditions) {
     Enter();
     Frame();
-    MonoObject* routine = Call("Calls", "Routine").Object();
+    engine::mono::ManagedObject* routine = Call("Calls", "Routine").Object();
     Call("Calls", "StartRoutine", {routine});
     EXPECT_EQ(Probe(), "r0:1");
     Frame();

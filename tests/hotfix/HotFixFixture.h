@@ -98,7 +98,7 @@ protected:
                              const std::vector<engine::mono::Value>& args = {}) {
         return domain->CallStatic("HotFixTest." + type, method, args);
     }
-    MonoObject* Wrap(engine::Object* o) { return engine::mono::Wrap(o); }
+    engine::mono::ManagedObject* Wrap(engine::Object* o) { return engine::mono::Wrap(o); }
     // Steps frames until the task ends; transfers finish on the network thread, so
     // this is bounded by wall time rather than by a frame count.
     bool StepUntilDone(const engine::TaskHandle& task) {

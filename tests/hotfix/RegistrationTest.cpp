@@ -69,7 +69,7 @@ TEST_F(RegistrationTest, HotFixCodeAssignsListenerHandlersThatTheWidgetsCall) {
 
 TEST_F(RegistrationTest, CallbackOfAnotherSignatureIsAnInvalidCastAtHandOver) {
     Enter();
-    MonoObject* wrong = Call("Calls", "MakeWrongClick").Object();
+    engine::mono::ManagedObject* wrong = Call("Calls", "MakeWrongClick").Object();
     try {
         Converters::ToClickEvent(wrong);
         FAIL() << "converted";
@@ -85,12 +85,14 @@ TEST_F(RegistrationTest, SortThroughConverter2OrdersHotFixObjects) {
     Enter();
     Converters::ObjectComparison compare =
         Converters::ToObjectComparison(Call("Calls", "MakeCompare").Object());
-    std::vector<MonoObject*> items;
+    std::vector<engine::mono::ManagedObject*> items;
     for (int rank : {3, 1, 4, 2})
         items.push_back(Call("Calls", "MakeItem", {rank}).Object());
-    std::sort(items.begin(), items.end(), [&](MonoObject* a, MonoObject* b) { return compare(a, b) < 0; });
+    std::sort(
+        items.begin(), items.end(),
+        [&](engine::mono::ManagedObject* a, engine::mono::ManagedObject* b) { return compare(a, b) < 0; });
     std::vector<int> ranks;
-    for (MonoObject* item : items)
+    for (engine::mono::ManagedObject* item : items)
         ranks.push_back(Call("Calls", "RankOf", {item}).Int());
     EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3, 4}));
 }
@@ -115,7 +117,7 @@ TEST_F(RegistrationTest, ExceptionInACallbackIsLoggedAndGivesTheDefault) {
     Enter();
     Converters::ObjectComparison compare =
         Converters::ToObjectComparison(Call("Calls", "MakeCompare").Object());
-    MonoObject* item = Call("Calls", "MakeItem", {1}).Object();
+    engine::mono::ManagedObject* item = Call("Calls", "MakeItem", {1}).Object();
     EXPECT_EQ(compare(item, nullptr), 0); // dereferences null inside
     const auto errors = log->Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);

@@ -86,7 +86,7 @@ TEST_F(ServicesTest, BundleManifestAnswersDependencyQueriesOnceTheManifestBundle
 }
 
 TEST_F(ServicesTest, ConsoleIsReachedThroughInstanceAndItsLogButtonCanBeReplaced) {
-    EXPECT_EQ(Call("Console", {static_cast<MonoObject*>(nullptr)}), "none");
+    EXPECT_EQ(Call("Console", {static_cast<engine::mono::ManagedObject*>(nullptr)}), "none");
     auto* consoleObject = engine::GameObject::Create("Console");
     auto* logBtn = engine::GameObject::Create("LogBtn");
     auto* other = engine::GameObject::Create("OtherBtn");
