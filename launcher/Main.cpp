@@ -855,7 +855,6 @@ engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::
         co_return;
     }
     std::string problem;
-    std::string assemblyDigest;
     if (request->Result() != engine::WebRequestResult::Success) {
         problem = request->ResponseCode() >= 400 ? fmt::format("missing (HTTP {})", request->ResponseCode())
                                                  : request->Error();
@@ -863,18 +862,16 @@ engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::
         // One digest pass over the archive: beside the frame loop, as the unpack is.
         auto check = std::async(std::launch::async, [key = DataManager::patchPublicKey, version, savePath,
                                                      text = request->Text()] {
-            std::pair<std::string, std::string> outcome; // problem, assembly digest
             try {
                 PatchSignature::Verify(key, version, savePath, text);
-                outcome.second = PatchSignature::ArchiveEntryDigest(savePath, HotLoadManager::dllName);
+                return std::string();
             } catch (const std::exception& e) {
-                outcome.first = e.what();
+                return std::string(e.what());
             }
-            return outcome;
         });
         co_await engine::WaitUntil(
             [&check] { return check.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        std::tie(problem, assemblyDigest) = check.get();
+        problem = check.get();
     }
     request.reset();
     if (!problem.empty()) {
@@ -885,14 +882,6 @@ engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::
         co_return;
     }
     engine::Log::Info(fmt::format("patch {}: the publisher's signature is good", version));
-    if (!assemblyDigest.empty()) {
-        try {
-            PatchSignature::TrustAssembly(HotLoadManager::localPath, HotLoadManager::dllName, assemblyDigest);
-        } catch (const std::exception& e) {
-            engine::Log::Error(fmt::format("patch {}: {}; patching stops", version, e.what()));
-            co_return;
-        }
-    }
     StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
 }
 
@@ -901,8 +890,20 @@ engine::Task Main::UnZip(std::string zipFile, std::string targetDirectory) {
     co_await engine::WaitSeconds(3);
     const auto started = std::chrono::steady_clock::now();
     // Extraction runs beside the frame loop; the task resumes when it is over.
+    // The patch's assembly, if it carries one, becomes the one the client may load
+    // (with patchPublicKey set only checked archives come this far).
     auto result = std::async(std::launch::async, [zipFile, targetDirectory] {
-        return CoolFramework::PatchArchive::Extract(zipFile, targetDirectory);
+        std::string error = CoolFramework::PatchArchive::Extract(zipFile, targetDirectory);
+        if (!error.empty())
+            return error;
+        try {
+            const std::string digest = PatchSignature::ArchiveEntryDigest(zipFile, HotLoadManager::dllName);
+            if (!digest.empty())
+                PatchSignature::TrustAssembly(targetDirectory, HotLoadManager::dllName, digest);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
     });
     co_await engine::WaitUntil(
         [&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
@@ -921,6 +922,32 @@ engine::Task Main::UnZip(std::string zipFile, std::string targetDirectory) {
     StartTask(VersionUpdateRequest(false), "VersionUpdateRequest");
 }
 
+bool Main::AssemblyIsTrusted() {
+    const std::string digest = PatchSignature::Digest(fs.data(), fs.size());
+    const std::string& root = HotLoadManager::localPath;
+    if (PatchSignature::IsTrustedAssembly(root, HotLoadManager::dllName, digest))
+        return true;
+    // A root from before the record was kept: without a publisher's key its assembly is
+    // taken as it is, once.
+    std::error_code ec;
+    if (DataManager::patchPublicKey.empty() &&
+        !fs::exists(PatchSignature::TrustRecordPath(root, HotLoadManager::dllName), ec)) {
+        try {
+            PatchSignature::TrustAssembly(root, HotLoadManager::dllName, digest);
+        } catch (const std::exception& e) {
+            engine::Log::Error(e.what());
+        }
+        return true;
+    }
+    return false;
+}
+
+engine::Task Main::CopyAgain() {
+    // After the chain that found the assembly has ended.
+    co_await engine::NextFrame();
+    StartTask(CopyFile("res"), "CopyFile");
+}
+
 void Main::HandOver() {
     SetActive(loadingUI, false);
     engine::Log::Info("资源加载完成，进入游戏！");
@@ -932,19 +959,21 @@ void Main::HandOver() {
     }
     fs.assign(std::istreambuf_iterator<char>(in), {});
     p.clear();
-    if (!DataManager::patchPublicKey.empty() &&
-        !PatchSignature::IsTrustedAssembly(HotLoadManager::localPath, HotLoadManager::dllName,
-                                           PatchSignature::Digest(fs.data(), fs.size()))) {
-        // Neither the packaged copy nor a verified patch put it there: the next start
-        // copies the packaged resources again and patches from there.
+    if (!AssemblyIsTrusted()) {
+        // Damaged, or put there by neither the packaged copy nor a patch (a verified one,
+        // with patchPublicKey set): the packaged resources are copied again and patched
+        // from there, once a run.
         std::error_code ec;
         fs::remove(HotLoadManager::localPath + "CopyResEndFile.json", ec);
         fs::remove(HotLoadManager::localPath + "EndFile", ec);
         fs.clear();
-        engine::Log::Error(
-            fmt::format("{}: not the packaged assembly nor one of a verified patch; not loaded, "
-                        "the next start copies the packaged resources again",
-                        path));
+        const bool again = !std::exchange(m_recopied, true);
+        engine::Log::Error(fmt::format("{}: not the packaged assembly nor one of a {}patch; not loaded, {}",
+                                       path, DataManager::patchPublicKey.empty() ? "" : "verified ",
+                                       again ? "the packaged resources are copied again"
+                                             : "the next start copies the packaged resources again"));
+        if (again)
+            StartTask(CopyAgain(), "CopyFile");
         return;
     }
     if (!engine::mono::Runtime::IsInitialized()) {

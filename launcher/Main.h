@@ -308,6 +308,10 @@ private:
     // Held by every task of the update chain while it runs (copy, patch check, download,
     // check, unpack): one chain at a time.
     std::weak_ptr<void> m_updateChain;
+    bool m_recopied = false; // the packaged copy was redone once this run
+    // Whether the assembly read for the hand-over (fs) is one the record lists.
+    bool AssemblyIsTrusted();
+    engine::Task CopyAgain();
     bool UpdateChainRunning() const { return !m_updateChain.expired() || _downTime > 0; }
     bool m_bound = false;
     int m_copied = 0;

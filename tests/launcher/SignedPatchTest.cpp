@@ -2,7 +2,8 @@
 // serving the same files statically: a signed patch applies; a changed archive, another
 // key's or another version's signature, a missing, empty or oversized signature are each
 // refused with the resource root unchanged; without a key patches apply as before; an
-// assembly that came from neither the packaged copy nor a verified patch is not loaded.
+// assembly that came from neither the packaged copy nor a (verified) patch, or was
+// damaged since, is not loaded.
 #include "tests/launcher/LauncherFixture.h"
 
 #include "launcher/update/PatchSignature.h"
@@ -129,6 +130,36 @@ TEST_F(SignedPatchTest, AnAssemblyFromNeitherSourceIsNotLoadedAndTheCopyIsRedone
     ASSERT_TRUE(PumpUntilLog("not the packaged assembly nor one of a verified patch; not loaded"));
     EXPECT_FALSE(fs::exists(Res() / "CopyResEndFile.json"));
     EXPECT_FALSE(LogHas("hot-fix runtime not installed"));
+}
+
+TEST_F(SignedPatchTest, ADamagedCachedAssemblyIsCopiedAgainFromThePackage) {
+    // Without a key too: the packaged copy records its assembly; one changed bit later
+    // and the start copies the package again instead of loading the damaged file.
+    fs::remove_all(root / "server");
+    fs::create_directories(root / "server");
+    const fs::path packaged = root / "packaged" / "res";
+    WriteAll(packaged / HotLoadManager::dllName, "packaged dll");
+    WriteAll(packaged / "version.json", R"({"version":"1.0.4"})");
+    WriteAll(packaged / "CopyResEndFile.json", "{}");
+    fs::remove_all(Res());
+    engine::GameObject::Create("Main")->AddComponent<Main>();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(
+        PS::IsTrustedAssembly(Res().string() + "/", HotLoadManager::dllName, PS::Digest("packaged dll", 12)));
+
+    std::string damaged = ReadAll(Res() / HotLoadManager::dllName);
+    damaged[3] ^= 1;
+    WriteAll(Res() / HotLoadManager::dllName, damaged);
+    HotLoadManager::Reset();
+    log->Clear();
+    engine::GameObject::Create("Main")->AddComponent<Main>();
+    ASSERT_TRUE(
+        PumpUntilLog("not the packaged assembly nor one of a patch; not loaded, the packaged resources "
+                     "are copied again"));
+    ASSERT_TRUE(Pump([&] { return log->Count(kHandOver) == 2; }));
+    EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "packaged dll");
+    EXPECT_EQ(log->Count(kHandOver), 2u);
+    EXPECT_FALSE(LogHas("the next start copies"));
 }
 
 // nginx on 127.0.0.1 serving the archive, its signature and a patch list that names the
