@@ -23,18 +23,18 @@
 #include "ui/DebugMessage.h"
 
 #include "PrivateXServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +44,10 @@
 #include <X11/Xutil.h>
 
 using namespace engine;
+using kestrel::test::ChildProcess;
+using kestrel::test::ExitCode;
+using kestrel::test::Output;
+using kestrel::test::RunProgram;
 
 namespace {
 
@@ -51,70 +55,21 @@ constexpr int kWidth = 360, kHeight = 640;
 
 auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
 
-// Starts a program with an argument vector (no shell), its output to /dev/null.
-pid_t Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// Runs xdotool with an argument vector (no shell) and returns its exit status.
+// Runs xdotool with an argument vector (no shell) and returns its exit status. Its own
+// output (the version line) stays out of the test log.
 int Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Its own output (the version line) stays out of the test log.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(args, {.out = Output::Null});
 }
 
 // Runs xdotool and returns what it printed ("" when it failed).
 std::string XdotoolOutput(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
+    ChildProcess xdotool(args, {.out = Output::Pipe, .err = Output::Null});
+    if (!xdotool.Started())
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::string out = xdotool.ReadAll();
+    if (ExitCode(xdotool.Wait()) != 0)
         return {};
     return out;
 }
@@ -386,8 +341,9 @@ TEST_F(UIDesktopTest, WindowShowsWhatWasDrawn) {
 TEST(UIDesktopProgramTest, GalleryOpensItsWindowAndEscapeQuits) {
     if (!GfxDevice::DisplayAvailable() || !XdotoolInstalled())
         GTEST_SKIP() << "needs a display and xdotool";
-    const pid_t pid = Spawn({KESTREL_GALLERY_EXE, "--width", "360", "--height", "640"});
-    ASSERT_GT(pid, 0);
+    ChildProcess gallery({KESTREL_GALLERY_EXE, "--width", "360", "--height", "640"},
+                         {.out = Output::Null, .err = Output::Null});
+    ASSERT_TRUE(gallery.Started()) << gallery.Error();
     // Wait for the window by its title (ASCII part: the pattern is matched bytewise).
     std::string id;
     for (int attempt = 0; attempt < 200 && id.empty(); ++attempt) {
@@ -403,15 +359,15 @@ TEST(UIDesktopProgramTest, GalleryOpensItsWindowAndEscapeQuits) {
     EXPECT_EQ(Xdotool({"mousemove", "--window", id, "5", "320", "click", "1"}), 0);
     EXPECT_EQ(Xdotool({"windowfocus", id}), 0);
     EXPECT_EQ(Xdotool({"key", "Escape"}), 0);
-    int status = -1;
-    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::optional<int> status;
+    for (int i = 0; i < 1000 && !(status = gallery.TryWait()); ++i)
         SDL_Delay(10);
-    if (kill(pid, 0) == 0 && waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    if (!status) {
+        gallery.Kill(SIGKILL);
+        gallery.Wait();
         FAIL() << "Escape did not close the gallery";
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ExitCode(*status), 0) << *status;
 }
 
 } // namespace
