@@ -22,6 +22,7 @@
 #include "engine/ui/UIToggle.h"
 #include "ui/DebugMessage.h"
 
+#include "GalleryWindowFixture.h"
 #include "PrivateXServer.h"
 #include "tests/support/ChildProcess.h"
 
@@ -78,7 +79,7 @@ bool XdotoolInstalled() {
     return Xdotool({"version"}) == 0;
 }
 
-class UIDesktopTest : public ::testing::Test {
+class UIDesktopTest : public engine::test::GalleryWindowFixture {
 protected:
     void SetUp() override {
         Log::SetStderrEnabled(false);
@@ -94,14 +95,12 @@ protected:
             GTEST_SKIP() << "no display: " << SDL_GetError();
         if (!XdotoolInstalled())
             GTEST_SKIP() << "xdotool is not installed";
-        device = GfxDevice::Create({.mode = DeviceMode::Window,
-                                    .width = kWidth,
-                                    .height = kHeight,
-                                    .title = "Kestrel desktop test",
-                                    .vsync = false,
-                                    .resizable = false});
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
-        g = gallery::BuildGallery();
+        OpenGallery({.mode = DeviceMode::Window,
+                     .width = kWidth,
+                     .height = kHeight,
+                     .title = "Kestrel desktop test",
+                     .vsync = false,
+                     .resizable = false});
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(device->Window(), &info)) << SDL_GetError();
@@ -112,21 +111,6 @@ protected:
         // Let the window map and draw once before the pointer arrives.
         for (int i = 0; i < 5; ++i)
             Frame();
-    }
-    void TearDown() override {
-        engine.reset();
-        device.reset();
-        Log::SetStderrEnabled(true);
-    }
-
-    // Pending events to the UI, one frame drawn; returns what GL drew (before the swap).
-    std::shared_ptr<Texture2D> Frame() {
-        device->PollEvents([&](const SDL_Event& e) { g.ui.uiCamera->ProcessEvent(e); });
-        engine->StepFrames(1);
-        Camera::RenderAll();
-        auto shot = device->ReadBackbuffer();
-        device->Present();
-        return shot;
     }
     // Events from another process arrive asynchronously: step frames until the UI shows
     // the effect, up to a bound that only a lost event reaches.
@@ -175,9 +159,6 @@ protected:
         return rgb;
     }
 
-    std::unique_ptr<GfxDevice> device;
-    std::unique_ptr<Engine> engine;
-    gallery::Gallery g;
     Display* xdisplay = nullptr;
     Window xwindow = 0;
     std::string windowId;
