@@ -22,7 +22,7 @@
 #pragma once
 
 #include "livevideo/LiveVideoSdk.h"
-#include "livevideo/TestPattern.h"
+#include "livevideo/LocalLiveVideoEngine.h"
 
 #include <cstdint>
 #include <deque>
@@ -34,8 +34,6 @@
 #include <vector>
 
 namespace CoolFramework {
-
-class LocalLiveVideoEngine;
 
 class LocalLiveVideoService : public LiveVideoSdk {
 public:
@@ -103,6 +101,10 @@ private:
     const Room* FindStreamRoom(const std::string& streamID, const std::string** roomID = nullptr) const;
     void EnsurePump();
     void Schedule(int pumpsAhead, std::function<void()> event);
+    // Tell the current engine, at the next pump, about a user or stream of a room it is
+    // connected to (a withdrawn stream also stops playing).
+    void ScheduleUserUpdate(const std::string& roomID, LiveUpdateType type, const LiveUser& user);
+    void ScheduleStreamUpdate(const std::string& roomID, LiveUpdateType type, const LiveStream& stream);
 
     std::map<std::string, Room> m_rooms;
     std::map<std::string, LivePlayQuality> m_quality;
@@ -118,52 +120,6 @@ private:
     std::deque<Pending> m_pending;
     struct PumpObject;
     std::unique_ptr<PumpObject> m_pumpObject;
-};
-
-// The engine the local service hands out.
-class LocalLiveVideoEngine : public LiveVideoEngine {
-public:
-    LocalLiveVideoEngine(LocalLiveVideoService& service, LiveEngineProfile profile);
-
-    void LoginRoom(const std::string& roomID, const LiveUser& user) override;
-    void LogoutRoom(const std::string& roomID) override;
-    void StartPlayingStream(const std::string& streamID) override;
-    void StopPlayingStream(const std::string& streamID) override;
-    const LiveVideoFrame* LatestFrame(const std::string& streamID) const override;
-
-    bool SignatureValid() const { return m_signatureValid; }
-    bool Destroyed() const { return m_destroyed; }
-    const LiveEngineProfile& Profile() const { return m_profile; }
-    // Rooms this engine is connected to, and the user it logged in with per room.
-    std::set<std::string> ConnectedRooms() const;
-    std::set<std::string> PlayingStreams() const;
-
-private:
-    friend class LocalLiveVideoService;
-    enum class Play { Requesting, Playing };
-    struct Player {
-        Play state = Play::Requesting;
-        LiveVideoFrame frame;
-        TestPattern pattern;
-        uint64_t pumps = 0;
-    };
-    struct Login {
-        LiveUser user;
-        bool connected = false;
-    };
-    // Called by the service at each pump for the players.
-    void ProduceFrames(int width, int height, int qualityInterval);
-    void OnStreamWithdrawn(const std::string& roomID, const std::string& streamID);
-    void MarkDestroyed();
-
-    LocalLiveVideoService& m_service;
-    LiveEngineProfile m_profile;
-    bool m_signatureValid = false;
-    bool m_destroyed = false;
-    std::map<std::string, Login> m_rooms;
-    std::map<std::string, Player> m_players;
-    // Bumped by each login and logout, so a stale "connected" never lands after a logout.
-    std::map<std::string, uint64_t> m_roomEpoch;
 };
 
 } // namespace CoolFramework

@@ -1,5 +1,6 @@
 #include "net/GameWebSocket.h"
 
+#include "engine/core/ErrorText.h"
 #include "engine/core/Log.h"
 #include "launcher/update/DataManager.h"
 
@@ -30,34 +31,8 @@ struct Detached {
     };
 };
 
-struct ErrorText {
-    std::string message;
-    std::string inner;
-    std::exception_ptr innerError;
-};
-
-ErrorText Describe(const std::exception_ptr& error) {
-    ErrorText out;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        out.message = e.what();
-        try {
-            std::rethrow_if_nested(e);
-        } catch (const std::exception& inner) {
-            out.inner = inner.what();
-            out.innerError = std::current_exception();
-        } catch (...) {
-            out.innerError = std::current_exception();
-        }
-    } catch (...) {
-        out.message = "unknown error";
-    }
-    return out;
-}
-
 // The general error raised at the end of the failure path: same message, same inner error.
-[[noreturn]] void RaiseGeneral(const ErrorText& text) {
+[[noreturn]] void RaiseGeneral(const engine::ErrorText& text) {
     if (!text.innerError)
         throw std::runtime_error(text.message);
     try {
@@ -157,7 +132,7 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
     // A replaced or destroyed connection ends quietly: its failure is not this object's.
     if (!current())
         co_return;
-    const ErrorText text = Describe(failure);
+    const engine::ErrorText text = engine::ErrorText::Of(failure);
     const std::string stack = fmt::format("   at GameWebSocket.WebSocketInit ({})", step);
     engine::Log::Error(" ------ Message：" + text.message + "，" +
                        fmt::format("InnerException：{0}，", text.inner) + "StackTrace:" + stack + " ");

@@ -76,15 +76,20 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     }
 }
 
-// "key=value,key=value"
-std::string encodeTypeDic(const TypeDic& dic) {
+// "key<mark>value<sep>key<mark>value"
+std::string encodePairs(const TypeDic& dic, char sep, char mark) {
     std::string out;
     for (const auto& [key, value] : dic) {
         if (!out.empty())
-            out += ',';
-        out += key + "=" + value;
+            out += sep;
+        out += key + mark + value;
     }
     return out;
+}
+
+// "key=value,key=value"
+std::string encodeTypeDic(const TypeDic& dic) {
+    return encodePairs(dic, ',', '=');
 }
 
 // "key=child@name|child@name,key="
@@ -95,51 +100,42 @@ std::string encodeChildTypeDic(const ChildTypeDic& dic) {
         if (!first)
             out += ',';
         first = false;
-        out += key + "=";
-        bool firstInner = true;
-        for (const auto& [childKey, value] : inner) {
-            if (!firstInner)
-                out += '|';
-            firstInner = false;
-            out += childKey + "@" + value;
-        }
+        out += key + "=" + encodePairs(inner, '|', '@');
     }
     return out;
 }
 
+// Calls onPair(key, value) for each "key<mark>value" item of text, items separated by
+// sep, in order; nothing for an empty text. An item without mark fails naming member.
+template <class OnPair>
+void decodePairs(std::string_view text, char sep, char mark, std::string_view member,
+                 const EntryReader& entry, OnPair onPair) {
+    if (text.empty())
+        return;
+    for (const auto item : split(text, sep)) {
+        const size_t at = item.find(mark);
+        if (at == std::string_view::npos)
+            throw entry.fail(fmt::format("\"{}\" entry \"{}\" has no '{}'", member, item, mark));
+        onPair(item.substr(0, at), item.substr(at + 1));
+    }
+}
+
 TypeDic decodeTypeDic(const std::string& text, const EntryReader& entry) {
     TypeDic dic;
-    if (text.empty())
-        return dic;
-    for (const auto pair : split(text, ',')) {
-        const size_t eq = pair.find('=');
-        if (eq == std::string_view::npos)
-            throw entry.fail(fmt::format("\"typeDic\" entry \"{}\" has no '='", pair));
-        dic[pair.substr(0, eq)] = std::string(pair.substr(eq + 1));
-    }
+    decodePairs(text, ',', '=', "typeDic", entry,
+                [&](std::string_view key, std::string_view value) { dic[key] = std::string(value); });
     return dic;
 }
 
 ChildTypeDic decodeChildTypeDic(const std::string& text, const EntryReader& entry) {
     ChildTypeDic dic;
-    if (text.empty())
-        return dic;
-    for (const auto item : split(text, ',')) {
-        const size_t eq = item.find('=');
-        if (eq == std::string_view::npos)
-            throw entry.fail(fmt::format("\"childTypeDic\" entry \"{}\" has no '='", item));
-        TypeDic& inner = dic[item.substr(0, eq)];
+    decodePairs(text, ',', '=', "childTypeDic", entry, [&](std::string_view key, std::string_view list) {
+        TypeDic& inner = dic[key];
         inner.clear();
-        const std::string_view list = item.substr(eq + 1);
-        if (list.empty())
-            continue;
-        for (const auto part : split(list, '|')) {
-            const size_t at = part.find('@');
-            if (at == std::string_view::npos)
-                throw entry.fail(fmt::format("\"childTypeDic\" entry \"{}\" has no '@'", part));
-            inner[part.substr(0, at)] = std::string(part.substr(at + 1));
-        }
-    }
+        decodePairs(
+            list, '|', '@', "childTypeDic", entry,
+            [&](std::string_view childKey, std::string_view value) { inner[childKey] = std::string(value); });
+    });
     return dic;
 }
 

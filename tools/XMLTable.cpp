@@ -83,24 +83,30 @@ void appendEscaped(std::string& out, const std::string& value, const std::string
     }
 }
 
+// One row per element under the file's root element, made by rowOf.
+template <class RowOf> std::vector<ItemDic> readRows(const std::string& path, RowOf rowOf) {
+    pugi::xml_document doc;
+    parse(path, doc);
+    std::vector<ItemDic> rows;
+    for (const pugi::xml_node item : doc.document_element().children())
+        if (item.type() == pugi::node_element)
+            rows.push_back(rowOf(item));
+    return rows;
+}
+
 } // namespace
 
 std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo, std::string* showKey,
                                     std::string* keyTitName) {
-    pugi::xml_document doc;
-    parse(path, doc);
-    std::vector<ItemDic> rows;
-    for (const pugi::xml_node item : doc.document_element().children()) {
-        if (item.type() != pugi::node_element)
-            continue;
+    std::vector<ItemDic> rows = readRows(path, [&](const pugi::xml_node item) {
         ItemDic row;
         row.reserve(vo.titleList.size());
         for (const TitleVO& tit : vo.titleList) {
             const pugi::xml_attribute attr = item.attribute(tit.titName.c_str());
             row[tit.titName] = attr ? attr.value() : tit.mrValue;
         }
-        rows.push_back(std::move(row));
-    }
+        return row;
+    });
     if (!rows.empty()) {
         if (showKey)
             *showKey = vo.mustTitName();
@@ -111,18 +117,12 @@ std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo
 }
 
 std::vector<ItemDic> XMLTable::readAttributes(const std::string& path) {
-    pugi::xml_document doc;
-    parse(path, doc);
-    std::vector<ItemDic> rows;
-    for (const pugi::xml_node item : doc.document_element().children()) {
-        if (item.type() != pugi::node_element)
-            continue;
+    return readRows(path, [](const pugi::xml_node item) {
         ItemDic row;
         for (const pugi::xml_attribute attr : item.attributes())
             row[attr.name()] = attr.value();
-        rows.push_back(std::move(row));
-    }
-    return rows;
+        return row;
+    });
 }
 
 std::string XMLTable::text(const std::vector<ItemDic>& rows) {

@@ -25,6 +25,7 @@
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -35,15 +36,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <signal.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -57,16 +53,10 @@ fs::path BenchRoot() {
 
 // Runs a program with an argument vector (no shell) and waits; returns its exit status.
 int RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    kestrel::test::ChildProcess program(args);
+    if (!program.Started())
         throw std::runtime_error("cannot start " + args[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kestrel::test::ExitCode(program.Wait());
 }
 
 // Random bytes in pieces whose compressibility varies, like real resources.
@@ -82,45 +72,28 @@ std::string Payload(size_t n, std::mt19937_64& rng) {
 // kestrel-patchd in its own process, so the client's memory figure is the client's alone.
 class PatchdProcess {
 public:
-    PatchdProcess(const fs::path& root, uint64_t rate) {
-        int out[2];
-        if (pipe(out) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string binary =
-            (fs::read_symlink("/proc/self/exe").parent_path() / "kestrel-patchd").string();
-        std::vector<std::string> args{binary, "--root", root.string()};
-        if (rate > 0)
-            args.insert(args.end(), {"--rate", std::to_string(rate)});
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start " + binary);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
+    PatchdProcess(const fs::path& root, uint64_t rate) : m_process(Start(root, rate)) {
+        if (!m_process.Started())
+            throw std::runtime_error(m_process.Error());
+        const std::string line = m_process.ReadLine().value_or("");
         const std::string prefix = "kestrel-patchd listening on ";
         if (line.rfind(prefix, 0) != 0)
             throw std::runtime_error("kestrel-patchd did not start: " + line);
         m_base = line.substr(prefix.size());
     }
-    ~PatchdProcess() {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
     const std::string& BaseUrl() const { return m_base; }
 
 private:
-    pid_t m_pid = 0;
+    static kestrel::test::ChildProcess Start(const fs::path& root, uint64_t rate) {
+        const std::string binary =
+            (fs::read_symlink("/proc/self/exe").parent_path() / "kestrel-patchd").string();
+        std::vector<std::string> args{binary, "--root", root.string()};
+        if (rate > 0)
+            args.insert(args.end(), {"--rate", std::to_string(rate)});
+        return kestrel::test::ChildProcess(args, {.out = kestrel::test::Output::Pipe});
+    }
+
+    kestrel::test::ChildProcess m_process;
     std::string m_base;
 };
 

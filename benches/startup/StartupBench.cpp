@@ -9,14 +9,11 @@
 // output; stopping the client afterwards is not counted.
 #include "apps/kestrel-gamed/GameServer.h"
 #include "apps/kestrel-patchd/PatchServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,8 +22,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -63,50 +58,24 @@ struct Servers {
 // Starts the client on data, returns the seconds until kInitLine appeared (negative when
 // it never did), then stops the client.
 double TimeToInit(const Servers& s, const fs::path& data) {
-    int out[2];
-    if (::pipe(out) != 0)
-        return -1;
     const std::string program = (BinDir() / "kestrel").string();
-    std::vector<std::string> args = {program,       "--settings", s.settings.string(), "--data",
-                                     data.string(), "--headless", "--frames",          "100000",
-                                     "--fps",       "240",        "--quit-on-log",     kInitLine};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
+    kestrel::test::ChildProcess client(
+        {program, "--settings", s.settings.string(), "--data", data.string(), "--headless", "--frames",
+         "100000", "--fps", "240", "--quit-on-log", kInitLine},
+        {.out = kestrel::test::Output::Pipe, .err = kestrel::test::Output::SameAsOut});
+    if (!client.Started())
         return -1;
-    }
     std::string text;
     double seconds = -1;
-    char buffer[4096];
-    for (;;) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 30000) <= 0)
-            break;
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (seconds < 0 && text.find(kInitLine) != std::string::npos)
+    while (const auto line = client.ReadLine(30)) {
+        text += *line + "\n";
+        if (seconds < 0 && line->find(kInitLine) != std::string::npos)
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    ::close(out[0]);
-    int status = 0;
     if (seconds < 0)
-        ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
+        client.Kill(SIGKILL);
+    client.Wait();
     if (seconds < 0)
         std::fprintf(stderr, "startup_bench: the client never logged \"%s\":\n%s\n", kInitLine, text.c_str());
     return seconds;

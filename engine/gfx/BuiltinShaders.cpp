@@ -1,17 +1,23 @@
 #include "engine/gfx/BuiltinShaders.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 namespace engine::builtin {
 
-// UI: vertex colour times texture, clipped to the panel rectangle with soft edges
-// (_ClipRect: x0, y0, x1, y1 in world units; _ClipSoft: softness; zero = no clip).
-const char* const kUIDefault = R"(Shader "UI/Default"
-Pass "Default"
-Tags "Queue"="Transparent"
-Blend SrcAlpha OneMinusSrcAlpha
-ZWrite Off
-ZTest Always
-Cull Off
-#vertex
+namespace {
+
+// Joins string literals at compile time, so that every built-in below stays one constant
+// text while the stages it shares are written once.
+template <size_t... N> constexpr auto Join(const char (&... parts)[N]) {
+    std::array<char, (N + ...) - sizeof...(N) + 1> out{};
+    size_t at = 0;
+    ((std::copy_n(parts, N - 1, out.begin() + at), at += N - 1), ...);
+    return out;
+}
+
+constexpr char kUIVertexText[] = R"(#vertex
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -25,7 +31,53 @@ void main() {
     v_world = a_position.xy;
     gl_Position = _MatrixVP * vec4(a_position, 1.0);
 }
-#fragment
+)";
+
+constexpr char kObjectVertexText[] = R"(#vertex
+layout(location = 0) in vec3 a_position;
+uniform mat4 _MatrixMVP;
+void main() {
+    gl_Position = _MatrixMVP * vec4(a_position, 1.0);
+}
+)";
+
+constexpr char kFullScreenVertexText[] = R"(#vertex
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = vec4(a_position.xy, 0.0, 1.0);
+}
+)";
+
+constexpr char kCopyFragmentText[] = R"(#fragment
+uniform sampler2D _MainTex;
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, v_uv);
+}
+)";
+
+} // namespace
+
+const char* const kUIVertex = kUIVertexText;
+const char* const kObjectVertex = kObjectVertexText;
+const char* const kFullScreenVertex = kFullScreenVertexText;
+const char* const kCopyFragment = kCopyFragmentText;
+
+// UI: vertex colour times texture, clipped to the panel rectangle with soft edges
+// (_ClipRect: x0, y0, x1, y1 in world units; _ClipSoft: softness; zero = no clip).
+constexpr auto kUIDefaultText = Join(R"(Shader "UI/Default"
+Pass "Default"
+Tags "Queue"="Transparent"
+Blend SrcAlpha OneMinusSrcAlpha
+ZWrite Off
+ZTest Always
+Cull Off
+)",
+                                     kUIVertexText, R"(#fragment
 uniform sampler2D _MainTex;
 uniform vec4 _ClipRect;
 uniform vec4 _ClipSoft;
@@ -43,7 +95,8 @@ void main() {
     }
     fragColor = c;
 }
-)";
+)");
+const char* const kUIDefault = kUIDefaultText.data();
 
 const char* const kSpritesDefault = R"(Shader "Sprites/Default"
 Pass "Default"
@@ -96,60 +149,39 @@ void main() {
 }
 )";
 
-const char* const kUnlitColor = R"(Shader "Unlit/Color"
+constexpr auto kUnlitColorText = Join(R"(Shader "Unlit/Color"
 Pass "Forward"
 Tags "Queue"="Geometry" "LightMode"="UniversalForward"
-#vertex
-layout(location = 0) in vec3 a_position;
-uniform mat4 _MatrixMVP;
-void main() {
-    gl_Position = _MatrixMVP * vec4(a_position, 1.0);
-}
-#fragment
+)",
+                                      kObjectVertexText, R"(#fragment
 uniform vec4 _Color;
 out vec4 fragColor;
 void main() {
     fragColor = _Color;
 }
-)";
+)");
+const char* const kUnlitColor = kUnlitColorText.data();
 
 // Full-screen copy: draws a triangle covering the target, sampling _MainTex.
-const char* const kBlit = R"(Shader "Hidden/Blit"
+constexpr auto kBlitText = Join(R"(Shader "Hidden/Blit"
 Pass "Copy"
 ZWrite Off
 ZTest Always
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-out vec2 v_uv;
-void main() {
-    v_uv = a_uv;
-    gl_Position = vec4(a_position.xy, 0.0, 1.0);
-}
-#fragment
-uniform sampler2D _MainTex;
-in vec2 v_uv;
-out vec4 fragColor;
-void main() {
-    fragColor = texture(_MainTex, v_uv);
-}
-)";
+)",
+                                kFullScreenVertexText, kCopyFragmentText);
+const char* const kBlit = kBlitText.data();
 
-const char* const kError = R"(Shader "Hidden/Error"
+constexpr auto kErrorText = Join(R"(Shader "Hidden/Error"
 Pass "Error"
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-uniform mat4 _MatrixMVP;
-void main() {
-    gl_Position = _MatrixMVP * vec4(a_position, 1.0);
-}
-#fragment
+)",
+                                 kObjectVertexText, R"(#fragment
 out vec4 fragColor;
 void main() {
     fragColor = vec4(1.0, 0.0, 1.0, 1.0);
 }
-)";
+)");
+const char* const kError = kErrorText.data();
 
 } // namespace engine::builtin

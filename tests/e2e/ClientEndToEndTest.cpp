@@ -122,7 +122,7 @@ TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsSc
     args.insert(args.end(), {"--frame-dump", dump.string()});
     ClientProcess client = StartKestrel(args, dir / "client.log");
     ASSERT_TRUE(client.WaitForLog(kEntered)) << ReadText(client.logFile);
-    ASSERT_EQ(::kill(client.pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(client.process.Pid(), SIGTERM), 0);
     const ClientRun run = client.Wait();
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_THAT(run.log, HasSubstr("(signal)"));
@@ -155,7 +155,7 @@ TEST_F(ClientTest, ADroppedGameConnectionIsReportedWithTheHotFixUidAndToken) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (dropping.Reports().empty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(client.pid, SIGTERM);
+    client.process.Kill(SIGTERM);
     const ClientRun run = client.Wait();
     dropping.Stop();
     ASSERT_EQ(run.exitCode, 0) << run.log;

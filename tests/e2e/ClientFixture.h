@@ -8,14 +8,13 @@
 
 #include "apps/kestrel-gamed/GameServer.h"
 #include "apps/kestrel-patchd/PatchServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,12 +24,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kestrel::e2e {
 
@@ -74,7 +72,7 @@ struct ClientRun {
 
 // A started kestrel process writing stdout and stderr to its log file.
 struct ClientProcess {
-    pid_t pid = -1;
+    kestrel::test::ChildProcess process;
     fs::path logFile;
     std::chrono::steady_clock::time_point start;
     std::string error; // why it could not start
@@ -93,27 +91,23 @@ struct ClientProcess {
     // Waits for the exit; kills the process after limitSeconds.
     ClientRun Wait(double limitSeconds = 120) {
         ClientRun run;
-        if (pid < 0) {
+        if (!process.Started()) {
             run.log = error;
             return run;
         }
-        int status = 0;
-        for (;;) {
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                break;
+        std::optional<int> status;
+        while (!(status = process.TryWait())) {
             if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
                 limitSeconds) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                pid = -1;
+                process.Kill(SIGKILL);
+                process.Wait();
                 run.log = ReadText(logFile) + "\n[killed after the time limit]";
                 return run;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        pid = -1;
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
         run.log = ReadText(logFile);
         return run;
     }
@@ -124,26 +118,13 @@ inline ClientProcess StartKestrel(const std::vector<std::string>& args, const fs
     const std::string program = BinaryDir() + "/bin/kestrel";
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
     fs::create_directories(logFile.parent_path());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    ClientProcess p;
-    p.logFile = logFile;
-    p.start = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&p.pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        p.pid = -1;
-        p.error = "cannot start " + program + ": " + std::strerror(rc);
-    }
-    return p;
+    const auto start = std::chrono::steady_clock::now();
+    kestrel::test::ChildProcess process(argv, {.out = kestrel::test::Output::File,
+                                               .err = kestrel::test::Output::SameAsOut,
+                                               .outFile = logFile.string()});
+    std::string error = process.Error();
+    return ClientProcess{std::move(process), logFile, start, std::move(error)};
 }
 
 // Runs build/bin/kestrel with args to its end; kills it after limitSeconds.

@@ -4,11 +4,7 @@
 
 #include "engine/net/WebRequest.h"
 #include "launcher/update/PatchArchive.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace launcher::testing {
 namespace {
@@ -87,16 +83,7 @@ TEST_F(PatchServerTest, ReportsAreKeptAsJsonLinesAndBadOnesRefused) {
 int RunPack(const std::vector<std::string>& args) {
     std::vector<std::string> all{KESTREL_PACK_BIN, "patch"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, KESTREL_PACK_BIN, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kestrel::test::RunProgram(all);
 }
 
 TEST_F(PatchServerTest, PackMakesAnArchiveTheServerListsAndTheClientCanApply) {

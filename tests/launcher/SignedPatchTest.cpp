@@ -7,12 +7,11 @@
 #include "tests/launcher/LauncherFixture.h"
 
 #include "launcher/update/PatchSignature.h"
+#include "tests/support/ChildProcess.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace launcher::testing {
@@ -192,20 +191,12 @@ http {{
 }}
 )",
                                                  dir.string(), m_port));
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const std::string conf = (dir / "nginx.conf").string();
-            const std::string errors = (dir / "error.log").string();
-            ::execlp("nginx", "nginx", "-p", dir.c_str(), "-e", errors.c_str(), "-c", conf.c_str(), nullptr);
-            ::_exit(127);
-        }
-        m_ready = WaitForPort();
-    }
-    ~NginxServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
+        m_nginx = std::make_unique<kestrel::test::ChildProcess>(
+            std::vector<std::string>{"nginx", "-p", dir.string(), "-e", (dir / "error.log").string(), "-c",
+                                     (dir / "nginx.conf").string()},
+            kestrel::test::ChildStreams{.out = kestrel::test::Output::Null,
+                                        .err = kestrel::test::Output::Null});
+        m_ready = m_nginx->Started() && WaitForPort();
     }
     bool Ready() const { return m_ready; }
     std::string Host() const { return fmt::format("127.0.0.1:{}", m_port); }
@@ -234,7 +225,7 @@ private:
             ::close(fd);
             if (up)
                 return true;
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            if (m_nginx->TryWait())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -243,7 +234,7 @@ private:
 
     fs::path m_dir;
     int m_port = 0;
-    pid_t m_pid = -1;
+    std::unique_ptr<kestrel::test::ChildProcess> m_nginx; // stopped with SIGTERM when it goes
     bool m_ready = false;
 };
 

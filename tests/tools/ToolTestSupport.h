@@ -3,14 +3,12 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace tooltest {
 
@@ -40,24 +36,10 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
 // Returns the exit status, -1 when it could not be started.
 inline int run(const std::vector<std::string>& argv, const std::string& in = {},
                const std::string& out = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!in.empty())
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    if (!out.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kestrel::test::RunProgram(
+        argv, {.in = in,
+               .out = out.empty() ? kestrel::test::Output::Inherit : kestrel::test::Output::File,
+               .outFile = out});
 }
 
 // A fresh work folder per test; the template list and the work folder point at it.

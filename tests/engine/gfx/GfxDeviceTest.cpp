@@ -2,6 +2,7 @@
 #include "GfxTestSupport.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/gfx/BuiltinShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
@@ -17,15 +18,11 @@ using engine::test::Near;
 
 namespace {
 
-const char* kArrayShader = R"(Shader "Test/Array"
+const std::string kArrayShader = std::string(R"(Shader "Test/Array"
 Pass "First"
 Tags "LightMode"="Test" "Queue"="Geometry"
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-uniform mat4 _MatrixMVP;
-void main() { gl_Position = _MatrixMVP * vec4(a_position, 1.0); }
-#fragment
+)") + builtin::kObjectVertex + R"(#fragment
 uniform float _Weights[3];
 uniform vec4 _Tints[2];
 uniform float _GlobalGain;

@@ -4,6 +4,7 @@
 
 #include "apps/kestrel-gamed/GameServer.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ErrorText.h"
 #include "tests/engine/net/WebSocketTestSupport.h"
 
 #include <boost/asio/io_context.hpp>
@@ -14,32 +15,13 @@
 
 namespace {
 
+using engine::ErrorText;
 using engine::WebSocket;
 using engine::WebSocketMessageType;
 using engine::WebSocketState;
 using kestrel::gamed::GameServer;
 using kestrel::test::StepUntil;
 using kestrel::test::TestCoroutine;
-
-struct Failure {
-    std::string message;
-    std::string inner;
-};
-
-Failure Describe(const std::exception_ptr& error) {
-    Failure out;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        out.message = e.what();
-        try {
-            std::rethrow_if_nested(e);
-        } catch (const std::exception& inner) {
-            out.inner = inner.what();
-        }
-    }
-    return out;
-}
 
 uint16_t ClosedPort() {
     boost::asio::io_context context;
@@ -213,7 +195,7 @@ TEST_P(WebSocketPeerTest, CloseLeavesAfterTheQueuedSendsAndEndsReceiving) {
     EXPECT_FALSE(sends[0]);
     EXPECT_FALSE(sends[1]);
     ASSERT_TRUE(sends[2]);
-    EXPECT_EQ(Describe(sends[2]).message, "cannot send: the WebSocket is CloseSent");
+    EXPECT_EQ(ErrorText::Of(sends[2]).message, "cannot send: the WebSocket is CloseSent");
     // Echoes that arrived before our close frame left are delivered, in order; those
     // that crossed it were dropped. Then the close.
     const std::vector<std::vector<uint8_t>> echoes = {{1}, {2, 2}};
@@ -269,7 +251,7 @@ TEST_F(WebSocketTest, ConnectFailuresNameTheirCause) {
         auto ws = NewSocket();
         const auto error = ConnectError(ws, c.url);
         ASSERT_TRUE(error) << c.url;
-        const Failure f = Describe(error);
+        const ErrorText f = ErrorText::Of(error);
         EXPECT_EQ(f.message, c.message);
         EXPECT_TRUE(f.inner.starts_with(c.innerStart)) << c.url << ": " << f.inner;
         EXPECT_EQ(ws->State(), WebSocketState::Closed);
@@ -284,7 +266,7 @@ TEST_F(WebSocketTest, SecureConnectionVerifiesTheServerCertificate) {
     ASSERT_TRUE(secure.Url().starts_with("wss://"));
 
     auto untrusting = NewSocket();
-    const Failure f = Describe(ConnectError(untrusting, secure.Url()));
+    const ErrorText f = ErrorText::Of(ConnectError(untrusting, secure.Url()));
     EXPECT_EQ(f.message, "cannot connect to " + secure.Url());
     EXPECT_TRUE(f.inner.starts_with("TLS handshake failed: certificate verify failed")) << f.inner;
 

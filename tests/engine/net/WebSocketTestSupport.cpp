@@ -8,16 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <random>
-#include <signal.h>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kestrel::test {
 
@@ -44,61 +38,6 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int rc = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    m_out = pipeFds[0];
-    if (rc != 0) {
-        close(m_out);
-        throw std::runtime_error("cannot start " + argv[0]);
-    }
-}
-
-ChildProcess::~ChildProcess() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    if (m_out >= 0)
-        close(m_out);
-}
-
-std::string ChildProcess::ReadLine(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        if (const size_t nl = m_pending.find('\n'); nl != std::string::npos) {
-            std::string line = m_pending.substr(0, nl);
-            m_pending.erase(0, nl + 1);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return {};
-        pollfd fd{m_out, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-            return {};
-        char buffer[512];
-        const ssize_t n = read(m_out, buffer, sizeof buffer);
-        if (n <= 0)
-            return {};
-        m_pending.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 std::filesystem::path SourceDir() {
     if (const char* dir = std::getenv("KESTREL_SOURCE_DIR"))
         return dir;
@@ -113,8 +52,11 @@ NodeWsServer::NodeWsServer() {
     if (!std::filesystem::exists(PeersDir() / "node_modules" / "ws"))
         throw std::runtime_error("the node ws package is missing; run scripts/bootstrap.sh");
     m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"node", (PeersDir() / "ws-server.js").string(), "--port", "0"});
-    const std::string line = m_process->ReadLine();
+        std::vector<std::string>{"node", (PeersDir() / "ws-server.js").string(), "--port", "0"},
+        ChildStreams{.out = Output::Pipe});
+    if (!m_process->Started())
+        throw std::runtime_error("cannot start node");
+    const std::string line = m_process->ReadLine().value_or("");
     if (!line.starts_with("listening "))
         throw std::runtime_error("the node ws server did not start: '" + line + "'");
     m_port = static_cast<uint16_t>(std::stoi(line.substr(10)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "tests/support/ChildProcess.h"
 
 #include <coroutine>
 #include <exception>
@@ -27,22 +28,6 @@ public:
 
 private:
     std::filesystem::path m_path;
-};
-
-// A child process with its standard output on a pipe; killed when destroyed.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    // The next line of its output; empty once it has ended or after the deadline.
-    std::string ReadLine(double seconds = 20);
-
-private:
-    int m_pid = -1;
-    int m_out = -1;
-    std::string m_pending;
 };
 
 // The node `ws` server of tests/peers/ws-server.js on a free port of 127.0.0.1.

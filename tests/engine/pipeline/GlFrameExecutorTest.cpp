@@ -2,6 +2,7 @@
 // material passes, and the temporary-target pool after the frame.
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/BuiltinShaders.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
@@ -16,17 +17,13 @@ using namespace engine;
 namespace {
 
 // Pass 0 tints its input, pass 1 adds a quarter of blue on top.
-const char* const kTintShader = R"(Shader "Test/TintThenAdd"
+const std::string kTintShader = std::string(R"(Shader "Test/TintThenAdd"
 Pass "Tint"
 ZWrite Off
 ZTest Always
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-out vec2 v_uv;
-void main() { v_uv = a_uv; gl_Position = vec4(a_position.xy, 0.0, 1.0); }
-#fragment
+)") + builtin::kFullScreenVertex +
+                                R"(#fragment
 uniform sampler2D _MainTex;
 uniform vec4 _Tint;
 in vec2 v_uv;

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/BuiltinShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Material.h"
@@ -21,38 +22,28 @@ using namespace engine;
 
 namespace {
 
-const char* const kTagged = R"(Shader "Test/Tagged"
+const std::string kTagged = std::string(R"(Shader "Test/Tagged"
 Pass "Forward"
 Tags "LightMode"="UniversalForward"
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-uniform mat4 _MatrixMVP;
-void main() { gl_Position = _MatrixMVP * vec4(a_position, 1.0); }
-#fragment
+)") + builtin::kObjectVertex +
+                            R"(#fragment
 uniform vec4 _Color;
 out vec4 fragColor;
 void main() { fragColor = _Color; }
 Pass "Cloud"
 Tags "LightMode"="MapCloud"
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-uniform mat4 _MatrixMVP;
-void main() { gl_Position = _MatrixMVP * vec4(a_position, 1.0); }
-#fragment
+)" + builtin::kObjectVertex +
+                            R"(#fragment
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-const char* const kMaskWrite = R"(Shader "Test/MaskWrite"
+const std::string kMaskWrite = std::string(R"(Shader "Test/MaskWrite"
 Pass "Mask"
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-uniform mat4 _MatrixMVP;
-void main() { gl_Position = _MatrixMVP * vec4(a_position, 1.0); }
-#fragment
+)") + builtin::kObjectVertex + R"(#fragment
 out vec4 fragColor;
 void main() { fragColor = vec4(0.5); }
 )";

@@ -8,71 +8,40 @@
 //   static auto* const xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
 #pragma once
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace engine::test {
 
 class PrivateXServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        int fds[2];
-        if (pipe(fds) != 0)
+        using kestrel::test::ChildProcess;
+        using kestrel::test::ChildStreams;
+        using kestrel::test::Output;
+        // The server writes its display number to its standard output once it accepts
+        // connections.
+        auto server = std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", "-displayfd", "1",
+                                                                              "-screen", "0", "1280x1024x24",
+                                                                              "-nolisten", "tcp", "-noreset"},
+                                                     ChildStreams{.out = Output::Pipe, .err = Output::Null});
+        if (!server->Started())
             return;
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                         "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (number.empty()) {
-            Stop();
-            return;
-        }
+        const std::string number = server->ReadLine(60).value_or("");
+        if (number.empty())
+            return; // the server is stopped as it goes
         setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_server = std::move(server);
     }
-    void TearDown() override { Stop(); }
+    void TearDown() override { m_server.reset(); }
 
 private:
-    void Stop() {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = 0;
-    }
-    pid_t m_pid = 0;
+    std::unique_ptr<kestrel::test::ChildProcess> m_server;
 };
 
 } // namespace engine::test

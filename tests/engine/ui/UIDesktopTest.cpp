@@ -22,19 +22,20 @@
 #include "engine/ui/UIToggle.h"
 #include "ui/DebugMessage.h"
 
+#include "GalleryWindowFixture.h"
 #include "PrivateXServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@
 #include <X11/Xutil.h>
 
 using namespace engine;
+using kestrel::test::ChildProcess;
+using kestrel::test::ExitCode;
+using kestrel::test::Output;
+using kestrel::test::RunProgram;
 
 namespace {
 
@@ -51,70 +56,21 @@ constexpr int kWidth = 360, kHeight = 640;
 
 auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
 
-// Starts a program with an argument vector (no shell), its output to /dev/null.
-pid_t Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// Runs xdotool with an argument vector (no shell) and returns its exit status.
+// Runs xdotool with an argument vector (no shell) and returns its exit status. Its own
+// output (the version line) stays out of the test log.
 int Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Its own output (the version line) stays out of the test log.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(args, {.out = Output::Null});
 }
 
 // Runs xdotool and returns what it printed ("" when it failed).
 std::string XdotoolOutput(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
+    ChildProcess xdotool(args, {.out = Output::Pipe, .err = Output::Null});
+    if (!xdotool.Started())
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::string out = xdotool.ReadAll();
+    if (ExitCode(xdotool.Wait()) != 0)
         return {};
     return out;
 }
@@ -123,7 +79,7 @@ bool XdotoolInstalled() {
     return Xdotool({"version"}) == 0;
 }
 
-class UIDesktopTest : public ::testing::Test {
+class UIDesktopTest : public engine::test::GalleryWindowFixture {
 protected:
     void SetUp() override {
         Log::SetStderrEnabled(false);
@@ -139,14 +95,12 @@ protected:
             GTEST_SKIP() << "no display: " << SDL_GetError();
         if (!XdotoolInstalled())
             GTEST_SKIP() << "xdotool is not installed";
-        device = GfxDevice::Create({.mode = DeviceMode::Window,
-                                    .width = kWidth,
-                                    .height = kHeight,
-                                    .title = "Kestrel desktop test",
-                                    .vsync = false,
-                                    .resizable = false});
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
-        g = gallery::BuildGallery();
+        OpenGallery({.mode = DeviceMode::Window,
+                     .width = kWidth,
+                     .height = kHeight,
+                     .title = "Kestrel desktop test",
+                     .vsync = false,
+                     .resizable = false});
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(device->Window(), &info)) << SDL_GetError();
@@ -157,21 +111,6 @@ protected:
         // Let the window map and draw once before the pointer arrives.
         for (int i = 0; i < 5; ++i)
             Frame();
-    }
-    void TearDown() override {
-        engine.reset();
-        device.reset();
-        Log::SetStderrEnabled(true);
-    }
-
-    // Pending events to the UI, one frame drawn; returns what GL drew (before the swap).
-    std::shared_ptr<Texture2D> Frame() {
-        device->PollEvents([&](const SDL_Event& e) { g.ui.uiCamera->ProcessEvent(e); });
-        engine->StepFrames(1);
-        Camera::RenderAll();
-        auto shot = device->ReadBackbuffer();
-        device->Present();
-        return shot;
     }
     // Events from another process arrive asynchronously: step frames until the UI shows
     // the effect, up to a bound that only a lost event reaches.
@@ -220,9 +159,6 @@ protected:
         return rgb;
     }
 
-    std::unique_ptr<GfxDevice> device;
-    std::unique_ptr<Engine> engine;
-    gallery::Gallery g;
     Display* xdisplay = nullptr;
     Window xwindow = 0;
     std::string windowId;
@@ -386,8 +322,9 @@ TEST_F(UIDesktopTest, WindowShowsWhatWasDrawn) {
 TEST(UIDesktopProgramTest, GalleryOpensItsWindowAndEscapeQuits) {
     if (!GfxDevice::DisplayAvailable() || !XdotoolInstalled())
         GTEST_SKIP() << "needs a display and xdotool";
-    const pid_t pid = Spawn({KESTREL_GALLERY_EXE, "--width", "360", "--height", "640"});
-    ASSERT_GT(pid, 0);
+    ChildProcess gallery({KESTREL_GALLERY_EXE, "--width", "360", "--height", "640"},
+                         {.out = Output::Null, .err = Output::Null});
+    ASSERT_TRUE(gallery.Started()) << gallery.Error();
     // Wait for the window by its title (ASCII part: the pattern is matched bytewise).
     std::string id;
     for (int attempt = 0; attempt < 200 && id.empty(); ++attempt) {
@@ -403,15 +340,15 @@ TEST(UIDesktopProgramTest, GalleryOpensItsWindowAndEscapeQuits) {
     EXPECT_EQ(Xdotool({"mousemove", "--window", id, "5", "320", "click", "1"}), 0);
     EXPECT_EQ(Xdotool({"windowfocus", id}), 0);
     EXPECT_EQ(Xdotool({"key", "Escape"}), 0);
-    int status = -1;
-    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::optional<int> status;
+    for (int i = 0; i < 1000 && !(status = gallery.TryWait()); ++i)
         SDL_Delay(10);
-    if (kill(pid, 0) == 0 && waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    if (!status) {
+        gallery.Kill(SIGKILL);
+        gallery.Wait();
         FAIL() << "Escape did not close the gallery";
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ExitCode(*status), 0) << *status;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/BuiltinShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Graphics.h"
@@ -172,19 +173,14 @@ TEST_F(UIRenderTest, ClippingPanelCutsAndPanelAlphaBlends) {
 TEST_F(UIRenderTest, WidgetMaterialReplacesTheDefaultShader) {
     Open(360, 640);
     UIRoot::Setup ui = UIRoot::Create();
-    auto gray = Shader::Parse(R"(Shader "Test/UIGray"
+    // UI/Default's vertex stage with a grey fragment stage of its own.
+    auto gray = Shader::Parse(std::string(R"(Shader "Test/UIGray"
 Pass "Default"
 Blend SrcAlpha OneMinusSrcAlpha
 ZWrite Off
 ZTest Always
 Cull Off
-#vertex
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec4 a_color;
-uniform mat4 _MatrixVP;
-out vec4 v_color;
-void main() { v_color = a_color; gl_Position = _MatrixVP * vec4(a_position, 1.0); }
-#fragment
+)") + builtin::kUIVertex + R"(#fragment
 in vec4 v_color;
 out vec4 fragColor;
 void main() { float g = dot(v_color.rgb, vec3(0.299, 0.587, 0.114)); fragColor = vec4(g, g, g, v_color.a); }

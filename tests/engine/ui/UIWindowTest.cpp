@@ -3,6 +3,7 @@
 // The suite starts its own Xvfb.
 #include "apps/kestrel-gallery/GalleryScene.h"
 
+#include "GalleryWindowFixture.h"
 #include "PrivateXServer.h"
 
 #include "engine/core/Clipboard.h"
@@ -27,30 +28,15 @@ namespace {
 
 auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
 
-class UIWindowTest : public ::testing::Test {
+class UIWindowTest : public engine::test::GalleryWindowFixture {
 protected:
     void SetUp() override {
         Log::SetStderrEnabled(false);
         if (!GfxDevice::DisplayAvailable())
             GTEST_SKIP() << "no display (run under xvfb-run)";
-        device = GfxDevice::Create({.mode = DeviceMode::Window, .width = 360, .height = 640, .vsync = false});
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
-        g = gallery::BuildGallery();
+        OpenGallery({.mode = DeviceMode::Window, .width = 360, .height = 640, .vsync = false});
     }
-    void TearDown() override {
-        engine.reset();
-        device.reset();
-        Log::SetStderrEnabled(true);
-    }
-    // Pending SDL events to the UI, then one frame drawn and read back.
-    std::shared_ptr<Texture2D> Frame() {
-        device->PollEvents([&](const SDL_Event& e) { g.ui.uiCamera->ProcessEvent(e); });
-        engine->StepFrames(1);
-        Camera::RenderAll();
-        auto shot = device->ReadBackbuffer();
-        device->Present();
-        return shot;
-    }
+
     // Window point (top-left origin) of a root-local point: half a pixel per unit here.
     static SDL_Point WindowPoint(float x, float y) {
         return {static_cast<int>(180 + x * 0.5f), static_cast<int>(320 - y * 0.5f)};
@@ -72,10 +58,6 @@ protected:
             SDL_PushEvent(&e);
         }
     }
-
-    std::unique_ptr<GfxDevice> device;
-    std::unique_ptr<Engine> engine;
-    gallery::Gallery g;
 };
 
 TEST_F(UIWindowTest, GalleryDrawsAndAnswersClicksTypingAndTheClipboard) {
