@@ -67,14 +67,13 @@ void CoolTool::WriteFile(const std::string& value, const std::string& path) {
     }
 }
 
-std::string CoolTool::GetLocalFileMD5(const std::string& path) {
+std::optional<std::string> CoolTool::FileDigest(const std::string& path, const char* algorithm) {
     std::ifstream in(path, std::ios::binary);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!in || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
-        engine::Log::Info("文件：" + path + "的md5生成失败");
-        return "";
-    }
-    std::vector<char> buffer(1 << 16);
+    const EVP_MD* md = EVP_get_digestbyname(algorithm);
+    if (!in || !ctx || !md || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1)
+        return std::nullopt;
+    std::vector<char> buffer(1 << 20);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         if (in.gcount() > 0)
@@ -82,14 +81,25 @@ std::string CoolTool::GetLocalFileMD5(const std::string& path) {
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (in.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
+    if (in.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+        return std::nullopt;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string CoolTool::GetLocalFileMD5(const std::string& path) {
+    const auto md5 = FileDigest(path, "MD5");
+    if (!md5) {
         engine::Log::Info("文件：" + path + "的md5生成失败");
         return "";
     }
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i)
-        hex += fmt::format("{:02x}", digest[i]);
-    return hex;
+    return *md5;
 }
 
 engine::Task CoolTool::GetUrlFile(std::string address,

@@ -36,6 +36,9 @@ public:
     static void WriteFile(const std::string& value, const std::string& path);
     // 32 lower-case hexadecimal digits, or "" (logged) on any failure.
     static std::string GetLocalFileMD5(const std::string& path);
+    // Lowercase hex digest of a file with an OpenSSL digest name ("MD5", "SHA256");
+    // nothing when the file cannot be read.
+    static std::optional<std::string> FileDigest(const std::string& path, const char* algorithm);
 
     // Frame-stepped GET (time-out 5000 s): callback(body, false), or (empty, true) on failure.
     static engine::Task GetUrlFile(std::string address,

@@ -1,5 +1,7 @@
 #include "launcher/update/PatchSignature.h"
 
+#include "launcher/update/CoolTool.h"
+
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -149,23 +151,10 @@ KeyPair WriteKeyPair(const std::string& privatePath, const std::string& publicPa
 }
 
 std::string ArchiveDigest(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw PatchSignatureError(fmt::format("{}: cannot be read ({})", path, std::strerror(errno)));
-    MdContext ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        throw PatchSignatureError("SHA-256 is not available");
-    std::vector<char> buffer(1 << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0)
-            EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(in.gcount()));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (in.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
-        throw PatchSignatureError(path + ": read error");
-    return Hex(digest, length);
+    const auto digest = CoolTool::FileDigest(path, "SHA256");
+    if (!digest)
+        throw PatchSignatureError(fmt::format("{}: cannot be read", path));
+    return *digest;
 }
 
 std::string Sign(const std::string& privatePem, const std::string& version, const std::string& archivePath) {
