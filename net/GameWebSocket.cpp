@@ -122,7 +122,9 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
             if (!self->recMsgHandler)
                 continue;
             step = "recMsgHandler";
-            self->recMsgHandler(std::move(bytes));
+            // A copy: the handler may replace recMsgHandler while it runs.
+            const auto handler = self->recMsgHandler;
+            handler(std::move(bytes));
             if (!current())
                 co_return;
         }

@@ -269,6 +269,20 @@ TEST_F(GameWebSocketTest, FailingMessageHandlerEndsTheConnection) {
     EXPECT_FALSE(socket->isConnect);
 }
 
+TEST_F(GameWebSocketTest, AHandlerThatReplacesItselfFinishesAndTheNextMessageGoesToTheNewOne) {
+    std::vector<std::string> seen;
+    socket->recMsgHandler = [this, &seen, big = std::string(4096, 'x')](std::vector<uint8_t> bytes) {
+        socket->recMsgHandler = [&seen](std::vector<uint8_t> b) {
+            seen.push_back("second " + std::to_string(b.size()));
+        };
+        // Still running on what it captured after its own function was replaced.
+        seen.push_back("first " + std::to_string(bytes.size()) + " " + std::to_string(big.size()));
+    };
+    Init(Url("msg:5,msg:6"));
+    ASSERT_TRUE(StepUntil(engine, [&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 5 4096", "second 6"}));
+}
+
 TEST_F(GameWebSocketTest, FailingConnectedCallbackEndsTheConnection) {
     socket->WebSocketInit(
         Url("msg:5"), [] { throw std::runtime_error("hot-fix connect handler broke"); }, nullptr);
