@@ -7,18 +7,14 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 
-#include <vector>
-
 namespace CoolFramework {
 namespace {
-// Woken consoles, the last woken at the back.
-std::vector<engine::Ref<DebugMessage>> g_woken;
+// The console that woke last; none once it is destroyed, even if an earlier one is left.
+engine::Ref<DebugMessage> g_last;
 } // namespace
 
 DebugMessage* DebugMessage::Instance() {
-    while (!g_woken.empty() && !g_woken.back())
-        g_woken.pop_back();
-    return g_woken.empty() ? nullptr : g_woken.back().Get();
+    return g_last.Get();
 }
 
 void DebugMessage::RegisterComponent() {
@@ -27,7 +23,7 @@ void DebugMessage::RegisterComponent() {
 
 void DebugMessage::Awake() {
     _stringBuilder.clear();
-    g_woken.push_back(this);
+    g_last = this;
 }
 
 void DebugMessage::Start() {
@@ -45,7 +41,8 @@ void DebugMessage::Start() {
 }
 
 void DebugMessage::OnDestroy() {
-    std::erase_if(g_woken, [this](const engine::Ref<DebugMessage>& r) { return !r || r.Get() == this; });
+    if (g_last.Get() == this)
+        g_last.Reset();
 }
 
 void DebugMessage::Print(const std::string&) {}

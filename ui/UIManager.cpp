@@ -26,8 +26,11 @@ UIManager* UIManager::Instance() {
 }
 
 void UIManager::Awake() {
-    if (!mInstance)
+    // The manager that is Instance lives across scene changes however it became so.
+    if (!mInstance) {
         mInstance = this;
+        gameObject()->DontDestroyOnLoad();
+    }
     mPanelsDictionary.clear();
     mUIRoot = engine::UIRoot::Find();
     for (engine::Transform* root : {mViewTrans.Get(), mPopTrans.Get(), mToastTrans.Get()}) {

@@ -109,9 +109,10 @@ TEST_F(MainTest, StartStepPreparesTheScreenAndRunsTheWholeChain) {
     EXPECT_FALSE(main->loadingUI.Get()->ActiveSelf());
     EXPECT_FALSE(main->videoMask.Get()->ActiveSelf());
     EXPECT_TRUE(main->matGray != nullptr);
+    // No assembly was packaged or patched: the hand-over stops at reading it.
     EXPECT_TRUE(
-        log->Contains("hot-fix runtime not installed: HotFix_Kestrel.dll read (0 bytes), hand-over stops") ||
-        LogHas("the hot-fix assembly cannot be read"));
+        log->Contains((Res() / "HotFix_Kestrel.dll").string() + ": the hot-fix assembly cannot be read"));
+    EXPECT_FALSE(LogHas("hot-fix runtime not installed"));
 }
 
 TEST_F(MainTest, HandOverPassesTheAssemblyImageToTheRuntime) {

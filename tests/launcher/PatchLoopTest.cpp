@@ -57,9 +57,7 @@ TEST_F(LauncherTest, ArchiveOf25MillionBytesComesInThreeRequestsAndIsApplied) {
     EXPECT_EQ(ListQueries(),
               (std::vector<std::string>{"?version=1.0.4&apkver=1.0.0", "?version=1.0.5&apkver=1.0.0"}));
     EXPECT_TRUE(log->Contains("Zip--BreakpointResume:获取大小25000000"));
-    EXPECT_TRUE(
-        log->Contains("hot-fix runtime not installed: HotFix_Kestrel.dll read (0 bytes), hand-over stops") ||
-        log->Contains(Res().string() + "/HotFix_Kestrel.dll: the hot-fix assembly cannot be read"));
+    EXPECT_TRUE(log->Contains(Res().string() + "/HotFix_Kestrel.dll: the hot-fix assembly cannot be read"));
 }
 
 TEST_F(LauncherTest, ResumeRecordDecidesBetweenResumeAndFreshStart) {

@@ -70,9 +70,11 @@ TEST_F(DebugMessageTest, InstanceIsTheConsoleThatWokeLast) {
     DebugMessage* second = MakeConsole("Second");
     EXPECT_EQ(DebugMessage::Instance(), second);
     Object::DestroyImmediate(second->gameObject());
-    EXPECT_EQ(DebugMessage::Instance(), first) << "the remaining console";
+    EXPECT_EQ(DebugMessage::Instance(), nullptr) << "not the earlier console: none woke after it went";
     Object::DestroyImmediate(first->gameObject());
     EXPECT_EQ(DebugMessage::Instance(), nullptr);
+    DebugMessage* third = MakeConsole("Third");
+    EXPECT_EQ(DebugMessage::Instance(), third);
 }
 
 TEST_F(DebugMessageTest, LogButtonTogglesThePanelAndClearEmptiesTheLabel) {

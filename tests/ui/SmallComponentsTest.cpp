@@ -7,8 +7,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/VideoPlayer.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIWidget.h"
 
@@ -63,28 +68,49 @@ TEST_F(SmallComponentsTest, RealIndexFollowsThePosition) {
     EXPECT_EQ(UICustomWrapContent::RealIndex({0, -150, 0}, 100, 100, 3), 6) << "floor, not truncation";
 }
 
-TEST_F(SmallComponentsTest, DragHandlerReportsEachStepWithItsData) {
-    auto* handler = GameObject::Create("Item")->AddComponent<WidgetDragHandler>();
-    GameObject* surface = GameObject::Create("Slot");
+TEST_F(SmallComponentsTest, DragHandlerReportsEachStepWithItsDataAndTheSurface) {
+    // A real drag through the UI camera: onto the slot, then into empty space.
+    Screen::SetSize(720, 1280);
+    const UIRoot::Setup ui = UIRoot::Create();
+    auto sprite = [&](const char* name, Vector3 pos, int depth) {
+        GameObject* go = GameObject::Create(name, ui.root->transform());
+        go->SetLayer(UIRoot::DefaultLayer);
+        go->transform()->SetLocalPosition(pos);
+        auto* widget = go->AddComponent<UISprite>();
+        widget->SetDimensions(100, 100);
+        widget->SetDepth(depth);
+        return go;
+    };
+    GameObject* slot = sprite("Slot", {200, 0, 0}, 0);
+    slot->AddComponent<UIEventListener>();
+    auto* handler = sprite("Item", {-200, 0, 0}, 5)->AddComponent<WidgetDragHandler>();
     std::vector<std::string> calls;
     handler->data = std::string("卡牌");
     handler->OnDragDropStartHandler = [&](const std::any& d) {
         calls.push_back("start " + std::any_cast<std::string>(d));
     };
-    handler->OnDragDropMoveHandler = [&](Vector2 delta, const std::any&) {
-        calls.push_back("move " + std::to_string(static_cast<int>(delta.x)));
+    handler->OnDragDropMoveHandler = [&](Vector2, const std::any& d) {
+        calls.push_back("move " + std::any_cast<std::string>(d));
     };
     handler->OnDragDropReleaseHandler = [&](GameObject* s, const std::any&) {
         calls.push_back("release " + (s ? s->Name() : std::string("none")));
     };
-    handler->OnDragStart();
-    handler->OnDrag({5, 0});
-    handler->OnDragEnd();
+    auto drag = [&](Vector2 from, Vector2 to) {
+        ui.uiCamera->InjectMouseDown(from);
+        ui.uiCamera->InjectMouseMove(from + (to - from) * 0.5f);
+        ui.uiCamera->InjectMouseMove(to);
+        ui.uiCamera->InjectMouseUp(to);
+    };
+    drag({160, 640}, {560, 640}); // item centre (-200, 0) onto the slot (200, 0)
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[0], "start 卡牌");
-    EXPECT_EQ(calls[1], "move 5");
-    EXPECT_EQ(calls.back().rfind("release ", 0), 0u);
-    (void)surface;
+    EXPECT_EQ(calls.front(), "start 卡牌");
+    EXPECT_EQ(calls[1], "move 卡牌");
+    EXPECT_EQ(calls.back(), "release Slot");
+    calls.clear();
+    const Vector3 at = handler->transform()->LocalPosition();
+    drag({360 + at.x, 640 + at.y}, {360 + at.x, 1140}); // nothing lies there
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "release none");
 }
 
 TEST_F(SmallComponentsTest, ShakeMovesTheCameraAndPutsItBack) {

@@ -5,6 +5,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +152,14 @@ TEST_F(UIManagerTest, ToastShowsMovesAndClosesItselfAndASecondToastChangesNothin
     EXPECT_EQ(toast->mTweenPosition->onFinished.Size(), 1u);
 }
 
+TEST_F(UIManagerTest, AManagerThatWokeFirstIsKeptAcrossSceneChanges) {
+    // Awake made it Instance before anyone asked for it.
+    SceneManager::RegisterBuilder("Elsewhere", [](Scene&) {});
+    SceneManager::LoadScene("Elsewhere");
+    EXPECT_EQ(UIManager::Instance(), manager);
+    EXPECT_TRUE(manager->OpenUI<V1>() != nullptr);
+}
+
 TEST_F(UIManagerTest, WaitCallsBackAfterTheDelay) {
     int called = 0;
     manager->Wait(2.0f, [&] { ++called; });
@@ -164,6 +178,27 @@ TEST_F(UIManagerTest, AFailedTextureDownloadGivesNoCallback) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(called);
+}
+
+TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
+    // A 3 x 2 picture as a file address: the same request and texture handler as a web one.
+    std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+    rgba[0] = 255; // top-left red
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("ui-manager-" + std::to_string(::getpid()) + ".png"))
+            .string();
+    const auto png = image::EncodePng(3, 2, rgba.data());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::shared_ptr<Texture2D> got;
+    manager->DownloadTexture("file://" + path, [&](std::shared_ptr<Texture2D> t) { got = std::move(t); });
+    for (int i = 0; i < 200 && !got; ++i) {
+        Frame(0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::filesystem::remove(path);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Width(), 3);
+    EXPECT_EQ(got->Height(), 2);
 }
 
 } // namespace
