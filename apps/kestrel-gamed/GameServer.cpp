@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,11 @@ using tcp = boost::asio::ip::tcp;
 namespace {
 
 constexpr size_t kOversize = 4 * 1024 * 1024 + 1;
+// Bounds of a script, so that no client can make the server allocate or send without end.
+constexpr size_t kMaxMessage = 16 * 1024 * 1024;
+constexpr size_t kMaxCount = 100000; // messages of a burst, frames of a message
+constexpr size_t kMaxScriptBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxDelayMs = 60000;
 
 struct Step {
     enum class Kind { Msg, Frag, Burst, Text, Header, Delay, Close, Reset, Http };
@@ -87,6 +93,9 @@ std::vector<Step> ParseScript(std::string_view script) {
         } else if (name == "burst") {
             step = {Step::Kind::Burst, ParseNumber(arg(2), item), ParseNumber(arg(1), item)};
         } else if (name == "text") {
+            // The text is everything after "text:", colons included.
+            if (parts.size() < 2)
+                throw std::invalid_argument(fmt::format("script step '{}' lacks an argument", item));
             step = {Step::Kind::Text, 0, 1, std::string(item.substr(5))};
         } else if (name == "header") {
             step = {Step::Kind::Header, 0, 1, std::string(arg(1))};
@@ -103,7 +112,27 @@ std::vector<Step> ParseScript(std::string_view script) {
         } else {
             throw std::invalid_argument(fmt::format("unknown script step '{}'", item));
         }
+        auto bound = [&](size_t value, size_t most, const char* what) {
+            if (value > most)
+                throw std::invalid_argument(
+                    fmt::format("script step '{}' asks for more than {} {}", item, most, what));
+        };
+        if (step.kind == Step::Kind::Msg || step.kind == Step::Kind::Frag || step.kind == Step::Kind::Burst)
+            bound(step.size, kMaxMessage, "bytes a message");
+        if (step.kind == Step::Kind::Frag || step.kind == Step::Kind::Burst)
+            bound(step.count, kMaxCount, step.kind == Step::Kind::Frag ? "frames" : "messages");
+        if (step.kind == Step::Kind::Delay)
+            bound(step.size, kMaxDelayMs, "milliseconds");
         steps.push_back(std::move(step));
+        size_t total = 0;
+        for (const Step& s : steps)
+            if (s.kind == Step::Kind::Msg || s.kind == Step::Kind::Frag)
+                total += s.size;
+            else if (s.kind == Step::Kind::Burst)
+                total += s.size * s.count;
+        if (total > kMaxScriptBytes)
+            throw std::invalid_argument(
+                fmt::format("script step '{}' takes the script past {} bytes", item, kMaxScriptBytes));
     }
     return steps;
 }
@@ -191,6 +220,12 @@ struct GameServer::Impl {
         }
     }
 
+    template <class Stream> static bool FromThisMachine(Stream& stream) {
+        boost::system::error_code ec;
+        const auto peer = beast::get_lowest_layer(stream).socket().remote_endpoint(ec);
+        return !ec && IsLocalPeer(peer.address().to_string());
+    }
+
     template <class Stream>
     net::awaitable<void> ServeHttp(Stream& stream, beast::flat_buffer& buffer,
                                    http::request<http::string_body> req) {
@@ -206,6 +241,11 @@ struct GameServer::Impl {
                 res.result(http::status::ok);
                 res.set(http::field::content_type, "application/json");
                 res.body() = R"({"code":0,"msg":"ok"})";
+            } else if (path == "/reports" && req.method() == http::verb::get && !FromThisMachine(stream)) {
+                // The reports carry players' data: only this machine may list them.
+                res.result(http::status::forbidden);
+                res.set(http::field::content_type, "text/plain");
+                res.body() = "kestrel-gamed: reports are listed to this machine only\n";
             } else if (path == "/reports" && req.method() == http::verb::get) {
                 std::lock_guard lock(mutex);
                 res.result(http::status::ok);
@@ -377,6 +417,14 @@ struct GameServer::Impl {
     }
 };
 
+bool IsLocalPeer(const std::string& address) {
+    boost::system::error_code ec;
+    const auto a = net::ip::make_address(address, ec);
+    if (ec)
+        return false;
+    return a.is_loopback() || (a.is_v6() && a.to_v6().is_v4_mapped() && a.to_v6().to_v4().is_loopback());
+}
+
 GameServer::GameServer(GameServerOptions options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = std::move(options);
     ParseScript(m_impl->options.script); // reject a bad default script at once
@@ -417,10 +465,14 @@ void GameServer::Stop() {
     if (!impl.running)
         return;
     impl.running = false;
-    net::post(impl.context, [&impl] {
+    // The acceptor closes on the server's own threads, and before they stop.
+    std::promise<void> closed;
+    net::post(impl.context, [&impl, &closed] {
         boost::system::error_code ignored;
         impl.acceptor.close(ignored);
+        closed.set_value();
     });
+    closed.get_future().wait();
     impl.context.stop();
     for (auto& t : impl.threads)
         t.join();

@@ -21,7 +21,10 @@
 // sets look like /dev/exception) takes the exception-report form (URL-encoded); every
 // report is kept, in field order, as one JSON line: whole in memory (Reports()), and
 // with the login token masked as "***" in the reports file and in the answer to
-// GET /reports.
+// GET /reports, which only this machine may ask (others get 403).
+//
+// A script is bounded: at most 16 MiB a message, 100,000 messages a burst or frames a
+// message, 64 MiB a script and 60 s a delay.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +68,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// Whether a peer address is this machine (loopback, also as an IPv4-mapped IPv6 address):
+// only such peers may list the reports.
+bool IsLocalPeer(const std::string& address);
 
 // Parses the URL-encoded form body; the fields keep their order.
 std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body);
