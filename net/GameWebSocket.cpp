@@ -95,12 +95,14 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
         if (!current())
             co_return;
 
+        // One buffer for the connection's life; pieces land in it where the message
+        // has got to, so a message is copied once, into what the handler gets.
         auto message = std::make_unique_for_overwrite<uint8_t[]>(kSize);
         size_t position = 0;
         for (;;) {
             step = "receive";
-            auto frame = std::make_unique_for_overwrite<uint8_t[]>(kSize);
-            const engine::WebSocketReceiveResult result = co_await client->ReceiveFrame({frame.get(), kSize});
+            const engine::WebSocketReceiveResult result =
+                co_await client->ReceiveFrame({message.get() + position, kSize - position});
             if (!current())
                 co_return;
             if (client->State() != engine::WebSocketState::Open) {
@@ -109,13 +111,13 @@ Detached GameWebSocketLoop::Run(GameWebSocket* self, std::weak_ptr<int> life, ui
                 continue;
             }
             self->netCutTime = GameWebSocket::kNetCutTime;
-            if (result.count > kSize - position)
-                throw engine::WebSocketError(
-                    fmt::format("server message longer than the {}-byte message buffer", kSize));
-            std::memcpy(message.get() + position, frame.get(), result.count);
             position += result.count;
-            if (!result.endOfMessage)
+            if (!result.endOfMessage) {
+                if (position == kSize)
+                    throw engine::WebSocketError(
+                        fmt::format("server message longer than the {}-byte message buffer", kSize));
                 continue;
+            }
             // Reset on every message end, handler or not, so messages never pile up.
             std::vector<uint8_t> bytes(message.get(), message.get() + position);
             position = 0;

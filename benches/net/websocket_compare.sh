@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs our WebSocket client (GameWebSocket) and a node `ws` client against the same
 # kestrel-gamed and prints the figures and the ratios (ours / node; below 1 = we are faster).
+# The receive cases alternate ours and node for ROUNDS rounds (default 7) and report medians.
 #   benches/net/websocket_compare.sh [build-dir]     (default: build-release)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,22 +16,23 @@ trap 'kill $gamed 2>/dev/null; rm -f "$out"' EXIT
 for _ in $(seq 100); do grep -q listening "$out" && break; sleep 0.05; done
 base=$(sed -n 's/^kestrel-gamed listening on \(ws:\/\/[^/]*\).*/\1/p' "$out")
 
-best() { # best of three runs of a command printing "elapsed_ms N"
-  local b=""
-  for _ in 1 2 3; do
-    local v; v=$("$@" | awk '/elapsed_ms/ {print $2}')
-    if [[ -z "$b" ]] || awk "BEGIN{exit !($v < $b)}"; then b=$v; fi
-  done
-  echo "$b"
-}
+# median <values...>
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+elapsed() { "$@" | awk '/elapsed_ms/ {print $2}'; }
+ROUNDS="${ROUNDS:-7}"
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 
 printf '%-28s %12s %12s %8s\n' "case" "ours" "node ws" "ratio"
 for spec in "1000:65536" "10000:100"; do
   count=${spec%%:*}; size=${spec##*:}
   url="$base/?script=burst:$count:$size"
-  ours=$(best "$BIN/websocket_compare" recv "$url" "$count")
-  node=$(best node "$PEER" recv "$url" "$count")
+  # Ours and node take turns, round by round, so a busy moment weighs on both.
+  o=(); n=()
+  for _ in $(seq "$ROUNDS"); do
+    o+=("$(elapsed "$BIN/websocket_compare" recv "$url" "$count")")
+    n+=("$(elapsed node "$PEER" recv "$url" "$count")")
+  done
+  ours=$(median "${o[@]}"); node=$(median "${n[@]}")
   printf '%-28s %10s ms %10s ms %8s\n' "receive ${count} x ${size} B" "$ours" "$node" "$(ratio "$ours" "$node")"
 done
 
