@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 using Map::AStarRoadSeeker;
@@ -193,6 +195,50 @@ TEST(AStarRoadSeekerTest, FlyingIgnoresBlockedTerrain) {
     Search walking(Grid(-1, -4, 5, 4, wall), "0_0", "4_0");
     EXPECT_EQ(walking.result, Result::Reachable);
     EXPECT_EQ(walking.route.size(), 7u);
+}
+
+} // namespace
+
+namespace {
+
+// 2,000 searches between random cells of a 60 × 40 map with random mountains and holes,
+// walking and flying, on one table: every route and result folded into one number. It
+// was recorded once; a change to how the search works inside must leave it as it is.
+uint64_t RouteDigest() {
+    std::mt19937 random(20261224);
+    std::set<std::string> mountains, missing;
+    for (int x = -30; x < 30; ++x)
+        for (int y = -20; y < 20; ++y) {
+            const int roll = static_cast<int>(random() % 100);
+            if (roll < 22)
+                mountains.insert(CellKey(x, y));
+            else if (roll < 25)
+                missing.insert(CellKey(x, y));
+        }
+    auto nodes = Grid(-30, -20, 29, 19, mountains, missing);
+    std::vector<std::string> keys;
+    for (const auto& [key, node] : *nodes)
+        keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    uint64_t digest = 1469598103934665603ull;
+    auto fold = [&digest](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    for (int i = 0; i < 2000; ++i) {
+        const std::string& from = keys[random() % keys.size()];
+        const std::string& to = keys[random() % keys.size()];
+        AStarRoadSeeker seeker(nodes);
+        std::vector<RoadNode*> route;
+        fold(static_cast<int>(seeker.SeekPath(i % 5 == 0, &nodes->at(from), &nodes->at(to), route)));
+        for (const RoadNode* node : route) {
+            fold(node->Cx);
+            fold(node->Cy);
+        }
+        fold(-1);
+    }
+    return digest;
+}
+
+TEST(AStarRoadSeekerTest, RoutesStayAsTheyWere) {
+    EXPECT_EQ(RouteDigest(), 13951892812820254704ull);
 }
 
 } // namespace
