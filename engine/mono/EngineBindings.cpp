@@ -430,6 +430,7 @@ int GetHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** resu
                            (name == "Transform" && dynamic_cast<Transform*>(c.get())) ||
                            (name == "Behaviour" && dynamic_cast<Behaviour*>(c.get()) &&
                             !dynamic_cast<ManagedPeer*>(c.get())) ||
+                           (name == "Collider2D" && dynamic_cast<Collider2D*>(c.get())) ||
                            ComponentRegistry::NameOf(*c) == name;
         if (match) {
             *result = Wrap(c.get());
