@@ -40,6 +40,12 @@ namespace HotFixTest
         void Update() { throw new InvalidOperationException("boom in Update"); }
     }
 
+    // Says so in the engine log every frame, which outlives the domain it runs in.
+    public class Chatter : Behaviour
+    {
+        void Update() { Log.Info("Chatter.Update"); }
+    }
+
     public class Ticker : Behaviour
     {
         public static int ticks;
