@@ -60,7 +60,6 @@ void BehaviourAdaptor::ReplayWakeAndEnable() {
     Forward(kOnEnable);
 }
 
-
 void BehaviourAdaptor::Forward(Notification n) {
     engine::mono::ManagedObject* target = instance.Get();
     if (!target)

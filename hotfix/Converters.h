@@ -47,16 +47,16 @@ using ClickVectorEvent = std::function<void(engine::GameObject*, engine::Vector2
 using EventDelegateCallback = std::function<void()>;                                // 6
 using TrackEntryEvent = std::function<void(const TrackEntry&)>;                     // 7
 using TrackEntryDataEvent = std::function<void(const TrackEntry&, const SkeletonEvent&)>; // 8
-using MessageComparison = std::function<int(ManagedObject*, ManagedObject*)>;       // 9
-using ScrollDragNotification = std::function<void()>;                               // 10
-using WrapContentInitializer = std::function<void(engine::GameObject*, int, int)>;  // 11
-using RecycleItemRefresh = std::function<void(engine::GameObject*, int)>;           // 12
-using VideoPlayerEvent = std::function<void(engine::VideoPlayer*)>;                 // 13
-using TweenCallback = std::function<void()>;                                        // 14
-using ObjectPredicate = std::function<bool(ManagedObject*)>;                        // 15
-using ThreadStart = std::function<void()>;                                          // 16
-using TweenFloatGetter = std::function<float()>;                                    // 17
-using TweenFloatSetter = std::function<void(float)>;                                // 18
+using MessageComparison = std::function<int(ManagedObject*, ManagedObject*)>;             // 9
+using ScrollDragNotification = std::function<void()>;                                     // 10
+using WrapContentInitializer = std::function<void(engine::GameObject*, int, int)>;        // 11
+using RecycleItemRefresh = std::function<void(engine::GameObject*, int)>;                 // 12
+using VideoPlayerEvent = std::function<void(engine::VideoPlayer*)>;                       // 13
+using TweenCallback = std::function<void()>;                                              // 14
+using ObjectPredicate = std::function<bool(ManagedObject*)>;                              // 15
+using ThreadStart = std::function<void()>;                                                // 16
+using TweenFloatGetter = std::function<float()>;                                          // 17
+using TweenFloatSetter = std::function<void(float)>;                                      // 18
 using WaitCallback = std::function<void(ManagedObject*)>; // 19: thread-pool work item
 
 ClickBoolEvent ToClickBoolEvent(ManagedObject* callback);

@@ -14,8 +14,8 @@
 #pragma once
 
 #include <exception>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class HostFailure {

@@ -118,9 +118,10 @@ bool HotFixHost::OnHotFixLoaded() {
     engine::mono::Domain* domain = engine::mono::Runtime::CurrentDomain();
     engine::mono::Method init = domain ? domain->FindStatic(kEntryType, "init", 1) : engine::mono::Method();
     if (!init) {
-        engine::Log::Error(fmt::format("启动 HotFix_Main 失败: the hot-fix assembly has no static {}.init(GameObject); "
-                                       "the game was not entered",
-                                       kEntryType));
+        engine::Log::Error(
+            fmt::format("启动 HotFix_Main 失败: the hot-fix assembly has no static {}.init(GameObject); "
+                        "the game was not entered",
+                        kEntryType));
         return false;
     }
     bool failed = false;

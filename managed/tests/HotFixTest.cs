@@ -203,6 +203,17 @@ namespace HotFixTest
         public static void Send(byte[] bytes) { Main.Instance.sendMsg(bytes); }
         public static string LoadName(string address) { var a = Main.Instance.ResLoad(address); return a == null ? "none" : a.name; }
         public static void Release() { Main.Instance.ReleaseResLoader(); }
+        // What a facade call gave: its result, or the failure it raised here.
+        public static string TryLoad(string address)
+        {
+            try { var a = Main.Instance.ResLoad(address); return a == null ? "none" : a.name; }
+            catch (Exception e) { return e.GetType().FullName + ": " + e.Message; }
+        }
+        public static string TryCreate(string address)
+        {
+            try { var go = Main.Instance.CreateGO(address, null, 0, 0, 0); return go == null ? "none" : go.name; }
+            catch (Exception e) { return e.GetType().FullName + ": " + e.Message; }
+        }
         public static void WatchPause() { Main.Instance.onApplicationPause = p => Probe.Add("pause:" + p); }
         public static string RootName() { var t = Main.Instance.CombatRoot; return t == null ? "none" : t.gameObject.name; }
         public static string CreateAt(string address, object parent)

@@ -108,7 +108,8 @@ protected:
 
 TEST_F(ContactTest, CollisionHandlersGetTheContactAndTriggerHandlersTheOtherCollider) {
     Place("Bumper", false);
-    EXPECT_EQ(Call("Calls", "DescribeCollider", {Wrap(b)}).Text(), "BoxCollider2D:False:(1.0, 1.0):(0.0, 0.0)");
+    EXPECT_EQ(Call("Calls", "DescribeCollider", {Wrap(b)}).Text(),
+              "BoxCollider2D:False:(1.0, 1.0):(0.0, 0.0)");
     Touch();
     EXPECT_EQ(Probe(), "enter:B/B/A/0.5,stay:B,exit:B");
     // The other side as a trigger.
@@ -125,8 +126,9 @@ TEST_F(ContactTest, AHandlerThatCannotTakeTheContactIsReportedOnceAndNotCalled) 
     Touch();
     EXPECT_EQ(Probe(), "");
     EXPECT_EQ(log->Texts(LogLevel::Error),
-              (std::vector<std::string>{"HotFixTest.WrongBumper.OnCollisionEnter2D takes Kestrel.Collider2D, not the "
-                                        "Kestrel.Collision2D the host delivers; not called"}));
+              (std::vector<std::string>{
+                  "HotFixTest.WrongBumper.OnCollisionEnter2D takes Kestrel.Collider2D, not the "
+                  "Kestrel.Collision2D the host delivers; not called"}));
 }
 
 TEST_F(ComponentTest, ClassWithoutUpdateCostsOneLookup) {

@@ -191,7 +191,8 @@ TEST_F(HotFixLoadTest, AnAssemblyThatCannotBeEnteredSaysSoInsteadOfReportingTheE
     // The boundary logged what init threw, before the entry's own line.
     const auto errors = log->Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("System.InvalidOperationException: no game data"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("System.InvalidOperationException: no game data"), std::string::npos)
+        << errors[0];
 }
 
 } // namespace

@@ -42,7 +42,8 @@ TEST_F(RegistrationTest, StepsRunInTheirFixedOrder) {
     }
     // The component redirections are in place: a hot-fix class lives on a scene object.
     engine::GameObject* go = engine::GameObject::Create("Holder");
-    EXPECT_EQ(engine::mono::ClassName(Call("Calls", "AddCounter", {Wrap(go)}).Object()), "HotFixTest.Counter");
+    EXPECT_EQ(engine::mono::ClassName(Call("Calls", "AddCounter", {Wrap(go)}).Object()),
+              "HotFixTest.Counter");
     EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
 }
 
@@ -58,12 +59,22 @@ TEST_F(RegistrationTest, EveryConverterPassesItsArgumentsToTheHotFixCallback) {
     const std::vector<std::pair<Run, std::string>> cases = {
         {[&](auto* c) { Converters::ToClickBoolEvent(c)(go, true); }, "0:Cell:True"},
         {[&](auto* c) { Converters::ToClickEvent(c)(go); }, "1:Cell"},
-        {[&](auto* c) { Probe("2:" + std::to_string(Converters::ToObjectComparison(c)(item(5), item(2)))); }, "2:3"},
+        {[&](auto* c) { Probe("2:" + std::to_string(Converters::ToObjectComparison(c)(item(5), item(2)))); },
+         "2:3"},
         {[&](auto* c) { Converters::ToUIAction(c)(); }, "3"},
-        {[&](auto* c) { Converters::ToCameraMoveEvent(c)({1.5f, -2}); }, "4:(1.5, -2.0)"},
-        {[&](auto* c) { Converters::ToClickVectorEvent(c)(go, {0, 3}); }, "5:Cell(0.0, 3.0)"},
+        {[&](auto* c) {
+             Converters::ToCameraMoveEvent(c)({1.5f, -2});
+         },
+         "4:(1.5, -2.0)"},
+        {[&](auto* c) {
+             Converters::ToClickVectorEvent(c)(go, {0, 3});
+         },
+         "5:Cell(0.0, 3.0)"},
         {[&](auto* c) { Converters::ToEventDelegateCallback(c)(); }, "6"},
-        {[&](auto* c) { Converters::ToTrackEntryEvent(c)({2, "attack", true, 0.75f}); }, "7:attack@2:True:0.75"},
+        {[&](auto* c) {
+             Converters::ToTrackEntryEvent(c)({2, "attack", true, 0.75f});
+         },
+         "7:attack@2:True:0.75"},
         {[&](auto* c) {
              Converters::ToTrackEntryDataEvent(c)({1, "walk", false, 0}, {"footstep", 4, 0.5f, "左", 1.25f});
          },
@@ -93,14 +104,17 @@ TEST_F(RegistrationTest, EveryConverterPassesItsArgumentsToTheHotFixCallback) {
     ASSERT_EQ(cases.size(), 20u);
     for (size_t n = 0; n < cases.size(); ++n) {
         Call("Probe", "Clear");
-        engine::mono::ManagedObject* callback = Call("ConverterCallbacks", "Make", {static_cast<int>(n)}).Object();
+        engine::mono::ManagedObject* callback =
+            Call("ConverterCallbacks", "Make", {static_cast<int>(n)}).Object();
         EXPECT_EQ(DelegateManager::SignatureOf(callback), Converters::WrappedSignature(static_cast<int>(n)));
         cases[n].first(callback);
         EXPECT_EQ(Probe(), cases[n].second) << "converter " << n;
     }
     // 7, 8 and 13 take their own types, not any object.
-    EXPECT_THROW(Converters::ToTrackEntryEvent(Call("ConverterCallbacks", "Make", {19}).Object()), InvalidCastError);
-    EXPECT_THROW(Converters::ToVideoPlayerEvent(Call("ConverterCallbacks", "Make", {19}).Object()), InvalidCastError);
+    EXPECT_THROW(Converters::ToTrackEntryEvent(Call("ConverterCallbacks", "Make", {19}).Object()),
+                 InvalidCastError);
+    EXPECT_THROW(Converters::ToVideoPlayerEvent(Call("ConverterCallbacks", "Make", {19}).Object()),
+                 InvalidCastError);
     EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
 }
 
