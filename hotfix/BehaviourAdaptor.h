@@ -1,10 +1,9 @@
-// BehaviourAdaptor: the engine component that carries one hot-fix instance (a managed
-// class deriving from Kestrel.Behaviour) and forwards the engine's notifications to
-// its same-named methods. Each method is looked up once, on the first notification of
-// its kind, and remembered — also when missing, so a class without Update costs one
-// lookup and then nothing per frame. Collision handlers receive the contact
-// (Kestrel.Collision2D), trigger handlers the other collider (Kestrel.Collider2D); a
-// handler whose parameter cannot take that is reported once and not called.
+// BehaviourAdaptor: the engine component that carries one hot-fix instance (usually a
+// managed class deriving from Kestrel.Behaviour; any hot-fix class may) and forwards the engine's
+// notifications to its same-named methods. Each method is looked up once, on the first notification of its
+// kind, and remembered — also when missing, so a class without Update costs one lookup and then nothing per
+// frame. Collision handlers receive the contact (Kestrel.Collision2D), trigger handlers the other collider
+// (Kestrel.Collider2D); a handler whose parameter cannot take that is reported once and not called.
 //
 // Hot-fix code creates these through GameObject.AddComponent<T>() (see
 // ComponentRedirections.h); host code rarely touches them directly.

@@ -7,6 +7,7 @@
 #include "engine/core/Physics2D.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeName.h"
+#include "engine/mono/Classes.h"
 #include "engine/mono/Domain.h"
 #include "engine/mono/InternalCalls.h"
 #include "engine/mono/ManagedPeer.h"
@@ -423,15 +424,27 @@ int AddHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** resu
 
 int GetHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** result) {
     const std::string name = SimpleClassName(type);
+    MonoClass* wanted = ClassOf(type);
+    Domain* d = Runtime::CurrentDomain();
+    // A host API base class (Collider2D, UITweener) finds the components whose own host
+    // API class derives from it.
+    auto derives = [&](const std::string& componentName) {
+        if (!d || componentName.empty())
+            return false;
+        MonoClass* own = d->FindClass("Kestrel." + componentName);
+        if (!own)
+            own = d->FindClass("CoolFramework." + componentName);
+        return own && IsSubclassOf(own, wanted);
+    };
     for (const auto& c : go->Components()) {
         if (!c->IsAlive())
             continue;
+        const std::string componentName = ComponentRegistry::NameOf(*c);
         const bool match = name == "Component" ||
                            (name == "Transform" && dynamic_cast<Transform*>(c.get())) ||
                            (name == "Behaviour" && dynamic_cast<Behaviour*>(c.get()) &&
                             !dynamic_cast<ManagedPeer*>(c.get())) ||
-                           (name == "Collider2D" && dynamic_cast<Collider2D*>(c.get())) ||
-                           ComponentRegistry::NameOf(*c) == name;
+                           componentName == name || (name != "Behaviour" && derives(componentName));
         if (match) {
             *result = Wrap(c.get());
             return ComponentOk;

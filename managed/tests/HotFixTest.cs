@@ -221,6 +221,13 @@ namespace HotFixTest
             var go = Main.Instance.CreateGO(address, (Transform)parent, 1, 2, 3);
             return go == null ? "none" : go.name + "@" + go.transform.position + "x" + go.transform.localScale;
         }
+        public static void WireWidgets(GameObject button, GameObject list, GameObject fade)
+        {
+            button.GetComponent<UIButton>().onClick = () => Probe.Add("button");
+            UICamera.onMouseMove = d => Probe.Add("move" + d);
+            list.GetComponent<UIWrapContent>().onInitializeItem = (go, i, real) => Probe.Add("item:" + go.name + ":" + i + ":" + real);
+            fade.GetComponent<UITweener>().onFinished = () => Probe.Add("tweened");
+        }
         public static void ListenClicks(GameObject go)
         {
             var l = UIEventListener.Get(go);

@@ -1,8 +1,14 @@
 // The registration sequence and the converters from hot-fix callbacks to host callbacks.
 #include "tests/hotfix/HotFixFixture.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/gfx/VideoPlayer.h"
+#include "engine/ui/TweenAlpha.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIComponents.h"
 #include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIWrapContent.h"
 #include "hotfix/Converters.h"
 
 #include <algorithm>
@@ -138,6 +144,27 @@ TEST_F(RegistrationTest, HotFixCodeAssignsListenerHandlersThatTheWidgetsCall) {
     listener->OnDrag({2, -1});
     EXPECT_EQ(Probe(), "clicked:StartButton,drag:StartButton(2.0, -1.0)");
     EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
+}
+
+TEST_F(RegistrationTest, HotFixHandlersReachTheWidgetsThroughTheirConverters) {
+    if (!engine::ComponentRegistry::IsRegistered("UIButton"))
+        engine::RegisterUiComponents(); // as the client does at start-up
+    Enter();
+    engine::GameObject* buttonObject = engine::GameObject::Create("OK");
+    auto* button = buttonObject->AddComponent<engine::UIButton>();
+    engine::GameObject* list = engine::GameObject::Create("List");
+    auto* wrap = list->AddComponent<engine::UIWrapContent>();
+    engine::GameObject* fade = engine::GameObject::Create("Fade");
+    auto* tween = fade->AddComponent<engine::TweenAlpha>();
+    engine::GameObject* item = engine::GameObject::Create("Item7");
+    Call("Calls", "WireWidgets", {Wrap(buttonObject), Wrap(list), Wrap(fade)});
+    ASSERT_TRUE(log->Texts(LogLevel::Error).empty()) << log->Texts(LogLevel::Error).front();
+    button->onClick();                      // converter 3
+    engine::UICamera::onMouseMove({3, -1}); // converter 4
+    wrap->onInitializeItem(item, 2, 40);    // converter 11
+    tween->onFinished();                    // converter 14
+    EXPECT_EQ(Probe(), "button,move(3.0, -1.0),item:Item7:2:40,tweened");
+    engine::UICamera::onMouseMove.Clear();
 }
 
 TEST_F(RegistrationTest, CallbackOfAnotherSignatureIsAnInvalidCastAtHandOver) {
