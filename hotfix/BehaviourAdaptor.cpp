@@ -1,9 +1,13 @@
 #include "hotfix/BehaviourAdaptor.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Physics2D.h"
 #include "engine/mono/Classes.h"
 #include "engine/mono/EngineBindings.h"
+#include "engine/mono/Methods.h"
 #include "hotfix/AdaptHelper.h"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -21,6 +25,22 @@ constexpr const char* kNames[BehaviourAdaptor::kNotificationCount] = {"Awake",
                                                                       "OnTriggerExit2D"};
 
 uint64_t g_lookups = 0;
+
+// Whether a one-parameter notification method takes what it is handed: a parameter of
+// the argument's class or one of its bases (System.Object takes anything). The runtime
+// does not check arguments of a call made from the host, so the adaptor does.
+bool Accepts(engine::mono::ManagedMethod* method, engine::mono::ManagedObject* argument) {
+    const engine::mono::SignatureTypes types = engine::mono::DescribeSignature(method);
+    if (types.parameters.size() != 1)
+        return false;
+    const std::string& wanted = types.parameters[0];
+    if (wanted == "System.Object" || !argument)
+        return true;
+    for (engine::mono::ManagedClass* k = engine::mono::ClassOf(argument); k; k = engine::mono::ParentOf(k))
+        if (engine::mono::ClassFullName(k) == wanted)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -40,7 +60,7 @@ void BehaviourAdaptor::ReplayWakeAndEnable() {
     Forward(kOnEnable);
 }
 
-void BehaviourAdaptor::Forward(Notification n, engine::Object* argument, bool hasArgument) {
+void BehaviourAdaptor::Forward(Notification n) {
     engine::mono::ManagedObject* target = instance.Get();
     if (!target)
         return;
@@ -49,22 +69,39 @@ void BehaviourAdaptor::Forward(Notification n, engine::Object* argument, bool ha
             return;
         m_woken = true;
     }
+    if (engine::mono::ManagedMethod* method = Lookup(n, target, 0))
+        engine::mono::Method(method, instance.State()).InvokeRaw(target, nullptr);
+}
+
+template <class MakeArgument> void BehaviourAdaptor::ForwardWith(Notification n, MakeArgument&& make) {
+    engine::mono::ManagedObject* target = instance.Get();
+    if (!target)
+        return;
+    engine::mono::ManagedMethod* method = Lookup(n, target, 1);
+    if (!method)
+        return;
+    engine::mono::ManagedObject* argument = make();
+    if (!Accepts(method, argument)) {
+        engine::Log::Error(fmt::format("{}.{} takes {}, not the {} the host delivers; not called",
+                                       engine::mono::ClassName(target), kNames[n],
+                                       engine::mono::DescribeSignature(method).parameters.at(0),
+                                       engine::mono::ClassName(argument)));
+        m_methods[n].method = nullptr; // said once
+        return;
+    }
+    void* args[] = {argument};
+    engine::mono::Method(method, instance.State()).InvokeRaw(target, args);
+}
+
+engine::mono::ManagedMethod* BehaviourAdaptor::Lookup(Notification n, engine::mono::ManagedObject* target,
+                                                      int paramCount) {
     CachedMethod& cached = m_methods[n];
     if (!cached.looked) {
         cached.looked = true;
         ++g_lookups;
-        cached.method =
-            AdaptHelper::FindMethod(engine::mono::ClassOf(target), kNames[n], hasArgument ? 1 : 0);
+        cached.method = AdaptHelper::FindMethod(engine::mono::ClassOf(target), kNames[n], paramCount);
     }
-    if (!cached.method)
-        return;
-    engine::mono::Method method(cached.method, instance.State());
-    if (hasArgument) {
-        void* args[] = {engine::mono::Wrap(argument)};
-        method.InvokeRaw(target, args);
-    } else {
-        method.InvokeRaw(target, nullptr);
-    }
+    return cached.method;
 }
 
 void BehaviourAdaptor::Awake() {
@@ -85,22 +122,23 @@ void BehaviourAdaptor::FixedUpdate() {
 void BehaviourAdaptor::OnDestroy() {
     Forward(kOnDestroy);
 }
-// Contacts reach managed code as the other collider.
+// A collision handler gets the contact (Kestrel.Collision2D); a trigger handler gets the
+// other collider.
 void BehaviourAdaptor::OnCollisionEnter2D(const engine::Collision2D& c) {
-    Forward(kOnCollisionEnter2D, c.collider, true);
+    ForwardWith(kOnCollisionEnter2D, [&] { return engine::mono::WrapCollision(c); });
 }
 void BehaviourAdaptor::OnCollisionStay2D(const engine::Collision2D& c) {
-    Forward(kOnCollisionStay2D, c.collider, true);
+    ForwardWith(kOnCollisionStay2D, [&] { return engine::mono::WrapCollision(c); });
 }
 void BehaviourAdaptor::OnCollisionExit2D(const engine::Collision2D& c) {
-    Forward(kOnCollisionExit2D, c.collider, true);
+    ForwardWith(kOnCollisionExit2D, [&] { return engine::mono::WrapCollision(c); });
 }
 void BehaviourAdaptor::OnTriggerEnter2D(engine::Collider2D* other) {
-    Forward(kOnTriggerEnter2D, other, true);
+    ForwardWith(kOnTriggerEnter2D, [&] { return engine::mono::Wrap(other); });
 }
 void BehaviourAdaptor::OnTriggerStay2D(engine::Collider2D* other) {
-    Forward(kOnTriggerStay2D, other, true);
+    ForwardWith(kOnTriggerStay2D, [&] { return engine::mono::Wrap(other); });
 }
 void BehaviourAdaptor::OnTriggerExit2D(engine::Collider2D* other) {
-    Forward(kOnTriggerExit2D, other, true);
+    ForwardWith(kOnTriggerExit2D, [&] { return engine::mono::Wrap(other); });
 }

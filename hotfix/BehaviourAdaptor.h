@@ -1,8 +1,9 @@
-// BehaviourAdaptor: the engine component that carries one hot-fix instance (a managed
-// class deriving from Kestrel.Behaviour) and forwards the engine's notifications to
-// its same-named methods. Each method is looked up once, on the first notification of
-// its kind, and remembered — also when missing, so a class without Update costs one
-// lookup and then nothing per frame.
+// BehaviourAdaptor: the engine component that carries one hot-fix instance (usually a
+// managed class deriving from Kestrel.Behaviour; any hot-fix class may) and forwards the engine's
+// notifications to its same-named methods. Each method is looked up once, on the first notification of its
+// kind, and remembered — also when missing, so a class without Update costs one lookup and then nothing per
+// frame. Collision handlers receive the contact (Kestrel.Collision2D), trigger handlers the other collider
+// (Kestrel.Collider2D); a handler whose parameter cannot take that is reported once and not called.
 //
 // Hot-fix code creates these through GameObject.AddComponent<T>() (see
 // ComponentRedirections.h); host code rarely touches them directly.
@@ -65,7 +66,10 @@ private:
         engine::mono::ManagedMethod* method = nullptr;
         bool looked = false;
     };
-    void Forward(Notification n, engine::Object* argument = nullptr, bool hasArgument = false);
+    void Forward(Notification n);
+    // A one-parameter notification; the argument is made only when a handler exists.
+    template <class MakeArgument> void ForwardWith(Notification n, MakeArgument&& make);
+    engine::mono::ManagedMethod* Lookup(Notification n, engine::mono::ManagedObject* target, int paramCount);
     std::array<CachedMethod, kNotificationCount> m_methods{};
     // The hot-fix wake runs once, whether the engine or the add handler delivered it.
     bool m_woken = false;

@@ -31,10 +31,6 @@ int CountGenericOverloads(engine::mono::Domain& domain, const char* name) {
     return count;
 }
 
-bool IsBehaviourClass(ManagedClass* klass, engine::mono::Domain& domain) {
-    return IsSubclassOf(klass, domain.FindClass("Kestrel.Behaviour"));
-}
-
 } // namespace
 
 int SetupAddComponentRedirection(engine::mono::Domain& domain) {
@@ -56,13 +52,17 @@ int AddComponentHandler(engine::GameObject* go, ManagedType* type, ManagedObject
     ManagedClass* klass = ClassOf(type);
     if (!domain || !domain->IsHotFixClass(klass))
         return AddHostComponent(go, type, result);
-    if (!IsBehaviourClass(klass, *domain))
-        return ComponentNotAComponentType;
+    // Any hot-fix class that can have instances lives on the object this way, behaviour
+    // or not; an interface or abstract class cannot.
+    if (!IsInstantiable(klass))
+        return ComponentCannotAdd;
     // Made without its constructor: fields start at their defaults.
     ManagedObject* instance = domain->NewObject(klass);
     auto* adaptor = go->AddComponent<BehaviourAdaptor>();
     adaptor->SetInstance(instance, domain);
-    Link(instance, adaptor->GetInstanceID());
+    // An engine-object class reaches its component through its instance id.
+    if (IsSubclassOf(klass, domain->HostObjectClass()))
+        Link(instance, adaptor->GetInstanceID());
     adaptor->ReplayWakeAndEnable();
     *result = instance;
     return ComponentOk;

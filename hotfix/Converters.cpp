@@ -1,6 +1,7 @@
 #include "hotfix/Converters.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/gfx/VideoPlayer.h"
 #include "engine/mono/Boxing.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
@@ -20,13 +21,13 @@ const std::array<std::string, 20> kSignatures = {
     "void(Kestrel.Vector2)",
     "void(Kestrel.GameObject,Kestrel.Vector2)",
     "void()",
-    "void(System.Object)",
-    "void(System.Object,System.Object)",
+    "void(Kestrel.TrackEntry)",
+    "void(Kestrel.TrackEntry,Kestrel.Event)",
     "System.Int32(Kestrel.IMessage,Kestrel.IMessage)",
     "void()",
     "void(Kestrel.GameObject,System.Int32,System.Int32)",
     "void(Kestrel.GameObject,System.Int32)",
-    "void(System.Object)",
+    "void(Kestrel.VideoPlayer)",
     "void()",
     "System.Boolean(System.Object)",
     "void()",
@@ -66,6 +67,45 @@ template <> struct Arg<engine::GameObject*> {
 template <> struct Arg<engine::Object*> {
     ManagedObject* v;
     explicit Arg(engine::Object* o) : v(engine::mono::Wrap(o)) {}
+    void* Ptr() { return v; }
+};
+
+template <> struct Arg<engine::VideoPlayer*> {
+    ManagedObject* v;
+    explicit Arg(engine::VideoPlayer* p) : v(engine::mono::Wrap(p)) {}
+    void* Ptr() { return v; }
+};
+
+// Host values without a native object are made on the managed side by the host API
+// type's own factory.
+ManagedObject* MakeManaged(const char* type, void** args, int count) {
+    engine::mono::Domain* domain = engine::mono::Runtime::CurrentDomain();
+    if (!domain)
+        return nullptr;
+    return domain->FindStatic(type, "Create", count).InvokeRaw(nullptr, args, nullptr, type);
+}
+template <> struct Arg<const TrackEntry&> {
+    ManagedObject* v;
+    explicit Arg(const TrackEntry& e) {
+        engine::mono::Domain* d = engine::mono::Runtime::CurrentDomain();
+        int index = e.trackIndex;
+        uint8_t loop = e.loop ? 1 : 0;
+        float time = e.trackTime;
+        void* args[] = {&index, d ? d->NewString(e.animation) : nullptr, &loop, &time};
+        v = MakeManaged("Kestrel.TrackEntry", args, 4);
+    }
+    void* Ptr() { return v; }
+};
+template <> struct Arg<const SkeletonEvent&> {
+    ManagedObject* v;
+    explicit Arg(const SkeletonEvent& e) {
+        engine::mono::Domain* d = engine::mono::Runtime::CurrentDomain();
+        int i = e.intValue;
+        float f = e.floatValue, time = e.time;
+        void* args[] = {d ? d->NewString(e.name) : nullptr, &i, &f, d ? d->NewString(e.stringValue) : nullptr,
+                        &time};
+        v = MakeManaged("Kestrel.Event", args, 5);
+    }
     void* Ptr() { return v; }
 };
 
@@ -137,10 +177,10 @@ EventDelegateCallback ToEventDelegateCallback(ManagedObject* c) {
     return Make<void>(c, 6);
 }
 TrackEntryEvent ToTrackEntryEvent(ManagedObject* c) {
-    return Make<void, engine::Object*>(c, 7);
+    return Make<void, const TrackEntry&>(c, 7);
 }
 TrackEntryDataEvent ToTrackEntryDataEvent(ManagedObject* c) {
-    return Make<void, engine::Object*, engine::Object*>(c, 8);
+    return Make<void, const TrackEntry&, const SkeletonEvent&>(c, 8);
 }
 MessageComparison ToMessageComparison(ManagedObject* c) {
     return Make<int, ManagedObject*, ManagedObject*>(c, 9);
@@ -155,7 +195,7 @@ RecycleItemRefresh ToRecycleItemRefresh(ManagedObject* c) {
     return Make<void, engine::GameObject*, int>(c, 12);
 }
 VideoPlayerEvent ToVideoPlayerEvent(ManagedObject* c) {
-    return Make<void, engine::Object*>(c, 13);
+    return Make<void, engine::VideoPlayer*>(c, 13);
 }
 TweenCallback ToTweenCallback(ManagedObject* c) {
     return Make<void>(c, 14);

@@ -15,11 +15,28 @@
 namespace engine {
 class Object;
 class GameObject;
+class VideoPlayer;
 } // namespace engine
 
 namespace Converters {
 
 using engine::mono::ManagedObject;
+
+// A skeletal animation's track entry and keyed event, as host code raises them; hot-fix
+// callbacks receive them as Kestrel.TrackEntry and Kestrel.Event.
+struct TrackEntry {
+    int trackIndex = 0;
+    std::string animation;
+    bool loop = false;
+    float trackTime = 0;
+};
+struct SkeletonEvent {
+    std::string name;
+    int intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+    float time = 0;
+};
 
 using ClickBoolEvent = std::function<void(engine::GameObject*, bool)>;              // 0: press, select, hover
 using ClickEvent = std::function<void(engine::GameObject*)>;                        // 1: click, double click
@@ -28,18 +45,18 @@ using UIAction = std::function<void()>;                                         
 using CameraMoveEvent = std::function<void(engine::Vector2)>;                       // 4
 using ClickVectorEvent = std::function<void(engine::GameObject*, engine::Vector2)>; // 5: drag, scroll
 using EventDelegateCallback = std::function<void()>;                                // 6
-using TrackEntryEvent = std::function<void(engine::Object*)>;                       // 7
-using TrackEntryDataEvent = std::function<void(engine::Object*, engine::Object*)>;  // 8
-using MessageComparison = std::function<int(ManagedObject*, ManagedObject*)>;       // 9
-using ScrollDragNotification = std::function<void()>;                               // 10
-using WrapContentInitializer = std::function<void(engine::GameObject*, int, int)>;  // 11
-using RecycleItemRefresh = std::function<void(engine::GameObject*, int)>;           // 12
-using VideoPlayerEvent = std::function<void(engine::Object*)>;                      // 13
-using TweenCallback = std::function<void()>;                                        // 14
-using ObjectPredicate = std::function<bool(ManagedObject*)>;                        // 15
-using ThreadStart = std::function<void()>;                                          // 16
-using TweenFloatGetter = std::function<float()>;                                    // 17
-using TweenFloatSetter = std::function<void(float)>;                                // 18
+using TrackEntryEvent = std::function<void(const TrackEntry&)>;                     // 7
+using TrackEntryDataEvent = std::function<void(const TrackEntry&, const SkeletonEvent&)>; // 8
+using MessageComparison = std::function<int(ManagedObject*, ManagedObject*)>;             // 9
+using ScrollDragNotification = std::function<void()>;                                     // 10
+using WrapContentInitializer = std::function<void(engine::GameObject*, int, int)>;        // 11
+using RecycleItemRefresh = std::function<void(engine::GameObject*, int)>;                 // 12
+using VideoPlayerEvent = std::function<void(engine::VideoPlayer*)>;                       // 13
+using TweenCallback = std::function<void()>;                                              // 14
+using ObjectPredicate = std::function<bool(ManagedObject*)>;                              // 15
+using ThreadStart = std::function<void()>;                                                // 16
+using TweenFloatGetter = std::function<float()>;                                          // 17
+using TweenFloatSetter = std::function<void(float)>;                                      // 18
 using WaitCallback = std::function<void(ManagedObject*)>; // 19: thread-pool work item
 
 ClickBoolEvent ToClickBoolEvent(ManagedObject* callback);

@@ -12,7 +12,9 @@
 #include "engine/mono/Strings.h"
 #include "hotfix/Converters.h"
 #include "hotfix/EnumeratorAdaptor.h"
+#include "hotfix/HostFailure.h"
 #include "hotfix/HotFixBehaviourAdapter.h"
+#include "hotfix/MediaBindings.h"
 #include "hotfix/NetBindings.h"
 #include "hotfix/UIBindings.h"
 
@@ -22,22 +24,18 @@ using engine::mono::ManagedBool;
 using engine::mono::ManagedObject;
 using engine::mono::ManagedString;
 
-template <class Fn> auto Guarded(const char* what, Fn&& fn) -> decltype(fn()) {
-    try {
-        return fn();
-    } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("Main.{} failed: {}", what, e.what()));
-    }
-    return decltype(fn())();
+// A failure inside a facade call reaches the calling hot-fix code unchanged
+// (Kestrel.HostFailure.Check on the managed side); nothing is logged here.
+template <class Fn> auto Guarded(Fn&& fn) -> decltype(fn()) {
+    return HostFailure::Guard(std::forward<Fn>(fn));
 }
 
 ManagedObject* Main_GetReference(ManagedString* name) {
-    return Guarded("reference",
-                   [&] { return engine::mono::Wrap(HotFixHost::Reference(engine::mono::ToUtf8(name))); });
+    return Guarded([&] { return engine::mono::Wrap(HotFixHost::Reference(engine::mono::ToUtf8(name))); });
 }
 
 ManagedObject* Main_LoadAsset(int kind, ManagedString* address) {
-    return Guarded("ResLoad", [&]() -> ManagedObject* {
+    return Guarded([&]() -> ManagedObject* {
         HotFixFacade* root = HotFixHost::Root();
         if (!root)
             return nullptr;
@@ -47,7 +45,7 @@ ManagedObject* Main_LoadAsset(int kind, ManagedString* address) {
 }
 
 void Main_ReleaseResLoader() {
-    Guarded("ReleaseResLoader", [&] {
+    Guarded([&] {
         if (HotFixFacade* root = HotFixHost::Root())
             root->ReleaseResLoader();
     });
@@ -55,7 +53,7 @@ void Main_ReleaseResLoader() {
 
 // Status 0 done, 1 not available, 2 invalid cast (the managed side throws).
 int Main_InitWebSocket(ManagedString* address, ManagedObject* connected, ManagedObject* disconnected) {
-    return Guarded("initWebSocket", [&] {
+    return Guarded([&] {
         HotFixFacade* root = HotFixHost::Root();
         if (!root)
             return 1;
@@ -75,14 +73,14 @@ int Main_InitWebSocket(ManagedString* address, ManagedObject* connected, Managed
 }
 
 ManagedBool Main_SendMsg(ManagedObject* bytes) {
-    return Guarded("sendMsg", [&] {
+    return Guarded([&] {
         HotFixFacade* root = HotFixHost::Root();
         return root && root->SendToGameServer(engine::mono::ToBytes(bytes));
     });
 }
 
 int Main_SetOnApplicationPause(ManagedObject* callback) {
-    return Guarded("onApplicationPause", [&] {
+    return Guarded([&] {
         HotFixFacade* root = HotFixHost::Root();
         if (!root)
             return 1;
@@ -98,11 +96,11 @@ int Main_SetOnApplicationPause(ManagedObject* callback) {
 }
 
 void Main_DoFrameTask(ManagedObject* task) {
-    Guarded("DoFrameTask", [&] { HotFixHost::DoFrameTask(task); });
+    Guarded([&] { HotFixHost::DoFrameTask(task); });
 }
 
 int Main_CreateGO(ManagedString* address, int parent, float x, float y, float z) {
-    return Guarded("CreateGO", [&] {
+    return Guarded([&] {
         auto* p = dynamic_cast<engine::Transform*>(engine::Object::FindByInstanceId(parent));
         engine::GameObject* go = HotFixHost::CreateGO(engine::mono::ToUtf8(address), p, {x, y, z});
         return go ? go->GetInstanceID() : 0;
@@ -110,17 +108,17 @@ int Main_CreateGO(ManagedString* address, int parent, float x, float y, float z)
 }
 
 ManagedBool Main_AddCamera(int camera) {
-    return Guarded("AddCamera", [&] {
+    return Guarded([&] {
         return HotFixHost::AddCamera(dynamic_cast<engine::Camera*>(engine::Object::FindByInstanceId(camera)));
     });
 }
 
 void Main_CopyStringToZTB(ManagedString* text) {
-    HotFixHost::CopyStringToZTB(engine::mono::ToUtf8(text));
+    Guarded([&] { HotFixHost::CopyStringToZTB(engine::mono::ToUtf8(text)); });
 }
 
 void Main_OnAnimationEvent(ManagedString* text) {
-    HotFixHost::onAnimationEventHandler(engine::mono::ToUtf8(text));
+    Guarded([&] { HotFixHost::onAnimationEventHandler(engine::mono::ToUtf8(text)); });
 }
 
 } // namespace
@@ -136,6 +134,8 @@ void HotFixHost::RegisterHostBindings() {
     engine::mono::RegisterEngineBindings();
     RegisterUIBindings();
     RegisterNetBindings();
+    RegisterMediaBindings();
+    HostFailure::RegisterBindings();
     engine::mono::Hooks().startTask = [](engine::Component* owner, ManagedObject* routine) {
         EnumeratorAdaptor::Start(owner, routine);
     };

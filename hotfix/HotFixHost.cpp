@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 namespace {
 
 struct HostState {
@@ -21,6 +23,7 @@ struct HostState {
     // Tells whether root still exists.
     engine::Ref<engine::Component> rootComponent;
     HotFixHost::Fetch fetch;
+    std::function<bool()> debuggerAttached;
 };
 
 HostState& State() {
@@ -108,16 +111,39 @@ void HotFixHost::LoadAndEnter(engine::mono::Domain& domain, const engine::mono::
     OnHotFixLoaded();
 }
 
-void HotFixHost::OnHotFixLoaded() {
+bool HotFixHost::OnHotFixLoaded() {
     engine::Log::Info("启动 HotFix_Main");
     if (HotFixFacade* root = Root())
         root->OnEntering();
-    CallEntry("init", {engine::mono::Wrap(MainObject())});
+    engine::mono::Domain* domain = engine::mono::Runtime::CurrentDomain();
+    engine::mono::Method init = domain ? domain->FindStatic(kEntryType, "init", 1) : engine::mono::Method();
+    if (!init) {
+        engine::Log::Error(
+            fmt::format("启动 HotFix_Main 失败: the hot-fix assembly has no static {}.init(GameObject); "
+                        "the game was not entered",
+                        kEntryType));
+        return false;
+    }
+    bool failed = false;
+    init.Invoke(nullptr, {engine::mono::Wrap(MainObject())}, &failed);
+    if (failed) {
+        // The exception itself was logged with its stack at the boundary.
+        engine::Log::Error(fmt::format("启动 HotFix_Main 失败: {}.init threw", kEntryType));
+        return false;
+    }
     engine::Log::Info("启动 HotFix_Main 完成");
+    return true;
+}
+
+void HotFixHost::SetDebuggerProbe(std::function<bool()> attached) {
+    State().debuggerAttached = std::move(attached);
 }
 
 engine::Task HotFixHost::WaitForDebug() {
-    co_await engine::WaitUntil([] { return engine::mono::Runtime::DebuggerAttached(); });
+    co_await engine::WaitUntil([] {
+        const auto& probe = State().debuggerAttached;
+        return probe ? probe() : engine::mono::Runtime::DebuggerAttached();
+    });
     co_await engine::WaitSeconds(1);
     OnHotFixLoaded();
 }

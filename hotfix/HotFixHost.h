@@ -71,10 +71,14 @@ public:
     static void LoadAndEnter(engine::mono::Domain& domain, const engine::mono::Bytes& dll,
                              const engine::mono::Bytes& pdb);
     // The hot-fix entry: the root's preparation (warm-up, connection), then "init" with
-    // the root's scene object.
-    static void OnHotFixLoaded();
+    // the root's scene object. False, with an error line, when the assembly has no
+    // "init" or it threw: the game was not entered.
+    static bool OnHotFixLoaded();
     // Frame-stepped: waits until a debugger is attached, then 1 second, then enters.
     static engine::Task WaitForDebug();
+    // Replaces the "is a debugger attached" question WaitForDebug asks each frame (tests;
+    // nullptr: the runtime's answer).
+    static void SetDebuggerProbe(std::function<bool()> attached);
 
     // Forwarders into HotFix_Main; missing methods do nothing.
     static void recMsgHandler(const engine::mono::Bytes& message);

@@ -32,16 +32,17 @@ void Converter(int n) {
     Step("converter " + std::to_string(n));
 }
 
-// Type names as the runtime spells them in signatures.
+// Type names as the runtime spells them in signatures (generic instances without their
+// arity: "System.Collections.Generic.List<System.Object>").
 const std::string kGo = "Kestrel.GameObject", kV2 = "Kestrel.Vector2", kV3 = "Kestrel.Vector3",
                   kObj = "System.Object", kMsg = "Kestrel.IMessage", kInt = "System.Int32",
                   kBool = "System.Boolean", kText = "System.String", kFloat = "System.Single",
                   kChar = "System.Char";
 std::string Pair(const std::string& k, const std::string& v) {
-    return "System.Collections.Generic.KeyValuePair`2<" + k + ", " + v + ">";
+    return "System.Collections.Generic.KeyValuePair<" + k + "," + v + ">";
 }
 std::string List(const std::string& t) {
-    return "System.Collections.Generic.List`1<" + t + ">";
+    return "System.Collections.Generic.List<" + t + ">";
 }
 
 } // namespace
@@ -138,7 +139,7 @@ void InitializeInterpreter::Run(engine::mono::Domain& domain) {
                                     List(kObj),
                                     std::string("System.Action"),
                                     List(kV2),
-                                    std::string("Kestrel.RepeatedField`1<" + kMsg + ">"),
+                                    std::string("Kestrel.RepeatedField<" + kMsg + ">"),
                                     std::string("Kestrel.TrackEntry,Kestrel.Event"),
                                     kGo + "," + kV2,
                                     std::string("System.Byte[]," + kBool),

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/mono/InternalCalls.h"
 #include "engine/mono/Strings.h"
+#include "hotfix/HostFailure.h"
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
 
@@ -130,6 +131,19 @@ ManagedString* Hot_GetRecord(int which) {
     }
 }
 
+// Hot-fix code's manifest record as JSON; a text that is not a manifest fails the call
+// (HostFailure) and leaves the record as it was.
+void Hot_SetRecord(int which, ManagedString* json) {
+    HostFailure::Guard([&] {
+        CoolFramework::Manifest* record = which == 0   ? &CoolFramework::HotLoadManager::localManifest
+                                          : which == 1 ? &CoolFramework::HotLoadManager::urlManifest
+                                                       : nullptr;
+        if (!record)
+            throw std::invalid_argument(fmt::format("HotLoadManager: no manifest record {}", which));
+        *record = CoolFramework::Manifest::FromJson(ToUtf8(json));
+    });
+}
+
 ManagedBool Hot_IsLoadHot(ManagedString* urlVer, ManagedString* localVer) {
     try {
         return CoolFramework::HotLoadManager::IsLoadHot(ToUtf8(urlVer), ToUtf8(localVer));
@@ -150,6 +164,7 @@ void RegisterLauncherBindings() {
         {"DataManager::Internal_ResetLiveData", &Data_ResetLiveData},
         {"HotLoadManager::Internal_GetText", &Hot_GetText},
         {"HotLoadManager::Internal_GetRecord", &Hot_GetRecord},
+        {"HotLoadManager::Internal_SetRecord", &Hot_SetRecord},
         {"HotLoadManager::Internal_IsLoadHot", &Hot_IsLoadHot},
     });
 }

@@ -15,6 +15,7 @@
 #include "engine/mono/Runtime.h"
 #include "engine/mono/Strings.h"
 #include "engine/net/WebSocket.h"
+#include "hotfix/HostFailure.h"
 #include "hotfix/HotFixHost.h"
 #include "map/AStarRoadSeeker.h"
 #include "net/GameWebSocket.h"
@@ -80,21 +81,20 @@ int Loader_Create() {
     return LoaderTable().Add(std::make_shared<CoolFramework::ResLoader>());
 }
 
-// The asset's wrapper, or the loader's failure as text (the managed side throws it).
+// The asset's wrapper (null for a resource that does not exist); the loader's failure
+// reaches the managed loader through HostFailure.
 ManagedObject* Loader_Load(int handle, ManagedString* kind, ManagedString* name) {
-    CoolFramework::ResLoader* loader = FindLoader(handle);
-    if (!loader)
-        return engine::mono::AsObject(Text("ResLoader: the loader has been released"));
-    try {
+    return HostFailure::Guard([&]() -> ManagedObject* {
+        CoolFramework::ResLoader* loader = FindLoader(handle);
+        if (!loader)
+            throw std::runtime_error("ResLoader: the loader has been released");
         const std::string address = ToUtf8(name);
         const engine::AssetType type = KindNamed(ToUtf8(kind));
         // A built-in address is loaded as it is; a slash path is mapped to bundle and asset.
         if (address.starts_with("resources://"))
             return engine::mono::Wrap(loader->DoLoadSync(address, {}, type));
         return engine::mono::Wrap(loader->Load(address, type));
-    } catch (const std::exception& e) {
-        return engine::mono::AsObject(Text(e.what()));
-    }
+    });
 }
 
 void Loader_ReleaseAll(int handle) {

@@ -7,7 +7,11 @@
 #include "engine/core/Log.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/InternalCalls.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
 #include "engine/ui/UIEventListener.h"
+#include "engine/ui/UITweener.h"
+#include "engine/ui/UIWrapContent.h"
 #include "hotfix/Converters.h"
 
 namespace {
@@ -60,11 +64,46 @@ ManagedBool Listener_SetHandler(int id, int which, ManagedObject* handler) {
     return true;
 }
 
+template <class T> T* Find(int id) {
+    return dynamic_cast<T*>(engine::Object::FindByInstanceId(id));
+}
+
+// Kestrel.WidgetHandlers: which 0 button click, 1 UI camera move (static), 2 wrap-content
+// item initialiser, 3 tween completion.
+ManagedBool Widget_SetHandler(int id, int which, ManagedObject* handler) {
+    try {
+        switch (which) {
+        case 0:
+            if (auto* button = Find<engine::UIButton>(id))
+                button->onClick = handler ? Converters::ToUIAction(handler) : nullptr;
+            break;
+        case 1:
+            engine::UICamera::onMouseMove = handler ? Converters::ToCameraMoveEvent(handler) : nullptr;
+            break;
+        case 2:
+            if (auto* wrap = Find<engine::UIWrapContent>(id))
+                wrap->onInitializeItem = handler ? Converters::ToWrapContentInitializer(handler) : nullptr;
+            break;
+        case 3:
+            if (auto* tween = Find<engine::UITweener>(id))
+                tween->onFinished = handler ? Converters::ToTweenCallback(handler) : nullptr;
+            break;
+        default:
+            break;
+        }
+    } catch (const InvalidCastError& e) {
+        engine::Log::Error(fmt::format("widget handler: {}", e.what()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void RegisterUIBindings() {
     engine::mono::RegisterInternalCalls({
         {"Kestrel.UIEventListener::Internal_Get", &Listener_Get},
         {"Kestrel.UIEventListener::Internal_SetHandler", &Listener_SetHandler},
+        {"Kestrel.WidgetHandlers::Internal_Set", &Widget_SetHandler},
     });
 }

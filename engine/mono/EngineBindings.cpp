@@ -4,8 +4,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Physics2D.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeName.h"
+#include "engine/mono/Classes.h"
 #include "engine/mono/Domain.h"
 #include "engine/mono/InternalCalls.h"
 #include "engine/mono/ManagedPeer.h"
@@ -270,11 +272,45 @@ int Time_FrameCount() {
     return Engine::Current() ? static_cast<int>(Engine::Current()->FrameCount()) : 0;
 }
 
+// Kestrel.Collider2D / BoxCollider2D --------------------------------------------------
+
+MonoBoolean Collider_GetTrigger(int id) {
+    auto* c = Find<Collider2D>(id);
+    return c && c->IsTrigger();
+}
+void Collider_SetTrigger(int id, MonoBoolean value) {
+    if (auto* c = Find<Collider2D>(id))
+        c->SetTrigger(value != 0);
+}
+// which: 0 offset, 1 size.
+void Box_Get(int id, int which, Vector2* out) {
+    auto* box = Find<BoxCollider2D>(id);
+    *out = !box ? Vector2{} : which == 0 ? box->Offset() : box->Size();
+}
+void Box_Set(int id, int which, const Vector2* value) {
+    auto* box = Find<BoxCollider2D>(id);
+    if (!box)
+        return;
+    if (which == 0)
+        box->SetOffset(*value);
+    else
+        box->SetSize(*value);
+}
+
 } // namespace
 
 EngineHooks& Hooks() {
     static EngineHooks hooks;
     return hooks;
+}
+
+MonoObject* WrapCollision(const Collision2D& contact) {
+    Domain* d = Runtime::CurrentDomain();
+    if (!d)
+        return nullptr;
+    Method create = d->FindStatic("Kestrel.Collision2D", "Create", 3);
+    void* args[] = {Wrap(contact.gameObject), Wrap(contact.collider), Wrap(contact.otherCollider)};
+    return create.InvokeRaw(nullptr, args, nullptr, "Kestrel.Collision2D.Create");
 }
 
 void RegisterEngineBindings() {
@@ -310,6 +346,10 @@ void RegisterEngineBindings() {
         {"Kestrel.Transform::Internal_ChildCount", &Transform_ChildCount},
         {"Kestrel.Transform::Internal_GetChild", &Transform_GetChild},
         {"Kestrel.Transform::Internal_Find", &Transform_Find},
+        {"Kestrel.Collider2D::Internal_GetTrigger", &Collider_GetTrigger},
+        {"Kestrel.Collider2D::Internal_SetTrigger", &Collider_SetTrigger},
+        {"Kestrel.BoxCollider2D::Internal_GetBox", &Box_Get},
+        {"Kestrel.BoxCollider2D::Internal_SetBox", &Box_Set},
         {"Kestrel.Log::Internal_Write", &Log_Write},
         {"Kestrel.Time::Internal_DeltaTime", &Time_DeltaTime},
         {"Kestrel.Time::Internal_Time", &Time_Time},
@@ -384,14 +424,27 @@ int AddHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** resu
 
 int GetHostComponent(GameObject* go, MonoReflectionType* type, MonoObject** result) {
     const std::string name = SimpleClassName(type);
+    MonoClass* wanted = ClassOf(type);
+    Domain* d = Runtime::CurrentDomain();
+    // A host API base class (Collider2D, UITweener) finds the components whose own host
+    // API class derives from it.
+    auto derives = [&](const std::string& componentName) {
+        if (!d || componentName.empty())
+            return false;
+        MonoClass* own = d->FindClass("Kestrel." + componentName);
+        if (!own)
+            own = d->FindClass("CoolFramework." + componentName);
+        return own && IsSubclassOf(own, wanted);
+    };
     for (const auto& c : go->Components()) {
         if (!c->IsAlive())
             continue;
+        const std::string componentName = ComponentRegistry::NameOf(*c);
         const bool match = name == "Component" ||
                            (name == "Transform" && dynamic_cast<Transform*>(c.get())) ||
                            (name == "Behaviour" && dynamic_cast<Behaviour*>(c.get()) &&
                             !dynamic_cast<ManagedPeer*>(c.get())) ||
-                           ComponentRegistry::NameOf(*c) == name;
+                           componentName == name || (name != "Behaviour" && derives(componentName));
         if (match) {
             *result = Wrap(c.get());
             return ComponentOk;

@@ -14,6 +14,7 @@ namespace engine {
 class Object;
 class GameObject;
 class Component;
+struct Collision2D;
 } // namespace engine
 
 namespace engine::mono {
@@ -49,6 +50,9 @@ MonoObject* Wrap(Object* object);
 // has been destroyed).
 Object* Unwrap(MonoObject* wrapper);
 int InstanceIdOf(MonoObject* wrapper);
+// A managed Kestrel.Collision2D for one contact (the other object and collider, and
+// the receiver's collider), in the current domain; nullptr without one.
+MonoObject* WrapCollision(const Collision2D& contact);
 // Makes a managed object (a hot-fix instance) the wrapper of the native object id.
 void Link(MonoObject* instance, int instanceId);
 

@@ -39,7 +39,7 @@ std::string MethodName(MonoMethod* method);
 std::string MethodFullName(MonoMethod* method);
 
 // The types of a signature as the runtime names them ("System.Void", "System.Int32",
-// "System.Collections.Generic.List`1<System.Object>").
+// "System.Collections.Generic.List<System.Object>").
 struct SignatureTypes {
     std::string returnType;
     std::vector<std::string> parameters;

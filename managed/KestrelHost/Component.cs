@@ -11,7 +11,7 @@ namespace Kestrel
     {
         public GameObject gameObject { get { return WrapAs<GameObject>(Internal_GetGameObject(m_id), KindGameObject); } }
         public Transform transform { get { var go = gameObject; return go == null ? null : go.transform; } }
-        public T GetComponent<T>() where T : Component { var go = gameObject; return go == null ? null : go.GetComponent<T>(); }
+        public T GetComponent<T>() where T : class { var go = gameObject; return go == null ? null : go.GetComponent<T>(); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetGameObject(int id);
     }

@@ -1,5 +1,5 @@
 // Scene objects. AddComponent<T>/GetComponent<T> go through host handlers that also
-// accept hot-fix classes deriving from Behaviour.
+// accept hot-fix classes.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -18,23 +18,28 @@ namespace Kestrel
         public string tag { get { return Internal_GetTag(Check()); } set { Internal_SetTag(Check(), value); } }
         public int layer { get { return Internal_GetLayer(Check()); } set { Internal_SetLayer(Check(), value); } }
 
-        public T AddComponent<T>() where T : Component { return (T)AddComponent(typeof(T)); }
-        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        // T is a host component type or any hot-fix class: a hot-fix instance lives on
+        // the object through the host's behaviour adaptor and is what these return.
+        public T AddComponent<T>() where T : class { return (T)Add(typeof(T)); }
+        public T GetComponent<T>() where T : class { return Get(typeof(T)) as T; }
 
-        public Component AddComponent(Type type)
+        public Component AddComponent(Type type) { return Add(type) as Component; }
+        public Component GetComponent(Type type) { return Get(type) as Component; }
+
+        object Add(Type type)
         {
             object result;
             int status = Internal_AddComponent(this, type, out result);
             ThrowOnStatus(status, type);
-            return (Component)result;
+            return result;
         }
 
-        public Component GetComponent(Type type)
+        object Get(Type type)
         {
             object result;
             int status = Internal_GetComponent(this, type, out result);
             ThrowOnStatus(status, type);
-            return result as Component;
+            return result;
         }
 
         public static GameObject Find(string name) { return WrapAs<GameObject>(Internal_Find(name), KindGameObject); }

@@ -12,14 +12,14 @@ public sealed class Main
     public static Main instance { get { return Instance; } }
 
     // Scene references of Main.
-    public GameObject gameObject { get { return Internal_GetReference("gameObject") as GameObject; } }
-    public Transform CombatRoot { get { return Internal_GetReference("CombatRoot") as Transform; } }
-    public Transform ObjectPool { get { return Internal_GetReference("ObjectPool") as Transform; } }
-    public Transform GlobalVolume { get { return Internal_GetReference("GlobalVolume") as Transform; } }
-    public Camera combatCamera { get { return Internal_GetReference("combatCamera") as Camera; } }
-    public Asset matGray { get { return Internal_GetReference("matGray") as Asset; } }
-    public GameObject startBack { get { return Internal_GetReference("startBack") as GameObject; } }
-    public GameObject videoMask { get { return Internal_GetReference("videoMask") as GameObject; } }
+    public GameObject gameObject { get { return Reference("gameObject") as GameObject; } }
+    public Transform CombatRoot { get { return Reference("CombatRoot") as Transform; } }
+    public Transform ObjectPool { get { return Reference("ObjectPool") as Transform; } }
+    public Transform GlobalVolume { get { return Reference("GlobalVolume") as Transform; } }
+    public Camera combatCamera { get { return Reference("combatCamera") as Camera; } }
+    public Asset matGray { get { return Reference("matGray") as Asset; } }
+    public GameObject startBack { get { return Reference("startBack") as GameObject; } }
+    public GameObject videoMask { get { return Reference("videoMask") as GameObject; } }
 
     // The game-server connection; null until the hot-fix entry creates it.
     public GameWebSocket gameWebSocket { get { return GameWebSocket.Exists ? s_socket : null; } }
@@ -28,26 +28,28 @@ public sealed class Main
     // Called with the paused state when the application is paused or resumed.
     public Action<bool> onApplicationPause
     {
-        set { Check(Internal_SetOnApplicationPause(value), "onApplicationPause"); }
+        set { Check(HostFailure.Checked(Internal_SetOnApplicationPause(value)), "onApplicationPause"); }
     }
 
     // Runs the enumerator as a frame-stepped task of Main, for as long as Main lives.
-    public void DoFrameTask(IEnumerator task) { Internal_DoFrameTask(task); }
+    public void DoFrameTask(IEnumerator task) { Internal_DoFrameTask(task); HostFailure.Check(); }
 
-    // Synchronous loads through Main's resource loader; null when missing.
-    public Asset ResLoad(string address) { return Internal_LoadAsset(0, address) as Asset; }
-    public Asset ResSpriteLoad(string address) { return Internal_LoadAsset(1, address) as Asset; }
-    public Asset ResTextureLoad(string address) { return Internal_LoadAsset(2, address) as Asset; }
-    public Asset ResSkeletonLoad(string address) { return Internal_LoadAsset(3, address) as Asset; }
-    public Asset ResAnimationLoad(string address) { return Internal_LoadAsset(4, address) as Asset; }
-    public Asset ResAudioClipLoad(string address) { return Internal_LoadAsset(5, address) as Asset; }
-    public void ReleaseResLoader() { Internal_ReleaseResLoader(); }
+    // Synchronous loads through Main's resource loader: null for a resource that does not
+    // exist; the loader's failures arrive as CoolFramework.ResLoadException, its message unchanged.
+    public Asset ResLoad(string address) { return Load(0, address); }
+    public Asset ResSpriteLoad(string address) { return Load(1, address); }
+    public Asset ResTextureLoad(string address) { return Load(2, address); }
+    public Asset ResSkeletonLoad(string address) { return Load(3, address); }
+    public Asset ResAnimationLoad(string address) { return Load(4, address); }
+    public Asset ResAudioClipLoad(string address) { return Load(5, address); }
+    public void ReleaseResLoader() { Internal_ReleaseResLoader(); HostFailure.Check(); }
 
     // A copy of the template at address, at the world position, under parent, with
     // local scale 1.
     public GameObject CreateGO(string address, Transform parent, float x, float y, float z)
     {
-        return Kestrel.Object.WrapAs<GameObject>(Internal_CreateGO(address, parent == null ? 0 : parent.GetInstanceID(), x, y, z), 1);
+        int id = HostFailure.Checked(Internal_CreateGO(address, parent == null ? 0 : parent.GetInstanceID(), x, y, z));
+        return Kestrel.Object.WrapAs<GameObject>(id, 1);
     }
 
     public void DestroyGO(GameObject go) { Kestrel.Object.Destroy(go); }
@@ -55,24 +57,27 @@ public sealed class Main
     // Puts the camera first in the base camera's overlay stack.
     public void AddCamera(Camera camera)
     {
-        if (!Internal_AddCamera(camera == null ? 0 : camera.GetInstanceID()))
+        if (!HostFailure.Checked(Internal_AddCamera(camera == null ? 0 : camera.GetInstanceID())))
             throw new InvalidOperationException("AddCamera: no camera or no base camera to stack on");
     }
 
     // The game-server connection.
     public void initWebSocket(string address, Action connected, Action disconnected)
     {
-        Check(Internal_InitWebSocket(address, connected, disconnected), "initWebSocket");
+        Check(HostFailure.Checked(Internal_InitWebSocket(address, connected, disconnected)), "initWebSocket");
     }
 
     public void sendMsg(byte[] bytes)
     {
-        if (!Internal_SendMsg(bytes)) throw new InvalidOperationException("sendMsg: no game-server connection");
+        if (!HostFailure.Checked(Internal_SendMsg(bytes))) throw new InvalidOperationException("sendMsg: no game-server connection");
     }
 
-    public void CopyStringToZTB(string text) { Internal_CopyStringToZTB(text); }
+    public void CopyStringToZTB(string text) { Internal_CopyStringToZTB(text); HostFailure.Check(); }
 
-    public void onAnimationEventHandler(string text) { Internal_OnAnimationEvent(text); }
+    public void onAnimationEventHandler(string text) { Internal_OnAnimationEvent(text); HostFailure.Check(); }
+
+    static object Reference(string name) { return HostFailure.Checked(Internal_GetReference(name)); }
+    static Asset Load(int kind, string address) { return HostFailure.Checked(Internal_LoadAsset(kind, address)) as Asset; }
 
     static void Check(int status, string what)
     {

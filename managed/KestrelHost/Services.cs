@@ -13,6 +13,13 @@ using Kestrel;
 
 namespace CoolFramework
 {
+    // A failure of the host's resource loader (a synchronous load of a resource that is
+    // loading asynchronously, or one that failed to load); the message is the loader's.
+    public sealed class ResLoadException : Exception
+    {
+        public ResLoadException(string message) : base(message) { }
+    }
+
     // A resource loader of hot-fix code's own: it holds one reference to each record it
     // used until ReleaseAll.
     public sealed class ResLoader
@@ -23,12 +30,12 @@ namespace CoolFramework
 
         // Loads by slash path or "resources://" address. T names the asset kind:
         // Asset (any), GameObject (a template), Sprite, Texture2D, TextAsset, AudioClip,
-        // AnimationClip, SkeletonDataAsset. Throws when the resource cannot be loaded.
+        // AnimationClip, SkeletonDataAsset. A resource that does not exist gives null; the
+        // loader's failures arrive as ResLoadException with the loader's message.
         public T Load<T>(string name) where T : Kestrel.Object
         {
             object o = Internal_Load(m_handle, typeof(T).Name, name);
-            var error = o as string;
-            if (error != null) throw new InvalidOperationException(error);
+            HostFailure.Check();
             return o as T;
         }
 

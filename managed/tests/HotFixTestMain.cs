@@ -5,7 +5,23 @@ namespace HotFix_Kestrel
 {
     public static class HotFix_Main
     {
-        public static void init(GameObject mainObject) { HotFixTest.Probe.Add("init:" + mainObject.name); }
+        // What happened when init handed a click handler to the host: registrations
+        // that ran before the entry let it through.
+        public static string handOverAtInit;
+
+        public static void init(GameObject mainObject)
+        {
+            HotFixTest.Probe.Add("init:" + mainObject.name);
+            var scratch = new GameObject("InitHandOver");
+            try
+            {
+                UIEventListener.Get(scratch).onClick = go => { };
+                handOverAtInit = "handed over";
+            }
+            catch (System.Exception e) { handOverAtInit = e.GetType().Name + ": " + e.Message; }
+            Object.DestroyImmediate(scratch);
+        }
+        public static string HandOverAtInit() { return handOverAtInit; }
         public static void recMsgHandler(byte[] message)
         {
             if (message.Length == 0) throw new System.FormatException("empty message");

@@ -53,7 +53,33 @@ namespace HotFixServices
                 var again = loader.Load<Asset>(address);
                 return name + "," + released + "," + again.name;
             }
-            catch (InvalidOperationException e) { return "failed: " + e.Message; }
+            catch (Exception e) { return "failed: " + e.GetType().FullName + ": " + e.Message; }
+        }
+
+        // The update manifests as hot-fix code edits them: fields of the record it read,
+        // and a record of its own assigned.
+        public static string EditManifests()
+        {
+            var url = HotLoadManager.urlManifest;
+            url.Version = "1.0.3";
+            url.Assets["/ui/hero"] = new ABData { Name = "hero", Path = "ui/hero", MD5 = "abc", Size = 12 };
+            var again = HotLoadManager.urlManifest;
+            var local = new Manifest { Version = "2.0.0", PackageUrl = "http://127.0.0.1/pkg" };
+            HotLoadManager.localManifest = local;
+            return ReferenceEquals(url, again) + "|" + again.Version + "|" + again.Assets["/ui/hero"].MD5 + "|" +
+                   HotLoadManager.localManifest.Version + "|" + HotLoadManager.localManifest.PackageUrl;
+        }
+
+        public static string ReadUrlManifest()
+        {
+            var m = HotLoadManager.urlManifest;
+            return m.Version + "|" + string.Join(",", new List<string>(m.Assets.Keys).ToArray());
+        }
+
+        public static string AssignNullManifest()
+        {
+            try { HotLoadManager.urlManifest = null; return "assigned"; }
+            catch (Exception e) { return e.GetType().FullName; }
         }
 
         public static string Dependencies(string bundle)

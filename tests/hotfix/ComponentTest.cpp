@@ -2,6 +2,7 @@
 // adaptor's forwarding, the scene-placed adapter and the message adaptor.
 #include "tests/hotfix/HotFixFixture.h"
 
+#include "engine/core/Physics2D.h"
 #include "engine/mono/EngineBindings.h"
 #include "hotfix/AdaptHelper.h"
 #include "hotfix/AsyncStateMachineAdaptor.h"
@@ -55,6 +56,79 @@ TEST_F(ComponentTest, GetComponentFindsHotFixInstancesAndHostTypes) {
     EXPECT_EQ(Call("Calls", "GetCounter", {Wrap(go)}).Object(), first);
     engine::mono::ManagedObject* t = Call("Calls", "GetTransform", {Wrap(go)}).Object();
     EXPECT_EQ(engine::mono::InstanceIdOf(t), go->transform()->GetInstanceID());
+}
+
+TEST_F(ComponentTest, HotFixClassesThatAreNotBehavioursLiveOnObjectsToo) {
+    Enter();
+    engine::GameObject* go = engine::GameObject::Create("Holder");
+    engine::mono::ManagedObject* plain = Call("Calls", "AddPlain", {Wrap(go)}).Object();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(engine::mono::ClassName(plain), "HotFixTest.Plain");
+    auto* adaptor = go->GetComponent<BehaviourAdaptor>();
+    ASSERT_NE(adaptor, nullptr);
+    EXPECT_EQ(adaptor->instance.Get(), plain);
+    EXPECT_EQ(Probe(), "Plain.Awake:0,Plain.OnEnable"); // unconstructed, woken and enabled at once
+    Frame();
+    Frame();
+    EXPECT_EQ(Call("Calls", "PlainUpdates", {Wrap(go)}).Int(), 2);
+    // A component class that is not a behaviour reaches its object like one.
+    EXPECT_EQ(Call("Calls", "AddPart", {Wrap(go)}).Text(), "Holder:True");
+    Frame();
+    EXPECT_EQ(Probe(), "Plain.Awake:0,Plain.OnEnable,Part.Start on Holder");
+    // What cannot have instances is refused, and nothing is added.
+    EXPECT_EQ(Call("Calls", "AddUnfinished", {Wrap(go)}).Text(),
+              "InvalidOperationException: cannot add component HotFixTest.Unfinished");
+    EXPECT_EQ(go->GetComponents<BehaviourAdaptor>().size(), 2u);
+    EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
+}
+
+// Two overlapping boxes, a hot-fix contact handler on the first: one fixed step a frame.
+class ContactTest : public HotFixTest {
+protected:
+    void Place(const char* handlerClass, bool trigger) {
+        Enter();
+        a = engine::GameObject::Create("A");
+        b = engine::GameObject::Create("B");
+        Call("Calls", "AddCollider", {Wrap(a), false, 1.0f});
+        Call("Calls", "AddCollider", {Wrap(b), trigger, 1.0f});
+        Call("Calls", "AddType", {Wrap(a), std::string("HotFixTest.") + handlerClass});
+        b->transform()->SetPosition({5, 0, 0});
+        Frame(0.025);
+    }
+    void Touch() {
+        b->transform()->SetPosition({0.5f, 0, 0});
+        Frame(0.025);
+        Frame(0.025);
+        b->transform()->SetPosition({5, 0, 0});
+        Frame(0.025);
+    }
+    engine::GameObject* a = nullptr;
+    engine::GameObject* b = nullptr;
+};
+
+TEST_F(ContactTest, CollisionHandlersGetTheContactAndTriggerHandlersTheOtherCollider) {
+    Place("Bumper", false);
+    EXPECT_EQ(Call("Calls", "DescribeCollider", {Wrap(b)}).Text(),
+              "BoxCollider2D:False:(1.0, 1.0):(0.0, 0.0)");
+    Touch();
+    EXPECT_EQ(Probe(), "enter:B/B/A/0.5,stay:B,exit:B");
+    // The other side as a trigger.
+    Call("Probe", "Clear");
+    b->GetComponent<engine::BoxCollider2D>()->SetTrigger(true);
+    Touch();
+    EXPECT_EQ(Probe(), "trigger:B:True:True,untrigger:B");
+    EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
+}
+
+TEST_F(ContactTest, AHandlerThatCannotTakeTheContactIsReportedOnceAndNotCalled) {
+    Place("WrongBumper", false);
+    Touch();
+    Touch();
+    EXPECT_EQ(Probe(), "");
+    EXPECT_EQ(log->Texts(LogLevel::Error),
+              (std::vector<std::string>{
+                  "HotFixTest.WrongBumper.OnCollisionEnter2D takes Kestrel.Collider2D, not the "
+                  "Kestrel.Collision2D the host delivers; not called"}));
 }
 
 TEST_F(ComponentTest, ClassWithoutUpdateCostsOneLookup) {

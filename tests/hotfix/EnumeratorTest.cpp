@@ -6,6 +6,7 @@
 #include "engine/core/SceneDocument.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
+#include "resources/ResLoader.h"
 #include <cstdio>
 #include <fstream>
 
@@ -166,6 +167,31 @@ TEST_F(FacadeTest, ManagedMainReachesTheRootsFacade) {
     pause(true);
     EXPECT_EQ(Probe(), "connected,cut,pause:True");
     EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(FacadeTest, AFailureInsideAFacadeCallReachesHotFixCodeUnchanged) {
+    Enter();
+    main->loadAsset = [&](HotFixHost::AssetKind, const std::string& address) -> engine::Object* {
+        if (address == "ui/busy")
+            throw CoolFramework::ResLoadException("请不要在异步加载资源 ui/busy 时，进行 ui/busy 的同步加载");
+        if (address == "ui/broken")
+            throw std::runtime_error("bundle ui/broken: not a bundle file");
+        return nullptr;
+    };
+    main->instantiateTemplate = [&](const std::string& address) -> engine::GameObject* {
+        throw CoolFramework::ResLoadException("资源 " + address + " 加载失败");
+    };
+    EXPECT_EQ(Call("Calls", "TryLoad", {"ui/busy"}).Text(),
+              "CoolFramework.ResLoadException: 请不要在异步加载资源 ui/busy 时，进行 ui/busy 的同步加载");
+    EXPECT_EQ(Call("Calls", "TryLoad", {"ui/broken"}).Text(),
+              "System.InvalidOperationException: bundle ui/broken: not a bundle file");
+    EXPECT_EQ(Call("Calls", "TryCreate", {"ui/hero"}).Text(),
+              "CoolFramework.ResLoadException: 资源 ui/hero 加载失败");
+    // A resource that does not exist is not a failure, and a failure is not left over
+    // for the next call.
+    EXPECT_EQ(Call("Calls", "TryLoad", {"ui/absent"}).Text(), "none");
+    // Nothing of it is the host's to log: hot-fix code caught every one.
+    EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty()) << ::testing::PrintToString(log->Texts());
 }
 
 TEST_F(FacadeTest, ServicesTheRootDoesNotOfferFailInHotFixCodeNotInTheHost) {

@@ -2,6 +2,7 @@
 #include "tests/hotfix/HotFixFixture.h"
 
 #include "engine/mono/Runtime.h"
+#include "hotfix/BehaviourAdaptor.h"
 
 namespace hotfix::testing {
 namespace {
@@ -123,24 +124,75 @@ TEST_F(HotFixLoadTest, ExceptionInRecMsgHandlerIsLoggedWithStackAndLoopGoesOn) {
 }
 
 TEST_F(HotFixLoadTest, WaitForDebugWaitsForADebugger) {
+    bool attached = false;
+    HotFixHost::SetDebuggerProbe([&] { return attached; });
     domain = Domain::Create("hotfix");
     domain->LoadAssembly(Managed("HotFix_Kestrel.dll"), {}, "HotFix_Kestrel.dll");
-    HotFixHost::MainComponent()->StartTask(HotFixHost::WaitForDebug(), "WaitForDebug");
-    engine->StepFor(3);
-    EXPECT_FALSE(log->Contains("启动 HotFix_Main"));
+    auto task = HotFixHost::MainComponent()->StartTask(HotFixHost::WaitForDebug(), "WaitForDebug");
+    for (int i = 0; i < 30; ++i)
+        Frame(0.5);
+    EXPECT_FALSE(log->Contains("启动 HotFix_Main")) << "entered without a debugger";
+    attached = true;
+    Frame(0.5); // sees the debugger
+    Frame(0.5);
+    EXPECT_FALSE(log->Contains("启动 HotFix_Main")) << "entered before the second had passed";
+    Frame(0.5);
+    Frame(0.5);
+    EXPECT_TRUE(log->Contains("启动 HotFix_Main 完成"));
+    EXPECT_TRUE(log->Contains("HotFix_Main.init Main"));
+    EXPECT_TRUE(task.IsDone());
+    HotFixHost::SetDebuggerProbe(nullptr);
+    // Without a probe the runtime answers: no debugger in a test run.
+    EXPECT_FALSE(engine::mono::Runtime::DebuggerAttached());
 }
 
 TEST_F(HotFixLoadTest, ASecondLoadReplacesTheDomainAndOldComponentsGoQuiet) {
     Enter();
     engine::GameObject* holder = engine::GameObject::Create("Holder");
-    Call("Calls", "AddCounter", {Wrap(holder)});
+    Call("Calls", "AddType", {Wrap(holder), "HotFixTest.Chatter"});
+    Frame();
+    ASSERT_TRUE(log->Contains("Chatter.Update")) << "the old component never ran";
+    auto* adaptor = holder->GetComponent<BehaviourAdaptor>();
+    ASSERT_NE(adaptor, nullptr);
     auto second = Domain::Create("hotfix2");
     HotFixHost::LoadAndEnter(*second, Managed("HotFix_Kestrel.dll"), {});
     domain = second; // the old domain unloads here
+    log->Clear();
     Frame();
     Frame();
+    EXPECT_FALSE(log->Contains("Chatter.Update")) << "the old domain's component still runs";
+    EXPECT_EQ(adaptor->instance.Get(), nullptr);
+    EXPECT_FALSE(adaptor->instance.DomainAlive());
     EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
     EXPECT_EQ(engine::mono::Runtime::CurrentDomain(), second.get());
+    // The new domain is the one that answers.
+    EXPECT_EQ(engine::mono::Runtime::CallStatic(HotFixHost::kEntryType, "GetUid", {}).Int(), 10001);
+}
+
+TEST_F(HotFixLoadTest, AnAssemblyThatCannotBeEnteredSaysSoInsteadOfReportingTheEntry) {
+    const struct {
+        const char* assembly;
+        std::string error;
+    } cases[] = {
+        {"HotFix_NoInit", "启动 HotFix_Main 失败: the hot-fix assembly has no static "
+                          "HotFix_Kestrel.HotFix_Main.init(GameObject); the game was not entered"},
+        {"HotFix_ThrowingInit", "启动 HotFix_Main 失败: HotFix_Kestrel.HotFix_Main.init threw"},
+    };
+    for (const auto& c : cases) {
+        log->Clear();
+        domain = Domain::Create("hotfix");
+        HotFixHost::LoadAndEnter(*domain, Managed(std::string(c.assembly) + ".dll"), {});
+        EXPECT_TRUE(log->Contains("启动 HotFix_Main")) << c.assembly;
+        EXPECT_FALSE(log->Contains("启动 HotFix_Main 完成")) << c.assembly;
+        const auto errors = log->Texts(LogLevel::Error);
+        ASSERT_FALSE(errors.empty()) << c.assembly;
+        EXPECT_EQ(errors.back(), c.error);
+    }
+    // The boundary logged what init threw, before the entry's own line.
+    const auto errors = log->Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("System.InvalidOperationException: no game data"), std::string::npos)
+        << errors[0];
 }
 
 } // namespace

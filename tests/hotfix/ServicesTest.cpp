@@ -7,8 +7,12 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
 #include "hotfix/HotFixHost.h"
+#include "hotfix/LauncherBindings.h"
 #include "hotfix/ServiceBindings.h"
+#include "launcher/update/HotLoadManager.h"
 #include "net/GameWebSocket.h"
+#include "resources/ResLoader.h"
+#include "resources/ResMgr.h"
 #include "tests/engine/mono/ManagedFixture.h"
 #include "tests/hotfix/HotFixFixture.h"
 #include "ui/CommonObjectPool.h"
@@ -28,6 +32,7 @@ protected:
     void SetUp() override {
         HotFixHost::RegisterHostBindings();
         ServiceBindings::Register();
+        RegisterLauncherBindings();
         ManagedTest::SetUp();
         domain = engine::mono::Domain::Create("services");
         domain->LoadAssembly(Managed("HotFix_Services.dll"), Managed("HotFix_Services.pdb"),
@@ -65,6 +70,53 @@ TEST_F(ServicesTest, ResLoaderLoadsAgainAfterReleaseAllAndGivesNoneForAMissingRe
 
     engine::Resources::SetRoot(previousRoot);
     fs::remove_all(root);
+}
+
+// A record that loads only when told: still loading, or never finishing a sync load.
+class HeldRes : public CoolFramework::Res {
+public:
+    using Res::Res;
+    bool LoadSync(engine::AssetType) override { return false; }
+    void LoadAsync(engine::AssetType) override { SetState(CoolFramework::ResState::Loading); }
+
+protected:
+    void OnReleaseRes() override { RemoveFromResMgr(); }
+};
+
+TEST_F(ServicesTest, TheLoadersFailuresReachHotFixCodeUnchanged) {
+    auto& table = CoolFramework::ResMgr::Instance().LoadedResList;
+    auto busy = std::make_shared<HeldRes>("resources://Notes/busy");
+    busy->LoadAsync(engine::AssetType::Any);
+    table.push_back(busy);
+    table.push_back(std::make_shared<HeldRes>("resources://Notes/stuck"));
+    EXPECT_EQ(Call("Load", {std::string("resources://Notes/busy")}),
+              "failed: CoolFramework.ResLoadException: "
+              "请不要在异步加载资源 resources://Notes/busy 时，进行 resources://Notes/busy 的同步加载");
+    EXPECT_EQ(Call("Load", {std::string("resources://Notes/stuck")}),
+              "failed: CoolFramework.ResLoadException: 资源 resources://Notes/stuck 加载失败");
+    EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
+    table.clear();
+}
+
+TEST_F(ServicesTest, HotFixCodesManifestWritesReachTheHostsRecords) {
+    CoolFramework::HotLoadManager::Reset();
+    EXPECT_EQ(Call("EditManifests"), "True|1.0.3|abc|2.0.0|http://127.0.0.1/pkg");
+    const CoolFramework::Manifest& url = CoolFramework::HotLoadManager::urlManifest;
+    EXPECT_EQ(url.Version, "1.0.3");
+    ASSERT_EQ(url.Assets.size(), 1u);
+    EXPECT_EQ(url.Assets[0].first, "/ui/hero");
+    EXPECT_EQ(url.Assets[0].second.MD5, "abc");
+    EXPECT_EQ(url.Assets[0].second.Size, 12);
+    EXPECT_EQ(CoolFramework::HotLoadManager::localManifest.Version, "2.0.0");
+    EXPECT_EQ(CoolFramework::HotLoadManager::localManifest.PackageUrl, "http://127.0.0.1/pkg");
+    // A record the host replaced is what hot-fix code reads next.
+    CoolFramework::HotLoadManager::urlManifest =
+        CoolFramework::Manifest::FromJson(R"({"Version":"1.0.4","Assets":{"/a":{"Name":"a"}}})");
+    EXPECT_EQ(Call("ReadUrlManifest"), "1.0.4|/a");
+    // No record is not a record; the host's stays.
+    EXPECT_EQ(Call("AssignNullManifest"), "System.ArgumentNullException");
+    EXPECT_EQ(CoolFramework::HotLoadManager::urlManifest.Version, "1.0.4");
+    CoolFramework::HotLoadManager::Reset();
 }
 
 TEST_F(ServicesTest, BundleManifestAnswersDependencyQueriesOnceTheManifestBundleExists) {
