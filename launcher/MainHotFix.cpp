@@ -173,7 +173,7 @@ void Main::ZegoGZLoginRoom() {
 }
 
 engine::Task Main::WaitForDebug() {
-    co_await engine::WaitUntil([] { return engine::mono::Runtime::DebuggerAttached(); });
-    co_await engine::WaitSeconds(1);
-    OnHotFixLoaded();
+    // The host waits for the debugger, then enters with this Main as the facade.
+    HotFixHost::SetMain(this);
+    co_await HotFixHost::WaitForDebug();
 }
