@@ -13,7 +13,6 @@ bool Contains(const std::vector<RoadNode*>& list, const RoadNode* node) {
 }
 
 } // namespace
-
 AStarRoadSeeker::AStarRoadSeeker(std::shared_ptr<RoadNodeTable> roadNodes)
     : _roadNodes(std::move(roadNodes)) {}
 
@@ -24,6 +23,10 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekPath(bool isFly, RoadNode* startNod
     _targetNode = targetNode;
     _openList.clear();
     _closeList.clear();
+    // Inside the search the lists change only here, so the table's marks follow them;
+    // the members called from outside look at the lists themselves.
+    _roadNodes->NewSearch();
+    m_marked = true;
     SetFirstNodeF();
     for (int step = 0; !_openList.empty();) {
         if (++step >= maxStep)
@@ -33,13 +36,19 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekPath(bool isFly, RoadNode* startNod
         _currentNode = _openList.front();
         _openList.erase(_openList.begin());
         _closeList.push_back(_currentNode);
+        if (const int cell = _roadNodes->CellOf(_currentNode); cell >= 0)
+            _roadNodes->MarkClosed(cell);
+        else
+            m_marked = false; // a node the grid does not know: the lists decide from here
         SearchRoundNodes(_currentNode, isFly);
         // Tested after scoring, so the target's neighbours are scored as well.
         if (_currentNode == _targetNode) {
+            m_marked = false;
             roadNodes = GetPath(_targetNode);
             return Result::Reachable;
         }
     }
+    m_marked = false;
     roadNodes = SeekNearestPath();
     return Result::Unreachable;
 }
@@ -60,34 +69,58 @@ std::vector<RoadNode*> AStarRoadSeeker::GetPath(RoadNode* targetNode) const {
 }
 
 void AStarRoadSeeker::SearchRoundNodes(RoadNode* node, bool isFly) {
+    if (!m_marked) {
+        for (const auto& [dx, dy] : _round) {
+            auto it = _roadNodes->find(CellKey(node->Cx + dx, node->Cy + dy));
+            if (it == _roadNodes->end())
+                continue;
+            RoadNode* next = &it->second;
+            if (!Contains(_closeList, next) && (isFly || next->Pass))
+                SetNodeF(next);
+        }
+        return;
+    }
     for (const auto& [dx, dy] : _round) {
-        auto it = _roadNodes->find(CellKey(node->Cx + dx, node->Cy + dy));
-        if (it == _roadNodes->end())
+        const int cell = _roadNodes->CellAt(node->Cx + dx, node->Cy + dy);
+        if (cell < 0)
             continue;
-        RoadNode* next = &it->second;
-        if (!Contains(_closeList, next) && (isFly || next->Pass))
-            SetNodeF(next);
+        RoadNode* next = _roadNodes->NodeIn(cell);
+        if (!_roadNodes->IsClosed(cell) && (isFly || next->Pass))
+            SetNodeF(next, cell);
     }
 }
 
 void AStarRoadSeeker::SetFirstNodeF() {
     _openList.push_back(_startNode);
+    if (m_marked) {
+        if (const int cell = _roadNodes->CellOf(_startNode); cell >= 0)
+            _roadNodes->MarkOpen(cell);
+        else
+            m_marked = false;
+    }
     _startNode->G = 0;
     SetDistances(_startNode);
     _startNode->F = _startNode->G + _startNode->H;
 }
 
 void AStarRoadSeeker::SetNodeF(RoadNode* node) {
+    SetNodeF(node, -1);
+}
+
+void AStarRoadSeeker::SetNodeF(RoadNode* node, int cell) {
     const RoadNode* current = _currentNode;
     const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
     const int g = current->G + cost;
-    if (Contains(_openList, node)) {
+    const bool open = cell >= 0 ? _roadNodes->IsOpen(cell) : Contains(_openList, node);
+    if (open) {
         if (g >= node->G)
             return;
         node->G = g;
     } else {
         node->G = g;
         _openList.push_back(node);
+        if (cell >= 0)
+            _roadNodes->MarkOpen(cell);
     }
     node->Parent = _currentNode;
     SetDistances(node);

@@ -8,8 +8,8 @@
 //   auto result = seeker.SeekPath(false, &nodes->at("0_0"), &nodes->at("5_3"), route);
 //
 // A seeker serves one search; it keeps its lists (pointing into the table) until it is
-// dropped. The open list is sorted in full before every expansion and membership is a
-// linear scan by node identity: the step limit keeps both lists short.
+// dropped. The open list is sorted in full before every expansion (the step limit keeps
+// it short); whether a cell is open or closed is the table's mark, found by position.
 #pragma once
 
 #include "map/RoadNode.h"
@@ -58,6 +58,9 @@ public:
     void SetNodeF(RoadNode* node);
 
 private:
+    // cell: the node's cell in the table's grid while the marks follow the lists, else -1.
+    void SetNodeF(RoadNode* node, int cell);
+    bool m_marked = false;
     void SetDistances(RoadNode* node) const;
 };
 

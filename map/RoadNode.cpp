@@ -2,6 +2,9 @@
 
 #include "map/MapDataManager.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include <fmt/format.h>
 
 namespace Map {
@@ -21,6 +24,80 @@ RoadNode::Table RoadNode::MakeTable(const GridDataTable& cells) {
         table.emplace(key, node);
     }
     return table;
+}
+
+namespace {
+
+// A decimal integer as CellKey writes it: no sign but a leading '-', no leading zero,
+// no "-0".
+bool ParseCanonical(const char* first, const char* last, int& out) {
+    if (first == last)
+        return false;
+    const char* digits = *first == '-' ? first + 1 : first;
+    if (digits == last || (*digits == '0' && (last - digits > 1 || digits != first)))
+        return false;
+    auto [end, error] = std::from_chars(first, last, out);
+    return error == std::errc() && end == last;
+}
+
+// The position a key ("3_-2") names; false for any text no position's key equals.
+bool KeyPosition(const std::string& key, int& x, int& y) {
+    const size_t bar = key.find('_');
+    return bar != std::string::npos && ParseCanonical(key.data(), key.data() + bar, x) &&
+           ParseCanonical(key.data() + bar + 1, key.data() + key.size(), y);
+}
+
+} // namespace
+
+void RoadNodeTable::Index() {
+    m_indexedSize = size();
+    bool any = false;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0, x = 0, y = 0;
+    for (const auto& [key, node] : *this) {
+        if (!KeyPosition(key, x, y))
+            continue;
+        minX = any ? std::min(minX, x) : x;
+        minY = any ? std::min(minY, y) : y;
+        maxX = any ? std::max(maxX, x) : x;
+        maxY = any ? std::max(maxY, y) : y;
+        any = true;
+    }
+    m_minX = minX;
+    m_minY = minY;
+    m_width = any ? maxX - minX + 1 : 0;
+    m_height = any ? maxY - minY + 1 : 0;
+    m_nodes.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), nullptr);
+    for (auto& [key, node] : *this)
+        if (KeyPosition(key, x, y))
+            m_nodes[static_cast<size_t>(y - m_minY) * static_cast<size_t>(m_width) +
+                    static_cast<size_t>(x - m_minX)] = &node;
+    m_marks.assign(m_nodes.size(), 0);
+    m_search = 1;
+}
+
+int RoadNodeTable::CellAt(int x, int y) {
+    if (m_indexedSize != size())
+        Index();
+    if (x < m_minX || y < m_minY || x - m_minX >= m_width || y - m_minY >= m_height)
+        return -1;
+    const int cell = (y - m_minY) * m_width + (x - m_minX);
+    return m_nodes[static_cast<size_t>(cell)] ? cell : -1;
+}
+
+int RoadNodeTable::CellOf(const RoadNode* node) {
+    if (!node)
+        return -1;
+    // A node usually sits at the position its key names, which is its own position.
+    if (const int cell = CellAt(node->Cx, node->Cy); cell >= 0 && m_nodes[static_cast<size_t>(cell)] == node)
+        return cell;
+    const auto it = std::find(m_nodes.begin(), m_nodes.end(), node);
+    return it == m_nodes.end() ? -1 : static_cast<int>(it - m_nodes.begin());
+}
+
+void RoadNodeTable::NewSearch() {
+    if (m_indexedSize != size())
+        Index();
+    ++m_search;
 }
 
 } // namespace Map

@@ -7,10 +7,14 @@
 
 #include "map/GridData.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Map {
+
+class RoadNodeTable;
 
 struct RoadNode {
     int Cx = 0; // diamond x of the cell
@@ -27,7 +31,7 @@ struct RoadNode {
     // "Cx:3 Cy:-2 F:40 G:10 H:30 S:24"
     std::string ToString() const;
 
-    using Table = std::unordered_map<std::string, RoadNode>;
+    using Table = RoadNodeTable;
 
     // A fresh node per cell of the map, under the cell's key: its position, Pass unless
     // the terrain blocks walking, no costs, no parent.
@@ -35,7 +39,34 @@ struct RoadNode {
 };
 
 // Nodes by cell key. Nodes never move while the table lives, so the search keeps
-// pointers to them.
-using RoadNodeTable = RoadNode::Table;
+// pointers to them. For the search the table also keeps, built on first use and again
+// when its size changed, a grid of its nodes by the position their key names, and a
+// mark per cell that says whether the running search has opened or closed it.
+class RoadNodeTable : public std::unordered_map<std::string, RoadNode> {
+public:
+    using std::unordered_map<std::string, RoadNode>::unordered_map;
+
+    // The cell of the grid at key position (x, y), or -1 when no node has that key.
+    int CellAt(int x, int y);
+    // The cell of a node of this table, or -1.
+    int CellOf(const RoadNode* node);
+    RoadNode* NodeIn(int cell) const { return m_nodes[static_cast<size_t>(cell)]; }
+
+    // Marks of the running search: a new search forgets the old ones at once.
+    void NewSearch();
+    bool IsOpen(int cell) const { return m_marks[static_cast<size_t>(cell)] == m_search * 2; }
+    bool IsClosed(int cell) const { return m_marks[static_cast<size_t>(cell)] == m_search * 2 + 1; }
+    void MarkOpen(int cell) { m_marks[static_cast<size_t>(cell)] = m_search * 2; }
+    void MarkClosed(int cell) { m_marks[static_cast<size_t>(cell)] = m_search * 2 + 1; }
+
+private:
+    void Index();
+
+    size_t m_indexedSize = SIZE_MAX;
+    int m_minX = 0, m_minY = 0, m_width = 0, m_height = 0;
+    std::vector<RoadNode*> m_nodes; // by cell: (y - minY) * width + (x - minX)
+    std::vector<uint64_t> m_marks;  // 2 × search: open, 2 × search + 1: closed
+    uint64_t m_search = 1;
+};
 
 } // namespace Map

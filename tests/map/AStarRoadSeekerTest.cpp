@@ -242,3 +242,21 @@ TEST(AStarRoadSeekerTest, RoutesStayAsTheyWere) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AStarRoadSeekerTest, ANodeUnderAKeyNoPositionWritesIsNeverANeighbour) {
+    // "01_0", "+1_0" or "-0_1" name no position: the search sees a hole there.
+    for (const char* odd : {"01_0", "+1_0", "1_00"}) {
+        SCOPED_TRACE(odd);
+        auto holed = Grid(0, -1, 2, 1, {}, {"1_0"});
+        RoadNode stray;
+        stray.Cx = 1;
+        stray.Pass = true;
+        holed->emplace(odd, stray);
+        auto reference = Grid(0, -1, 2, 1, {}, {"1_0"});
+        EXPECT_EQ(Keys(Search(holed, "0_0", "2_0").route), Keys(Search(reference, "0_0", "2_0").route));
+    }
+}
+
+} // namespace
