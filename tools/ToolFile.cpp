@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CoolFramework {
@@ -26,22 +27,34 @@ std::string ToolFile::ReadAll(const std::string& path) {
 }
 
 void ToolFile::WriteReplacing(const std::string& path, std::string_view text) {
-    const std::string tmp = fmt::format("{}.{}.tmp", path, ::getpid());
-    std::FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out)
+    // A temporary of an unpredictable name, created for this write alone beside the
+    // target, then renamed over it.
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
         throw TableDataError(fmt::format("{}: cannot be written ({})", path, std::strerror(errno)));
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool flushed = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    ::fchmod(fd, 0644);
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
     const int savedErrno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !flushed || !closed) {
-        std::remove(tmp.c_str());
-        throw TableDataError(fmt::format("{}: cannot be written ({})", path, std::strerror(savedErrno)));
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(tmp.c_str());
+        throw TableDataError(
+            fmt::format("{}: cannot be written ({})", path, std::strerror(written ? errno : savedErrno)));
     }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
-        std::remove(tmp.c_str());
+        ::unlink(tmp.c_str());
         throw TableDataError(fmt::format("{}: cannot be replaced ({})", path, ec.message()));
     }
 }
