@@ -1,0 +1,31 @@
+// ToolsOptions: the kestrel-tools command line.
+//
+//   kestrel-tools                          the start scene in a window
+//   kestrel-tools --map-editor             the map editor directly
+//   kestrel-tools --scene MapEditor --data /tmp/tools --headless --frames 3 --screenshot out.png
+//
+// Besides the display flags (DisplayFlags.h): --scene NAME, --map-editor, --data DIR
+// (persistent data; maps live in DIR/Map/), --dialog-answers FILE (the file choosers
+// answer with its lines, one per dialog, instead of showing the desktop's chooser) and
+// --open MAP.json (opens that map once the editor is up).
+#pragma once
+
+#include "apps/desktop/DisplayFlags.h"
+
+#include <optional>
+#include <string>
+
+struct ToolsOptions : DisplayFlags {
+    std::string scene; // empty: the start scene
+    std::string persistentData;
+    std::string dialogAnswers;
+    std::string openMap;
+
+    ToolsOptions() {
+        width = 1600;
+        height = 900;
+    }
+};
+
+std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv, std::string& error);
+const char* ToolsUsage();

@@ -1,0 +1,32 @@
+// MapEditorArt: the map editor's own pictures, drawn in code — the atlas of its widgets
+// (the cell diamond, a plain square for swatches and markers, a framed box for buttons
+// and fields) and the grid-line tile laid over the background picture.
+//
+//   sprite->SetAtlas(Map::MapEditorArt::Atlas()); sprite->SetSpriteName(Map::MapEditorArt::Cell);
+#pragma once
+
+#include <memory>
+
+namespace engine {
+class Texture2D;
+class UIAtlas;
+} // namespace engine
+
+namespace Map {
+
+struct MapEditorArt {
+    static constexpr const char* Cell = "cell";     // a filled diamond touching the sprite's edges
+    static constexpr const char* Square = "square"; // plain white
+    static constexpr const char* Frame = "frame";   // a framed box, sliced
+
+    // One atlas shared by every editor widget, so the cells batch into one draw.
+    static const std::shared_ptr<engine::UIAtlas>& Atlas();
+    // One cell of the grid overlay, made for cells 64 x 32 pixels: a diamond outline
+    // whose corners touch the middles of the tile's edges. Tiled (repeat wrap), corners
+    // and centres of the tiles are the cell centres of the map.
+    static const std::shared_ptr<engine::Texture2D>& GridLineTile();
+    static constexpr int GridTileWidth = 64;
+    static constexpr int GridTileHeight = 32;
+};
+
+} // namespace Map
