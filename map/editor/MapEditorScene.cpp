@@ -1,8 +1,14 @@
 #include "map/editor/MapEditorScene.h"
 
+#include "map/editor/AreaSelectNode.h"
 #include "map/editor/CreatePop.h"
+#include "map/editor/FixedPointNode.h"
+#include "map/editor/LandSelectNode.h"
 #include "map/editor/MapEditorArt.h"
 #include "map/editor/MapEditorView.h"
+#include "map/editor/PaletteRows.h"
+#include "map/editor/RegionPop.h"
+#include "map/editor/RegionSelectNode.h"
 #include "map/editor/SavePop.h"
 
 #include "engine/core/GameObject.h"
@@ -12,6 +18,7 @@
 #include "engine/ui/TweenPosition.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
@@ -192,6 +199,140 @@ Toast* BuildToast(GameObject* toastRoot, int screenHeight) {
     return toast;
 }
 
+// A palette row: the toggle (its frame shows the colour, its checkmark "mark" does not),
+// the row's text, and with a swatch a coloured square with a number at the row's end.
+PaletteRows::RowMaker PaletteRow(int group, bool swatch) {
+    return [group, swatch](Transform* container) {
+        GameObject* row = Child(container->gameObject(), "row");
+        GameObject* toggleGo = Child(row, "toggle", {14, 0, 0});
+        AddSprite(toggleGo, MapEditorArt::Frame, 26, 26, Color::White(), 5);
+        auto* mark = AddSprite(Child(toggleGo, "mark"), MapEditorArt::Square, 12, 12, Color::Black(), 6);
+        auto* toggle = toggleGo->AddComponent<UIToggle>();
+        toggle->group = group;
+        toggle->SetCheckmark(mark);
+        AddLabel(Child(row, "label", {36, 0, 0}), "", 18, 170, 28, Color::White(), 6, UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        if (swatch) {
+            GameObject* sw = Child(row, "swatch", {240, 0, 0});
+            AddSprite(sw, MapEditorArt::Square, 44, 26, Color::White(), 5);
+            CenteredLabel(sw, "", 16, 44, 26, Color::Black(), 6);
+        }
+        return row;
+    };
+}
+
+PaletteRows Palette(GameObject* panel, Vector3 pos, int group, bool swatch) {
+    GameObject* container = Child(panel, "toggleContent", pos);
+    auto* grid = container->AddComponent<UIGrid>();
+    grid->cellWidth = 280;
+    grid->cellHeight = 34;
+    grid->maxPerLine = 1;
+    PaletteRows rows;
+    rows.container = container;
+    rows.makeRow = PaletteRow(group, swatch);
+    rows.AddUntil(1);
+    return rows;
+}
+
+GameObject* Panel(GameObject* viewGo, const char* name, const char* title, Vector3 at, int w, int h) {
+    GameObject* panel = Child(viewGo, name, at);
+    AddSprite(panel, MapEditorArt::Square, w, h, kPanelColor, 0, UIWidget::TopLeft);
+    AddLabel(Child(panel, "title", {12, -8, 0}), title, 22, 200, 30, Color::White(), 2, UIWidget::TopLeft);
+    panel->SetActive(false);
+    return panel;
+}
+
+void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int h) {
+    const Vector3 rowsAt{0, -80, 0};
+    {
+        GameObject* panel = Panel(viewGo, "landContent", "地形", at, w, h);
+        auto* node = panel->AddComponent<LandSelectNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->toggleContent = Palette(panel, rowsAt, 11, false);
+        view.landContent = panel;
+    }
+    {
+        GameObject* panel = Panel(viewGo, "regionContent", "区域", at, w, h);
+        auto* node = panel->AddComponent<RegionSelectNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->addButton =
+            AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32)->GetComponent<UIButton>();
+        node->toggleContent = Palette(panel, rowsAt, 12, true);
+        view.regionContent = panel;
+    }
+    {
+        GameObject* panel = Panel(viewGo, "fixedPointContent", "定点", at, w, h);
+        auto* node = panel->AddComponent<FixedPointNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->gridPosLabel = AddLabel(Child(panel, "gridPosLabel", {12, -56, 0}), "", 18, 270, 26,
+                                      Color::White(), 2, UIWidget::Left);
+        AddLabel(Child(panel, "idTitle", {12, -92, 0}), "ID", 18, 60, 30, Color::White(), 2, UIWidget::Left);
+        node->idInput = AddInput(panel, "idInput", {170, -92, 0}, 200);
+        AddLabel(Child(panel, "extraTitle", {12, -132, 0}), "附加", 18, 60, 30, Color::White(), 2,
+                 UIWidget::Left);
+        node->extraInput = AddInput(panel, "extraInput", {170, -132, 0}, 200);
+        node->toggleContent = Palette(panel, {0, -180, 0}, 13, false);
+        view.fixedPointContent = panel;
+    }
+    const char* names[] = {"areaContent", "treasureContent"};
+    const char* titles[] = {"面积", "宝藏"};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* panel = Panel(viewGo, names[i], titles[i], at, w, h);
+        AreaSelectNode* node =
+            i == 0 ? panel->AddComponent<AreaSelectNode>() : panel->AddComponent<TreasureNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->addButton =
+            AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32)->GetComponent<UIButton>();
+        node->toggleContent = Palette(panel, rowsAt, 14 + i, true);
+        (i == 0 ? view.areaContent : view.treasureContent) = panel;
+    }
+}
+
+// The region popup: one row per random-content kind, each with its count, the number of
+// candidates and a line per candidate.
+void BuildRegionPop(GameObject* popRoot) {
+    GameObject* go = Window(popRoot, "RegionPop");
+    AddSprite(go, MapEditorArt::Frame, 1000, 640, kPanelColor, 1);
+    auto* pop = go->AddComponent<RegionPop>();
+    pop->titleLabel = CenteredLabel(go, "", 26, 300, 40, Color::White(), 2);
+    pop->titleLabel->transform()->SetLocalPosition({0, 290, 0});
+    GameObject* content = Child(go, "regionRandomContent", {-480, 240, 0});
+    pop->regionRandomContent = content;
+    for (int k = 0; k < 7; ++k) {
+        GameObject* rowGo = Child(content, "RegionRandom" + std::to_string(k), {0, -72.0f * k, 0});
+        auto* row = rowGo->AddComponent<RegionRandom>();
+        row->nameLabel =
+            AddLabel(Child(rowGo, "nameLabel"), "", 18, 90, 30, Color::White(), 2, UIWidget::Left);
+        AddLabel(Child(rowGo, "countTitle", {90, 0, 0}), "数量", 16, 40, 30, Color::White(), 2,
+                 UIWidget::Left);
+        row->countInput = AddInput(rowGo, "countInput", {170, 0, 0}, 70);
+        AddLabel(Child(rowGo, "typeTitle", {215, 0, 0}), "种类", 16, 40, 30, Color::White(), 2,
+                 UIWidget::Left);
+        row->typeCountInput = AddInput(rowGo, "typeCountInput", {295, 0, 0}, 70);
+        GameObject* lines = Child(rowGo, "typeContent", {340, 0, 0});
+        auto* grid = lines->AddComponent<UIGrid>();
+        grid->cellWidth = 210;
+        grid->cellHeight = 36;
+        grid->maxPerLine = 3;
+        row->typeContent.container = lines;
+        row->typeContent.makeRow = [](Transform* container) {
+            GameObject* line = Child(container->gameObject(), "typeOne");
+            AddLabel(Child(line, "name"), "", 14, 50, 30, Color::White(), 2, UIWidget::Left);
+            AddInput(line, "idInput", {85, 0, 0}, 70);
+            AddInput(line, "probabilityInput", {165, 0, 0}, 70);
+            return line;
+        };
+        row->typeContent.AddUntil(1);
+        row->typeContent.Row(0)->SetActive(false);
+    }
+    pop->cancelButton = AddButton(go, "cancelButton", {-100, -285, 0}, "取消")->GetComponent<UIButton>();
+    pop->sureButton = AddButton(go, "sureButton", {100, -285, 0}, "确定")->GetComponent<UIButton>();
+}
+
 } // namespace
 
 MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
@@ -325,22 +466,10 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
             AddToggle(toggles, "toggle" + std::to_string(i + 1), {110.0f * i, 0, 0}, toggleTexts[i]);
 
     // The tool panels, right of the viewport; one is shown with its tool.
-    Ref<GameObject> MapEditorView::*panels[] = {&MapEditorView::landContent, &MapEditorView::regionContent,
-                                                &MapEditorView::fixedPointContent,
-                                                &MapEditorView::areaContent, &MapEditorView::treasureContent};
-    const char* panelNames[] = {"landContent", "regionContent", "fixedPointContent", "areaContent",
-                                "treasureContent"};
-    for (int i = 0; i < 5; ++i) {
-        GameObject* panel = Child(viewGo, panelNames[i], {right - rightColumn - 10, top - 50, 0});
-        AddSprite(panel, MapEditorArt::Square, rightColumn, screenHeight - 100, kPanelColor, 0,
-                  UIWidget::TopLeft);
-        AddLabel(Child(panel, "title", {12, -8, 0}), toggleTexts[i], 22, 200, 30, Color::White(), 2,
-                 UIWidget::TopLeft);
-        panel->SetActive(false);
-        view->*(panels[i]) = panel;
-    }
+    BuildPanels(*view, viewGo, {right - rightColumn - 10, top - 50, 0}, rightColumn, screenHeight - 100);
 
     BuildPops(scene, popRoot);
+    BuildRegionPop(popRoot);
     scene.toast = BuildToast(toastRoot, screenHeight);
 
     // The window manager registers the windows of its layers when it wakes.

@@ -6,6 +6,7 @@
 #include "map/Decimal.h"
 #include "map/MapDataManager.h"
 #include "map/RoadNode.h"
+#include "map/editor/FixedPointNode.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -86,6 +87,8 @@ void MapEditorView::OnFiexedPointClicked() {
     setContentActive(LayerType::FixedPoint);
     MakeLayerVisible(LayerType::FixedPoint);
     currentFixedPointKey = "0_0";
+    if (auto* node = fixedPointContent ? fixedPointContent->GetComponent<FixedPointNode>() : nullptr)
+        node->InitData(currentFixedPointKey);
     if (engine::GameObject* item = GetGridItem(0, 0, LayerType::FixedPoint); item && blinkSprite)
         blinkSprite->transform()->SetLocalPosition(item->transform()->LocalPosition());
 }
@@ -162,6 +165,8 @@ void MapEditorView::OnGridSelect() {
         break;
     case LayerType::FixedPoint:
         currentFixedPointKey = key;
+        if (auto* node = fixedPointContent ? fixedPointContent->GetComponent<FixedPointNode>() : nullptr)
+            node->InitData(key);
         if (engine::GameObject* item = GetGridItem(x, y, LayerType::FixedPoint); item && blinkSprite)
             blinkSprite->transform()->SetLocalPosition(item->transform()->LocalPosition());
         break;

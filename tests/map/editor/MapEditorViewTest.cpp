@@ -112,12 +112,14 @@ TEST_F(MapEditorViewTest, InitMapLaysCellsOverThePictureAndTakesItemsFromThePool
     EXPECT_TRUE(view->saveButton->ActiveSelf());
     EXPECT_EQ(view->PoolDic["land"].size(), 4000u);
     EXPECT_EQ(view->PoolDic["region"].size(), 500u);
+    EXPECT_EQ(engine::UIWidget::All().size(), widgetsBefore) << "laying out made widgets";
 
     // Painted cells get their items from the pools: no new widget is made.
-    view->OnRegionClicked();
+    view->OnRegionClicked(); // the panel makes its palette rows
+    const size_t widgetsWithPanel = engine::UIWidget::All().size();
     view->OnRegionSelect(3);
     DragCells({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
-    EXPECT_EQ(engine::UIWidget::All().size(), widgetsBefore);
+    EXPECT_EQ(engine::UIWidget::All().size(), widgetsWithPanel) << "painting made widgets";
     EXPECT_EQ(view->PoolDic["region"].size(), 496u);
 
     // A picture narrower and lower than one cell still gets 3 columns and 2 rows.

@@ -6,6 +6,7 @@
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
+#include "map/editor/RegionSelectNode.h"
 #include "map/editor/SavePop.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
@@ -176,7 +177,8 @@ TEST_F(MapEditorWindowTest, CreatePaintToggleSaveAndReopenWithThePointer) {
 
     // Region 3 dragged across five cells.
     Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
-    Map::MsgManager::Instance().Send<int>(Map::MsgName::RegionChange, 3);
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
     auto [x0, y0] = CellPx(2, 0);
     ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x0, y0, "mousedown", "1"}), 0);
     for (int x = 3; x <= 6; ++x) {
