@@ -3,13 +3,18 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIAtlas.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace Map {
 namespace {
 
-constexpr int kAtlasSize = 128;
+constexpr int kAtlasSize = 256;
+constexpr int kFigureW = 24, kFigureH = 32;
 
 // A diamond filling a w x h box at (x0, y0), anti-aliased over about one pixel.
 void DrawDiamond(engine::Texture2D& tex, int x0, int y0, int w, int h) {
@@ -19,6 +24,34 @@ void DrawDiamond(engine::Texture2D& tex, int x0, int y0, int w, int h) {
             const float v = std::abs((static_cast<float>(y) + 0.5f) / static_cast<float>(h) * 2 - 1);
             const float inside = (1 - (u + v)) * static_cast<float>(std::min(w, h)) * 0.5f;
             tex.SetPixel(x0 + x, y0 + y, {1, 1, 1, std::clamp(inside + 0.5f, 0.0f, 1.0f)});
+        }
+}
+
+// The walking figure seen from one of the five drawn directions: a body, a head and a
+// nose dot towards the facing, the legs apart by frame while running.
+void DrawFigure(engine::Texture2D& tex, int x0, int y0, float facingDegrees, bool run, int frame) {
+    const float rad = facingDegrees * 3.14159265f / 180.0f;
+    const float fx = std::cos(rad), fy = -std::sin(rad); // texture rows grow downward
+    const float bob = run && frame % 2 == 1 ? 1.5f : 0.0f;
+    const float stride = run ? (frame % 2 == 0 ? 4.0f : -4.0f) : 2.0f;
+    for (int y = 0; y < kFigureH; ++y)
+        for (int x = 0; x < kFigureW; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            engine::Color c = engine::Color::Clear();
+            auto disc = [&](float cx, float cy, float r) {
+                return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+            };
+            const bool leg = (std::abs(px - (12 - stride)) < 1.6f || std::abs(px - (12 + stride)) < 1.6f) &&
+                             py > 22 && py < 31;
+            if (leg)
+                c = {0.2f, 0.2f, 0.35f, 1};
+            if (disc(12, 16 + bob, 7))
+                c = {0.85f, 0.25f, 0.3f, 1};
+            if (disc(12, 7 + bob, 5))
+                c = {0.98f, 0.85f, 0.7f, 1};
+            if (disc(12 + fx * 4.0f, 7 + bob + fy * 3.0f, 1.6f))
+                c = {0.1f, 0.1f, 0.1f, 1};
+            tex.SetPixel(x0 + x, y0 + y, c);
         }
 }
 
@@ -38,6 +71,24 @@ std::shared_ptr<engine::UIAtlas> MakeAtlas() {
     atlas->AddSprite({MapEditorArt::Cell, 0, 0, 64, 32});
     atlas->AddSprite({MapEditorArt::Square, 66, 2, 12, 12});
     atlas->AddSprite({MapEditorArt::Frame, 0, 40, 24, 24, 6, 6, 6, 6});
+    // Figure frames from row 128 on: idle_<direction>_1 and run_<direction>_1 to _4.
+    const std::pair<const char*, float> directions[] = {
+        {"up", 90}, {"leftup", 135}, {"left", 180}, {"leftdown", 225}, {"down", 270}};
+    int x = 0, y = 128;
+    auto place = [&](const std::string& name, float facing, bool run, int frame) {
+        if (x + kFigureW > kAtlasSize) {
+            x = 0;
+            y += kFigureH;
+        }
+        DrawFigure(*tex, x, y, facing, run, frame);
+        atlas->AddSprite({name, x, y, kFigureW, kFigureH});
+        x += kFigureW;
+    };
+    for (const auto& [direction, facing] : directions) {
+        place(std::string("idle_") + direction + "_1", facing, false, 0);
+        for (int frame = 1; frame <= 4; ++frame)
+            place(std::string("run_") + direction + "_" + std::to_string(frame), facing, true, frame);
+    }
     return atlas;
 }
 

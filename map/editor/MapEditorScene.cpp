@@ -6,6 +6,7 @@
 #include "map/editor/LandSelectNode.h"
 #include "map/editor/MapEditorArt.h"
 #include "map/editor/MapEditorView.h"
+#include "map/editor/MapPlayer.h"
 #include "map/editor/PaletteRows.h"
 #include "map/editor/RegionPop.h"
 #include "map/editor/RegionSelectNode.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UISpriteAnimation.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 #include "ui/Toast.h"
@@ -426,7 +428,13 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     blink->gameObject()->SetActive(false);
     view->blinkSprite = blink;
     GameObject* player = Child(scale, "mapPlayer");
-    AddSprite(player, MapEditorArt::Square, 18, 30, {0.95f, 0.3f, 0.9f, 1}, 7001, UIWidget::Bottom);
+    AddSprite(player, "idle_down_1", 24, 32, Color::White(), 7001, UIWidget::Bottom);
+    auto* walker = player->AddComponent<MapPlayer>();
+    walker->playAnimation = player->AddComponent<UISpriteAnimation>();
+    walker->playAnimation->framesPerSecond = 8;
+    walker->playAnimation->SetNamePrefix("idle_down_");
+    walker->playerTweenPosition = player->AddComponent<TweenPosition>();
+    walker->playerTweenPosition->SetEnabled(false);
     player->SetActive(false);
     view->mapPlayer = player;
     GameObject* pool = Child(viewGo, "PoolParent");

@@ -7,6 +7,7 @@
 #include "map/MapDataManager.h"
 #include "map/RoadNode.h"
 #include "map/editor/FixedPointNode.h"
+#include "map/editor/MapPlayer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -107,6 +108,8 @@ void MapEditorView::OnWorkClicked() {
     setContentActive(LayerType::WalkingPreview);
     if (mapPlayer)
         mapPlayer->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* player = mapPlayer ? mapPlayer->GetComponent<MapPlayer>() : nullptr)
+        player->PlayAnimation(player->currentDirection, MapPlayerState::Idle);
 }
 
 void MapEditorView::initUIStatus() {
@@ -299,10 +302,9 @@ void MapEditorView::OnSearchSelect() {
     for (size_t i = 1; i < path.size(); ++i)
         lastRoute.push_back(
             getCenterPointByWordPoint({static_cast<float>(path[i]->Cx), static_cast<float>(path[i]->Cy)}));
-    // Until the walking figure animates the steps, it stands on the route's end at once.
-    const engine::Vector2 end = lastRoute.back();
-    mapPlayer->transform()->SetLocalPosition({end.x, end.y, 0});
-    OnRunOneGridEndAction(end);
+    if (auto* player = mapPlayer->GetComponent<MapPlayer>())
+        player->PlayMoveAnimation(lastRoute,
+                                  [this](engine::Vector2 reached) { OnRunOneGridEndAction(reached); });
 }
 
 void MapEditorView::OnRunOneGridEndAction(engine::Vector2 centre) {
