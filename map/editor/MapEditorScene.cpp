@@ -1,5 +1,6 @@
 #include "map/editor/MapEditorScene.h"
 
+#include "map/editor/AddWallPop.h"
 #include "map/editor/AreaSelectNode.h"
 #include "map/editor/CreatePop.h"
 #include "map/editor/FixedPointNode.h"
@@ -176,6 +177,23 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
         pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消")->GetComponent<UIButton>();
         pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定")->GetComponent<UIButton>();
         scene.savePop = pop;
+    }
+    {
+        GameObject* go = Window(popRoot, "AddWallPop");
+        AddSprite(go, MapEditorArt::Frame, 460, 280, kPanelColor, 1);
+        CenteredLabel(go, "行列数量", 26, 300, 40, Color::White(), 2)
+            ->transform()
+            ->SetLocalPosition({0, 100, 0});
+        auto* pop = go->AddComponent<AddWallPop>();
+        AddLabel(Child(go, "rowTitle", {-200, 40, 0}), "行数", 20, 120, 36, Color::White(), 2, UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
+        AddLabel(Child(go, "colTitle", {-200, -15, 0}), "列数", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消")->GetComponent<UIButton>();
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定")->GetComponent<UIButton>();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "MapEditorTestSupport.h"
 
 #include "map/MapFile.h"
+#include "map/editor/AddWallPop.h"
 #include "map/editor/CreatePop.h"
 #include "map/editor/SavePop.h"
 
@@ -441,6 +442,40 @@ TEST_F(MapEditorViewTest, PaintedCellsShowTheirColoursOnScreen) {
     const engine::Color plain = pixelAt(8, 2);
     EXPECT_NEAR(plain.r, 0.2f, 0.05f);
     EXPECT_NEAR(plain.g, 0.2f, 0.05f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapEditorViewTest, AddWallPopStoresTheRowAndColumnCounts) {
+    auto* pop = scene.manager->OpenUI<Map::AddWallPop>();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->mainLevelInput->Value(), "-1");
+    struct Case {
+        std::string rows, cols;
+        bool taken;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"-1", "-1", false, "请输入宽高数量"},
+        {"", "4", false, "请输入宽高数量"},
+        {"3", "-2", false, "请输入宽高数量"},
+        {"3", "x", false, ""},
+        {"3", "4", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows + " x " + c.cols);
+        scene.manager->CloseUI<Map::Toast>();
+        scene.manager->OpenUI<Map::AddWallPop>();
+        pop->mainLevelInput->SetValue(c.rows);
+        pop->secondLevelInput->SetValue(c.cols);
+        EXPECT_EQ(pop->OnSureClicked(), c.taken);
+        EXPECT_EQ(ToastText(), c.toast);
+        EXPECT_EQ(pop->gameObject()->ActiveSelf(), !c.taken);
+    }
+    EXPECT_EQ(Map::MapDataManager::Instance().RowCount(), 3);
+    EXPECT_EQ(Map::MapDataManager::Instance().ColCount(), 4);
 }
 
 } // namespace

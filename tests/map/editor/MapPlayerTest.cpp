@@ -4,6 +4,13 @@
 #include "MapEditorTestSupport.h"
 
 #include "map/editor/MapPlayer.h"
+#include "map/editor/RoadGrid.h"
+#include "map/editor/ScaleTexcoord.h"
+
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UISprite.h"
 
 #include "engine/ui/UISpriteAnimation.h"
 
@@ -121,6 +128,68 @@ TEST_F(MapPlayerTest, AClickInWalkingModeWalksTheRouteOfTheRoadSearch) {
     view->OnRegionClicked();
     EXPECT_FALSE(view->mapPlayer->ActiveSelf());
     EXPECT_FALSE(view->isWork);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapPlayerTest, RoadGridColoursItsFourLayersAndDimsTheHiddenOnes) {
+    Map::MapDataManager::Instance().SetGridWidth(61);
+    Map::MapDataManager::Instance().SetGridHeight(30);
+    engine::GameObject* go = engine::GameObject::Create("RoadGrid", scene.ui.root->transform());
+    auto* grid = go->AddComponent<Map::RoadGrid>();
+    auto sprite = [&](const char* name) {
+        return engine::GameObject::Create(name, go->transform())->AddComponent<engine::UISprite>();
+    };
+    grid->landSprite = sprite("land");
+    grid->regionSprite = sprite("region");
+    grid->fixedPointSprite = sprite("fix");
+    grid->areaSprite = sprite("area");
+    grid->regionId = engine::GameObject::Create("regionId", go->transform())->AddComponent<engine::UILabel>();
+    grid->areaId = engine::GameObject::Create("areaId", go->transform())->AddComponent<engine::UILabel>();
+    grid->Init();
+    EXPECT_EQ(grid->landSprite->Width(), 54); // 0.9 x 61, truncated
+    EXPECT_EQ(grid->landSprite->Height(), 27);
+    EXPECT_EQ(grid->fixedPointSprite->Width(), 30);
+    EXPECT_EQ(grid->regionSprite->Width(), 61);
+    EXPECT_EQ(grid->areaSprite->GetColor().a, 0);
+
+    grid->setRegionColor(Map::MapDataManager::GetColorByRegion(3), 3);
+    grid->setLandColor(Map::MapDataManager::GetColorByLand(2));
+    grid->setAreaColor(Map::MapDataManager::GetColorByRegion(0), 0);
+    EXPECT_FLOAT_EQ(grid->regionSprite->GetColor().a, 0.8f);
+    EXPECT_EQ(grid->regionId->Text(), "3");
+    EXPECT_FLOAT_EQ(grid->landSprite->GetColor().a, 0.5f);
+    EXPECT_EQ(grid->areaSprite->GetColor().a, 0);
+    EXPECT_EQ(grid->areaId->Text(), "");
+    grid->showInfo({0, 1, 1, 1});
+    EXPECT_FLOAT_EQ(grid->landSprite->GetColor().a, 0.01f);
+    EXPECT_FLOAT_EQ(grid->regionSprite->GetColor().a, 0.8f);
+    EXPECT_EQ(grid->areaSprite->GetColor().a, 0) << "an invisible layer stays invisible";
+}
+
+TEST_F(MapPlayerTest, ScaleTexcoordHandsTheSpriteRectangleToTheAtlasMaterial) {
+    auto atlas = std::make_shared<engine::UIAtlas>(std::make_shared<engine::Texture2D>(256, 128, "atlas"));
+    atlas->AddSprite({"frame", 64, 32, 32, 16});
+    atlas->SetMaterial(std::make_shared<engine::Material>(nullptr));
+    engine::GameObject* go = engine::GameObject::Create("sprite", scene.ui.root->transform());
+    go->SetActive(false);
+    auto* sprite = go->AddComponent<engine::UISprite>();
+    sprite->SetAtlas(atlas);
+    sprite->SetSpriteName("frame");
+    auto* texcoord = go->AddComponent<Map::ScaleTexcoord>();
+    texcoord->s = sprite;
+    go->SetActive(true);
+    Step();
+    EXPECT_FLOAT_EQ(texcoord->wr, 0.125f);
+    EXPECT_FLOAT_EQ(texcoord->hr, 0.125f);
+    EXPECT_FLOAT_EQ(texcoord->offX, 0.25f);
+    EXPECT_FLOAT_EQ(texcoord->offY, 0.25f);
+    EXPECT_TRUE(log->Contains("64 32 32 16"));
+    EXPECT_TRUE(log->Contains("0.125 0.125 0.25 0.25"));
+    EXPECT_FLOAT_EQ(atlas->GetMaterial()->GetFloat("_WidthRate"), 0.125f);
+    EXPECT_FLOAT_EQ(atlas->GetMaterial()->GetFloat("_YOffset"), 0.25f);
 }
 
 } // namespace
