@@ -3,7 +3,8 @@
 const char* ToolsUsage() {
     return "usage: kestrel-tools [--map-editor | --scene NAME] [--data DIR] [--dialog-answers FILE]\n"
            "                     [--open MAP.json] [--headless | --window] [--frames N] [--fps F]\n"
-           "                     [--screen WxH] [--screenshot FILE.png]\n";
+           "                     [--screen WxH] [--screenshot FILE.png]\n"
+           "       kestrel-tools --write-demo-map DIR\n";
 }
 
 std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv, std::string& error) {
@@ -19,7 +20,8 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
             o.scene = "MapEditor";
             continue;
         }
-        if (flag != "--scene" && flag != "--data" && flag != "--dialog-answers" && flag != "--open") {
+        if (flag != "--scene" && flag != "--data" && flag != "--dialog-answers" && flag != "--open" &&
+            flag != "--write-demo-map") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -31,7 +33,8 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
         (flag == "--scene"            ? o.scene
          : flag == "--data"           ? o.persistentData
          : flag == "--dialog-answers" ? o.dialogAnswers
-                                      : o.openMap) = value;
+         : flag == "--open"           ? o.openMap
+                                      : o.demoMapDir) = value;
     }
     return o;
 }

@@ -7,7 +7,8 @@
 // Besides the display flags (DisplayFlags.h): --scene NAME, --map-editor, --data DIR
 // (persistent data; maps live in DIR/Map/), --dialog-answers FILE (the file choosers
 // answer with its lines, one per dialog, instead of showing the desktop's chooser) and
-// --open MAP.json (opens that map once the editor is up).
+// --open MAP.json (opens that map once the editor is up). `--write-demo-map DIR` writes
+// the demo map (1.json, 1.png) into DIR and ends.
 #pragma once
 
 #include "apps/desktop/DisplayFlags.h"
@@ -20,6 +21,7 @@ struct ToolsOptions : DisplayFlags {
     std::string persistentData;
     std::string dialogAnswers;
     std::string openMap;
+    std::string demoMapDir; // --write-demo-map
 
     ToolsOptions() {
         width = 1600;

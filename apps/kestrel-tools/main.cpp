@@ -4,6 +4,7 @@
 #include "apps/kestrel-tools/ToolScenes.h"
 #include "apps/kestrel-tools/ToolsOptions.h"
 
+#include "map/editor/DemoMap.h"
 #include "map/editor/MapEditorView.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
@@ -55,6 +56,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ToolsOptions& options = *parsed;
+    if (!options.demoMapDir.empty()) {
+        try {
+            Map::DemoMap::Write(options.demoMapDir, 1);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kestrel-tools: demo map not written: %s\n", e.what());
+            return 1;
+        }
+        std::printf("demo map: %s/1.json\n", options.demoMapDir.c_str());
+        return 0;
+    }
     ToolScenes::RegisterAll();
     const std::string scene = options.scene.empty() ? ToolScenes::StartScene() : options.scene;
     if (!ToolScenes::Has(scene)) {
@@ -97,10 +108,14 @@ int main(int argc, char** argv) {
         engine::Graphics::ResetStats();
         engine::Camera::RenderAll();
     });
-    if (!options.openMap.empty())
-        if (Map::UIManager* manager = Map::UIManager::Instance())
-            if (auto* view = manager->GetPanel<Map::MapEditorView>())
-                view->OpenMap(options.openMap);
+    // A map asked for on the command line that cannot be opened is shown in the editor
+    // like any other, and the exit code tells the script.
+    bool openFailed = false;
+    if (!options.openMap.empty()) {
+        Map::UIManager* manager = Map::UIManager::Instance();
+        auto* view = manager ? manager->GetPanel<Map::MapEditorView>() : nullptr;
+        openFailed = !view || !view->OpenMap(options.openMap);
+    }
 
     // Headless without a frame count: a few frames, enough for a settled picture.
     const int64_t frames = options.frames > 0 ? options.frames : device->IsHeadless() ? 3 : -1;
@@ -120,8 +135,9 @@ int main(int argc, char** argv) {
                                   : g_stop     ? "signal"
                                                : "frame count"));
     engine.NotifyQuit();
+    const int exitCode = openFailed ? 1 : 0;
     if (options.screenshot.empty())
-        return 0;
+        return exitCode;
     engine::Camera::RenderAll();
     std::error_code ec;
     const fs::path shot(options.screenshot);
@@ -130,5 +146,5 @@ int main(int argc, char** argv) {
     if (!device->SaveBackbufferPng(options.screenshot))
         return 1;
     std::printf("screenshot: %s\n", fs::absolute(shot, ec).string().c_str());
-    return 0;
+    return exitCode;
 }

@@ -472,7 +472,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
                                  3, UIWidget::BottomLeft);
         auto* bar = track->AddComponent<UIScrollBar>();
         bar->fillDirection =
-            vertical ? UIProgressBar::FillDirection::TopToBottom : UIProgressBar::FillDirection::LeftToRight;
+            vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight;
         bar->SetForeground(handle);
         bar->SetBarSize(0.2f);
         return bar;
