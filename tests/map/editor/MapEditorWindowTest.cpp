@@ -197,6 +197,14 @@ TEST_F(MapEditorWindowTest, CreatePaintToggleSaveAndReopenWithThePointer) {
     EXPECT_EQ(view->toggleArr[1], 0);
     Click(view->toggle2->gameObject(), [&] { return view->RegionParent->ActiveSelf(); });
 
+    // The walking figure, walked by a click to a cell three steps away.
+    Click(view->workButton.Get(), [&] { return view->isWork && view->mapPlayer->ActiveSelf(); });
+    {
+        auto [px, py] = CellPx(3, 1);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return view->currentPosKey == "3_1"; })) << view->currentPosKey;
+
     // Save: the id typed into the save popup.
     Click(view->saveButton.Get(), [&] { return scene.savePop->gameObject()->ActiveSelf(); });
     Click(scene.savePop->mainLevelInput->gameObject(),
