@@ -117,13 +117,17 @@ void DemoMap::Write(const std::string& directory, int id) {
     fix(12, 2, 1, 1001, "");
     fix(30, 10, 2, 2001, "ore");
     fix(8, 8, 7, 4001, "intro");
-    RegionData monsters;
-    monsters.RefreshCount["0"] = 3;
-    monsters.RefreshProbability["0"] = {"1001_50", "1002_50"};
-    (*map.RegionDataDictionary)["1"] = monsters;
-    RegionData wall;
-    wall.RefreshCount["6"] = 2;
-    (*map.RegionDataDictionary)["3"] = wall;
+    // Region settings as the region popup stores them: every kind, most of them empty.
+    auto settings = [](int kind, int count, std::vector<std::string> candidates) {
+        RegionData r;
+        for (int k = 0; k < 7; ++k) {
+            r.RefreshCount[std::to_string(k)] = k == kind ? count : 0;
+            r.RefreshProbability[std::to_string(k)] = k == kind ? candidates : std::vector<std::string>{};
+        }
+        return r;
+    };
+    (*map.RegionDataDictionary)["1"] = settings(0, 3, {"1001_50", "1002_50"});
+    (*map.RegionDataDictionary)["3"] = settings(6, 2, {});
     MapFile::Write(map, MapFile::JsonPath(dir, id));
 }
 
