@@ -4,7 +4,7 @@ const char* ToolsUsage() {
     return "usage: kestrel-tools [--map-editor | --scene NAME] [--data DIR] [--dialog-answers FILE]\n"
            "                     [--open MAP.json] [--headless | --window] [--frames N] [--fps F]\n"
            "                     [--screen WxH] [--screenshot FILE.png]\n"
-           "       kestrel-tools --write-demo-map DIR\n";
+           "       kestrel-tools --write-demo-map DIR | --write-editor-art DIR\n";
 }
 
 std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv, std::string& error) {
@@ -21,7 +21,7 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
             continue;
         }
         if (flag != "--scene" && flag != "--data" && flag != "--dialog-answers" && flag != "--open" &&
-            flag != "--write-demo-map") {
+            flag != "--write-demo-map" && flag != "--write-editor-art") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -34,7 +34,8 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
          : flag == "--data"           ? o.persistentData
          : flag == "--dialog-answers" ? o.dialogAnswers
          : flag == "--open"           ? o.openMap
-                                      : o.demoMapDir) = value;
+         : flag == "--write-demo-map" ? o.demoMapDir
+                                      : o.artDir) = value;
     }
     return o;
 }

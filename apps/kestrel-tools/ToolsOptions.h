@@ -8,7 +8,8 @@
 // (persistent data; maps live in DIR/Map/), --dialog-answers FILE (the file choosers
 // answer with its lines, one per dialog, instead of showing the desktop's chooser) and
 // --open MAP.json (opens that map once the editor is up). `--write-demo-map DIR` writes
-// the demo map (1.json, 1.png) into DIR and ends.
+// the demo map (1.json, 1.png) into DIR and ends; `--write-editor-art DIR` writes the
+// editor's pictures as kestrel-pack sources and ends.
 #pragma once
 
 #include "apps/desktop/DisplayFlags.h"
@@ -22,6 +23,7 @@ struct ToolsOptions : DisplayFlags {
     std::string dialogAnswers;
     std::string openMap;
     std::string demoMapDir; // --write-demo-map
+    std::string artDir;     // --write-editor-art
 
     ToolsOptions() {
         width = 1600;

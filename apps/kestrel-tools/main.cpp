@@ -5,6 +5,7 @@
 #include "apps/kestrel-tools/ToolsOptions.h"
 
 #include "map/editor/DemoMap.h"
+#include "map/editor/MapEditorArt.h"
 #include "map/editor/MapEditorView.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
@@ -56,6 +57,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ToolsOptions& options = *parsed;
+    if (!options.artDir.empty()) {
+        try {
+            Map::MapEditorArt::WriteSources(options.artDir);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kestrel-tools: editor art not written: %s\n", e.what());
+            return 1;
+        }
+        std::printf("editor art: %s/content.json\n", options.artDir.c_str());
+        return 0;
+    }
     if (!options.demoMapDir.empty()) {
         try {
             Map::DemoMap::Write(options.demoMapDir, 1);
@@ -103,6 +114,9 @@ int main(int argc, char** argv) {
                                   device->IsHeadless() ? "headless" : "window", device->Width(),
                                   device->Height(), device->RendererName()));
     engine::Engine engine({.screenWidth = device->Width(), .screenHeight = device->Height()});
+    // The editor's pictures as the build packed them, beside the other demo content.
+    Map::MapEditorArt::LoadBundle(engine::Paths::ExecutableDir() + "/../content/tools/" +
+                                  Map::MapEditorArt::BundleName);
     engine::UICamera* input = ToolScenes::Build(scene, device->Width(), device->Height());
     engine.AddFrameHook(engine::FramePhase::Render, [] {
         engine::Graphics::ResetStats();

@@ -1,12 +1,20 @@
 #include "map/editor/MapEditorArt.h"
 
+#include "engine/content/AssetBundle.h"
+#include "engine/content/ContentAssets.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIAtlas.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -108,16 +116,109 @@ std::shared_ptr<engine::Texture2D> MakeGridLineTile() {
     return tex;
 }
 
-} // namespace
-
-const std::shared_ptr<engine::UIAtlas>& MapEditorArt::Atlas() {
-    static const std::shared_ptr<engine::UIAtlas> atlas = MakeAtlas();
+std::shared_ptr<engine::UIAtlas>& CurrentAtlas() {
+    static std::shared_ptr<engine::UIAtlas> atlas = MakeAtlas();
     return atlas;
 }
 
-const std::shared_ptr<engine::Texture2D>& MapEditorArt::GridLineTile() {
-    static const std::shared_ptr<engine::Texture2D> tile = MakeGridLineTile();
+std::shared_ptr<engine::Texture2D>& CurrentGridLineTile() {
+    static std::shared_ptr<engine::Texture2D> tile = MakeGridLineTile();
     return tile;
+}
+
+// A texture of our own holding the pixels of a bundle's texture (bundles own theirs).
+std::shared_ptr<engine::Texture2D> CopyOf(const engine::Texture2D& source, const std::string& name) {
+    auto copy = std::make_shared<engine::Texture2D>(0, 0, name);
+    copy->SetPixels32(source.Width(), source.Height(), source.RawPixels());
+    return copy;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+void WritePng(const std::string& path, const engine::Texture2D& tex) {
+    if (!engine::image::WritePng(path, tex.Width(), tex.Height(), tex.RawPixels().data()))
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace
+
+const std::shared_ptr<engine::UIAtlas>& MapEditorArt::Atlas() {
+    return CurrentAtlas();
+}
+
+const std::shared_ptr<engine::Texture2D>& MapEditorArt::GridLineTile() {
+    return CurrentGridLineTile();
+}
+
+void MapEditorArt::WriteSources(const std::string& directory) {
+    std::filesystem::create_directories(directory);
+    const std::shared_ptr<engine::UIAtlas> atlas = MakeAtlas();
+    const auto* texture = dynamic_cast<const engine::Texture2D*>(atlas->GetTexture().get());
+    WritePng(directory + "/MapEditorAtlas.png", *texture);
+    WritePng(directory + "/GridLine.png", *MakeGridLineTile());
+    nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
+    for (const std::string& name : atlas->SpriteNames()) {
+        const engine::UISpriteData* s = atlas->GetSprite(name);
+        nlohmann::ordered_json sprite{{"name", name}, {"rect", {s->x, s->y, s->width, s->height}}};
+        if (s->HasBorder())
+            sprite["border"] = {s->borderLeft, s->borderBottom, s->borderRight, s->borderTop};
+        sprites.push_back(sprite);
+    }
+    WriteFile(directory + "/MapEditorAtlas.atlas",
+              nlohmann::ordered_json{{"texture", "MapEditorAtlas"}, {"sprites", sprites}}.dump(1));
+    const nlohmann::ordered_json content{
+        {"bundles",
+         {{{"name", BundleName},
+           {"assets",
+            {{{"name", "MapEditorAtlas"}, {"type", "texture"}, {"file", "MapEditorAtlas.png"}},
+             {{"name", "MapEditorAtlas"}, {"type", "atlas"}, {"file", "MapEditorAtlas.atlas"}},
+             {{"name", "GridLine"}, {"type", "texture"}, {"file", "GridLine.png"}}}}}}}};
+    WriteFile(directory + "/content.json", content.dump(1));
+}
+
+bool MapEditorArt::LoadBundle(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        engine::Log::Info("map editor art: no bundle at " + path + ", the drawn pictures serve");
+        return false;
+    }
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path);
+    if (!bundle)
+        return false;
+    auto* packed = bundle->LoadAsset<engine::SpriteAtlas>("MapEditorAtlas");
+    auto* grid = bundle->LoadAsset<engine::ContentTexture>("GridLine");
+    if (!packed || !packed->Texture() || !grid) {
+        engine::Log::Error("map editor art: bundle " + path + " lacks MapEditorAtlas or GridLine");
+        bundle->Unload();
+        return false;
+    }
+    auto atlas = std::make_shared<engine::UIAtlas>(CopyOf(*packed->Texture(), "MapEditorAtlas"));
+    const std::shared_ptr<engine::UIAtlas> drawn = MakeAtlas();
+    for (const std::string& name : drawn->SpriteNames()) {
+        const engine::Sprite* s = packed->GetSprite(name);
+        if (!s) {
+            engine::Log::Error("map editor art: bundle " + path + " lacks the sprite " + name);
+            bundle->Unload();
+            return false;
+        }
+        const engine::Rect r = s->GetRect();
+        const engine::Vector4 b = s->Border(); // left, bottom, right, top
+        atlas->AddSprite({name, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                          static_cast<int>(r.height), static_cast<int>(b.x), static_cast<int>(b.z),
+                          static_cast<int>(b.w), static_cast<int>(b.y)});
+    }
+    auto tile = CopyOf(*grid, "MapEditorGridLine");
+    tile->SetWrap(engine::WrapMode::Repeat);
+    CurrentAtlas() = atlas;
+    CurrentGridLineTile() = tile;
+    bundle->Unload();
+    engine::Log::Info("map editor art: " + path);
+    return true;
 }
 
 } // namespace Map

@@ -6,15 +6,19 @@
 #include "map/MapFile.h"
 #include "map/editor/AddWallPop.h"
 #include "map/editor/CreatePop.h"
+#include "map/editor/MapEditorArt.h"
 #include "map/editor/SavePop.h"
 
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/UIAtlas.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 using namespace maptest;
 using engine::Vector2;
@@ -476,6 +480,35 @@ TEST_F(MapEditorViewTest, AddWallPopStoresTheRowAndColumnCounts) {
     }
     EXPECT_EQ(Map::MapDataManager::Instance().RowCount(), 3);
     EXPECT_EQ(Map::MapDataManager::Instance().ColCount(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapEditorViewTest, TheEditorArtComesFromItsPackedBundleAndFallsBackToTheDrawnOne) {
+    const char* binary = std::getenv("KESTREL_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    const auto drawn = Map::MapEditorArt::Atlas();
+    EXPECT_FALSE(Map::MapEditorArt::LoadBundle(dir / "none"));
+    EXPECT_EQ(Map::MapEditorArt::Atlas(), drawn);
+    WriteText(dir / "broken", "not a bundle");
+    EXPECT_FALSE(Map::MapEditorArt::LoadBundle(dir / "broken"));
+    EXPECT_EQ(Map::MapEditorArt::Atlas(), drawn);
+
+    ASSERT_TRUE(Map::MapEditorArt::LoadBundle(std::string(binary) + "/content/tools/tools/mapeditor"));
+    const auto packed = Map::MapEditorArt::Atlas();
+    EXPECT_NE(packed, drawn);
+    EXPECT_EQ(packed->SpriteNames(), drawn->SpriteNames());
+    for (const char* name : {"cell", "frame", "idle_down_1", "run_leftup_4"}) {
+        const engine::UISpriteData* a = packed->GetSprite(name);
+        const engine::UISpriteData* b = drawn->GetSprite(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(std::tie(a->x, a->y, a->width, a->height, a->borderLeft, a->borderTop),
+                  std::tie(b->x, b->y, b->width, b->height, b->borderLeft, b->borderTop))
+            << name;
+    }
+    EXPECT_EQ(Map::MapEditorArt::GridLineTile()->Wrap(), engine::WrapMode::Repeat);
 }
 
 } // namespace
