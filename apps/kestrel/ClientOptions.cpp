@@ -10,16 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-bool ParseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == 0;
-}
-
-} // namespace
-
 const char* ClientUsage() {
     return "usage: kestrel [--settings FILE] [--data DIR] [--packaged DIR] [--headless | --window]\n"
            "               [--frames N] [--fps F] [--screen WxH] [--screenshot FILE.png]\n"
@@ -29,63 +19,31 @@ const char* ClientUsage() {
 std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* argv, std::string& error) {
     ClientOptions o;
     for (int i = 1; i < argc; ++i) {
+        if (TakeDisplayFlag(argc, argv, i, o, error)) {
+            if (!error.empty())
+                return std::nullopt;
+            continue;
+        }
         const std::string flag = argv[i];
-        const char* value = nullptr;
-        auto takeValue = [&]() {
-            if (i + 1 >= argc) {
-                error = flag + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-            return true;
-        };
-        if (flag == "--headless") {
-            o.display = ClientOptions::Display::Headless;
-        } else if (flag == "--window") {
-            o.display = ClientOptions::Display::Window;
-        } else if (flag == "--settings" || flag == "--data" || flag == "--packaged" ||
-                   flag == "--screenshot" || flag == "--frame-dump" || flag == "--quit-on-log") {
-            if (!takeValue())
-                return std::nullopt;
-            if (!*value) {
-                error = flag + " needs a non-empty value";
-                return std::nullopt;
-            }
-            (flag == "--settings"     ? o.settingsFile
-             : flag == "--data"       ? o.persistentData
-             : flag == "--packaged"   ? o.packagedDir
-             : flag == "--screenshot" ? o.screenshot
-             : flag == "--frame-dump" ? o.frameDump
-                                      : o.quitOnLog) = value;
-        } else if (flag == "--frames" || flag == "--fps") {
-            if (!takeValue())
-                return std::nullopt;
-            double n = 0;
-            if (!ParseNumber(value, n) || n <= 0 || (flag == "--frames" && n != static_cast<int64_t>(n))) {
-                error = fmt::format("{} takes a positive {}, not \"{}\"", flag,
-                                    flag == "--frames" ? "whole number" : "number", value);
-                return std::nullopt;
-            }
-            if (flag == "--frames")
-                o.frames = static_cast<int64_t>(n);
-            else
-                o.fps = n;
-        } else if (flag == "--screen") {
-            if (!takeValue())
-                return std::nullopt;
-            int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
-                h > 16384) {
-                error = fmt::format("--screen takes WIDTHxHEIGHT, not \"{}\"", value);
-                return std::nullopt;
-            }
-            o.width = w;
-            o.height = h;
-        } else {
+        if (flag != "--settings" && flag != "--data" && flag != "--packaged" && flag != "--frame-dump" &&
+            flag != "--quit-on-log") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
+        if (i + 1 >= argc) {
+            error = flag + " needs a value";
+            return std::nullopt;
+        }
+        const char* value = argv[++i];
+        if (!*value) {
+            error = flag + " needs a non-empty value";
+            return std::nullopt;
+        }
+        (flag == "--settings"     ? o.settingsFile
+         : flag == "--data"       ? o.persistentData
+         : flag == "--packaged"   ? o.packagedDir
+         : flag == "--frame-dump" ? o.frameDump
+                                  : o.quitOnLog) = value;
     }
     return o;
 }

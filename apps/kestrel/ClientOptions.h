@@ -11,23 +11,20 @@
 //                     locally they are two processes)
 #pragma once
 
+#include "apps/desktop/DisplayFlags.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-struct ClientOptions {
-    enum class Display { Auto, Headless, Window };
-
+// The display flags (--headless, --window, --frames, --fps, --screen, --screenshot) are
+// the ones every desktop program takes; the rest are the client's own.
+struct ClientOptions : DisplayFlags {
     std::string settingsFile;   // --settings; empty: $KESTREL_BUILD_SETTINGS or the data path's file
     std::string persistentData; // --data; empty: the engine's default
     std::string packagedDir;    // --packaged; empty: the demo content of this build
-    Display display = Display::Auto;
-    int64_t frames = -1;            // --frames; < 0: until the window closes or a signal
-    double fps = 60;                // --fps
-    int width = 720, height = 1280; // --screen WxH
-    std::string screenshot;         // --screenshot: PNG of the last frame
-    std::string quitOnLog;          // --quit-on-log: stop after the frame that logs a line containing this
-    std::string frameDump;          // --frame-dump: the render pipeline's record of the last frame, as text
+    std::string quitOnLog;      // --quit-on-log: stop after the frame that logs a line containing this
+    std::string frameDump;      // --frame-dump: the render pipeline's record of the last frame, as text
 };
 
 // Parses argv; on a bad command line returns nullopt and sets error to what was wrong.

@@ -20,6 +20,15 @@
 
 namespace engine::image {
 
+bool ReadSize(std::span<const uint8_t> bytes, int& width, int& height) {
+    int channels = 0;
+    width = height = 0;
+    if (bytes.empty())
+        return false;
+    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) !=
+           0;
+}
+
 Decoded Decode(std::span<const uint8_t> bytes) {
     Decoded out;
     if (bytes.empty()) {

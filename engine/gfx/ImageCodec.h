@@ -16,6 +16,9 @@ struct Decoded {
 };
 
 Decoded Decode(std::span<const uint8_t> bytes);
+// The picture's size from its header alone (nothing decoded); false when the bytes are
+// not a picture this codec reads.
+bool ReadSize(std::span<const uint8_t> bytes, int& width, int& height);
 // rgba top row first; false when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba);
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgba);

@@ -1,0 +1,41 @@
+#include "apps/kestrel-tools/ToolsOptions.h"
+
+const char* ToolsUsage() {
+    return "usage: kestrel-tools [--map-editor | --scene NAME] [--data DIR] [--dialog-answers FILE]\n"
+           "                     [--open MAP.json] [--headless | --window] [--frames N] [--fps F]\n"
+           "                     [--screen WxH] [--screenshot FILE.png]\n"
+           "       kestrel-tools --write-demo-map DIR | --write-editor-art DIR\n";
+}
+
+std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv, std::string& error) {
+    ToolsOptions o;
+    for (int i = 1; i < argc; ++i) {
+        if (TakeDisplayFlag(argc, argv, i, o, error)) {
+            if (!error.empty())
+                return std::nullopt;
+            continue;
+        }
+        const std::string flag = argv[i];
+        if (flag == "--map-editor") {
+            o.scene = "MapEditor";
+            continue;
+        }
+        if (flag != "--scene" && flag != "--data" && flag != "--dialog-answers" && flag != "--open" &&
+            flag != "--write-demo-map" && flag != "--write-editor-art") {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc || !*argv[i + 1]) {
+            error = flag + " needs a value";
+            return std::nullopt;
+        }
+        const char* value = argv[++i];
+        (flag == "--scene"            ? o.scene
+         : flag == "--data"           ? o.persistentData
+         : flag == "--dialog-answers" ? o.dialogAnswers
+         : flag == "--open"           ? o.openMap
+         : flag == "--write-demo-map" ? o.demoMapDir
+                                      : o.artDir) = value;
+    }
+    return o;
+}

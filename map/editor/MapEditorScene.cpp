@@ -1,0 +1,513 @@
+#include "map/editor/MapEditorScene.h"
+
+#include "map/editor/AddWallPop.h"
+#include "map/editor/AreaSelectNode.h"
+#include "map/editor/CreatePop.h"
+#include "map/editor/FixedPointNode.h"
+#include "map/editor/LandSelectNode.h"
+#include "map/editor/MapEditorArt.h"
+#include "map/editor/MapEditorView.h"
+#include "map/editor/MapPlayer.h"
+#include "map/editor/PaletteRows.h"
+#include "map/editor/RegionPop.h"
+#include "map/editor/RegionSelectNode.h"
+#include "map/editor/SavePop.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/ui/TweenAlpha.h"
+#include "engine/ui/TweenPosition.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UISpriteAnimation.h"
+#include "engine/ui/UITexture.h"
+#include "engine/ui/UIToggle.h"
+#include "ui/Toast.h"
+#include "ui/UIManager.h"
+
+#include <string>
+
+using namespace engine;
+
+namespace Map {
+namespace {
+
+const Color kPanelColor{0.13f, 0.15f, 0.2f, 1};
+const Color kButtonColor{0.78f, 0.84f, 0.95f, 1};
+
+GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos = {}) {
+    GameObject* go = GameObject::Create(name, parent->transform());
+    go->SetLayer(parent->Layer());
+    go->transform()->SetLocalPosition(pos);
+    return go;
+}
+
+UISprite* AddSprite(GameObject* go, const char* sprite, int w, int h, Color color, int depth,
+                    Vector2 pivot = UIWidget::Center) {
+    auto* s = go->AddComponent<UISprite>();
+    s->SetAtlas(MapEditorArt::Atlas());
+    s->SetSpriteName(sprite);
+    if (std::string(sprite) == MapEditorArt::Frame)
+        s->SetType(UISprite::Type::Sliced);
+    s->SetPivot(pivot);
+    s->SetDimensions(w, h);
+    s->SetColor(color);
+    s->SetDepth(depth);
+    return s;
+}
+
+UILabel* AddLabel(GameObject* go, const std::string& text, int size, int w, int h, Color color, int depth,
+                  Vector2 pivot = UIWidget::Center) {
+    auto* l = go->AddComponent<UILabel>();
+    l->SetPivot(pivot);
+    l->SetDimensions(w, h);
+    l->SetFontSize(size);
+    l->SetColor(color);
+    l->SetDepth(depth);
+    l->SetText(text);
+    return l;
+}
+
+UILabel* CenteredLabel(GameObject* parent, const std::string& text, int size, int w, int h, Color color,
+                       int depth) {
+    UILabel* l = AddLabel(Child(parent, "Label"), text, size, w, h, color, depth);
+    l->SetAlignment(UILabel::Alignment::Center);
+    l->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    return l;
+}
+
+GameObject* AddButton(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text,
+                      int w = 140, int h = 36) {
+    GameObject* go = Child(parent, name, pos);
+    AddSprite(go, MapEditorArt::Frame, w, h, kButtonColor, 5);
+    go->AddComponent<UIButton>();
+    CenteredLabel(go, text, 20, w - 8, h, Color::Black(), 6);
+    return go;
+}
+
+UIInput* AddInput(GameObject* parent, const std::string& name, Vector3 pos, int w) {
+    GameObject* go = Child(parent, name, pos);
+    AddSprite(go, MapEditorArt::Frame, w, 36, Color::White(), 5);
+    auto* input = go->AddComponent<UIInput>();
+    UILabel* label = AddLabel(Child(go, "Label"), "", 20, w - 16, 36, Color::Black(), 6);
+    label->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    input->SetLabel(label);
+    return input;
+}
+
+UIToggle* AddToggle(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text) {
+    GameObject* go = Child(parent, name, pos);
+    AddSprite(go, MapEditorArt::Frame, 26, 26, Color::White(), 5);
+    auto* tick = AddSprite(Child(go, "Tick"), MapEditorArt::Square, 16, 16, {0.2f, 0.6f, 0.3f, 1}, 6);
+    AddLabel(Child(go, "Label", {20, 0, 0}), text, 18, 70, 26, Color::White(), 6, UIWidget::Left)
+        ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+    auto* toggle = go->AddComponent<UIToggle>();
+    toggle->optionCanBeNone = true;
+    toggle->SetCheckmark(tick);
+    toggle->Set(true, false);
+    return toggle;
+}
+
+// A window: an inactive object under a layer root, opened by the window manager.
+GameObject* Window(GameObject* layerRoot, const std::string& name) {
+    GameObject* go = Child(layerRoot, name);
+    go->SetActive(false);
+    return go;
+}
+
+// An item template: a cell sprite of the layer, with a number label where the layer has one.
+MapEditorView::ItemTemplate ItemTemplate(int layerType, bool numberLabel) {
+    return [layerType, numberLabel](Transform* parent) {
+        GameObject* go = GameObject::Create("item", parent);
+        go->SetLayer(parent ? parent->gameObject()->Layer() : UIRoot::DefaultLayer);
+        const char* sprite = layerType == 4 || layerType == 5 ? MapEditorArt::Square : MapEditorArt::Cell;
+        AddSprite(go, sprite, 10, 10, Color::Clear(), 0);
+        if (numberLabel) {
+            UILabel* l = CenteredLabel(go, "", 14, 40, 20, Color::Black(), 6000 + layerType);
+            l->SetOverflow(UILabel::Overflow::ClampContent);
+        }
+        return go;
+    };
+}
+
+void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
+    {
+        GameObject* go = Window(popRoot, "CreatePop");
+        AddSprite(go, MapEditorArt::Frame, 560, 300, kPanelColor, 1);
+        CenteredLabel(go, "新建地图", 26, 300, 40, Color::White(), 2)
+            ->transform()
+            ->SetLocalPosition({0, 110, 0});
+        auto* pop = go->AddComponent<CreatePop>();
+        pop->bgSelectBtn =
+            AddButton(go, "bgSelectBtn", {-180, 50, 0}, "选择背景图")->GetComponent<UIButton>();
+        pop->pathLabel = AddLabel(Child(go, "pathLabel", {-100, 50, 0}), "", 16, 360, 36, Color::White(), 2,
+                                  UIWidget::Left);
+        pop->pathLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->pathLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
+        AddLabel(Child(go, "widthTitle", {-250, -10, 0}), "方块宽度", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->widthInput = AddInput(go, "widthInput", {20, -10, 0}, 200);
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -100, 0}, "取消")->GetComponent<UIButton>();
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -100, 0}, "确定")->GetComponent<UIButton>();
+        scene.createPop = pop;
+    }
+    {
+        GameObject* go = Window(popRoot, "SavePop");
+        AddSprite(go, MapEditorArt::Frame, 460, 280, kPanelColor, 1);
+        CenteredLabel(go, "保存地图", 26, 300, 40, Color::White(), 2)
+            ->transform()
+            ->SetLocalPosition({0, 100, 0});
+        auto* pop = go->AddComponent<SavePop>();
+        AddLabel(Child(go, "mainTitle", {-200, 40, 0}), "地图ID", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
+        AddLabel(Child(go, "secondTitle", {-200, -15, 0}), "副ID", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消")->GetComponent<UIButton>();
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定")->GetComponent<UIButton>();
+        scene.savePop = pop;
+    }
+    {
+        GameObject* go = Window(popRoot, "AddWallPop");
+        AddSprite(go, MapEditorArt::Frame, 460, 280, kPanelColor, 1);
+        CenteredLabel(go, "行列数量", 26, 300, 40, Color::White(), 2)
+            ->transform()
+            ->SetLocalPosition({0, 100, 0});
+        auto* pop = go->AddComponent<AddWallPop>();
+        AddLabel(Child(go, "rowTitle", {-200, 40, 0}), "行数", 20, 120, 36, Color::White(), 2, UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
+        AddLabel(Child(go, "colTitle", {-200, -15, 0}), "列数", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消")->GetComponent<UIButton>();
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定")->GetComponent<UIButton>();
+    }
+}
+
+Toast* BuildToast(GameObject* toastRoot, int screenHeight) {
+    GameObject* go = Window(toastRoot, "Toast");
+    const float y = static_cast<float>(screenHeight) * 0.25f;
+    AddSprite(go, MapEditorArt::Frame, 720, 56, {0.1f, 0.1f, 0.1f, 0.9f}, 1);
+    auto* toast = go->AddComponent<Toast>();
+    toast->mTextToast = CenteredLabel(go, "", 22, 700, 56, Color::White(), 2);
+    auto* move = go->AddComponent<TweenPosition>();
+    move->from = {0, y, 0};
+    move->to = {0, y + 60, 0};
+    move->duration = 2.5f;
+    move->SetEnabled(false);
+    auto* fade = go->AddComponent<TweenAlpha>();
+    fade->from = 1;
+    fade->to = 0.2f;
+    fade->duration = 2.5f;
+    fade->SetEnabled(false);
+    toast->mTweenPosition = move;
+    toast->mTweenAlpha = fade;
+    go->transform()->SetLocalPosition({0, y, 0});
+    return toast;
+}
+
+// A palette row: the toggle (its frame shows the colour, its checkmark "mark" does not),
+// the row's text, and with a swatch a coloured square with a number at the row's end.
+PaletteRows::RowMaker PaletteRow(int group, bool swatch) {
+    return [group, swatch](Transform* container) {
+        GameObject* row = Child(container->gameObject(), "row");
+        GameObject* toggleGo = Child(row, "toggle", {14, 0, 0});
+        AddSprite(toggleGo, MapEditorArt::Frame, 26, 26, Color::White(), 5);
+        auto* mark = AddSprite(Child(toggleGo, "mark"), MapEditorArt::Square, 12, 12, Color::Black(), 6);
+        auto* toggle = toggleGo->AddComponent<UIToggle>();
+        toggle->group = group;
+        toggle->SetCheckmark(mark);
+        AddLabel(Child(row, "label", {36, 0, 0}), "", 18, 170, 28, Color::White(), 6, UIWidget::Left)
+            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        if (swatch) {
+            GameObject* sw = Child(row, "swatch", {240, 0, 0});
+            AddSprite(sw, MapEditorArt::Square, 44, 26, Color::White(), 5);
+            CenteredLabel(sw, "", 16, 44, 26, Color::Black(), 6);
+        }
+        return row;
+    };
+}
+
+PaletteRows Palette(GameObject* panel, Vector3 pos, int group, bool swatch) {
+    GameObject* container = Child(panel, "toggleContent", pos);
+    auto* grid = container->AddComponent<UIGrid>();
+    grid->cellWidth = 280;
+    grid->cellHeight = 34;
+    grid->maxPerLine = 1;
+    PaletteRows rows;
+    rows.container = container;
+    rows.makeRow = PaletteRow(group, swatch);
+    rows.AddUntil(1);
+    return rows;
+}
+
+GameObject* Panel(GameObject* viewGo, const char* name, const char* title, Vector3 at, int w, int h) {
+    GameObject* panel = Child(viewGo, name, at);
+    AddSprite(panel, MapEditorArt::Square, w, h, kPanelColor, 0, UIWidget::TopLeft);
+    AddLabel(Child(panel, "title", {12, -8, 0}), title, 22, 200, 30, Color::White(), 2, UIWidget::TopLeft);
+    panel->SetActive(false);
+    return panel;
+}
+
+void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int h) {
+    const Vector3 rowsAt{0, -80, 0};
+    {
+        GameObject* panel = Panel(viewGo, "landContent", "地形", at, w, h);
+        auto* node = panel->AddComponent<LandSelectNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->toggleContent = Palette(panel, rowsAt, 11, false);
+        view.landContent = panel;
+    }
+    {
+        GameObject* panel = Panel(viewGo, "regionContent", "区域", at, w, h);
+        auto* node = panel->AddComponent<RegionSelectNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->addButton =
+            AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32)->GetComponent<UIButton>();
+        node->toggleContent = Palette(panel, rowsAt, 12, true);
+        view.regionContent = panel;
+    }
+    {
+        GameObject* panel = Panel(viewGo, "fixedPointContent", "定点", at, w, h);
+        auto* node = panel->AddComponent<FixedPointNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->gridPosLabel = AddLabel(Child(panel, "gridPosLabel", {12, -56, 0}), "", 18, 270, 26,
+                                      Color::White(), 2, UIWidget::Left);
+        AddLabel(Child(panel, "idTitle", {12, -92, 0}), "ID", 18, 60, 30, Color::White(), 2, UIWidget::Left);
+        node->idInput = AddInput(panel, "idInput", {170, -92, 0}, 200);
+        AddLabel(Child(panel, "extraTitle", {12, -132, 0}), "附加", 18, 60, 30, Color::White(), 2,
+                 UIWidget::Left);
+        node->extraInput = AddInput(panel, "extraInput", {170, -132, 0}, 200);
+        node->toggleContent = Palette(panel, {0, -180, 0}, 13, false);
+        view.fixedPointContent = panel;
+    }
+    const char* names[] = {"areaContent", "treasureContent"};
+    const char* titles[] = {"面积", "宝藏"};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* panel = Panel(viewGo, names[i], titles[i], at, w, h);
+        AreaSelectNode* node =
+            i == 0 ? panel->AddComponent<AreaSelectNode>() : panel->AddComponent<TreasureNode>();
+        node->cleanButton =
+            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->addButton =
+            AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32)->GetComponent<UIButton>();
+        node->toggleContent = Palette(panel, rowsAt, 14 + i, true);
+        (i == 0 ? view.areaContent : view.treasureContent) = panel;
+    }
+}
+
+// The region popup: one row per random-content kind, each with its count, the number of
+// candidates and a line per candidate.
+void BuildRegionPop(GameObject* popRoot) {
+    GameObject* go = Window(popRoot, "RegionPop");
+    AddSprite(go, MapEditorArt::Frame, 1000, 640, kPanelColor, 1);
+    auto* pop = go->AddComponent<RegionPop>();
+    pop->titleLabel = CenteredLabel(go, "", 26, 300, 40, Color::White(), 2);
+    pop->titleLabel->transform()->SetLocalPosition({0, 290, 0});
+    GameObject* content = Child(go, "regionRandomContent", {-480, 240, 0});
+    pop->regionRandomContent = content;
+    for (int k = 0; k < 7; ++k) {
+        GameObject* rowGo = Child(content, "RegionRandom" + std::to_string(k), {0, -72.0f * k, 0});
+        auto* row = rowGo->AddComponent<RegionRandom>();
+        row->nameLabel =
+            AddLabel(Child(rowGo, "nameLabel"), "", 18, 90, 30, Color::White(), 2, UIWidget::Left);
+        AddLabel(Child(rowGo, "countTitle", {90, 0, 0}), "数量", 16, 40, 30, Color::White(), 2,
+                 UIWidget::Left);
+        row->countInput = AddInput(rowGo, "countInput", {170, 0, 0}, 70);
+        AddLabel(Child(rowGo, "typeTitle", {215, 0, 0}), "种类", 16, 40, 30, Color::White(), 2,
+                 UIWidget::Left);
+        row->typeCountInput = AddInput(rowGo, "typeCountInput", {295, 0, 0}, 70);
+        GameObject* lines = Child(rowGo, "typeContent", {340, 0, 0});
+        auto* grid = lines->AddComponent<UIGrid>();
+        grid->cellWidth = 210;
+        grid->cellHeight = 36;
+        grid->maxPerLine = 3;
+        row->typeContent.container = lines;
+        row->typeContent.makeRow = [](Transform* container) {
+            GameObject* line = Child(container->gameObject(), "typeOne");
+            AddLabel(Child(line, "name"), "", 14, 50, 30, Color::White(), 2, UIWidget::Left);
+            AddInput(line, "idInput", {85, 0, 0}, 70);
+            AddInput(line, "probabilityInput", {165, 0, 0}, 70);
+            return line;
+        };
+        row->typeContent.AddUntil(1);
+        row->typeContent.Row(0)->SetActive(false);
+    }
+    pop->cancelButton = AddButton(go, "cancelButton", {-100, -285, 0}, "取消")->GetComponent<UIButton>();
+    pop->sureButton = AddButton(go, "sureButton", {100, -285, 0}, "确定")->GetComponent<UIButton>();
+}
+
+} // namespace
+
+MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
+    MapEditorScene scene;
+    scene.ui = UIRoot::Create("MapEditorRoot");
+    // One UI unit per screen pixel: the tools lay out for the desktop window they are in.
+    scene.ui.uiRoot->manualWidth = 1;
+    scene.ui.uiRoot->manualHeight = screenHeight;
+    scene.ui.uiRoot->UpdateScale();
+    scene.ui.camera->clearFlags = CameraClearFlags::SolidColor;
+    scene.ui.camera->backgroundColor = Color(0.09f, 0.1f, 0.13f, 1);
+    GameObject* root = scene.ui.root;
+
+    GameObject* viewRoot = Child(root, "ViewRoot");
+    GameObject* popRoot = Child(root, "PopRoot");
+    popRoot->AddComponent<UIPanel>()->SetDepth(10);
+    GameObject* toastRoot = Child(root, "ToastRoot");
+    toastRoot->AddComponent<UIPanel>()->SetDepth(20);
+
+    const float left = -screenWidth / 2.0f, top = screenHeight / 2.0f, bottom = -screenHeight / 2.0f;
+    const float right = screenWidth / 2.0f;
+    GameObject* viewGo = Window(viewRoot, "MapEditorView");
+    auto* view = viewGo->AddComponent<MapEditorView>();
+    scene.view = view;
+
+    // Left column: the file buttons, then zoom, grid and the tools.
+    struct ButtonSpec {
+        engine::Ref<GameObject> MapEditorView::*field;
+        const char* name;
+        const char* text;
+    };
+    const ButtonSpec buttons[] = {
+        {&MapEditorView::createButton, "createButton", "新建地图"},
+        {&MapEditorView::openButton, "openButton", "打开地图"},
+        {&MapEditorView::openFileButton, "openFileButton", "打开目录"},
+        {&MapEditorView::saveButton, "saveButton", "保存地图"},
+        {&MapEditorView::enlargeButton, "enlargeButton", "放大"},
+        {&MapEditorView::narrowButton, "narrowButton", "缩小"},
+        {&MapEditorView::showGridButton, "showGridButton", "网格"},
+        {&MapEditorView::landButton, "landButton", "地形"},
+        {&MapEditorView::regionButton, "regionButton", "区域"},
+        {&MapEditorView::fixedPointButton, "fixedPointButton", "定点"},
+        {&MapEditorView::areaButton, "areaButton", "面积"},
+        {&MapEditorView::treasureButton, "treasureButton", "宝藏"},
+        {&MapEditorView::workButton, "workButton", "行走"},
+    };
+    AddSprite(Child(viewGo, "LeftBack", {left, bottom, 0}), MapEditorArt::Square, 160, screenHeight,
+              kPanelColor, 0, UIWidget::BottomLeft);
+    float y = top - 30;
+    for (const ButtonSpec& b : buttons) {
+        view->*(b.field) = AddButton(viewGo, b.name, {left + 80, y, 0}, b.text);
+        y -= 44;
+    }
+    view->posLabel = AddLabel(Child(viewGo, "posLabel", {left + 8, bottom + 12, 0}), "", 15, 150, 70,
+                              Color::White(), 6, UIWidget::BottomLeft);
+
+    // The viewport: a clipping panel at its bottom-left corner, holding the picture, the
+    // grid overlay, the five item layers, the fixed-point marker and the walking figure.
+    const int rightColumn = 300;
+    const float vx = left + 180, vy = bottom + 40;
+    const int vw = static_cast<int>(right - vx) - rightColumn - 40;
+    const int vh = static_cast<int>(top - vy) - 50;
+    GameObject* content = Child(viewGo, "mapContent", {vx, vy, 0});
+    auto* clip = content->AddComponent<UIPanel>();
+    clip->SetDepth(1);
+    clip->SetClipping(UIPanel::Clipping::SoftClip);
+    clip->SetClipSoftness({0, 0});
+    clip->SetBaseClipRegion({vw / 2.0f, vh / 2.0f, static_cast<float>(vw), static_cast<float>(vh)});
+    view->mapContent =
+        AddSprite(content, MapEditorArt::Square, vw, vh, {0.05f, 0.06f, 0.08f, 1}, -10, UIWidget::BottomLeft);
+    GameObject* scale = Child(content, "posScaleContent");
+    view->posScaleContent = scale;
+    auto* bg = Child(scale, "bgTexture")->AddComponent<UITexture>();
+    bg->SetPivot(UIWidget::BottomLeft);
+    bg->SetDimensions(0, 0);
+    bg->SetDepth(-5);
+    view->bgTexture = bg;
+    auto* gridLine = Child(scale, "gridLine")->AddComponent<UITexture>();
+    gridLine->SetPivot(UIWidget::BottomLeft);
+    gridLine->SetMainTexture(MapEditorArt::GridLineTile());
+    gridLine->SetDimensions(0, 0);
+    gridLine->SetDepth(-4);
+    view->gridLine = gridLine;
+    view->LandParent = Child(scale, "LandParent");
+    view->RegionParent = Child(scale, "RegionParent");
+    view->FixParent = Child(scale, "FixParent");
+    view->AreaParent = Child(scale, "AreaParent");
+    view->TreasureParent = Child(scale, "TreasureParent");
+    auto* blink =
+        AddSprite(Child(scale, "blinkSprite"), MapEditorArt::Cell, 60, 30, {1, 1, 0.2f, 0.6f}, 7000);
+    blink->gameObject()->SetActive(false);
+    view->blinkSprite = blink;
+    GameObject* player = Child(scale, "mapPlayer");
+    AddSprite(player, "idle_down_1", 24, 32, Color::White(), 7001, UIWidget::Bottom);
+    auto* walker = player->AddComponent<MapPlayer>();
+    walker->playAnimation = player->AddComponent<UISpriteAnimation>();
+    walker->playAnimation->framesPerSecond = 8;
+    walker->playAnimation->SetNamePrefix("idle_down_");
+    walker->playerTweenPosition = player->AddComponent<TweenPosition>();
+    walker->playerTweenPosition->SetEnabled(false);
+    player->SetActive(false);
+    view->mapPlayer = player;
+    GameObject* pool = Child(viewGo, "PoolParent");
+    pool->SetActive(false);
+    view->PoolParent = pool;
+    view->landItem = ItemTemplate(1, false);
+    view->regionItem = ItemTemplate(2, true);
+    view->fixItem = ItemTemplate(3, false);
+    view->areaItem = ItemTemplate(4, true);
+    view->treasureItem = ItemTemplate(5, true);
+
+    // Scroll bars below and right of the viewport.
+    auto scrollBar = [&](const char* name, Vector3 pos, int w, int h, bool vertical) {
+        GameObject* track = Child(viewGo, name, pos);
+        AddSprite(track, MapEditorArt::Square, w, h, {0.2f, 0.22f, 0.28f, 1}, 2, UIWidget::BottomLeft);
+        auto* handle = AddSprite(Child(track, "Handle"), MapEditorArt::Square, w, h, {0.6f, 0.65f, 0.75f, 1},
+                                 3, UIWidget::BottomLeft);
+        auto* bar = track->AddComponent<UIScrollBar>();
+        bar->fillDirection =
+            vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight;
+        bar->SetForeground(handle);
+        bar->SetBarSize(0.2f);
+        return bar;
+    };
+    view->horizontalScrollBar = scrollBar("horizontalScrollBar", {vx, vy - 24, 0}, vw, 16, false);
+    view->verticalScrollBar = scrollBar("verticalScrollBar", {vx + vw + 6, vy, 0}, 16, vh, true);
+    view->verticalScrollBar->SetValueWithoutNotify(1);
+
+    // Layer toggles above the viewport.
+    GameObject* toggles = Child(viewGo, "toggleContent", {vx + 14, top - 24, 0});
+    view->toggleContent = toggles;
+    Ref<UIToggle>* toggleFields[] = {&view->toggle1, &view->toggle2, &view->toggle3, &view->toggle4,
+                                     &view->toggle5};
+    const char* toggleTexts[] = {"地形", "区域", "定点", "面积", "宝藏"};
+    for (int i = 0; i < 5; ++i)
+        *toggleFields[i] =
+            AddToggle(toggles, "toggle" + std::to_string(i + 1), {110.0f * i, 0, 0}, toggleTexts[i]);
+
+    // The tool panels, right of the viewport; one is shown with its tool.
+    BuildPanels(*view, viewGo, {right - rightColumn - 10, top - 50, 0}, rightColumn, screenHeight - 100);
+
+    BuildPops(scene, popRoot);
+    BuildRegionPop(popRoot);
+    scene.toast = BuildToast(toastRoot, screenHeight);
+
+    // The window manager registers the windows of its layers when it wakes.
+    GameObject* managerGo = GameObject::Create("UIManager", root->transform());
+    managerGo->SetActive(false);
+    scene.manager = managerGo->AddComponent<UIManager>();
+    scene.manager->mViewTrans = viewRoot->transform();
+    scene.manager->mPopTrans = popRoot->transform();
+    scene.manager->mToastTrans = toastRoot->transform();
+    managerGo->SetActive(true);
+    scene.manager->OpenUI<MapEditorView>();
+    return scene;
+}
+
+} // namespace Map

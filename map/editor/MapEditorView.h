@@ -1,0 +1,205 @@
+// MapEditorView: the map editor's main window (window layer View). It shows the current
+// map's background picture in a scrollable, zoomable viewport, lays the diamond grid over
+// it and shows every painted value of a cell as a coloured cell item taken from a pool.
+// The file flows (create, open, save) and the tools (painting per layer, clearing,
+// fixed points, layer toggles) are members of the view too; panels and popups reach it
+// only through the map editor's message bus.
+//
+// Four coordinate systems, W x H being the cell size:
+//   pixel  (px, py)  the local space of bgTexture, (0, 0) at the picture's bottom-left
+//   world  (x, y)    the cell's diamond coordinates, its key "x_y"
+//   centre (cx, cy)  the pixel position of a cell's centre
+//   grid   (gx, gy)  column and row of the staggered layout that InitMap walks
+//
+//   view->InitMap();                                  // after the picture is in bgTexture
+//   engine::GameObject* item = view->GetGridItem(3, -2, Map::LayerType::Region);
+//
+// The widgets are made by MapEditorScene; the view only wires and fills them.
+#pragma once
+
+#include "map/AStarRoadSeeker.h"
+#include "map/LayerType.h"
+#include "map/SavePopData.h"
+
+#include "engine/core/Math.h"
+#include "engine/gfx/Texture2D.h"
+#include "ui/UIBase.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+class GameObject;
+class Transform;
+class UILabel;
+class UIScrollBar;
+class UITexture;
+class UIToggle;
+class UIWidget;
+} // namespace engine
+
+namespace Map {
+
+class MapEditorView : public UIBase {
+public:
+    // Makes a new inactive item of a layer under parent.
+    using ItemTemplate = std::function<engine::GameObject*(engine::Transform* parent)>;
+
+    // Widgets, set by the scene that builds the window.
+    engine::Ref<engine::UIWidget> mapContent; // the viewport; its size bounds the scrolling
+    engine::Ref<engine::UITexture> bgTexture; // the picture; its local space is pixel space
+    engine::Ref<engine::GameObject> posScaleContent;
+    engine::Ref<engine::UIScrollBar> verticalScrollBar;
+    engine::Ref<engine::UIScrollBar> horizontalScrollBar;
+    engine::Ref<engine::UILabel> posLabel;
+    engine::Ref<engine::GameObject> enlargeButton, narrowButton, regionButton, areaButton, treasureButton,
+        landButton, createButton, saveButton, fixedPointButton, openButton, openFileButton, workButton,
+        showGridButton;
+    engine::Ref<engine::GameObject> toggleContent;
+    engine::Ref<engine::GameObject> regionContent, areaContent, treasureContent, landContent,
+        fixedPointContent;
+    engine::Ref<engine::GameObject> mapPlayer;
+    engine::Ref<engine::UIWidget> blinkSprite;
+    engine::Ref<engine::UITexture> gridLine;
+    engine::Ref<engine::UIToggle> toggle1, toggle2, toggle3, toggle4, toggle5;
+    engine::Ref<engine::GameObject> LandParent, RegionParent, FixParent, AreaParent, TreasureParent;
+    ItemTemplate landItem, regionItem, fixItem, areaItem, treasureItem;
+    engine::Ref<engine::GameObject> PoolParent;
+
+    // State.
+    int mainLevel = 0;
+    int secondLevel = 0;
+    int currentRegionTag = 0;
+    int currentAreaTag = 0;
+    int currentTreasureTag = 0;
+    int currentLandTag = 0;
+    std::string currentFixedPointKey;
+    float bgTextureScale = 1;
+    float bgTextureMaxScale = 2;
+    float bgTextureMinScale = 0.25f;
+    bool isWork = false;
+    std::unique_ptr<AStarRoadSeeker> aStarRoadSeeker;
+    std::string currentPosKey;
+    float loadTime = 0;
+    std::array<int, 5> toggleArr{1, 1, 1, 1, 1};
+    using ItemDictionary = std::unordered_map<std::string, engine::Ref<engine::GameObject>>;
+    ItemDictionary LandItemDic, RegionItemDic, FixItemDic, AreaItemDic, TreasureItemDic;
+    std::map<std::string, std::deque<engine::Ref<engine::GameObject>>> PoolDic;
+
+    MapEditorView() { SetUILayer(UILayer::View); }
+    UILayer GetUILayer() const override { return UILayer::View; }
+
+    // Becoming active and inactive: handlers, listeners, pools.
+    void OnEnable() override;
+    void OnDisable() override;
+    // The mouse wheel zooms.
+    void Update() override;
+
+    // Grid and items.
+    void InitMap();
+    engine::GameObject* GetGridItem(int worldPosX, int worldPosY, int type);
+    void ClearAllItems();
+    void ShowBtn(bool isShow);
+    void ShowTime(const std::string& s);
+    // The item map of a layer type 1 to 5.
+    ItemDictionary& ItemsOf(int type);
+    engine::GameObject* LayerParentOf(int type) const;
+
+    // Coordinates (pairs of floats holding integers).
+    engine::Vector2 getWorldPointByPixel(engine::Vector2 pixel) const;
+    engine::Vector2 getCenterPointByWordPoint(engine::Vector2 world) const;
+    engine::Vector2 getWordPointByCenterPoint(engine::Vector2 centre) const;
+    engine::Vector2 getCenterPointByGridPoint(engine::Vector2 grid) const;
+    engine::Vector2 getGridPointByCenterPoint(engine::Vector2 centre) const;
+    // The pixel point under a screen point (pixels from the bottom-left of the screen).
+    engine::Vector2 PixelPointOfScreen(engine::Vector2 screen) const;
+    // The read-out for a pixel point: world, centre and grid point on three lines.
+    std::string PositionText(engine::Vector2 pixel) const;
+    void OnMouseMove(engine::Vector2 delta);
+
+    // Pools.
+    void CreatePool(const std::string& key, const ItemTemplate& itemTemplate, engine::Transform* parent,
+                    int count, engine::Vector3 position);
+    engine::GameObject* GetPoolItem(const std::string& key, const ItemTemplate& itemTemplate,
+                                    engine::Transform* parent, engine::Vector3 position);
+    void RemovePoolItem(const std::string& key, engine::GameObject* item, engine::Transform* parent);
+    void ClearChildsByKey(engine::Transform* parent, const std::string& key);
+
+    // Zoom and scrolling.
+    void OnEnlargeClicked();
+    void OnNarrowClicked();
+    void UpdatePosition();
+    void showGrid();
+
+    // Files (MapEditorViewFiles.cpp).
+    void OnCreateClicked();
+    void OnCreatePopEnd();
+    void OnSaveClicked();
+    void OnSavePopEnd(SavePopData data);
+    void OnOpenClicked();
+    void OnOpenFileClicked();
+    // Opens the map file at path (what OnOpenClicked does with the chooser's answer).
+    // A file that is not a map, a name without a map id or a picture that cannot be used
+    // is shown in a toast and changes nothing. Returns whether the map was taken.
+    bool OpenMap(const std::string& path);
+
+    // Tools (MapEditorViewTools.cpp).
+    void setContentActive(int type);
+    void OnLandClicked();
+    void OnRegionClicked();
+    void OnFiexedPointClicked();
+    void OnAreaClicked();
+    void OnTreasureClicked();
+    void OnWorkClicked();
+    void initUIStatus();
+    void hideOtherRoleGrid();
+    void OnLandSelect(int landTag);
+    void OnRegionSelect(int regionTag);
+    void OnAreaSelect(int areaId);
+    void OnTreasureSelect(int treasureId);
+    void OnGridSelect();
+    void OnCleanAllLand();
+    void OnCleanAllRegion();
+    void OnCleanAllArea();
+    void OnCleanAllTreasure();
+    void OnFixedPointSelect(int tag);
+    void OnFixedPointClear(std::string key);
+    void SetLandColor(engine::Color color, engine::GameObject* go);
+    void SetRegionColor(engine::Color color, int id, engine::GameObject* go);
+    void SetAreaColor(engine::Color color, int id, engine::GameObject* go);
+    void SetTreasureColor(engine::Color color, int id, engine::GameObject* go);
+    void SetFixedPointColor(engine::Color color, engine::GameObject* go);
+    // Walking preview: the route of the road search from the figure's cell to the cell
+    // under the pointer, walked by the figure.
+    void OnSearchSelect();
+    RoadNodeTable getCurrentRoadNodesDictionary() const;
+    void OnRunOneGridEndAction(engine::Vector2 centre);
+    // The centre points of the last walk, start excluded.
+    std::vector<engine::Vector2> lastRoute;
+    std::string getCurrentClickedRoadKey() const;
+    engine::Vector2 getCurrentClickedRoadPos() const;
+    // The tool panel shown now: a layer type 1 to 5, 0 walking preview, -1 none.
+    int ActiveTool() const;
+
+    // Toast message to the user.
+    static void ShowToast(const std::string& text);
+
+private:
+    void WireInputs();
+    void RegisterMessages();
+    void UnRegisterMessages();
+    void MakeLayerVisible(int type);
+    void ColorItem(int type, int value, engine::GameObject* go);
+    void CleanLayer(int type);
+    void TakePicture(std::shared_ptr<engine::Texture2D> texture);
+
+    int m_mouseMoveHandler = 0;
+    bool m_inputsWired = false;
+};
+
+} // namespace Map

@@ -1,0 +1,315 @@
+// The view's tools: which panel is active, the layer toggles, painting and clearing per
+// layer, fixed points, and the walking preview's road search.
+#include "map/editor/MapEditorView.h"
+
+#include "map/CellKey.h"
+#include "map/Decimal.h"
+#include "map/MapDataManager.h"
+#include "map/RoadNode.h"
+#include "map/editor/FixedPointNode.h"
+#include "map/editor/MapPlayer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIToggle.h"
+#include "engine/ui/UIWidget.h"
+
+namespace Map {
+namespace {
+
+void SetActive(engine::GameObject* go, bool active) {
+    if (go && go->ActiveSelf() != active)
+        go->SetActive(active);
+}
+
+void SetItemColor(engine::GameObject* go, engine::Color color, float paintedAlpha) {
+    if (!go)
+        return;
+    if (auto* w = go->GetComponent<engine::UIWidget>())
+        w->SetColor({color.r, color.g, color.b, color.a == 0 ? 0 : paintedAlpha});
+}
+
+void SetItemLabel(engine::GameObject* go, int id) {
+    if (!go)
+        return;
+    if (auto* label = go->GetComponentInChildren<engine::UILabel>(true))
+        label->SetText(id == 0 ? "" : std::to_string(id));
+}
+
+} // namespace
+
+int MapEditorView::ActiveTool() const {
+    const engine::GameObject* panels[] = {mapPlayer.Get(),         landContent.Get(), regionContent.Get(),
+                                          fixedPointContent.Get(), areaContent.Get(), treasureContent.Get()};
+    if (isWork)
+        return LayerType::WalkingPreview;
+    for (int type = LayerType::Land; type <= LayerType::Treasure; ++type)
+        if (panels[type] && panels[type]->ActiveSelf())
+            return type;
+    return LayerType::NoTool;
+}
+
+void MapEditorView::setContentActive(int type) {
+    SetActive(landContent.Get(), type == LayerType::Land);
+    SetActive(regionContent.Get(), type == LayerType::Region);
+    SetActive(fixedPointContent.Get(), type == LayerType::FixedPoint);
+    if (blinkSprite)
+        SetActive(blinkSprite->gameObject(), type == LayerType::FixedPoint);
+    SetActive(areaContent.Get(), type == LayerType::Area);
+    SetActive(treasureContent.Get(), type == LayerType::Treasure);
+    SetActive(mapPlayer.Get(), type == LayerType::WalkingPreview);
+    isWork = type == LayerType::WalkingPreview;
+}
+
+void MapEditorView::MakeLayerVisible(int type) {
+    if (toggleArr[type - 1] != 0)
+        return;
+    toggleArr[type - 1] = 1;
+    engine::UIToggle* toggles[] = {toggle1.Get(), toggle2.Get(), toggle3.Get(), toggle4.Get(), toggle5.Get()};
+    if (engine::UIToggle* t = toggles[type - 1])
+        t->Set(true, false);
+    hideOtherRoleGrid();
+}
+
+void MapEditorView::OnLandClicked() {
+    currentLandTag = 0;
+    setContentActive(LayerType::Land);
+    MakeLayerVisible(LayerType::Land);
+}
+
+void MapEditorView::OnRegionClicked() {
+    setContentActive(LayerType::Region);
+    MakeLayerVisible(LayerType::Region);
+}
+
+void MapEditorView::OnFiexedPointClicked() {
+    setContentActive(LayerType::FixedPoint);
+    MakeLayerVisible(LayerType::FixedPoint);
+    currentFixedPointKey = "0_0";
+    if (auto* node = fixedPointContent ? fixedPointContent->GetComponent<FixedPointNode>() : nullptr)
+        node->InitData(currentFixedPointKey);
+    if (engine::GameObject* item = GetGridItem(0, 0, LayerType::FixedPoint); item && blinkSprite)
+        blinkSprite->transform()->SetLocalPosition(item->transform()->LocalPosition());
+}
+
+void MapEditorView::OnAreaClicked() {
+    setContentActive(LayerType::Area);
+    MakeLayerVisible(LayerType::Area);
+}
+
+void MapEditorView::OnTreasureClicked() {
+    setContentActive(LayerType::Treasure);
+    MakeLayerVisible(LayerType::Treasure);
+}
+
+void MapEditorView::OnWorkClicked() {
+    setContentActive(LayerType::WalkingPreview);
+    if (mapPlayer)
+        mapPlayer->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* player = mapPlayer ? mapPlayer->GetComponent<MapPlayer>() : nullptr)
+        player->PlayAnimation(player->currentDirection, MapPlayerState::Idle);
+}
+
+void MapEditorView::initUIStatus() {
+    currentLandTag = currentRegionTag = currentAreaTag = currentTreasureTag = 0;
+    setContentActive(LayerType::NoTool);
+}
+
+void MapEditorView::hideOtherRoleGrid() {
+    engine::GameObject* parents[] = {LandParent.Get(), RegionParent.Get(), FixParent.Get(), AreaParent.Get(),
+                                     TreasureParent.Get()};
+    for (int i = 0; i < 5; ++i)
+        SetActive(parents[i], toggleArr[i] == 1);
+}
+
+void MapEditorView::OnLandSelect(int landTag) {
+    currentLandTag = landTag;
+}
+void MapEditorView::OnRegionSelect(int regionTag) {
+    currentRegionTag = regionTag;
+}
+void MapEditorView::OnAreaSelect(int areaId) {
+    currentAreaTag = areaId;
+}
+void MapEditorView::OnTreasureSelect(int treasureId) {
+    currentTreasureTag = treasureId;
+}
+
+engine::Vector2 MapEditorView::getCurrentClickedRoadPos() const {
+    return getWorldPointByPixel(PixelPointOfScreen(engine::UICamera::LastEventPosition()));
+}
+
+std::string MapEditorView::getCurrentClickedRoadKey() const {
+    const engine::Vector2 p = getCurrentClickedRoadPos();
+    return CellKey(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+void MapEditorView::OnGridSelect() {
+    MapDataManager& state = MapDataManager::Instance();
+    if (!state.GridDataDictionary || state.GridWidth() <= 0 || state.GridHeight() <= 0)
+        return;
+    const engine::Vector2 p = getCurrentClickedRoadPos();
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    const std::string key = CellKey(x, y);
+    GridData* cell = state.GridDataDictionary->Find(key);
+    if (!cell)
+        return;
+    switch (ActiveTool()) {
+    case LayerType::Region:
+        SetRegionColor(MapDataManager::GetColorByRegion(currentRegionTag), currentRegionTag,
+                       GetGridItem(x, y, LayerType::Region));
+        cell->Region = currentRegionTag;
+        break;
+    case LayerType::Land:
+        SetLandColor(MapDataManager::GetColorByLand(currentLandTag), GetGridItem(x, y, LayerType::Land));
+        cell->Land = currentLandTag;
+        break;
+    case LayerType::FixedPoint:
+        currentFixedPointKey = key;
+        if (auto* node = fixedPointContent ? fixedPointContent->GetComponent<FixedPointNode>() : nullptr)
+            node->InitData(key);
+        if (engine::GameObject* item = GetGridItem(x, y, LayerType::FixedPoint); item && blinkSprite)
+            blinkSprite->transform()->SetLocalPosition(item->transform()->LocalPosition());
+        break;
+    case LayerType::Area:
+        SetAreaColor(MapDataManager::GetColorByRegion(currentAreaTag), currentAreaTag,
+                     GetGridItem(x, y, LayerType::Area));
+        cell->Area = currentAreaTag;
+        break;
+    case LayerType::Treasure:
+        SetTreasureColor(MapDataManager::GetColorByRegion(currentTreasureTag), currentTreasureTag,
+                         GetGridItem(x, y, LayerType::Treasure));
+        cell->Treasure = currentTreasureTag;
+        break;
+    default:
+        break;
+    }
+}
+
+void MapEditorView::SetLandColor(engine::Color color, engine::GameObject* go) {
+    SetItemColor(go, color, 0.5f);
+}
+
+void MapEditorView::SetRegionColor(engine::Color color, int id, engine::GameObject* go) {
+    SetItemColor(go, color, 0.8f);
+    SetItemLabel(go, id);
+}
+
+void MapEditorView::SetAreaColor(engine::Color color, int id, engine::GameObject* go) {
+    SetItemColor(go, color, 0.7f);
+    SetItemLabel(go, id);
+}
+
+void MapEditorView::SetTreasureColor(engine::Color color, int id, engine::GameObject* go) {
+    SetItemColor(go, color, 0.7f);
+    SetItemLabel(go, id);
+}
+
+void MapEditorView::SetFixedPointColor(engine::Color color, engine::GameObject* go) {
+    if (go)
+        if (auto* w = go->GetComponent<engine::UIWidget>())
+            w->SetColor(color);
+}
+
+void MapEditorView::ColorItem(int type, int value, engine::GameObject* go) {
+    switch (type) {
+    case LayerType::Land:
+        return SetLandColor(MapDataManager::GetColorByLand(value), go);
+    case LayerType::Region:
+        return SetRegionColor(MapDataManager::GetColorByRegion(value), value, go);
+    case LayerType::FixedPoint:
+        return SetFixedPointColor(MapDataManager::GetColorByFixedPoint(value), go);
+    case LayerType::Area:
+        return SetAreaColor(MapDataManager::GetColorByRegion(value), value, go);
+    case LayerType::Treasure:
+        return SetTreasureColor(MapDataManager::GetColorByRegion(value), value, go);
+    default:
+        return;
+    }
+}
+
+void MapEditorView::CleanLayer(int type) {
+    const LayerType* layer = LayerType::Find(type);
+    MapDataManager& state = MapDataManager::Instance();
+    for (auto& [key, item] : ItemsOf(type)) {
+        ColorItem(type, 0, item.Get());
+        if (GridData* cell = state.GridDataDictionary ? state.GridDataDictionary->Find(key) : nullptr)
+            (*cell).*(layer->Value) = 0;
+    }
+}
+
+void MapEditorView::OnCleanAllLand() {
+    CleanLayer(LayerType::Land);
+}
+void MapEditorView::OnCleanAllRegion() {
+    CleanLayer(LayerType::Region);
+}
+void MapEditorView::OnCleanAllArea() {
+    CleanLayer(LayerType::Area);
+}
+void MapEditorView::OnCleanAllTreasure() {
+    CleanLayer(LayerType::Treasure);
+}
+
+void MapEditorView::OnFixedPointSelect(int tag) {
+    const size_t bar = currentFixedPointKey.find('_');
+    if (bar == std::string::npos)
+        return;
+    const auto x = Decimal::Parse(std::string_view(currentFixedPointKey).substr(0, bar));
+    const auto y = Decimal::Parse(std::string_view(currentFixedPointKey).substr(bar + 1));
+    if (!x || !y)
+        return;
+    SetFixedPointColor(MapDataManager::GetColorByFixedPoint(tag), GetGridItem(*x, *y, LayerType::FixedPoint));
+}
+
+void MapEditorView::OnFixedPointClear(std::string key) {
+    const size_t bar = key.find('_');
+    if (bar == std::string::npos)
+        return;
+    const auto x = Decimal::Parse(std::string_view(key).substr(0, bar));
+    const auto y = Decimal::Parse(std::string_view(key).substr(bar + 1));
+    if (!x || !y)
+        return;
+    SetFixedPointColor({1, 1, 1, 0}, GetGridItem(*x, *y, LayerType::FixedPoint));
+}
+
+RoadNodeTable MapEditorView::getCurrentRoadNodesDictionary() const {
+    const MapDataManager& state = MapDataManager::Instance();
+    return state.GridDataDictionary ? RoadNode::MakeTable(*state.GridDataDictionary) : RoadNodeTable{};
+}
+
+void MapEditorView::OnSearchSelect() {
+    if (!mapPlayer)
+        return;
+    const engine::Vector3 at = mapPlayer->transform()->LocalPosition();
+    const engine::Vector2 figure = getWorldPointByPixel({at.x, at.y});
+    currentPosKey = CellKey(static_cast<int>(figure.x), static_cast<int>(figure.y));
+    const std::string targetKey = getCurrentClickedRoadKey();
+    auto nodes = std::make_shared<RoadNodeTable>(getCurrentRoadNodesDictionary());
+    aStarRoadSeeker = std::make_unique<AStarRoadSeeker>(nodes);
+    auto start = nodes->find(currentPosKey);
+    auto target = nodes->find(targetKey);
+    if (start == nodes->end() || target == nodes->end())
+        return;
+    std::vector<RoadNode*> path;
+    const AStarRoadSeeker::Result result =
+        aStarRoadSeeker->SeekPath(false, &start->second, &target->second, path);
+    if (result == AStarRoadSeeker::Result::OutOfStepRange || path.size() < 2)
+        return;
+    lastRoute.clear();
+    for (size_t i = 1; i < path.size(); ++i)
+        lastRoute.push_back(
+            getCenterPointByWordPoint({static_cast<float>(path[i]->Cx), static_cast<float>(path[i]->Cy)}));
+    if (auto* player = mapPlayer->GetComponent<MapPlayer>())
+        player->PlayMoveAnimation(lastRoute,
+                                  [this](engine::Vector2 reached) { OnRunOneGridEndAction(reached); });
+}
+
+void MapEditorView::OnRunOneGridEndAction(engine::Vector2 centre) {
+    const engine::Vector2 w = getWordPointByCenterPoint(centre);
+    currentPosKey = CellKey(static_cast<int>(w.x), static_cast<int>(w.y));
+}
+
+} // namespace Map

@@ -1,0 +1,36 @@
+#include "map/editor/MapPicture.h"
+
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace Map {
+
+std::shared_ptr<engine::Texture2D> MapPicture::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw MapPictureError(fmt::format("背景图 {} 无法读取：{}", path, std::strerror(errno)));
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw MapPictureError(fmt::format("背景图 {} 无法读取", path));
+    int width = 0, height = 0;
+    if (!engine::image::ReadSize(bytes, width, height))
+        throw MapPictureError(fmt::format("背景图 {} 不是 PNG 或 JPG 图片", path));
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+        throw MapPictureError(
+            fmt::format("背景图 {} 的大小 {}×{} 不可用（每边 1 至 {} 像素）", path, width, height, MaxSide));
+    try {
+        return engine::Texture2D::LoadFromMemory(bytes, path);
+    } catch (const std::exception& e) {
+        throw MapPictureError(fmt::format("背景图 {} 无法解码：{}", path, e.what()));
+    }
+}
+
+} // namespace Map

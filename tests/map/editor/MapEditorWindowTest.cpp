@@ -1,0 +1,265 @@
+// The map editor in a real SDL window on a private X server, used the way a level
+// designer uses it: xdotool clicks the buttons, drags across cells, toggles a layer and
+// types the map id; the file choosers answer from a script. A second test runs the
+// desktop's real chooser (zenity) and answers it by typing a path.
+#include "map/MapDataManager.h"
+#include "map/editor/CreatePop.h"
+#include "map/editor/MapEditorScene.h"
+#include "map/editor/MapEditorView.h"
+#include "map/editor/RegionSelectNode.h"
+#include "map/editor/SavePop.h"
+#include "tools/dialogs/FileDialogs.h"
+#include "tools/dialogs/ScriptedDialogs.h"
+#include "tools/dialogs/ZenityDialogs.h"
+#include "ui/MsgManager.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UITexture.h"
+#include "engine/ui/UIToggle.h"
+
+#include "tests/engine/ui/PrivateXServer.h"
+#include "tests/map/TempDir.h"
+#include "tests/support/ChildProcess.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+// Last: Xlib's macros would clash with the headers above.
+#include <SDL2/SDL_syswm.h>
+
+using kestrel::test::ChildProcess;
+using kestrel::test::ChildStreams;
+using kestrel::test::Output;
+using kestrel::test::RunProgram;
+
+namespace {
+
+auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
+
+constexpr int kWidth = 1200, kHeight = 800;
+
+int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunProgram(args, {.out = Output::Null, .err = Output::Null});
+}
+
+std::string WritePicture(const std::string& path, int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 90);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    engine::image::WritePng(path, w, h, rgba.data());
+    return path;
+}
+
+class MapEditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!engine::GfxDevice::DisplayAvailable())
+            GTEST_SKIP() << "no display: " << SDL_GetError();
+        if (Xdotool({"version"}) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+    void TearDown() override {
+        engine.reset();
+        for (int name = 0; name <= 13; ++name)
+            Map::MsgManager::Instance().UnRegister(static_cast<Map::MsgName>(name));
+        CoolFramework::FileDialogs::Install(nullptr);
+        device.reset();
+        engine::Log::SetStderrEnabled(true);
+    }
+
+    void OpenEditor() {
+        device = engine::GfxDevice::Create({.mode = engine::DeviceMode::Window,
+                                            .width = kWidth,
+                                            .height = kHeight,
+                                            .title = "Kestrel map editor test",
+                                            .vsync = false,
+                                            .resizable = false});
+        engine = std::make_unique<engine::Engine>(
+            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
+                                 .screenWidth = kWidth,
+                                 .screenHeight = kHeight});
+        engine::Paths::Configure({.persistentDataPath = dir.path()});
+        Map::MapDataManager& state = Map::MapDataManager::Instance();
+        state.MapDictionary = dir.path() + "/Map/";
+        state.MainLevel = state.SecondLevel = -1;
+        scene = Map::MapEditorScene::Build(kWidth, kHeight);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(device->Window(), &info)) << SDL_GetError();
+        windowId = std::to_string(info.info.x11.window);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+
+    void Frame() {
+        device->PollEvents([&](const SDL_Event& e) { scene.ui.uiCamera->ProcessEvent(e); });
+        engine->StepFrames(1);
+        engine::Camera::RenderAll();
+        device->Present();
+    }
+    // xdotool's events arrive asynchronously: frames until the effect shows.
+    bool FramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i) {
+            Frame();
+            if (done())
+                return true;
+            SDL_Delay(5);
+        }
+        return false;
+    }
+    // Window pixels (top-left origin) of a UI point (one unit per pixel, origin at the centre).
+    static std::string Px(float x) {
+        return std::to_string(static_cast<int>(std::lround(kWidth / 2.0f + x)));
+    }
+    static std::string Py(float y) {
+        return std::to_string(static_cast<int>(std::lround(kHeight / 2.0f - y)));
+    }
+    engine::Vector3 UiOf(engine::GameObject* go) const {
+        return scene.ui.root->transform()->InverseTransformPoint(go->transform()->Position());
+    }
+    void Click(engine::GameObject* go, const std::function<bool()>& done) {
+        const engine::Vector3 p = UiOf(go);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, Px(p.x), Py(p.y), "click", "1"}), 0);
+        ASSERT_TRUE(FramesUntil(done))
+            << "no effect of a click on " << go->Name() << " at " << Px(p.x) << "," << Py(p.y)
+            << "; pointer seen at " << engine::UICamera::LastEventPosition().x << ","
+            << engine::UICamera::LastEventPosition().y;
+    }
+    // The window pixel over a cell's centre.
+    std::pair<std::string, std::string> CellPx(int x, int y) const {
+        const engine::Vector2 c =
+            scene.view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+        const engine::Vector3 world = scene.view->bgTexture->transform()->TransformPoint({c.x, c.y, 0});
+        const engine::Vector3 ui = scene.ui.root->transform()->InverseTransformPoint(world);
+        return {Px(ui.x), Py(ui.y)};
+    }
+
+    maptest::TempDir dir;
+    std::string windowId;
+    std::unique_ptr<engine::GfxDevice> device;
+    std::unique_ptr<engine::Engine> engine;
+    Map::MapEditorScene scene;
+};
+
+TEST_F(MapEditorWindowTest, CreatePaintToggleSaveAndReopenWithThePointer) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+
+    // New map: the create button, the picture chooser (answered by the script), OK.
+    dialogs->Answers.push_back(WritePicture(dir / "bg.png", 900, 600));
+    Click(view->createButton.Get(), [&] { return scene.createPop->gameObject()->ActiveSelf(); });
+    Click(scene.createPop->bgSelectBtn->gameObject(), [&] { return !scene.createPop->bgFilePath.empty(); });
+    Click(scene.createPop->sureBtn->gameObject(), [&] { return state.GridDataDictionary != nullptr; });
+    EXPECT_EQ(state.GridWidth(), 60);
+    EXPECT_EQ(view->bgTexture->Width(), 900);
+
+    // Region 3 dragged across five cells.
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+    auto [x0, y0] = CellPx(2, 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x0, y0, "mousedown", "1"}), 0);
+    for (int x = 3; x <= 6; ++x) {
+        auto [px, py] = CellPx(x, 0);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(std::to_string(x) + "_0"); })) << x;
+    }
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    for (int x = 2; x <= 6; ++x)
+        EXPECT_EQ(state.GridDataDictionary->Find(std::to_string(x) + "_0")->Region, 3) << x;
+
+    // The region layer hidden with its toggle, then shown again.
+    Click(view->toggle2->gameObject(), [&] { return !view->RegionParent->ActiveSelf(); });
+    EXPECT_EQ(view->toggleArr[1], 0);
+    Click(view->toggle2->gameObject(), [&] { return view->RegionParent->ActiveSelf(); });
+
+    // The walking figure, walked by a click to a cell three steps away.
+    Click(view->workButton.Get(), [&] { return view->isWork && view->mapPlayer->ActiveSelf(); });
+    {
+        auto [px, py] = CellPx(3, 1);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return view->currentPosKey == "3_1"; })) << view->currentPosKey;
+
+    // Save: the id typed into the save popup.
+    Click(view->saveButton.Get(), [&] { return scene.savePop->gameObject()->ActiveSelf(); });
+    Click(scene.savePop->mainLevelInput->gameObject(),
+          [&] { return scene.savePop->mainLevelInput->IsSelected(); });
+    ASSERT_EQ(Xdotool({"key", "End", "BackSpace", "BackSpace"}), 0);
+    ASSERT_EQ(Xdotool({"type", "12"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return scene.savePop->mainLevelInput->Value() == "12"; }))
+        << scene.savePop->mainLevelInput->Value();
+    Click(scene.savePop->sureBtn->gameObject(), [&] { return state.MainLevel == 12; });
+    const std::string json = state.MapDictionary + "12.json";
+    std::ifstream in(json);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (int x = 2; x <= 6; ++x)
+        EXPECT_NE(saved.find("\"3____" + std::to_string(x) + "_0\""), std::string::npos) << x;
+
+    // A fresh map, then the saved one opened with the open button.
+    dialogs->Answers.push_back(WritePicture(dir / "other.png", 300, 300));
+    Click(view->createButton.Get(), [&] { return scene.createPop->gameObject()->ActiveSelf(); });
+    Click(scene.createPop->bgSelectBtn->gameObject(),
+          [&] { return scene.createPop->bgFilePath == dir / "other.png"; });
+    Click(scene.createPop->sureBtn->gameObject(), [&] { return state.MainLevel == -1; });
+    EXPECT_TRUE(view->RegionItemDic.empty());
+    dialogs->Answers.push_back(json);
+    Click(view->openButton.Get(), [&] { return state.MainLevel == 12; });
+    EXPECT_EQ(view->RegionItemDic.size(), 5u);
+    EXPECT_EQ(state.GridDataDictionary->Find("4_0")->Region, 3);
+}
+
+TEST_F(MapEditorWindowTest, TheDesktopChooserAnswersWithTheTypedPath) {
+    if (RunProgram({"zenity", "--version"}, {.out = Output::Null, .err = Output::Null}) != 0)
+        GTEST_SKIP() << "zenity is not installed";
+    const std::string wanted = dir / "12.json";
+    std::ofstream(wanted) << "{}";
+    std::string answer = "not answered";
+    std::thread chooser([&] {
+        answer = CoolFramework::ZenityDialogs().OpenFile(
+            {.title = "选择地图", .initialDir = dir.path(), .filterName = "json", .patterns = {"*.json"}});
+    });
+    std::string wid;
+    for (int i = 0; i < 200 && wid.empty(); ++i) {
+        ChildProcess search({"xdotool", "search", "--name", "选择地图"},
+                            {.out = Output::Pipe, .err = Output::Null});
+        wid = search.ReadLine(2).value_or("");
+        search.Wait();
+        if (wid.empty())
+            SDL_Delay(50);
+    }
+    ASSERT_FALSE(wid.empty()) << "the chooser's window never appeared";
+    SDL_Delay(300);
+    EXPECT_EQ(Xdotool({"windowfocus", "--sync", wid}), 0);
+    EXPECT_EQ(Xdotool({"key", "ctrl+l"}), 0);
+    EXPECT_EQ(Xdotool({"type", wanted}), 0);
+    EXPECT_EQ(Xdotool({"key", "Return"}), 0);
+    chooser.join();
+    EXPECT_EQ(answer, wanted);
+}
+
+} // namespace
