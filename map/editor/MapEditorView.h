@@ -178,6 +178,11 @@ public:
     // under the pointer, walked by the figure.
     void OnSearchSelect();
     RoadNodeTable getCurrentRoadNodesDictionary() const;
+    // The walking preview's node table, kept between clicks: made again for another map
+    // or when cells came or went, else only each node's Pass is brought up to date.
+    std::shared_ptr<RoadNodeTable> CurrentRoadNodes();
+    std::shared_ptr<RoadNodeTable> m_roadNodes;
+    std::weak_ptr<GridDataTable> m_roadNodesOf;
     void OnRunOneGridEndAction(engine::Vector2 centre);
     // The centre points of the last walk, start excluded.
     std::vector<engine::Vector2> lastRoute;

@@ -280,6 +280,25 @@ RoadNodeTable MapEditorView::getCurrentRoadNodesDictionary() const {
     return state.GridDataDictionary ? RoadNode::MakeTable(*state.GridDataDictionary) : RoadNodeTable{};
 }
 
+std::shared_ptr<RoadNodeTable> MapEditorView::CurrentRoadNodes() {
+    const MapDataManager& state = MapDataManager::Instance();
+    const std::shared_ptr<GridDataTable> cells = state.GridDataDictionary;
+    if (!m_roadNodes || !cells || m_roadNodesOf.lock() != cells || m_roadNodes->size() != cells->size()) {
+        m_roadNodes = std::make_shared<RoadNodeTable>(getCurrentRoadNodesDictionary());
+        m_roadNodesOf = cells;
+        return m_roadNodes;
+    }
+    for (const auto& [key, cell] : *cells) {
+        auto it = m_roadNodes->find(key);
+        if (it == m_roadNodes->end()) {
+            m_roadNodes = std::make_shared<RoadNodeTable>(getCurrentRoadNodesDictionary());
+            return m_roadNodes;
+        }
+        it->second.Pass = !MapDataManager::LandBlocksWalking(cell.Land);
+    }
+    return m_roadNodes;
+}
+
 void MapEditorView::OnSearchSelect() {
     if (!mapPlayer)
         return;
@@ -287,7 +306,7 @@ void MapEditorView::OnSearchSelect() {
     const engine::Vector2 figure = getWorldPointByPixel({at.x, at.y});
     currentPosKey = CellKey(static_cast<int>(figure.x), static_cast<int>(figure.y));
     const std::string targetKey = getCurrentClickedRoadKey();
-    auto nodes = std::make_shared<RoadNodeTable>(getCurrentRoadNodesDictionary());
+    auto nodes = CurrentRoadNodes();
     aStarRoadSeeker = std::make_unique<AStarRoadSeeker>(nodes);
     auto start = nodes->find(currentPosKey);
     auto target = nodes->find(targetKey);
