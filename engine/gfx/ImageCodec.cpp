@@ -15,6 +15,8 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/PngCheck.h"
+
 #include <cstring>
 #include <fstream>
 
@@ -24,6 +26,10 @@ Decoded Decode(std::span<const uint8_t> bytes) {
     Decoded out;
     if (bytes.empty()) {
         out.error = "empty image data";
+        return out;
+    }
+    if (std::string why = PngChunkError(bytes); !why.empty()) {
+        out.error = std::move(why);
         return out;
     }
     int w = 0, h = 0, channels = 0;
