@@ -1,5 +1,6 @@
-// The patch server's reply to a patch check and the version records it leads to: either
-// a record, or RecordError naming the member.
+// The patch server's reply to a patch check and the records a patch brings (version,
+// resource manifest): either a record, or RecordError naming the member.
+#include "launcher/update/Manifest.h"
 #include "launcher/update/PatchFile.h"
 #include "launcher/update/UpdateRecords.h"
 #include "launcher/update/VersionConfig.h"
@@ -17,6 +18,12 @@ KESTREL_FUZZ_TARGET(patch_reply) {
     }
     try {
         CoolFramework::VersionConfig::FromJson(text);
+    } catch (const CoolFramework::RecordError&) {
+    }
+    try {
+        const CoolFramework::Manifest manifest = CoolFramework::Manifest::FromJson(text);
+        if (CoolFramework::Manifest::FromJson(manifest.ToJson()).Assets.size() != manifest.Assets.size())
+            __builtin_trap();
     } catch (const CoolFramework::RecordError&) {
     }
     return 0;
