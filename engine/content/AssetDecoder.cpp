@@ -2,7 +2,7 @@
 
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/core/FieldArchive.h"
-#include "engine/core/PngCheck.h"
+#include "engine/core/ImageCheck.h"
 #include "engine/core/Prefab.h"
 
 #include <fmt/format.h>

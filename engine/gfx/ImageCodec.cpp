@@ -15,7 +15,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include "engine/core/PngCheck.h"
+#include "engine/core/ImageCheck.h"
 
 #include <cstring>
 #include <fstream>
@@ -28,7 +28,7 @@ Decoded Decode(std::span<const uint8_t> bytes) {
         out.error = "empty image data";
         return out;
     }
-    if (std::string why = PngChunkError(bytes); !why.empty()) {
+    if (std::string why = ImageStructureError(bytes); !why.empty()) {
         out.error = std::move(why);
         return out;
     }

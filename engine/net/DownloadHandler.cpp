@@ -1,6 +1,6 @@
 #include "engine/net/DownloadHandler.h"
 
-#include "engine/core/PngCheck.h"
+#include "engine/core/ImageCheck.h"
 
 #include <fmt/format.h>
 
@@ -154,7 +154,7 @@ void DownloadHandlerFile::End(bool success) {
 void DownloadHandlerTexture::End(bool success) {
     m_pixels.clear();
     m_width = m_height = 0;
-    if (!success || m_data.empty() || !PngChunkError(m_data).empty())
+    if (!success || m_data.empty() || !ImageStructureError(m_data).empty())
         return;
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load_thread(1);

@@ -1,5 +1,5 @@
-// The chunk check that runs before a PNG image reaches the decoder.
-#include "engine/core/PngCheck.h"
+// The structure checks that run before a PNG or JPEG image reaches the decoder.
+#include "engine/core/ImageCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::vector<uint8_t> Png(std::initializer_list<std::vector<uint8_t>> chunks) {
     return out;
 }
 
-TEST(PngCheckTest, NamesTheChunkThatIsWrong) {
+TEST(ImageCheckTest, NamesThePngChunkThatIsWrong) {
     const auto ihdr = Chunk("IHDR", 13), idat = Chunk("IDAT", 10), iend = Chunk("IEND", 0);
     std::vector<uint8_t> cut = Png({ihdr, idat});
     cut.resize(cut.size() - 3);
@@ -48,6 +48,33 @@ TEST(PngCheckTest, NamesTheChunkThatIsWrong) {
     huge.insert(huge.end(), {0xff, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T'});
     huge.resize(huge.size() + 8);
     EXPECT_EQ(engine::PngChunkError(huge), "PNG chunk IDAT at byte 33 runs past the end of the image");
+}
+
+TEST(ImageCheckTest, NamesAJpegHuffmanTableWithTooManyCodes) {
+    const std::vector<uint8_t> tooMany = {0xff, 0xd8, 0xff, 0xff, 0xc4, 0x12, 0x00, 0x00, 0x00, 0xf3, 0x2d};
+    EXPECT_EQ(engine::JpegSegmentError(tooMany), "JPEG Huffman table at byte 7 has 288 codes, at most 256");
+    EXPECT_EQ(engine::ImageStructureError(tooMany), engine::JpegSegmentError(tooMany));
+
+    // A comment, a scan with entropy-coded data (a stuffed 0xff and a restart), then one
+    // Huffman segment of two tables: 2 codes, then `codes`.
+    const auto jpeg = [](size_t codes) {
+        std::vector<uint8_t> out = {0xff, 0xd8, 0xff, 0xfe, 0x00, 0x04, 'h',  'i',  0xff, 0xda, 0x00, 0x02,
+                                    0x12, 0xff, 0x00, 0x34, 0xff, 0xd0, 0x56, 0xff, 0xc4, 0x00, 0x00};
+        const size_t length = 2 + (17 + 2) + (17 + codes);
+        out[21] = static_cast<uint8_t>(length >> 8);
+        out[22] = static_cast<uint8_t>(length);
+        out.insert(out.end(), {0x00, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8}); // at byte 23
+        out.insert(out.end(), {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 255});     // at byte 42
+        out[out.size() - 2] = static_cast<uint8_t>(codes - 255);
+        out.resize(out.size() + codes, 0);
+        out.insert(out.end(), {0xff, 0xd9});
+        return out;
+    };
+    EXPECT_EQ(engine::JpegSegmentError(jpeg(257)),
+              "JPEG Huffman table at byte 42 has 257 codes, at most 256");
+    EXPECT_EQ(engine::JpegSegmentError(jpeg(256)), "");
+    const std::vector<uint8_t> cut = {0xff, 0xd8, 0xff};
+    EXPECT_EQ(engine::JpegSegmentError(cut), "");
 }
 
 } // namespace
