@@ -35,9 +35,13 @@ std::string PngChunkError(std::span<const uint8_t> bytes) {
 }
 
 std::string JpegSegmentError(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 0xff || bytes[1] != 0xd8)
+    // The start marker, after any number of 0xff fill bytes (the decoder takes those).
+    size_t at = 0;
+    while (at < bytes.size() && bytes[at] == 0xff)
+        ++at;
+    if (at == 0 || at == bytes.size() || bytes[at] != 0xd8)
         return "";
-    size_t at = 2;
+    ++at;
     while (at < bytes.size()) {
         if (bytes[at] != 0xff) {
             // Entropy-coded data after a scan header: up to the next marker that is not a

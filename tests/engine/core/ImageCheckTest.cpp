@@ -73,6 +73,8 @@ TEST(ImageCheckTest, NamesAJpegHuffmanTableWithTooManyCodes) {
     EXPECT_EQ(engine::JpegSegmentError(jpeg(257)),
               "JPEG Huffman table at byte 42 has 257 codes, at most 256");
     EXPECT_EQ(engine::JpegSegmentError(jpeg(256)), "");
+    const std::vector<uint8_t> filled = {0xff, 0xff, 0xff, 0xd8, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff, 0x02};
+    EXPECT_EQ(engine::JpegSegmentError(filled), "JPEG Huffman table at byte 8 has 257 codes, at most 256");
     const std::vector<uint8_t> cut = {0xff, 0xd8, 0xff};
     EXPECT_EQ(engine::JpegSegmentError(cut), "");
 }
