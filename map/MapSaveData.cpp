@@ -4,6 +4,8 @@
 #include "map/MapData.h"
 #include "map/MapFormatError.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -82,13 +84,42 @@ RegionData ReadRegion(const Json& value, const std::string& where) {
 Json RegionToJson(const RegionData& region) {
     Json counts = Json::object();
     for (const auto& [kind, count] : region.RefreshCount)
-        counts[kind] = count;
+        engine::AppendMember(counts, kind, count);
     Json lists = Json::object();
     for (const auto& [kind, list] : region.RefreshProbability)
-        lists[kind] = list;
+        engine::AppendMember(lists, kind, list);
     Json out = Json::object();
     out["RefreshCount"] = std::move(counts);
     out["RefreshProbability"] = std::move(lists);
+    return out;
+}
+
+// The library writes \b, \t, \n, \f and \r in their short forms; the map file has
+// every character outside printable ASCII as a \u escape. Outside strings a dump has no
+// backslashes, so each one starts an escape.
+std::string WithUnicodeEscapes(const std::string& dumped) {
+    std::string out;
+    out.reserve(dumped.size());
+    for (size_t i = 0; i < dumped.size(); ++i) {
+        if (dumped[i] != '\\' || i + 1 == dumped.size()) {
+            out += dumped[i];
+            continue;
+        }
+        const char kind = dumped[++i];
+        const char* code = kind == 'b'   ? "0008"
+                           : kind == 't' ? "0009"
+                           : kind == 'n' ? "000a"
+                           : kind == 'f' ? "000c"
+                           : kind == 'r' ? "000d"
+                                         : nullptr;
+        if (code) {
+            out += "\\u";
+            out += code;
+        } else {
+            out += '\\';
+            out += kind;
+        }
+    }
     return out;
 }
 
@@ -109,17 +140,18 @@ MapData MapSaveData::ToMapData() const {
 }
 
 std::string MapSaveData::ToJson() const {
+    // The tables' keys are unique: members are appended without looking them up.
     Json regions = Json::object();
     if (RegionDataDictionary)
         for (const auto& [key, region] : *RegionDataDictionary)
-            regions[key] = RegionToJson(region);
+            engine::AppendMember(regions, key, RegionToJson(region));
     Json doc = Json::object();
     doc["GridWidth"] = GridWidth;
     doc["GridHeight"] = GridHeight;
     doc["GridDataList"] = GridDataList;
     doc["RegionDataDictionary"] = std::move(regions);
     try {
-        return doc.dump(-1, ' ', /*ensure_ascii=*/true);
+        return WithUnicodeEscapes(doc.dump(-1, ' ', /*ensure_ascii=*/true));
     } catch (const nlohmann::json::exception& e) {
         // Text that is not UTF-8 (typed into a free-text field) cannot be written as JSON.
         throw MapFormatError(fmt::format("map text not written: {}", e.what()));
@@ -129,8 +161,10 @@ std::string MapSaveData::ToJson() const {
 MapSaveData MapSaveData::FromJson(std::string_view text) {
     Json doc;
     try {
-        doc = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        doc = engine::ReadOrderedJson(text);
+    } catch (const engine::JsonTextError& e) {
+        if (e.NumberOutOfRange() && !e.Member().empty())
+            Fail(e.Member(), fmt::format("holds a number out of range (at byte {})", e.Byte()));
         throw MapFormatError(fmt::format("map text is not JSON: {}", e.what()));
     }
     RequireObject(doc, "the document");

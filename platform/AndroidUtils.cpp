@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace CoolFramework {
 
@@ -80,17 +80,50 @@ std::string AndroidUtils::MaskSecret(const std::string& secret) {
 }
 
 std::string AndroidUtils::MaskTokenInJson(const std::string& text) {
-    static const std::regex token(R"re(("token"\s*:\s*")((?:[^"\\]|\\.)*)("|$))re");
+    // A scan rather than a regular expression: the standard library's matcher recurses
+    // once per character of the value, and a long token would overflow the stack.
+    static constexpr std::string_view kName = "\"token\"";
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
     std::string out;
-    auto begin = std::sregex_iterator(text.begin(), text.end(), token);
-    size_t last = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        const auto& m = *it;
-        out.append(text, last, static_cast<size_t>(m.position(0)) - last);
-        out += m.str(1) + MaskSecret(m.str(2)) + m.str(3);
-        last = static_cast<size_t>(m.position(0) + m.length(0));
+    size_t copied = 0;
+    for (size_t at = text.find(kName); at != std::string::npos; at = text.find(kName, at)) {
+        size_t p = at + kName.size();
+        while (p < text.size() && blank(text[p]))
+            ++p;
+        if (p == text.size() || text[p] != ':') {
+            ++at;
+            continue;
+        }
+        ++p;
+        while (p < text.size() && blank(text[p]))
+            ++p;
+        if (p == text.size() || text[p] != '"') {
+            ++at;
+            continue;
+        }
+        const size_t valueStart = ++p;
+        // Escapes take the character after the backslash, unless it ends a line.
+        while (p < text.size() && text[p] != '"') {
+            if (text[p] != '\\')
+                ++p;
+            else if (p + 1 < text.size() && text[p + 1] != '\n' && text[p + 1] != '\r')
+                p += 2;
+            else
+                break;
+        }
+        if (p < text.size() && text[p] != '"') {
+            ++at; // a backslash that escapes nothing: not a string value
+            continue;
+        }
+        const size_t end = p < text.size() ? p + 1 : p;
+        out.append(text, copied, valueStart - copied);
+        out += MaskSecret(text.substr(valueStart, p - valueStart));
+        out.append(text, p, end - p);
+        copied = at = end;
     }
-    out.append(text, last, std::string::npos);
+    out.append(text, copied, std::string::npos);
     return out;
 }
 

@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool zenity xdg-utils libxml2-utils unzip curl zip
   nodejs nginx-light
+  clang libclang-rt-dev
 )
 
 missing=()

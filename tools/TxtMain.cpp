@@ -1,5 +1,6 @@
 #include "tools/TxtMain.h"
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "tools/EditorMain.h"
 #include "tools/TableDataError.h"
@@ -15,6 +16,8 @@ namespace CoolFramework {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+// Reading needs no member order; the sorted map finds each "tempN" / "titK" without a scan.
+using ReadJson = nlohmann::json;
 
 std::vector<XMLTempVO> TxtMain::TEMPJSONLIST;
 bool TxtMain::s_readComplete = true;
@@ -25,26 +28,26 @@ namespace {
 // the entry ("temp2", "temp2.tit0").
 class EntryReader {
 public:
-    EntryReader(const Json& obj, const std::string& source, std::string where)
+    EntryReader(const ReadJson& obj, const std::string& source, std::string where)
         : m_obj(obj), m_source(source), m_where(std::move(where)) {
         if (!m_obj.is_object())
             throw fail("is not an object");
     }
 
-    const Json& member(const std::string& key) const {
+    const ReadJson& member(const std::string& key) const {
         const auto it = m_obj.find(key);
         if (it == m_obj.end())
             throw fail(fmt::format("lacks \"{}\"", key));
         return *it;
     }
     std::string text(const std::string& key) const {
-        const Json& v = member(key);
+        const ReadJson& v = member(key);
         if (!v.is_string())
             throw fail(fmt::format("\"{}\" is not a string", key));
         return v.get<std::string>();
     }
     int32_t integer(const std::string& key) const {
-        const Json& v = member(key);
+        const ReadJson& v = member(key);
         if (!v.is_number_integer())
             throw fail(fmt::format("\"{}\" is not an integer", key));
         const auto n = v.is_number_unsigned()
@@ -59,7 +62,7 @@ public:
     }
 
 private:
-    const Json& m_obj;
+    const ReadJson& m_obj;
     const std::string& m_source;
     std::string m_where;
 };
@@ -139,7 +142,7 @@ ChildTypeDic decodeChildTypeDic(const std::string& text, const EntryReader& entr
     return dic;
 }
 
-XMLTempVO readTemplate(const Json& obj, const std::string& source, const std::string& where) {
+XMLTempVO readTemplate(const ReadJson& obj, const std::string& source, const std::string& where) {
     const EntryReader entry(obj, source, where);
     XMLTempVO vo;
     vo.tempName = entry.text("tempName");
@@ -187,10 +190,11 @@ std::string TxtMain::filePath() {
 
 void TxtMain::parseTemplates(const std::string& text, const std::string& source,
                              std::vector<XMLTempVO>& out) {
-    Json root;
+    ReadJson root;
     try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        root = ReadJson::parse(text);
+    } catch (const ReadJson::exception& e) {
+        // A syntax error, or a number beyond a double's range (1e400).
         throw TableDataError(fmt::format("{}: not valid JSON ({})", source, e.what()));
     }
     const EntryReader top(root, source, "the template list");
@@ -261,9 +265,9 @@ std::string TxtMain::xmlTempListToJosn() {
             col["isMore"] = tit.isMore;
             col["isKey"] = tit.isKey;
             col["biaoName"] = tit.biaoName;
-            temp[fmt::format("tit{}", k)] = std::move(col);
+            engine::AppendMember(temp, fmt::format("tit{}", k), std::move(col));
         }
-        root[fmt::format("temp{}", i)] = std::move(temp);
+        engine::AppendMember(root, fmt::format("temp{}", i), std::move(temp));
     }
     try {
         return root.dump();

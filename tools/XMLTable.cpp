@@ -8,7 +8,9 @@
 #include <pugixml.hpp>
 
 #include <charconv>
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace CoolFramework {
 namespace {
@@ -34,16 +36,16 @@ void parse(const std::string& path, pugi::xml_document& doc) {
         throw TableDataError(fmt::format("{}: not well-formed XML ({})", path,
                                          roots == 0 ? "no root element" : "more than one root element"));
     size_t row = 0;
+    std::unordered_set<std::string_view> names;
     for (const pugi::xml_node item : doc.document_element().children()) {
         if (item.type() != pugi::node_element)
             continue;
         ++row;
-        for (pugi::xml_attribute a = item.first_attribute(); a; a = a.next_attribute())
-            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-                if (std::strcmp(a.name(), b.name()) == 0)
-                    throw TableDataError(
-                        fmt::format("{}: not well-formed XML (row {} has the attribute \"{}\" twice)", path,
-                                    row, a.name()));
+        names.clear();
+        for (const pugi::xml_attribute a : item.attributes())
+            if (!names.insert(a.name()).second)
+                throw TableDataError(fmt::format(
+                    "{}: not well-formed XML (row {} has the attribute \"{}\" twice)", path, row, a.name()));
     }
 }
 
@@ -98,12 +100,18 @@ template <class RowOf> std::vector<ItemDic> readRows(const std::string& path, Ro
 
 std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo, std::string* showKey,
                                     std::string* keyTitName) {
+    // pugixml finds an attribute by walking the row's list: with many columns and many
+    // attributes that is a product of both, so each row's attributes are indexed once.
+    std::unordered_map<std::string_view, const char*> values;
     std::vector<ItemDic> rows = readRows(path, [&](const pugi::xml_node item) {
+        values.clear();
+        for (const pugi::xml_attribute a : item.attributes())
+            values.emplace(a.name(), a.value());
         ItemDic row;
         row.reserve(vo.titleList.size());
         for (const TitleVO& tit : vo.titleList) {
-            const pugi::xml_attribute attr = item.attribute(tit.titName.c_str());
-            row[tit.titName] = attr ? attr.value() : tit.mrValue;
+            const auto it = values.find(tit.titName);
+            row[tit.titName] = it != values.end() ? it->second : tit.mrValue;
         }
         return row;
     });

@@ -96,6 +96,25 @@ void BM_WriteAndReadMapFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAndReadMapFile)->Unit(benchmark::kMicrosecond);
 
+// A map file with N regions, read: time per region should stay flat from 1x to 100x.
+void BM_ReadMapOfRegions(benchmark::State& state) {
+    Map::MapData map;
+    map.GridWidth = kCellWidth;
+    map.GridHeight = kCellHeight;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        Map::RegionData& region = (*map.RegionDataDictionary)[std::to_string(i + 1)];
+        region.RefreshCount["0"] = 3;
+        region.RefreshProbability["0"] = {"1001_50", "1002_50"};
+    }
+    const std::string text = map.ToMapSaveData().ToJson();
+    for (auto _ : state) {
+        Map::MapData read = Map::MapData::AnalysisMapData(text);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadMapOfRegions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 constexpr int kSearches = 10000;
 
 std::vector<std::pair<std::string, std::string>> RandomPairs() {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -151,6 +152,45 @@ void BM_Pack50Tables200KB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_Pack50Tables200KB)->Unit(benchmark::kMillisecond);
+
+// Reading grows with the input alone: one row of N attributes (each checked against the
+// others for a repeat), and a template list of about N members. Time per item should
+// stay flat from 1x to 100x.
+void BM_ReadRowOfAttributes(benchmark::State& state) {
+    TempDir dir;
+    const auto attributes = static_cast<size_t>(state.range(0));
+    std::string text = "<xml><item";
+    for (size_t i = 0; i < attributes; ++i)
+        text += fmt::format(" a{}=\"{}\"", i, i);
+    text += "/></xml>";
+    const std::string path = (dir.path / "Wide.xml").string();
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        auto rows = XMLTable::readAttributes(path);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(attributes));
+}
+BENCHMARK(BM_ReadRowOfAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTemplateList(benchmark::State& state) {
+    // Nine members a column: the argument / 9 columns make about that many members.
+    const auto columns = static_cast<size_t>(state.range(0)) / 9;
+    XMLTempVO vo = benchTemplate();
+    vo.titleList.clear();
+    for (size_t i = 0; i < columns; ++i)
+        vo.titleList.push_back({.titName = fmt::format("c{}", i), .showTitName = "列", .type = 0});
+    TxtMain::TEMPJSONLIST = {vo};
+    const std::string text = TxtMain::xmlTempListToJosn();
+    TxtMain::TEMPJSONLIST.clear();
+    for (auto _ : state) {
+        std::vector<XMLTempVO> read;
+        TxtMain::parseTemplates(text, "txtTemp.work", read);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadTemplateList)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

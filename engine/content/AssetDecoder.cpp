@@ -2,6 +2,7 @@
 
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/core/FieldArchive.h"
+#include "engine/core/ImageCheck.h"
 #include "engine/core/Prefab.h"
 
 #include <fmt/format.h>
@@ -299,6 +300,9 @@ std::shared_ptr<ContentTexture> DecodeTexture(const std::string& name, const std
         Fail(source, name, "not a PNG image");
     if (bytes.size() > static_cast<size_t>(INT_MAX))
         Fail(source, name, "image too large");
+    if (const std::string why = PngChunkError({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        !why.empty())
+        Fail(source, name, fmt::format("corrupt PNG image ({})", why));
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                             static_cast<int>(bytes.size()), &w, &h, &n, 4);

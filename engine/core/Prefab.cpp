@@ -1,6 +1,7 @@
 #include "engine/core/Prefab.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 
 #include <fmt/format.h>
 
@@ -27,8 +28,8 @@ std::shared_ptr<Prefab> Prefab::FromText(const std::string& name, const std::str
                                          const std::string& source) {
     SceneDocument::Json doc;
     try {
-        doc = SceneDocument::Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        doc = ReadOrderedJson(text);
+    } catch (const JsonTextError& e) {
         throw DocumentError(fmt::format("{}: (document): not valid JSON: {}", source, e.what()));
     }
     return std::make_shared<Prefab>(name, std::move(doc), source);

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Scene.h"
 
 #include <fmt/format.h>
@@ -486,8 +487,8 @@ Json SceneDocument::ParseFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     try {
-        return Json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
+        return ReadOrderedJson(ss.str());
+    } catch (const JsonTextError& e) {
         throw DocumentError(fmt::format("{}: (document): not valid JSON: {}", path, e.what()));
     }
 }

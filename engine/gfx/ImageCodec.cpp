@@ -15,6 +15,8 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/ImageCheck.h"
+
 #include <cstring>
 #include <fstream>
 
@@ -33,6 +35,10 @@ Decoded Decode(std::span<const uint8_t> bytes) {
     Decoded out;
     if (bytes.empty()) {
         out.error = "empty image data";
+        return out;
+    }
+    if (std::string why = ImageStructureError(bytes); !why.empty()) {
+        out.error = std::move(why);
         return out;
     }
     int w = 0, h = 0, channels = 0;

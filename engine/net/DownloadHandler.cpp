@@ -1,5 +1,7 @@
 #include "engine/net/DownloadHandler.h"
 
+#include "engine/core/ImageCheck.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -11,6 +13,10 @@
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+// Textures are downloaded as PNG or JPEG. The other formats stb knows decode pictures of
+// millions of pixels from a few bytes of header (a 62-byte TGA took over ten seconds).
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -148,7 +154,7 @@ void DownloadHandlerFile::End(bool success) {
 void DownloadHandlerTexture::End(bool success) {
     m_pixels.clear();
     m_width = m_height = 0;
-    if (!success || m_data.empty())
+    if (!success || m_data.empty() || !ImageStructureError(m_data).empty())
         return;
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load_thread(1);

@@ -1,8 +1,8 @@
 #include "launcher/update/Manifest.h"
 
-#include "launcher/update/JsonSyntax.h"
-
 #include "launcher/update/UpdateRecords.h"
+
+#include "engine/core/JsonReader.h"
 
 #include <fmt/format.h>
 
@@ -13,9 +13,11 @@ namespace CoolFramework {
 Manifest Manifest::FromJson(const std::string& text) {
     nlohmann::ordered_json j;
     try {
-        j = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error&) {
-        throw RecordError(fmt::format("Manifest: not valid JSON ({})", JsonSyntaxError(text)));
+        // A manifest lists every file of the resources: the library's own ordered parser
+        // would take time quadratic in their number.
+        j = engine::ReadOrderedJson(text);
+    } catch (const engine::JsonTextError& e) {
+        throw RecordError(fmt::format("Manifest: not valid JSON ({})", e.what()));
     }
     if (!j.is_object())
         throw RecordError("Manifest: expected a JSON object");

@@ -13,7 +13,8 @@ nlohmann::json ParseObject(const std::string& text, const char* record) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {
+        // A syntax error, or a number beyond a double's range (1e400).
         throw RecordError(fmt::format("{}: not valid JSON ({})", record, JsonSyntaxError(text)));
     }
     if (!j.is_object())

@@ -78,12 +78,14 @@ TEST(MapDataTest, MapFileReadsBackUnchanged) {
 TEST(MapDataTest, TextOutsidePrintableAsciiIsWrittenAsUtf16Escapes) {
     MapData map;
     GridData cell;
-    cell.Extra = "门\x7f\té😀\"\\";
+    cell.Extra = "门\x7f\té😀\"\\\b\f\n\r\x01";
     (*map.GridDataDictionary)["0_0"] = cell;
-    (*map.RegionDataDictionary)["1"].RefreshProbability["0"] = {"怪_1"};
+    (*map.RegionDataDictionary)["1"].RefreshProbability["0"] = {"怪_1", "a\tb\n"};
     const std::string json = map.ToMapSaveData().ToJson();
-    EXPECT_THAT(json, HasSubstr(R"(["____0_0_\u95e8\u007f\t\u00e9\ud83d\ude00\"\\"])"));
-    EXPECT_THAT(json, HasSubstr(R"(["\u602a_1"])"));
+    EXPECT_THAT(
+        json,
+        HasSubstr(R"(["____0_0_\u95e8\u007f\u0009\u00e9\ud83d\ude00\"\\\u0008\u000c\u000a\u000d\u0001"])"));
+    EXPECT_THAT(json, HasSubstr(R"(["\u602a_1","a\u0009b\u000a"])"));
     for (unsigned char c : json)
         EXPECT_TRUE(c >= 0x20 && c < 0x7f) << int(c);
     const MapData back = MapData::AnalysisMapData(json);
@@ -142,6 +144,13 @@ TEST(MapDataTest, TextThatIsNotAMapIsRefusedWithTheReason) {
         {R"({"GridWidth":"60"})", "map text: \"GridWidth\" is not a 32-bit integer"},
         {R"({"GridHeight":2147483648})", "map text: \"GridHeight\" is not a 32-bit integer"},
         {R"({"GridHeight":null})", "map text: \"GridHeight\" is not a 32-bit integer"},
+        {R"({"GridWidth":1e400})", "map text: \"GridWidth\" holds a number out of range (at byte 18)"},
+        {R"({"RegionDataDictionary":{"1":{"RefreshCount":{"0":-1e999}}}})",
+         "map text: \"RegionDataDictionary\".\"1\".\"RefreshCount\".\"0\" holds a number out of range"},
+        {R"({"GridDataList":["____0_0",1E+400]})",
+         "map text: \"GridDataList\"[1] holds a number out of range"},
+        {R"({"GridWidth":60,"GridDataList":["____0_0",])",
+         "map text is not JSON: syntax error at byte 43, in member \"GridDataList\"[1]"},
         {R"({"GridDataList":"____0_0"})", "map text: \"GridDataList\" is not a JSON array"},
         {R"({"GridDataList":["____0_0",7]})", "map text: \"GridDataList\"[1] is not a string"},
         {R"({"RegionDataDictionary":[]})", "map text: \"RegionDataDictionary\" is not a JSON object"},

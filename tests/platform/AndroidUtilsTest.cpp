@@ -123,4 +123,12 @@ TEST(AndroidUtilsMaskTest, TokensAreMaskedInJsonTextsValidOrNot) {
         EXPECT_EQ(AndroidUtils::MaskTokenInJson(c.in), c.out) << c.in;
 }
 
+TEST(AndroidUtilsMaskTest, AVeryLongTokenIsMaskedLikeAShortOne) {
+    // A megabyte of token: a backtracking matcher would overflow the stack on it.
+    const std::string token(1 << 20, 'a');
+    EXPECT_EQ(AndroidUtils::MaskTokenInJson(R"({"token":")" + token + "\\\"zzzz\"}"),
+              R"({"token":"****zzzz"})");
+    EXPECT_EQ(AndroidUtils::MaskTokenInJson(R"({"token":")" + token), R"({"token":"****aaaa)");
+}
+
 } // namespace

@@ -134,6 +134,14 @@ TEST_F(SceneDocumentTest, BadDocumentsNameTheFileAndMemberAndLeaveNothingBehind)
         EXPECT_EQ(Object::LiveCount(), before) << c.doc;
         EXPECT_EQ(GameObject::Find("A"), nullptr);
     }
+    try {
+        Prefab::FromText("A", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", "bad.prefab");
+        ADD_FAILURE() << "accepted";
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "bad.prefab: (document): not valid JSON: number out of range at byte 45, "
+                  "in member \"objects\"[0].\"position\"[0]");
+    }
 }
 
 TEST_F(SceneDocumentTest, ScenesLoadByNameFromFilesSingleAdditiveAndAsync) {

@@ -58,6 +58,8 @@ TEST(PatchFile, BadRepliesNameTheMember) {
          "PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
         {R"({"data":[{"size":1.5}]})", "PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
         {R"({"data":[{"url":false}]})", "PatchData[0]: member \"url\" must be a string"},
+        {R"({"data":[{"size":1e400}]})",
+         "PatchFile: not valid JSON (syntax error at byte 22, at member \"size\")"},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -80,6 +82,13 @@ TEST(Manifest, KeepsFileOrderAndSplitsTheVersion) {
     EXPECT_EQ(m.GetSecondVersion(), 10);
     EXPECT_EQ(m.GetThirdVersion(), 7);
     EXPECT_EQ(CoolFramework::Manifest::FromJson("{}").PackageUrl, "");
+    try {
+        CoolFramework::Manifest::FromJson(R"({"Assets":{"/z.ab":{"Size":1e400}}})");
+        ADD_FAILURE() << "read";
+    } catch (const CoolFramework::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "Manifest: not valid JSON (number out of range at byte 32, in "
+                                         "member \"Assets\".\"/z.ab\".\"Size\")");
+    }
     EXPECT_EQ(CoolFramework::VersionConfig::FromJson("{}").version, "0.0.0");
     EXPECT_EQ(CoolFramework::VersionConfig{"1.0.5"}.ToJson(), R"({"version":"1.0.5"})");
 }

@@ -1,0 +1,71 @@
+// Table files read by column name, repeated attributes refused, and the ordered maps the
+// rows are held in.
+#include "tools/XMLTable.h"
+#include "tools/OrderedDic.h"
+#include "tools/TableDataError.h"
+
+#include "tests/tools/ToolTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using CoolFramework::ItemDic;
+using CoolFramework::TableDataError;
+using CoolFramework::XMLTable;
+using tooltest::WorkFolderTest;
+using tooltest::writeText;
+
+using XMLTableTest = WorkFolderTest;
+
+TEST_F(XMLTableTest, RowsAreReadByColumnNameWithDefaultsForMissingAttributes) {
+    const auto path = (root / "Hero.xml").string();
+    writeText(path, R"(<xml><item level="3" extra="x" id="1"/><item name="B&amp;b" id="2"/></xml>)");
+    CoolFramework::XMLTempVO vo;
+    for (const char* name : {"id", "name", "level"}) {
+        CoolFramework::TitleVO tit;
+        tit.titName = name;
+        tit.mrValue = std::string("no ") + name;
+        vo.titleList.push_back(tit);
+    }
+    const std::vector<ItemDic> rows = XMLTable::read(path, vo);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (ItemDic{{"id", "1"}, {"name", "no name"}, {"level", "3"}}));
+    EXPECT_EQ(rows[1], (ItemDic{{"id", "2"}, {"name", "B&b"}, {"level", "no level"}}));
+    EXPECT_EQ(XMLTable::readAttributes(path)[0], (ItemDic{{"level", "3"}, {"extra", "x"}, {"id", "1"}}));
+}
+
+TEST_F(XMLTableTest, ARepeatedAttributeIsRefusedNamingTheRowAndTheAttribute) {
+    const auto path = (root / "Hero.xml").string();
+    writeText(path, R"(<xml><item id="1" name="a"/><item id="2" name="b" level="1" name="c"/></xml>)");
+    try {
+        XMLTable::readAttributes(path);
+        ADD_FAILURE() << "read";
+    } catch (const TableDataError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ": not well-formed XML (row 2 has the attribute \"name\" twice)");
+    }
+}
+
+TEST(OrderedDicTest, KeysKeepTheirPlaceThroughAssignmentAndErase) {
+    CoolFramework::OrderedDic<int> dic;
+    for (const char* key : {"c", "a", "d", "b"})
+        dic[key] = static_cast<int>(dic.size());
+    dic["a"] = 10;
+    EXPECT_TRUE(dic.erase("c"));
+    EXPECT_FALSE(dic.erase("c"));
+    dic["c"] = 20;
+    std::vector<std::pair<std::string, int>> entries(dic.begin(), dic.end());
+    EXPECT_THAT(entries, ::testing::ElementsAre(
+                             std::pair<std::string, int>{"a", 10}, std::pair<std::string, int>{"d", 2},
+                             std::pair<std::string, int>{"b", 3}, std::pair<std::string, int>{"c", 20}));
+    EXPECT_EQ(dic.get("d", -1), 2);
+    EXPECT_EQ(dic.get("x", -1), -1);
+    EXPECT_EQ(dic.find("b")->second, 3);
+    CoolFramework::OrderedDic<int> copy = dic;
+    copy.clear();
+    EXPECT_FALSE(copy.contains("a"));
+    EXPECT_TRUE(dic.contains("a"));
+}
+
+} // namespace
