@@ -3,6 +3,7 @@
 #include "launcher/Main.h"
 
 #include "launcher/update/DataManager.h"
+#include "launcher/update/JsonSyntax.h"
 #include "platform/AccountBridge.h"
 #include "platform/AndroidUtils.h"
 #include "platform/DesktopAccountSdk.h"
@@ -28,6 +29,10 @@ nlohmann::json ParseReport(const std::string& report) {
         // Only the position: the parser's own message quotes the text, which may hold the token.
         throw CoolFramework::LoginReportError(
             fmt::format("login report is not JSON: parse error at byte {}", e.byte));
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond a double's range.
+        throw CoolFramework::LoginReportError("login report is not JSON: " +
+                                              CoolFramework::JsonSyntaxError(report));
     }
     if (!j.is_object())
         throw CoolFramework::LoginReportError("login report is not a JSON object");

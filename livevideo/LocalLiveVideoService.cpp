@@ -62,6 +62,8 @@ bool LocalLiveVideoService::ApplyScript(const std::string& jsonText, const std::
             j = nlohmann::json::parse(jsonText);
         } catch (const nlohmann::json::parse_error& e) {
             throw std::runtime_error(fmt::format("not JSON (parse error at byte {})", e.byte));
+        } catch (const nlohmann::json::exception&) {
+            throw std::runtime_error("not JSON (a number out of range)");
         }
         if (!j.is_object())
             throw std::runtime_error("expected a JSON object");

@@ -243,6 +243,11 @@ bool DesktopAccountSdk::ApplySettings(const std::string& jsonText, const std::st
         engine::Log::Error(fmt::format(
             "account SDK settings {}: not JSON (parse error at byte {}); answers kept", origin, e.byte));
         return false;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // 406: a number beyond a double's range, whose text is not repeated.
+        engine::Log::Error(fmt::format("account SDK settings {}: {}; answers kept", origin,
+                                       e.id == 406 ? "not JSON (a number out of range)" : e.what()));
+        return false;
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("account SDK settings {}: {}; answers kept", origin, e.what()));
         return false;

@@ -211,8 +211,9 @@ bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::str
     try {
         try {
             j = nlohmann::json::parse(jsonText);
-        } catch (const nlohmann::json::parse_error&) {
-            // Never the parser's own message: it quotes the text, which may hold a secret.
+        } catch (const nlohmann::json::exception&) {
+            // A syntax error or a number out of range. Never the parser's own message: it quotes the text,
+            // which may hold a secret.
             throw std::runtime_error("not JSON (" + CoolFramework::JsonSyntaxError(jsonText) + ")");
         }
         if (!j.is_object())

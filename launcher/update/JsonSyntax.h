@@ -3,7 +3,7 @@
 // be a secret. The description names the byte position and the member being read.
 //
 //   try { j = nlohmann::json::parse(text); }
-//   catch (const nlohmann::json::parse_error&) { error = "not JSON (" + JsonSyntaxError(text) + ")"; }
+//   catch (const nlohmann::json::exception&) { error = "not JSON (" + JsonSyntaxError(text) + ")"; }
 //   // -> "not JSON (syntax error at byte 57, at member \"appSign_Test\")"
 #pragma once
 
@@ -34,13 +34,16 @@ inline std::string JsonSyntaxError(const std::string& text) {
         bool start_array(std::size_t) override { return true; }
         bool end_array() override { return true; }
         bool parse_error(std::size_t position, const std::string&,
-                         const nlohmann::detail::exception&) override {
+                         const nlohmann::detail::exception& error) override {
             byte = position;
+            overflow = error.id == 406; // a number beyond a double's range
             return false;
         }
+        bool overflow = false;
     } tracker;
     nlohmann::json::sax_parse(text, &tracker);
-    std::string out = "syntax error at byte " + std::to_string(tracker.byte);
+    std::string out = (tracker.overflow ? "number out of range at byte " : "syntax error at byte ") +
+                      std::to_string(tracker.byte);
     bool plain = !tracker.lastKey.empty() && tracker.lastKey.size() <= 64;
     for (unsigned char c : tracker.lastKey)
         plain = plain && c >= 0x20 && c < 0x7f && c != '"';

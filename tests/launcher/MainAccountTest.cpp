@@ -147,6 +147,8 @@ TEST_F(MainAccountTest, ABadReportFailsWhereItIsBadAndKeepsWhatWasStored) {
         {R"({"userId":"8","token":"leaky-secret-0001)", "old-id", "old-name",
          "login report is not JSON: parse error at byte "},
         {"[\"userId\"]", "old-id", "old-name", "login report is not a JSON object"},
+        {R"({"userId":"8","PlayerType":1e400})", "old-id", "old-name",
+         "login report is not JSON: number out of range at byte "},
         {R"({"userId":"7","userName":5,"token":"t"})", "7", "old-name",
          R"(login report member "userName" is not a string)"},
         {R"({"userId":null})", "old-id", "old-name", R"(login report member "userId" is not a string)"},

@@ -59,7 +59,7 @@ TEST(PatchFile, BadRepliesNameTheMember) {
         {R"({"data":[{"size":1.5}]})", "PatchData[0]: member \"size\" must be a non-negative 64-bit integer"},
         {R"({"data":[{"url":false}]})", "PatchData[0]: member \"url\" must be a string"},
         {R"({"data":[{"size":1e400}]})",
-         "PatchFile: not valid JSON (syntax error at byte 22, at member \"size\")"},
+         "PatchFile: not valid JSON (number out of range at byte 22, at member \"size\")"},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -182,6 +182,11 @@ TEST_F(DataManagerTest, BuildSettingsApplyWholeOrNotAtAllAndNeverEchoSecrets) {
     EXPECT_TRUE(log->Contains("build settings settings.json: not JSON (syntax error at byte 82, at member "
                               "\"appSign_Test\"); defaults kept"))
         << ::testing::PrintToString(log->Texts());
+    EXPECT_FALSE(DataManager::ApplyBuildSettings(R"({"appId_Test":1e400})", "settings.json"));
+    EXPECT_TRUE(
+        log->Contains("build settings settings.json: not JSON (number out of range at byte 19, at member "
+                      "\"appId_Test\"); defaults kept"))
+        << ::testing::PrintToString(log->Texts());
     // Out of range is refused, not truncated.
     EXPECT_FALSE(DataManager::ApplyBuildSettings(R"({"appId_Test":1099511627776})", "settings.json"));
     EXPECT_FALSE(DataManager::ApplyBuildSettings(R"({"connectType":4294967296})", "settings.json"));
@@ -199,6 +204,7 @@ TEST_F(DataManagerTest, BuildSettingsApplyWholeOrNotAtAllAndNeverEchoSecrets) {
         EXPECT_EQ(line.find("also-secret"), std::string::npos) << line;
         EXPECT_EQ(line.find(sign), std::string::npos) << line;
         EXPECT_EQ(line.find("cccc"), std::string::npos) << line;
+        EXPECT_EQ(line.find("1e400"), std::string::npos) << line;
     }
     EXPECT_EQ(
         log->Count(
