@@ -83,12 +83,16 @@ std::optional<std::string> CoolTool::FileDigest(const std::string& path, const c
     unsigned int length = 0;
     if (in.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
         return std::nullopt;
+    return HexOf(digest, length);
+}
+
+std::string CoolTool::HexOf(const unsigned char* bytes, size_t size) {
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 15];
+    hex.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 15];
     }
     return hex;
 }

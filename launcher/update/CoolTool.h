@@ -39,6 +39,8 @@ public:
     // Lowercase hex digest of a file with an OpenSSL digest name ("MD5", "SHA256");
     // nothing when the file cannot be read.
     static std::optional<std::string> FileDigest(const std::string& path, const char* algorithm);
+    // Lowercase hex of bytes.
+    static std::string HexOf(const unsigned char* bytes, size_t size);
 
     // Frame-stepped GET (time-out 5000 s): callback(body, false), or (empty, true) on failure.
     static engine::Task GetUrlFile(std::string address,

@@ -64,17 +64,6 @@ std::optional<std::vector<unsigned char>> DecodeBase64(const std::string& text) 
 
 constexpr size_t kTrustedKept = 8;
 
-std::string Hex(const unsigned char* digest, unsigned int length) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 15];
-    }
-    return hex;
-}
-
 std::vector<std::string> ReadTrusted(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
@@ -211,7 +200,7 @@ std::string Digest(const void* data, size_t size) {
     unsigned int length = 0;
     if (EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr) != 1)
         throw PatchSignatureError("SHA-256 is not available");
-    return Hex(digest, length);
+    return CoolTool::HexOf(digest, length);
 }
 
 std::string ArchiveEntryDigest(const std::string& archivePath, const std::string& entryName) {
@@ -240,7 +229,7 @@ std::string ArchiveEntryDigest(const std::string& archivePath, const std::string
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx.get(), digest, &length);
-    return Hex(digest, length);
+    return CoolTool::HexOf(digest, length);
 }
 
 std::string TrustRecordPath(const std::string& root, const std::string& assemblyName) {
