@@ -4,21 +4,9 @@
 #include "map/MapDataManager.h"
 #include "map/editor/MapEditorView.h"
 
-#include "engine/ui/UIButton.h"
 #include "engine/ui/UIInput.h"
 
 namespace Map {
-
-void AddWallPop::OnEnable() {
-    if (mainLevelInput)
-        mainLevelInput->SetValue("-1");
-    if (secondLevelInput)
-        secondLevelInput->SetValue("-1");
-    if (cancelBtn)
-        cancelBtn->onClick = [this] { CloseSelf(); };
-    if (sureBtn)
-        sureBtn->onClick = [this] { OnSureClicked(); };
-}
 
 bool AddWallPop::OnSureClicked() {
     const std::string rowsText = mainLevelInput ? mainLevelInput->Value() : "";

@@ -3,24 +3,13 @@
 // is not a number keeps the popup open silently. No button of the editor opens it.
 #pragma once
 
-#include "ui/UIBase.h"
-
-namespace engine {
-class UIButton;
-class UIInput;
-} // namespace engine
+#include "map/editor/TwoNumberPop.h"
 
 namespace Map {
 
-class AddWallPop : public UIBase {
+class AddWallPop : public TwoNumberPop {
 public:
-    engine::Ref<engine::UIInput> mainLevelInput, secondLevelInput; // rows, columns
-    engine::Ref<engine::UIButton> cancelBtn, sureBtn;
-
-    AddWallPop() { SetUILayer(UILayer::Pop); }
-    UILayer GetUILayer() const override { return UILayer::Pop; }
-    void OnEnable() override;
-    bool OnSureClicked();
+    bool OnSureClicked() override;
 };
 
 } // namespace Map

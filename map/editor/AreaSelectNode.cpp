@@ -48,15 +48,7 @@ void AreaSelectNode::OnAddNew() {
 }
 
 void AreaSelectNode::ShowScore() {
-    StartTask(
-        [](engine::Ref<AreaSelectNode> self) -> engine::Task {
-            co_await engine::WaitEndOfFrame();
-            if (!self || self->toggleContent.Count() <= 8 || !self->sv)
-                co_return;
-            if (engine::UIProgressBar* bar = self->sv->VerticalScrollBar())
-                bar->SetValue(1);
-        }(this),
-        "AreaSelectNode.ShowScore");
+    ShowLastRowLater(*this, toggleContent, sv, "AreaSelectNode.ShowScore");
 }
 
 } // namespace Map

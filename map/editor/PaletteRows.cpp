@@ -1,10 +1,14 @@
 #include "map/editor/PaletteRows.h"
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Task.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UIEventListener.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIProgressBar.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 
@@ -102,6 +106,20 @@ void PaletteRows::OnSwatchClick(int i, std::function<void()> fn) {
     if (engine::UISprite* swatch = Swatch(i))
         engine::UIEventListener::Get(swatch->gameObject())->onClick =
             [fn = std::move(fn)](engine::GameObject*) { fn(); };
+}
+
+void ShowLastRowLater(engine::Behaviour& panel, const PaletteRows& rows,
+                      engine::Ref<engine::UIScrollView> view, const char* taskName) {
+    panel.StartTask(
+        [](engine::Ref<engine::Behaviour> owner, const PaletteRows* palette,
+           engine::Ref<engine::UIScrollView> scroll) -> engine::Task {
+            co_await engine::WaitEndOfFrame();
+            if (!owner || palette->Count() <= 8 || !scroll)
+                co_return;
+            if (engine::UIProgressBar* bar = scroll->VerticalScrollBar())
+                bar->SetValue(1);
+        }(&panel, &rows, view),
+        taskName);
 }
 
 } // namespace Map

@@ -16,7 +16,9 @@
 #include <functional>
 
 namespace engine {
+class Behaviour;
 class GameObject;
+class UIScrollView;
 class Transform;
 class UILabel;
 class UISprite;
@@ -53,5 +55,10 @@ public:
     void OnChoose(int i, std::function<void()> fn);
     void OnSwatchClick(int i, std::function<void()> fn);
 };
+
+// At the end of this frame, when the palette holds more than eight rows, its scroll view
+// shows the last one (a row was just added). Nothing happens if the panel went first.
+void ShowLastRowLater(engine::Behaviour& panel, const PaletteRows& rows,
+                      engine::Ref<engine::UIScrollView> view, const char* taskName);
 
 } // namespace Map

@@ -116,15 +116,7 @@ void RegionSelectNode::OnAddNew() {
 }
 
 void RegionSelectNode::ShowScore() {
-    StartTask(
-        [](engine::Ref<RegionSelectNode> self) -> engine::Task {
-            co_await engine::WaitEndOfFrame();
-            if (!self || self->toggleContent.Count() <= 8 || !self->sv)
-                co_return;
-            if (engine::UIProgressBar* bar = self->sv->VerticalScrollBar())
-                bar->SetValue(1);
-        }(this),
-        "RegionSelectNode.ShowScore");
+    ShowLastRowLater(*this, toggleContent, sv, "RegionSelectNode.ShowScore");
 }
 
 } // namespace Map

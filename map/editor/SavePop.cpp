@@ -4,22 +4,10 @@
 #include "map/SavePopData.h"
 #include "map/editor/MapEditorView.h"
 
-#include "engine/ui/UIButton.h"
 #include "engine/ui/UIInput.h"
 #include "ui/MsgManager.h"
 
 namespace Map {
-
-void SavePop::OnEnable() {
-    if (mainLevelInput)
-        mainLevelInput->SetValue("-1");
-    if (secondLevelInput)
-        secondLevelInput->SetValue("-1");
-    if (cancelBtn)
-        cancelBtn->onClick = [this] { CloseSelf(); };
-    if (sureBtn)
-        sureBtn->onClick = [this] { OnSureClicked(); };
-}
 
 bool SavePop::OnSureClicked() {
     const std::string first = mainLevelInput ? mainLevelInput->Value() : "";
