@@ -576,15 +576,9 @@ engine::Task Main::VersionUpdateRequest(bool isInit) {
     HotLoadManager::CurIdex += 1;
 
     const auto& first = reply.data[0];
-    bool fresh = false;
-    try {
-        // A record of another version (applied, or no longer listed) cannot be resumed.
-        fresh = HotLoadManager::IsLoadHot(first.version, HotLoadManager::TempVersion.version) ||
-                HotLoadManager::TempVersion.version != first.version;
-    } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
-        co_return;
-    }
+    // Only a record of this very version can be resumed: one of an older (applied) or
+    // another (no longer listed) version starts afresh. The versions were checked above.
+    const bool fresh = HotLoadManager::TempVersion.version != first.version;
     if (fresh) {
         DeletePatchFile(HotLoadManager::TempPath);
         HotLoadManager::TempVersion.version = first.version;
@@ -842,12 +836,12 @@ engine::Task Main::VerifyPatch(std::string loadPath, std::string savePath, std::
     const auto chain = m_updateChain.lock();
     const std::string signatureUrl = loadPath + ".sig";
     auto request = engine::WebRequest::Get(signatureUrl);
-    request->SetDownloadHandler(
-        std::make_shared<engine::DownloadHandlerBuffer>(PatchSignature::kMaxSignatureFile));
+    const auto body = std::make_shared<engine::DownloadHandlerBuffer>(PatchSignature::kMaxSignatureFile);
+    request->SetDownloadHandler(body);
     request->Send();
     co_await engine::WaitFor(request);
     if (request->Result() != engine::WebRequestResult::Success && request->ResponseCode() == 0 &&
-        request->Error().find("longer than") == std::string::npos) {
+        !body->Overflowed()) {
         // No answer at all says nothing about the archive: it stays for the next start.
         engine::Log::Error(fmt::format("patch {}: the signature {} cannot be fetched ({}); patching stops, "
                                        "the next start tries again",

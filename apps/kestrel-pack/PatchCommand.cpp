@@ -114,7 +114,7 @@ int RunPatchCommand(int argc, char** argv) {
         } catch (const std::exception& e) {
             std::remove(temp.c_str());
             std::remove((signature + ".tmp").c_str());
-            return Fail(std::string(argv[4]) + ": " + e.what());
+            return Fail(std::string("signing with ") + argv[4] + ": " + e.what());
         }
     }
     fs::rename(temp, archive, ec);

@@ -47,6 +47,7 @@ bool DownloadHandlerBuffer::Begin(long, uint64_t, std::string&) {
 
 bool DownloadHandlerBuffer::Receive(const char* data, size_t size, std::string& error) {
     if (size > m_maxBytes - m_data.size()) {
+        m_overflowed = true;
         error = "the answer is longer than " + std::to_string(m_maxBytes) + " bytes";
         return false;
     }

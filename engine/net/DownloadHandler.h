@@ -44,9 +44,12 @@ public:
     bool Begin(long status, uint64_t rangeStart, std::string& error) override;
     bool Receive(const char* data, size_t size, std::string& error) override;
     void End(bool) override {}
+    // Main thread, once the request is done: the body went past maxBytes.
+    bool Overflowed() const { return m_overflowed; }
 
 private:
     size_t m_maxBytes = SIZE_MAX;
+    bool m_overflowed = false;
 };
 
 // Streams the body into path. With append, an existing file is continued:
