@@ -143,6 +143,9 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnLists(bool isFly, std::vector<Roa
 }
 
 std::vector<RoadNode*> AStarRoadSeeker::SeekNearestPath() {
+    // A step limit below 2 stops the search before the start is expanded.
+    if (_closeList.empty())
+        return GetPath(_startNode);
     std::sort(_closeList.begin(), _closeList.end(),
               [](const RoadNode* a, const RoadNode* b) { return a->S != b->S ? a->S < b->S : a->F < b->F; });
     return GetPath(_closeList.front());

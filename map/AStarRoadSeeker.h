@@ -47,7 +47,8 @@ public:
     // nearest expanded cell (Unreachable), start first. Both nodes belong to the table.
     // OutOfStepRange is never returned: a reached step limit is Unreachable too.
     Result SeekPath(bool isFly, RoadNode* startNode, RoadNode* targetNode, std::vector<RoadNode*>& roadNodes);
-    // The route to the expanded node of least S, ties broken by least F.
+    // The route to the expanded node of least S, ties broken by least F; the start alone
+    // when nothing was expanded (a step limit below 2).
     std::vector<RoadNode*> SeekNearestPath();
     // The route from the start to targetNode along the parents, start first.
     std::vector<RoadNode*> GetPath(RoadNode* targetNode) const;

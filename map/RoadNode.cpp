@@ -49,6 +49,39 @@ bool KeyPosition(const std::string& key, int& x, int& y) {
 
 } // namespace
 
+RoadNodeTable& RoadNodeTable::operator=(const RoadNodeTable& other) {
+    if (this != &other) {
+        unordered_map::operator=(other);
+        m_indexedSize = SIZE_MAX;
+    }
+    return *this;
+}
+
+// The nodes move with the map, so the grid stays right; the table left behind builds
+// its own when it is used again.
+RoadNodeTable::RoadNodeTable(RoadNodeTable&& other) noexcept
+    : unordered_map(std::move(other)), m_indexedSize(other.m_indexedSize), m_minX(other.m_minX),
+      m_minY(other.m_minY), m_width(other.m_width), m_height(other.m_height),
+      m_nodes(std::move(other.m_nodes)), m_marks(std::move(other.m_marks)), m_search(other.m_search) {
+    other.m_indexedSize = SIZE_MAX;
+}
+
+RoadNodeTable& RoadNodeTable::operator=(RoadNodeTable&& other) noexcept {
+    if (this == &other)
+        return *this;
+    unordered_map::operator=(std::move(other));
+    m_indexedSize = other.m_indexedSize;
+    m_minX = other.m_minX;
+    m_minY = other.m_minY;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_nodes = std::move(other.m_nodes);
+    m_marks = std::move(other.m_marks);
+    m_search = other.m_search;
+    other.m_indexedSize = SIZE_MAX;
+    return *this;
+}
+
 void RoadNodeTable::Index() {
     m_indexedSize = size();
     bool any = false;

@@ -39,13 +39,21 @@ struct RoadNode {
 };
 
 // Nodes by cell key. Nodes never move while the table lives, so the search keeps
-// pointers to them. For the search the table also keeps, built on first use and again
+// pointers to them. The grid follows the table's size: after replacing some keys by as
+// many others, make a new table. For the search the table also keeps, built on first use and again
 // when its size changed, a grid of its nodes by the position their key names (with a
 // border of empty cells, so a neighbour's cell is the cell plus a fixed stride), and a
 // mark per cell that says whether the running search has opened or closed it.
 class RoadNodeTable : public std::unordered_map<std::string, RoadNode> {
 public:
     using std::unordered_map<std::string, RoadNode>::unordered_map;
+    RoadNodeTable() = default;
+    // A copy has nodes of its own: its grid is built again on first use.
+    RoadNodeTable(const RoadNodeTable& other) : unordered_map(other) {}
+    RoadNodeTable& operator=(const RoadNodeTable& other);
+    RoadNodeTable(RoadNodeTable&& other) noexcept;
+    RoadNodeTable& operator=(RoadNodeTable&& other) noexcept;
+    ~RoadNodeTable() = default;
 
     // The cell of the grid at key position (x, y), or -1 when no node has that key.
     int CellAt(int x, int y);
