@@ -39,11 +39,12 @@ struct RoadNode {
 };
 
 // Nodes by cell key. Nodes never move while the table lives, so the search keeps
-// pointers to them. The grid follows the table's size: after replacing some keys by as
-// many others, make a new table. For the search the table also keeps, built on first use and again
-// when its size changed, a grid of its nodes by the position their key names (with a
-// border of empty cells, so a neighbour's cell is the cell plus a fixed stride), and a
-// mark per cell that says whether the running search has opened or closed it.
+// pointers to them. For the search the table also keeps a grid of its nodes by the
+// position their key names, with a border of empty cells so that a neighbour's cell is
+// the cell plus a fixed stride, and a mark per cell that says whether the running search
+// has opened or closed it. The grid is built on first use and again when the table's
+// size changed; after replacing keys by as many others, make a new table. Cells spread
+// so far apart that the grid would be mostly empty get none: the search goes by key.
 class RoadNodeTable : public std::unordered_map<std::string, RoadNode> {
 public:
     using std::unordered_map<std::string, RoadNode>::unordered_map;

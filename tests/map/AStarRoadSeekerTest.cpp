@@ -101,6 +101,24 @@ TEST(AStarRoadSeekerTest, ACopiedOrMovedTableSearchesItsOwnNodes) {
     EXPECT_EQ(Keys(Search(moved, "0_0", "4_0").route), expected);
 }
 
+TEST(AStarRoadSeekerTest, CellsFarApartAreSearchedByKey) {
+    // A grid over both would hold billions of empty cells.
+    auto nodes = Grid(-1, -1, 4, 1, {"2_0", "2_1"});
+    RoadNode far;
+    far.Cx = 1000000000;
+    far.Pass = true;
+    nodes->emplace(CellKey(1000000000, 0), far);
+    Search s(nodes, "0_0", "4_0");
+    Search near(Grid(-1, -1, 4, 1, {"2_0", "2_1"}), "0_0", "4_0");
+    EXPECT_EQ(s.result, Result::Reachable);
+    EXPECT_EQ(Keys(s.route), Keys(near.route));
+    EXPECT_EQ(Keys(s.seeker._closeList), Keys(near.seeker._closeList));
+    EXPECT_EQ(Keys(s.seeker._openList), Keys(near.seeker._openList));
+    Search alone(nodes, "1000000000_0", "0_0");
+    EXPECT_EQ(alone.result, Result::Unreachable);
+    EXPECT_THAT(Keys(alone.route), ElementsAre("1000000000_0"));
+}
+
 TEST(AStarRoadSeekerTest, NeighboursAreScoredInOrderWithStraightAndDiagonalCosts) {
     auto nodes = Grid(-2, -2, 2, 2);
     AStarRoadSeeker seeker(nodes);
