@@ -32,7 +32,7 @@ namespace CoolFramework {
 namespace {
 
 constexpr float kRowHeight = 46;
-constexpr int kListWidth = 1060, kListHeight = 560;
+constexpr int kListWidth = 1020, kListHeight = 560;
 
 std::optional<int32_t> wholeNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -124,7 +124,7 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
     s->closeBtn = SceneKit::Button(form, "closeBtn", {150, -300, 0}, "关闭", 140, 44);
 
     // The column list, right.
-    GameObject* list = SceneKit::Child(go, "columns", {-250, 380, 0});
+    GameObject* list = SceneKit::Child(go, "columns", {-240, 380, 0});
     SceneKit::Box(SceneKit::Child(list, "back", {kListWidth / 2.0f, -350, 0}), kListWidth + 20, 700,
                   SceneKit::PanelColor, 0);
     SceneKit::Label(list, "caption", {10, -22, 0}, "列", 22, 200, 32);
@@ -137,7 +137,8 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
     s->grid = gridGo;
 
     // The column panel.
-    GameObject* np = SceneKit::ModalPanel(root, "newPanel", 640, 560, "列", screenWidth, screenHeight);
+    GameObject* np =
+        SceneKit::ModalPanel(root, "newPanel", 640, 560, "列", SceneKit::Extent(screenWidth, screenHeight));
     s->newPanel = np;
     constexpr float px = -280, pix = 60;
     const char* captions[] = {"列名", "显示名", "类型", "说明", "默认值"};
@@ -160,7 +161,8 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
     s->newPanelCloseBtn = SceneKit::Button(np, "newPanelCloseBtn", {90, -220, 0}, "取消", 140, 40);
 
     // The value-list panel.
-    GameObject* tp = SceneKit::ModalPanel(root, "typePanel", 760, 640, "类型", screenWidth, screenHeight);
+    GameObject* tp = SceneKit::ModalPanel(root, "typePanel", 760, 640, "类型",
+                                          SceneKit::Extent(screenWidth, screenHeight));
     s->typePanel = tp;
     s->typePanelTitle = tp->FindChild("Title")->GetComponent<UILabel>();
     auto [typeScroll, typeGrid] = scrollList(tp, "typePanelView", {-350, 240, 0}, 700, 440, 44, 21);
@@ -169,8 +171,8 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
     s->typePanelOkBtn = SceneKit::Button(tp, "typePanelOkBtn", {-90, -265, 0}, "确定", 140, 40);
     s->typePanelCloseBtn = SceneKit::Button(tp, "typePanelCloseBtn", {90, -265, 0}, "取消", 140, 40);
 
-    s->mask = SceneKit::Mask(root, screenWidth, screenHeight, "正在保存…");
-    s->toast = SceneKit::Toast(root, screenHeight);
+    s->mask = SceneKit::Mask(root, SceneKit::Extent(screenWidth, screenHeight), "正在保存…");
+    s->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
     return s;
 }
 
@@ -266,10 +268,10 @@ void CreatTempScene::showTitList() {
         for (auto* l : {obj->titName.Get(), obj->titShowName.Get(), obj->titMsg.Get()})
             l->SetOverflow(UILabel::Overflow::ShrinkContent);
         const int index = static_cast<int>(i);
-        obj->upBtn = SceneKit::Button(body, "upBtn", {790, 0, 0}, "上移", 62, 32, 16);
-        obj->downBtn = SceneKit::Button(body, "downBtn", {858, 0, 0}, "下移", 62, 32, 16);
-        obj->changeBtn = SceneKit::Button(body, "changeBtn", {926, 0, 0}, "修改", 62, 32, 16);
-        obj->deleteBtn = SceneKit::Button(body, "deleteBtn", {1010, 0, 0}, "删除", 62, 32, 16);
+        obj->upBtn = SceneKit::Button(body, "upBtn", {770, 0, 0}, "上移", 62, 32, 16);
+        obj->downBtn = SceneKit::Button(body, "downBtn", {836, 0, 0}, "下移", 62, 32, 16);
+        obj->changeBtn = SceneKit::Button(body, "changeBtn", {902, 0, 0}, "修改", 62, 32, 16);
+        obj->deleteBtn = SceneKit::Button(body, "deleteBtn", {980, 0, 0}, "删除", 62, 32, 16);
         obj->upBtn->onClick = [this, index] { upTit(index); };
         obj->downBtn->onClick = [this, index] { downTit(index); };
         obj->changeBtn->onClick = [this, index] { changeTit(index); };

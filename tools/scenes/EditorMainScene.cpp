@@ -45,7 +45,7 @@ EditorMainScene* EditorMainScene::Build(int screenWidth, int screenHeight) {
     scene->txtEditorBtn = SceneKit::Button(go, "txtEditorBtn", {-150, -90, 0}, "配置表编辑器", 260, 64, 24);
     scene->mapEditorBtn = SceneKit::Button(go, "mapEditorBtn", {150, -90, 0}, "地图编辑器", 260, 64, 24);
     scene->closeBtn = SceneKit::Button(go, "closeBtn", {0, -200, 0}, "关闭", 150, 40);
-    scene->toast = SceneKit::Toast(root, screenHeight);
+    scene->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
     return scene;
 }
 

@@ -34,7 +34,7 @@ JMMainScene* JMMainScene::Build(int screenWidth, int screenHeight) {
         SceneKit::Label(go, "ok", {0, -30, 0}, "", 22, 1000, 40, SceneKit::TextColor, UIWidget::Center);
     scene->ok->SetOverflow(UILabel::Overflow::ShrinkContent);
     scene->backBtn = SceneKit::Button(go, "backBtn", {0, -160, 0}, "返回", 150, 40);
-    scene->toast = SceneKit::Toast(root, screenHeight);
+    scene->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
     return scene;
 }
 

@@ -42,15 +42,29 @@ std::string SceneToast::Text() const {
 namespace SceneKit {
 
 UIRoot::Setup Root(const std::string& name, int screenWidth, int screenHeight) {
-    (void)screenWidth;
     UIRoot::Setup ui = UIRoot::Create(name);
-    // One UI unit per screen pixel: the tools lay out for the desktop window they are in.
-    ui.uiRoot->manualWidth = 1;
-    ui.uiRoot->manualHeight = screenHeight;
+    if (screenWidth >= DesignWidth && screenHeight >= DesignHeight) {
+        // One UI unit per screen pixel: the tools lay out for the desktop window they are in.
+        ui.uiRoot->manualWidth = 1;
+        ui.uiRoot->manualHeight = screenHeight;
+    } else {
+        // A smaller window shows the whole design, scaled down.
+        ui.uiRoot->manualWidth = DesignWidth;
+        ui.uiRoot->manualHeight = DesignHeight;
+        ui.uiRoot->fitWidth = true;
+    }
     ui.uiRoot->UpdateScale();
     ui.camera->clearFlags = CameraClearFlags::SolidColor;
     ui.camera->backgroundColor = Background;
     return ui;
+}
+
+Vector2 Extent(int screenWidth, int screenHeight) {
+    if (screenWidth >= DesignWidth && screenHeight >= DesignHeight)
+        return {static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
+    const int h = UIRoot::ActiveHeightFor(screenWidth, screenHeight, DesignWidth, DesignHeight, true);
+    return {static_cast<float>(h) * static_cast<float>(screenWidth) / static_cast<float>(screenHeight),
+            static_cast<float>(h)};
 }
 
 GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos) {
@@ -107,10 +121,11 @@ UIInput* Input(GameObject* parent, const std::string& name, Vector3 pos, int w, 
                const std::string& defaultText) {
     GameObject* go = Child(parent, name, pos);
     Box(go, w, h, FrameColor, 4);
-    Box(Child(go, "Face"), w - 2, h - 2, Color(0.97f, 0.97f, 0.98f, 1), 5);
+    // Dark with light text, so the hint (the text colour dimmed) reads as a hint.
+    Box(Child(go, "Face"), w - 2, h - 2, Color(0.08f, 0.09f, 0.12f, 1), 5);
     auto* input = go->AddComponent<UIInput>();
     input->defaultText = defaultText;
-    UILabel* l = Label(go, "Label", {-w / 2.0f + 8, 0, 0}, "", 18, w - 16, h, Color(0.05f, 0.05f, 0.08f, 1),
+    UILabel* l = Label(go, "Label", {-w / 2.0f + 8, 0, 0}, "", 18, w - 16, h, Color(0.95f, 0.96f, 0.98f, 1),
                        UIWidget::Left, 6);
     l->SetOverflow(UILabel::Overflow::ClampContent);
     input->SetLabel(l);
@@ -149,10 +164,11 @@ UIPopupList* Popup(GameObject* parent, const std::string& name, Vector3 pos, int
 }
 
 GameObject* ModalPanel(GameObject* parent, const std::string& name, int w, int h, const std::string& title,
-                       int screenWidth, int screenHeight, int depth) {
+                       Vector2 extent, int depth) {
     GameObject* go = Child(parent, name);
     go->AddComponent<UIPanel>()->SetDepth(depth);
-    Box(Child(go, "Shade"), screenWidth, screenHeight, Color(0, 0, 0, 0.55f), 0)->SetRaycastTarget(true);
+    Box(Child(go, "Shade"), static_cast<int>(extent.x), static_cast<int>(extent.y), Color(0, 0, 0, 0.55f), 0)
+        ->SetRaycastTarget(true);
     Box(Child(go, "Frame"), w, h, FrameColor, 1);
     Box(Child(go, "Back"), w - 4, h - 4, PanelColor, 2);
     Label(go, "Title", {0, h / 2.0f - 28, 0}, title, 24, w - 40, 36, TextColor, UIWidget::Center);
@@ -160,17 +176,18 @@ GameObject* ModalPanel(GameObject* parent, const std::string& name, int w, int h
     return go;
 }
 
-GameObject* Mask(GameObject* parent, int screenWidth, int screenHeight, const std::string& text) {
+GameObject* Mask(GameObject* parent, Vector2 extent, const std::string& text) {
     GameObject* go = Child(parent, "mask");
     go->AddComponent<UIPanel>()->SetDepth(40);
-    Box(go, screenWidth, screenHeight, Color(0, 0, 0, 0.6f), 0)->SetRaycastTarget(true);
+    Box(go, static_cast<int>(extent.x), static_cast<int>(extent.y), Color(0, 0, 0, 0.6f), 0)
+        ->SetRaycastTarget(true);
     Label(go, "Label", {}, text, 28, 600, 50, TextColor, UIWidget::Center);
     go->SetActive(false);
     return go;
 }
 
-SceneToast* Toast(GameObject* parent, int screenHeight) {
-    GameObject* go = Child(parent, "Toast", {0, screenHeight / 2.0f - 70, 0});
+SceneToast* Toast(GameObject* parent, Vector2 extent) {
+    GameObject* go = Child(parent, "Toast", {0, extent.y / 2 - 70, 0});
     go->AddComponent<UIPanel>()->SetDepth(50);
     Box(go, 1100, 52, Color(0.06f, 0.06f, 0.08f, 0.92f), 0);
     auto* toast = go->AddComponent<SceneToast>();
@@ -185,8 +202,7 @@ Vector2 ScreenPixel(const UIRoot::Setup& ui, GameObject* go) {
     return {screen.x, screen.y};
 }
 
-Vector2 WindowPixel(const UIRoot::Setup& ui, GameObject* go, int screenWidth, int screenHeight) {
-    (void)screenWidth;
+Vector2 WindowPixel(const UIRoot::Setup& ui, GameObject* go, int screenHeight) {
     const Vector2 p = ScreenPixel(ui, go);
     return {p.x, static_cast<float>(screenHeight) - p.y};
 }

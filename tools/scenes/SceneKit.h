@@ -1,13 +1,14 @@
 // SceneKit: the pieces the table tools' scenes are built from, so every scene looks and
-// behaves alike — a UI root at one UI unit per screen pixel (origin at the screen's
-// centre, y up), labels, framed buttons, text inputs, toggles, popup lists, modal
-// panels, a busy mask and a toast for messages. Widgets are plain coloured sprites (no
-// atlas needed) with CJK text from the default font.
+// behaves alike — a UI root (origin at the screen's centre, y up, one UI unit per pixel
+// in windows of 1600 x 900 and up, the 1600 x 900 layout scaled down in smaller ones),
+// labels, framed buttons, text inputs, toggles, popup lists, modal panels, a busy mask
+// and a toast for messages. Widgets are plain coloured sprites (no atlas needed) with
+// CJK text from the default font.
 //
 //   engine::UIRoot::Setup ui = SceneKit::Root("TxtMainRoot", w, h);
 //   UIButton* back = SceneKit::Button(ui.root, "backBtn", {-80, -380, 0}, "返回");
 //   back->onClick = [] { SceneChange::Request("EditorMain"); };
-//   SceneToast* toast = SceneKit::Toast(ui.root, h);
+//   SceneToast* toast = SceneKit::Toast(ui.root, SceneKit::Extent(w, h));
 //   toast->Show("/work/txtTemp.work: not valid JSON (...)");
 //
 //   SceneKit::ErrorLines errors;          // collects what the tool code logs as errors
@@ -59,8 +60,14 @@ inline constexpr engine::Color TextColor{0.92f, 0.93f, 0.96f, 1};
 inline constexpr engine::Color DimTextColor{0.62f, 0.66f, 0.74f, 1};
 inline constexpr engine::Color ErrorColor{1, 0.55f, 0.5f, 1};
 
-// A UI root filling a screen of w x h pixels with one UI unit per pixel.
+// The scenes are laid out for a window of this size (UI units, origin at the centre).
+inline constexpr int DesignWidth = 1600, DesignHeight = 900;
+
+// A UI root for a screen of w x h pixels: one UI unit per pixel when the design fits,
+// else the design scaled down to fit.
 engine::UIRoot::Setup Root(const std::string& name, int screenWidth, int screenHeight);
+// The screen's size in UI units under such a root.
+engine::Vector2 Extent(int screenWidth, int screenHeight);
 
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name, engine::Vector3 pos = {});
 // A solid rectangle on go.
@@ -87,21 +94,20 @@ engine::UIToggle* Toggle(engine::GameObject* parent, const std::string& name, en
 engine::UIPopupList* Popup(engine::GameObject* parent, const std::string& name, engine::Vector3 pos, int w,
                            const std::vector<std::string>& items = {});
 // A modal panel: an inactive object drawn above the scene (its own UIPanel at depth),
-// a screen-wide shade that takes the pointer from what lies below, the panel's frame
-// of w x h and its title at the top.
+// a shade over the whole screen (extent, UI units) that takes the pointer from what
+// lies below, the panel's frame of w x h and its title at the top.
 engine::GameObject* ModalPanel(engine::GameObject* parent, const std::string& name, int w, int h,
-                               const std::string& title, int screenWidth, int screenHeight, int depth = 20);
+                               const std::string& title, engine::Vector2 extent, int depth = 20);
 // The busy mask: an inactive screen-wide shade with a centred text, above everything
 // but the toast.
-engine::GameObject* Mask(engine::GameObject* parent, int screenWidth, int screenHeight,
+engine::GameObject* Mask(engine::GameObject* parent, engine::Vector2 extent,
                          const std::string& text = "请稍候…");
 // The toast near the top of the screen, hidden.
-SceneToast* Toast(engine::GameObject* parent, int screenHeight);
+SceneToast* Toast(engine::GameObject* parent, engine::Vector2 extent);
 
 // Window pixels (top-left origin, as the desktop's pointer sees them) of an object's
-// position under a Root of that screen size.
-engine::Vector2 WindowPixel(const engine::UIRoot::Setup& ui, engine::GameObject* go, int screenWidth,
-                            int screenHeight);
+// position, on a screen of that height.
+engine::Vector2 WindowPixel(const engine::UIRoot::Setup& ui, engine::GameObject* go, int screenHeight);
 // Screen pixels (bottom-left origin, as UICamera::Inject* takes them) of an object.
 engine::Vector2 ScreenPixel(const engine::UIRoot::Setup& ui, engine::GameObject* go);
 

@@ -45,8 +45,8 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
     scene->backBtn = SceneKit::Button(go, "backBtn", {0, -220, 0}, "返回", 170, 44);
     scene->closeBtn = SceneKit::Button(go, "closeBtn", {190, -220, 0}, "关闭", 170, 44);
 
-    GameObject* panel =
-        SceneKit::ModalPanel(root, "passWordPanel", 520, 260, "编辑密码", screenWidth, screenHeight);
+    GameObject* panel = SceneKit::ModalPanel(root, "passWordPanel", 520, 260, "编辑密码",
+                                             SceneKit::Extent(screenWidth, screenHeight));
     scene->passWordPanel = panel;
     scene->inputTxt = SceneKit::Input(panel, "inputTxt", {0, 35, 0}, 300, 40, "三位数字");
     scene->inputTxt->characterLimit = 3;
@@ -55,8 +55,8 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
     scene->passWordLine->SetOverflow(UILabel::Overflow::ShrinkContent);
     scene->okBtn = SceneKit::Button(panel, "okBtn", {-90, -85, 0}, "确定", 140, 40);
     scene->closePWBtn = SceneKit::Button(panel, "closePWBtn", {90, -85, 0}, "取消", 140, 40);
-    scene->mask = SceneKit::Mask(root, screenWidth, screenHeight);
-    scene->toast = SceneKit::Toast(root, screenHeight);
+    scene->mask = SceneKit::Mask(root, SceneKit::Extent(screenWidth, screenHeight));
+    scene->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
     return scene;
 }
 
