@@ -254,8 +254,8 @@ void CreatTempScene::showTitList() {
     for (size_t i = 0; i < xmlTempVO.titleList.size(); ++i) {
         const TitleVO& tit = xmlTempVO.titleList[i];
         GameObject* row = SceneKit::Child(grid.Get(), fmt::format("titObj{}", i));
-        // The grid centres its cells: the row's own origin is its left end.
-        GameObject* body = SceneKit::Child(row, "body", {-kListWidth / 2.0f, 0, 0});
+        // The row's origin is its left end, at the grid's origin.
+        GameObject* body = SceneKit::Child(row, "body");
         SceneKit::Box(body, kListWidth - 4, static_cast<int>(kRowHeight) - 6,
                       i % 2 ? Color(0.2f, 0.22f, 0.28f, 1) : Color(0.23f, 0.26f, 0.33f, 1), 1,
                       UIWidget::Left);
@@ -395,7 +395,7 @@ void CreatTempScene::clearNewPanel() {
 GameObject* CreatTempScene::addTypeRow(const std::string& pk, const std::string& k, const std::string& v) {
     const size_t n = typeRows.size() + childTypeRows.size();
     GameObject* row = SceneKit::Child(typePanelGrid.Get(), fmt::format("typeObj{}", n));
-    GameObject* body = SceneKit::Child(row, "body", {-350, 0, 0});
+    GameObject* body = SceneKit::Child(row, "body");
     SceneKit::Box(body, 696, 40, n % 2 ? Color(0.2f, 0.22f, 0.28f, 1) : Color(0.23f, 0.26f, 0.33f, 1), 1,
                   UIWidget::Left);
     body->AddComponent<UIDragScrollView>();

@@ -50,9 +50,10 @@ void JMMainScene::Update() {
         return;
     ok->SetText(jm->okText);
     ok->SetAlpha(jm->okShown ? 1.0f : 0.0f);
-    if (jm->isFailed && !m_failedShown) {
-        m_failedShown = true;
-        toast->Show("packing stopped, nothing written; the log names the file");
+    if (m_errors && (jm->isDone || jm->isFailed)) {
+        if (jm->isFailed)
+            toast->Show(m_errors->Text("packing stopped, nothing written"));
+        m_errors.reset();
     }
 }
 
@@ -73,7 +74,7 @@ bool JMMainScene::packWorkFolder() {
     jm->xmlDic.clear();
     jm->index = 0;
     jm->okShown = false;
-    m_failedShown = false;
+    m_errors = std::make_unique<SceneKit::ErrorLines>();
     jm->loadStart();
     return true;
 }

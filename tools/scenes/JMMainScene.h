@@ -2,8 +2,8 @@
 // designers update the configuration files, and the status label (`ok`) shows what the
 // bundler says. The pack button fills the bundler's sources with the work folder's
 // tables ("xml/*.xml", by name) and packs them into the model file
-// (JMMain::defaultModelPath); "OK!" shows once it is written, an unreadable table stops
-// it with the file named.
+// (JMMain::defaultModelPath); "OK!" shows once it is written; an unreadable table or
+// a model file that cannot be written stops it, and the toast names the file.
 //
 //   JMMainScene* scene = JMMainScene::Build(1600, 900);
 //   scene->jmBtn->onClick();   // ok shows "请使用 editor中的 【配置文件相关/配置文件更新】"
@@ -11,6 +11,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UIRoot.h"
+#include "tools/scenes/SceneKit.h"
+
+#include <memory>
 
 namespace engine {
 class UIButton;
@@ -40,7 +43,8 @@ public:
     bool packWorkFolder();
 
 private:
-    bool m_failedShown = false;
+    // What the bundler logs as errors while it packs, for the toast.
+    std::unique_ptr<SceneKit::ErrorLines> m_errors;
 };
 
 } // namespace CoolFramework
