@@ -7,11 +7,11 @@
 //
 // Besides the display flags (DisplayFlags.h): --scene NAME, --map-editor, --data DIR
 // (persistent data: preferences, the tools' settings; maps live in DIR/Map/),
-// --dialog-answers FILE (the file and folder choosers
-// answer with its lines, one per dialog, instead of showing the desktop's chooser) and
-// --open MAP.json (opens that map once the editor is up). `--write-demo-map DIR` writes
-// the demo map (1.json, 1.png) into DIR and ends; `--write-editor-art DIR` writes the
-// editor's pictures as kestrel-pack sources and ends.
+// --dialog-answers FILE (the file and folder choosers answer with its lines, one per
+// dialog, instead of showing the desktop's chooser) and --open MAP.json (opens that map
+// once the editor is up). `--write-demo-map DIR` writes the demo map (1.json, 1.png)
+// into DIR and ends; `--write-editor-art DIR` writes the editor's pictures as
+// kestrel-pack sources and ends.
 #pragma once
 
 #include "apps/desktop/DisplayFlags.h"

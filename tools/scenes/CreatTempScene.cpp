@@ -271,7 +271,7 @@ void CreatTempScene::showTitList() {
         obj->upBtn = SceneKit::Button(body, "upBtn", {770, 0, 0}, "上移", 62, 32, 16);
         obj->downBtn = SceneKit::Button(body, "downBtn", {836, 0, 0}, "下移", 62, 32, 16);
         obj->changeBtn = SceneKit::Button(body, "changeBtn", {902, 0, 0}, "修改", 62, 32, 16);
-        obj->deleteBtn = SceneKit::Button(body, "deleteBtn", {980, 0, 0}, "删除", 62, 32, 16);
+        obj->deleteBtn = SceneKit::Button(body, "deleteBtn", {968, 0, 0}, "删除", 62, 32, 16);
         obj->upBtn->onClick = [this, index] { upTit(index); };
         obj->downBtn->onClick = [this, index] { downTit(index); };
         obj->changeBtn->onClick = [this, index] { changeTit(index); };
