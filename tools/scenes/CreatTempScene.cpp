@@ -1,6 +1,7 @@
 #include "tools/scenes/CreatTempScene.h"
 
 #include "tools/CreatTemp.h"
+#include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIDragScrollView.h"
@@ -540,6 +542,15 @@ bool CreatTempScene::creatBtnHandler() {
     vo.isCreatCode = isCreatCode->Value() ? 1 : 0;
     vo.isCreatType = isCreatType->Value() ? 1 : 0;
     vo.isCreatChildType = isCreatChildType->Value() ? 1 : 0;
+    // A chosen folder that is gone (an unplugged drive) is not made again here; only the
+    // default folder, never chosen, is made by the first save.
+    const std::string problem = EditorMain::workFolderProblem(EditorMain::WORKURL);
+    const bool firstUse = problem == "does not exist" && !Prefs::HasKey("work_url");
+    if (!problem.empty() && !firstUse) {
+        toast->Show(fmt::format("{}: {}; nothing saved (choose the work folder in the launcher)",
+                                EditorMain::WORKURL, problem));
+        return false;
+    }
     // Two templates of one name would share one table file and one class.
     const std::string editing = isChange ? CreatTemp::TEMPNAME : std::string();
     for (const XMLTempVO& other : TxtMain::TEMPJSONLIST)

@@ -223,15 +223,36 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
         EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), broken);
         engine::Object::DestroyImmediate(s->ui.root);
     }
-    // The work folder is a file.
+    // The work folder is a file, or a chosen folder that is gone.
     std::filesystem::remove_all(work);
     scenetest::WriteText(work, "not a folder");
+    engine::Prefs::SetString("work_url", work.string());
+    {
+        CreatTempScene* s = Open("");
+        Type(s->ui, s->tempName.Get(), "Fresh");
+        Click(s->ui, s->creatBtn.Get());
+        EXPECT_EQ(s->toast->Text(), work.string() +
+                                        ": is not a folder; nothing saved (choose the work folder "
+                                        "in the launcher)");
+        EXPECT_TRUE(TxtMain::TEMPJSONLIST.empty());
+        EXPECT_EQ(scenetest::ReadText(work), "not a folder");
+        engine::Object::DestroyImmediate(s->ui.root);
+    }
+    std::filesystem::remove(work);
     CreatTempScene* s = Open("");
     Type(s->ui, s->tempName.Get(), "Fresh");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_NE(s->toast->Text().find(work.string()), std::string::npos) << s->toast->Text();
-    EXPECT_TRUE(TxtMain::TEMPJSONLIST.empty());
-    EXPECT_EQ(scenetest::ReadText(work), "not a folder");
+    EXPECT_EQ(s->toast->Text(), work.string() + ": does not exist; nothing saved (choose the work folder "
+                                                "in the launcher)");
+    EXPECT_FALSE(std::filesystem::exists(work));
+}
+
+TEST_F(CreatTempSceneTest, TheFirstSaveMakesTheDefaultFolder) {
+    CreatTempScene* s = Open("");
+    Type(s->ui, s->tempName.Get(), "Fresh");
+    Click(s->ui, s->creatBtn.Get());
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(std::filesystem::exists(work / "txtTemp.work"));
 }
 
 } // namespace
