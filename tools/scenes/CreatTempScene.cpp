@@ -283,6 +283,8 @@ void CreatTempScene::showTitList() {
     auto* layout = grid->GetComponent<UIGrid>();
     layout->Reposition();
     layout->repositionNow = true;
+    // A shorter list must not stay scrolled past its end.
+    gridView->RestrictWithinBounds();
 }
 
 void CreatTempScene::upTit(int index) {

@@ -140,6 +140,30 @@ TEST_F(CreatTempSceneTest, RowButtonsMoveChangeAndDeleteColumns) {
     EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), kList);
 }
 
+// The list scrolls, and a list made shorter while scrolled down shows its rows again.
+TEST_F(CreatTempSceneTest, TheColumnListScrollsAndComesBackWhenShortened) {
+    CreatTempScene* s = Open("");
+    for (int i = 0; i < 25; ++i)
+        s->xmlTempVO.titleList.push_back({.titName = "col" + std::to_string(i)});
+    s->showTitList();
+    Step();
+    const engine::Vector2 over =
+        CoolFramework::SceneKit::ScreenPixel(s->ui, s->titRows[3]->titMsg->gameObject());
+    engine::GameObject* far = s->titRows[20]->deleteBtn->gameObject();
+    EXPECT_NE(s->ui.uiCamera->Raycast(CoolFramework::SceneKit::ScreenPixel(s->ui, far)), far)
+        << "row 20 shows before scrolling";
+    s->ui.uiCamera->InjectMouseMove(over);
+    s->ui.uiCamera->InjectScroll(-12);
+    Step(2);
+    Click(s->ui, s->titRows[20]->deleteBtn.Get());
+    EXPECT_EQ(s->xmlTempVO.titleList.size(), 24u);
+    while (s->xmlTempVO.titleList.size() > 2)
+        s->deleteTit(static_cast<int>(s->xmlTempVO.titleList.size()) - 1);
+    Step();
+    Click(s->ui, s->titRows[0]->downBtn.Get());
+    EXPECT_EQ(Columns(s), (std::vector<std::string>{"col1", "col0"}));
+}
+
 TEST_F(CreatTempSceneTest, TheValueListPanelShowsTypeNumRowsFilledFromTheMaps) {
     scenetest::WriteText(work / "txtTemp.work", kList);
     CreatTempScene* s = Open("Hero");
