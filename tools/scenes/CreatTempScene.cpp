@@ -168,7 +168,7 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
     s->typePanel = tp;
     s->typePanelTitle = tp->FindChild("Title")->GetComponent<UILabel>();
     auto [typeScroll, typeGrid] = scrollList(tp, "typePanelView", {-350, 240, 0}, 700, 440, 44, 21);
-    (void)typeScroll;
+    s->typePanelView = typeScroll;
     s->typePanelGrid = typeGrid;
     s->typePanelOkBtn = SceneKit::Button(tp, "typePanelOkBtn", {-90, -265, 0}, "确定", 140, 40);
     s->typePanelCloseBtn = SceneKit::Button(tp, "typePanelCloseBtn", {90, -265, 0}, "取消", 140, 40);
@@ -491,6 +491,7 @@ bool CreatTempScene::openTypePanel(int which) {
     }
     typePanelGrid->GetComponent<UIGrid>()->Reposition();
     typePanel->SetActive(true);
+    typePanelView->ResetPosition();
     return true;
 }
 

@@ -82,6 +82,7 @@ public:
     engine::Ref<engine::UIButton> newPanelOkBtn, newPanelCloseBtn;
     // The value-list panel.
     engine::Ref<engine::GameObject> typePanel, typePanelGrid;
+    engine::Ref<engine::UIScrollView> typePanelView;
     engine::Ref<engine::UILabel> typePanelTitle;
     std::vector<engine::Ref<TypeObjClass>> typeRows;
     std::vector<engine::Ref<ChildTypeObjClass>> childTypeRows;
