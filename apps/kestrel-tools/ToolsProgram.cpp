@@ -76,8 +76,10 @@ ToolsProgram::ToolsProgram(const ToolsOptions& options, std::shared_ptr<engine::
         engine::Graphics::ResetStats();
         engine::Camera::RenderAll();
     });
-    // Every table scene works below the work folder, also when it is the first to run.
-    CoolFramework::EditorMain::loadWorkUrl();
+    // Every table scene works below the work folder, also when it is the first to run;
+    // the launcher reads it itself when it starts.
+    if (m_startScene != "EditorMain")
+        CoolFramework::EditorMain::loadWorkUrl();
 }
 
 ToolsProgram::~ToolsProgram() {
@@ -92,13 +94,12 @@ bool ToolsProgram::Show(const std::string& name) {
         engine::Log::Error(fmt::format("kestrel-tools: no scene {}; staying in {}", name, m_scene));
         return false;
     }
-    engine::UICamera* input = nullptr;
     const int w = m_device->Width(), h = m_device->Height();
-    engine::SceneManager::RegisterBuilder(name,
-                                          [&](engine::Scene&) { input = ToolScenes::Build(name, w, h); });
+    // The scene manager keeps the builder: it refers to nothing that goes before the program.
+    engine::SceneManager::RegisterBuilder(
+        name, [this, name, w, h](engine::Scene&) { m_input = ToolScenes::Build(name, w, h); });
     m_input = nullptr;
     engine::SceneManager::LoadScene(name);
-    m_input = input;
     m_scene = name;
     engine::Log::Info("kestrel-tools: scene " + name);
     return true;
