@@ -98,8 +98,13 @@ bool ToolsProgram::Show(const std::string& name) {
     // The scene manager keeps the builder: it refers to nothing that goes before the program.
     engine::SceneManager::RegisterBuilder(
         name, [this, name, w, h](engine::Scene&) { m_input = ToolScenes::Build(name, w, h); });
-    m_input = nullptr;
-    engine::SceneManager::LoadScene(name);
+    try {
+        engine::SceneManager::LoadScene(name);
+    } catch (const std::exception& e) {
+        // The scene manager keeps the current scene when a build fails.
+        engine::Log::Error(fmt::format("kestrel-tools: scene {} not built: {}", name, e.what()));
+        return false;
+    }
     m_scene = name;
     engine::Log::Info("kestrel-tools: scene " + name);
     return true;
