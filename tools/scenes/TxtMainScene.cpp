@@ -128,6 +128,10 @@ void TxtMainScene::readFile() {
         toast->Show(why);
         return;
     }
+    if (const std::string problem = EditorMain::workFolderProblem(work); !problem.empty()) {
+        statusTxt->SetText(fmt::format("{}: {}; templates and tables cannot be saved", work, problem));
+        return;
+    }
     statusTxt->SetColor(SceneKit::DimTextColor);
     statusTxt->SetText(fmt::format("{} 个模板", TxtMain::TEMPJSONLIST.size()));
 }
