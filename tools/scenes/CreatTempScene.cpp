@@ -339,7 +339,9 @@ void CreatTempScene::changeTit(int index) {
             shown = vo.showName;
             break;
         }
+    m_showingTable = true;
     newPanelBiaoName->SetValue(shown);
+    m_showingTable = false;
     // The reference itself, also when another table shares its display name or no
     // template has that name any more.
     biaoNameStr = tit.biaoName;
@@ -347,6 +349,8 @@ void CreatTempScene::changeTit(int index) {
 }
 
 void CreatTempScene::onTableChosen() {
+    if (m_showingTable)
+        return;
     const std::string& item = newPanelBiaoName->Value();
     biaoNameStr.clear();
     if (!item.empty())
@@ -389,7 +393,9 @@ void CreatTempScene::clearNewPanel() {
         input->SetValue("");
     for (UIToggle* toggle : {newPanelIsMust.Get(), newPanelIsMore.Get(), newPanelIsKey.Get()})
         toggle->Set(false);
+    m_showingTable = true;
     newPanelBiaoName->SetValue("");
+    m_showingTable = false;
     biaoNameStr = "";
     isChangeTit = false;
     titIndex = -1;

@@ -129,6 +129,7 @@ private:
     void clearTypeRows();
     engine::GameObject* addTypeRow(const std::string& pk, const std::string& k, const std::string& v);
     int m_screenWidth = 0, m_screenHeight = 0;
+    bool m_showingTable = false; // the table list is set by code, not chosen
 };
 
 } // namespace CoolFramework

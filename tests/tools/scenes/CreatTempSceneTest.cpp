@@ -127,12 +127,18 @@ TEST_F(CreatTempSceneTest, RowButtonsMoveChangeAndDeleteColumns) {
     EXPECT_EQ(s->xmlTempVO.titleList[2].biaoName, "Item");
     EXPECT_EQ(s->xmlTempVO.titleList[2].msg, "carried");
     EXPECT_EQ(s->titRows[2]->titMsg->Text(), "carried");
-    // Choosing the empty item drops it.
+    EXPECT_EQ(log->Count("Selection: "), 0u);
+    // Choosing a table in the list sets the reference; the empty item drops it.
     Click(s->ui, s->titRows[2]->changeBtn.Get());
+    Click(s->ui, s->newPanelBiaoName.Get());
+    ASSERT_TRUE(s->newPanelBiaoName->IsOpen());
+    Click(s->ui, s->newPanelBiaoName->ItemObjects()[1]);
+    EXPECT_EQ(s->biaoNameStr, "Hero");
+    EXPECT_TRUE(log->Contains("Selection: 英雄"));
     s->newPanelBiaoName->SetValue("");
+    EXPECT_TRUE(log->Contains("Selection: "));
     Click(s->ui, s->newPanelOkBtn.Get());
     EXPECT_EQ(s->xmlTempVO.titleList[2].biaoName, "");
-    EXPECT_TRUE(log->Contains("Selection: "));
 
     // Back writes nothing: the file keeps its columns.
     Click(s->ui, s->backBtn.Get());
