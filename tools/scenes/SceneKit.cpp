@@ -39,6 +39,23 @@ std::string SceneToast::Text() const {
     return Shown() && label ? label->Text() : std::string();
 }
 
+void SecretEcho::Update() {
+    if (!input || !dots)
+        return;
+    const std::string& value = input->Value();
+    std::string text;
+    for (const char c : value)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            text += "●";
+    const bool hint = value.empty() && !input->IsSelected();
+    if (input->IsSelected())
+        text += "|";
+    const std::string shown = hint ? input->defaultText : text;
+    if (dots->Text() != shown)
+        dots->SetText(shown);
+    dots->SetColor(hint ? SceneKit::DimTextColor : Color(0.95f, 0.96f, 0.98f, 1));
+}
+
 namespace SceneKit {
 
 UIRoot::Setup Root(const std::string& name, int screenWidth, int screenHeight) {
@@ -129,6 +146,18 @@ UIInput* Input(GameObject* parent, const std::string& name, Vector3 pos, int w, 
                        UIWidget::Left, 6);
     l->SetOverflow(UILabel::Overflow::ClampContent);
     input->SetLabel(l);
+    return input;
+}
+
+UIInput* SecretInput(GameObject* parent, const std::string& name, Vector3 pos, int w, int h,
+                     const std::string& defaultText) {
+    UIInput* input = Input(parent, name, pos, w, h, defaultText);
+    // The field writes its text into a label nobody sees; the dots are shown instead.
+    input->Label()->gameObject()->SetActive(false);
+    auto* echo = input->gameObject()->AddComponent<SecretEcho>();
+    echo->input = input;
+    echo->dots = Label(input->gameObject(), "Dots", {-w / 2.0f + 8, 0, 0}, defaultText, 18, w - 16, h,
+                       DimTextColor, UIWidget::Left, 6);
     return input;
 }
 

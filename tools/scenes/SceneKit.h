@@ -50,6 +50,16 @@ public:
     std::string Text() const;
 };
 
+// Shows a secret input's value as one dot per character (and the caret while
+// selected), so the typed text never appears on screen.
+class SecretEcho : public engine::Behaviour {
+public:
+    engine::Ref<engine::UIInput> input;
+    engine::Ref<engine::UILabel> dots;
+
+    void Update() override;
+};
+
 namespace SceneKit {
 
 inline constexpr engine::Color Background{0.09f, 0.1f, 0.13f, 1};
@@ -87,6 +97,9 @@ engine::UILabel* ButtonLabel(engine::UIButton* button);
 // A framed one-line text field centred at pos.
 engine::UIInput* Input(engine::GameObject* parent, const std::string& name, engine::Vector3 pos, int w,
                        int h = 34, const std::string& defaultText = {});
+// Input, showing dots for what is typed (passwords).
+engine::UIInput* SecretInput(engine::GameObject* parent, const std::string& name, engine::Vector3 pos, int w,
+                             int h = 34, const std::string& defaultText = {});
 // A check box at pos with its text to the right; starts off.
 engine::UIToggle* Toggle(engine::GameObject* parent, const std::string& name, engine::Vector3 pos,
                          const std::string& text, int textWidth = 110);

@@ -48,7 +48,7 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
     GameObject* panel = SceneKit::ModalPanel(root, "passWordPanel", 520, 260, "编辑密码",
                                              SceneKit::Extent(screenWidth, screenHeight));
     scene->passWordPanel = panel;
-    scene->inputTxt = SceneKit::Input(panel, "inputTxt", {0, 35, 0}, 300, 40, "三位数字");
+    scene->inputTxt = SceneKit::SecretInput(panel, "inputTxt", {0, 35, 0}, 300, 40, "三位数字");
     scene->inputTxt->characterLimit = 3;
     scene->passWordLine =
         SceneKit::Label(panel, "line", {0, -18, 0}, "", 16, 480, 44, SceneKit::ErrorColor, UIWidget::Center);

@@ -69,6 +69,16 @@ TEST_F(TxtMainSceneTest, TheTemplateEditorOpensOnlyBehindTheEditPassword) {
     Click(scene->ui, scene->okBtn.Get());
     EXPECT_EQ(Requested(), "CreatTemp");
     EXPECT_EQ(CoolFramework::CreatTemp::TEMPNAME, "");
+    // The panel shows dots, never the digits.
+    size_t dots = 0;
+    for (const engine::UIWidget* w : engine::UIWidget::All()) {
+        auto* label = dynamic_cast<const engine::UILabel*>(w);
+        if (!label || !label->IsVisible())
+            continue;
+        EXPECT_EQ(label->Text().find("739"), std::string::npos) << label->gameObject()->Name();
+        dots += label->Text().starts_with("●●●");
+    }
+    EXPECT_EQ(dots, 1u);
     for (const std::string& line : log->Texts())
         EXPECT_EQ(line.find("739"), std::string::npos) << line;
 }
