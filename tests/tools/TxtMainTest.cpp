@@ -231,7 +231,7 @@ TEST_F(TxtMainTest, WorkFolderPreference) {
     engine::Prefs::SetFile((root / "prefs.json").string());
     engine::Prefs::DeleteAll();
     EditorMain::loadWorkUrl();
-    EXPECT_EQ(EditorMain::WORKURL, "C:\\work");
+    EXPECT_EQ(EditorMain::WORKURL, EditorMain::defaultWorkUrl());
     EXPECT_FALSE(engine::Prefs::HasKey("work_url"));
 
     EditorMain::setWorkUrl("/data/tables");
