@@ -28,7 +28,7 @@ const XMLTempVO* findTemplate(const std::string& name) {
 } // namespace
 
 std::string SetXML::tablePath(const std::string& tempName) {
-    if (!CSharpName::IsIdentifier(tempName))
+    if (!CSharpName::IsFileName(tempName))
         throw TableDataError(fmt::format("\"{}\" is not a valid table name", tempName));
     return EditorMain::WORKURL + "/xml/" + tempName + ".xml";
 }

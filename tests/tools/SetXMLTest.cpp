@@ -4,6 +4,7 @@
 #include "tools/TxtMain.h"
 #include "tools/XMLTable.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace CoolFramework;
@@ -148,7 +149,7 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         tooltest::writeText(file(), bad);
         log->Clear();
         EXPECT_FALSE(table.init());
-        EXPECT_NE(errors().find(file().string() + ": not well-formed XML"), std::string::npos) << errors();
+        EXPECT_THAT(errors(), ::testing::ContainsRegex(file().string() + ":[0-9]+: not well-formed XML"));
         EXPECT_EQ(table.itemDicList, rows);
 
         // The unread rows are not replaced by the ones in memory.
