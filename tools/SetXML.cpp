@@ -33,7 +33,30 @@ std::string SetXML::tablePath(const std::string& tempName) {
     return EditorMain::WORKURL + "/xml/" + tempName + ".xml";
 }
 
+void SetXML::fail(const std::string& message) {
+    lastError = message;
+    engine::Log::Error(message);
+}
+
+std::string SetXML::valueFault(const TitleVO& tit, const std::string& value) {
+    if (value.empty() || !tit.biaoName.empty())
+        return {};
+    if (tit.type == 0) {
+        int32_t n = 0;
+        return XMLTable::parseKey(value, n) ? std::string() : "is not a 32-bit whole number";
+    }
+    if (tit.type != 2 && tit.type != 3)
+        return {};
+    for (const char c : value)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == ',' || c == '_' || c == '|' ||
+              c == ';' || c == ' '))
+            return tit.type == 2 ? "is not a list of whole numbers"
+                                 : "is not a list of lists of whole numbers";
+    return {};
+}
+
 bool SetXML::init() {
+    lastError.clear();
     if (!TEMPNAME.empty()) {
         const XMLTempVO* vo = findTemplate(TEMPNAME);
         xmlTempVO = vo ? *vo : XMLTempVO{};
@@ -53,7 +76,7 @@ bool SetXML::init() {
             throw;
         }
     } catch (const TableDataError& e) {
-        engine::Log::Error(e.what());
+        fail(e.what());
         return false;
     }
     return true;
@@ -62,6 +85,7 @@ bool SetXML::init() {
 void SetXML::setGLDic() {
     glDic.clear();
     glTypeDic.clear();
+    referenceFaults.clear();
     for (const TitleVO& tit : xmlTempVO.titleList) {
         if (tit.biaoName.empty())
             continue;
@@ -72,9 +96,18 @@ void SetXML::setGLDic() {
         try {
             const std::string path = tablePath(tit.biaoName);
             std::error_code ec;
-            if (!fs::exists(path, ec))
+            if (!fs::exists(path, ec)) {
+                if (!findTemplate(tit.biaoName))
+                    referenceFaults.push_back(
+                        fmt::format("column \"{}\" refers to table \"{}\", which does not exist", tit.titName,
+                                    tit.biaoName));
                 continue;
+            }
             const XMLTempVO* found = findTemplate(tit.biaoName);
+            if (!found)
+                referenceFaults.push_back(
+                    fmt::format("column \"{}\" refers to table \"{}\", which has no template", tit.titName,
+                                tit.biaoName));
             const XMLTempVO vo = found ? *found : XMLTempVO{};
             const std::string must = vo.mustTitName();
             const std::string key = vo.keyTitName();
@@ -86,7 +119,8 @@ void SetXML::setGLDic() {
             types = vo.typeDic;
         } catch (const TableDataError& e) {
             list.clear();
-            engine::Log::Error(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+            referenceFaults.push_back(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+            engine::Log::Error(referenceFaults.back());
         }
     }
 }
@@ -121,12 +155,29 @@ void SetXML::writeRows(const std::vector<ItemDic>& rows) {
 }
 
 bool SetXML::saveItem(const ItemDic& row) {
+    lastError.clear();
     if (!isNew && (chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size())))
         return false;
     ItemDic saved;
     saved.reserve(xmlTempVO.titleList.size());
-    for (const TitleVO& tit : xmlTempVO.titleList)
-        saved[tit.titName] = row.get(tit.titName, tit.mrValue);
+    // The key column's values are checked by the ordering, naming the row.
+    const std::string keyColumn = xmlTempVO.keyTitName();
+    for (const TitleVO& tit : xmlTempVO.titleList) {
+        const std::string& value = row.get(tit.titName, tit.mrValue);
+        if (const std::string fault = tit.titName == keyColumn ? "" : valueFault(tit, value);
+            !fault.empty()) {
+            std::string file;
+            try {
+                file = tablePath(xmlTempVO.tempName) + ": ";
+            } catch (const TableDataError&) {
+            }
+            const std::string shown = tit.showTitName.empty() ? "" : " (" + tit.showTitName + ")";
+            fail(fmt::format("row not saved: {}column \"{}\"{}: \"{}\" {}", file, tit.titName, shown, value,
+                             fault));
+            return false;
+        }
+        saved[tit.titName] = value;
+    }
 
     std::vector<ItemDic> rows = itemDicList;
     int at = chooseId;
@@ -142,7 +193,7 @@ bool SetXML::saveItem(const ItemDic& row) {
             at = XMLTable::sortByKey(rows, key, at, tablePath(xmlTempVO.tempName));
         writeRows(rows);
     } catch (const TableDataError& e) {
-        engine::Log::Error(fmt::format("row not saved: {}", e.what()));
+        fail(fmt::format("row not saved: {}", e.what()));
         return false;
     }
     itemDicList = std::move(rows);
@@ -152,6 +203,7 @@ bool SetXML::saveItem(const ItemDic& row) {
 }
 
 bool SetXML::deleteItem() {
+    lastError.clear();
     if (isNew || chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size()))
         return false;
     std::vector<ItemDic> rows = itemDicList;
@@ -159,7 +211,7 @@ bool SetXML::deleteItem() {
     try {
         writeRows(rows);
     } catch (const TableDataError& e) {
-        engine::Log::Error(fmt::format("row not deleted: {}", e.what()));
+        fail(fmt::format("row not deleted: {}", e.what()));
         return false;
     }
     itemDicList = std::move(rows);
@@ -168,6 +220,7 @@ bool SetXML::deleteItem() {
 }
 
 bool SetXML::deleteTemplate() {
+    lastError.clear();
     auto& list = TxtMain::TEMPJSONLIST;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->tempName != xmlTempVO.tempName)
@@ -177,6 +230,8 @@ bool SetXML::deleteTemplate() {
         if (TxtMain::creatTxt())
             return true;
         list.insert(pos, removed);
+        lastError = fmt::format("{}: template \"{}\" not deleted, the template list could not be written",
+                                TxtMain::filePath(), removed.tempName);
         return false;
     }
     return false;
