@@ -1,6 +1,7 @@
 #include "apps/kestrel-tools/ToolScenes.h"
 
 #include "map/editor/MapEditorScene.h"
+#include "tools/scenes/SetXMLScene.h"
 
 #include <map>
 
@@ -40,4 +41,5 @@ std::string ToolScenes::StartScene() {
 void ToolScenes::RegisterAll() {
     Register(Map::MapEditorScene::Name,
              [](int w, int h) { return Map::MapEditorScene::Build(w, h).ui.uiCamera; });
+    Register(CoolFramework::SetXMLScene::Name, CoolFramework::SetXMLScene::Build);
 }
