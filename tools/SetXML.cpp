@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <numeric>
 
 namespace CoolFramework {
 
@@ -141,7 +142,7 @@ std::vector<int> SetXML::showList() const {
     return shown;
 }
 
-void SetXML::writeRows(const std::vector<ItemDic>& rows) {
+void SetXML::writeRows(const std::vector<const ItemDic*>& rows) {
     const std::string& work = EditorMain::requireWorkUrl();
     const std::string path = tablePath(xmlTempVO.tempName);
     if (m_unreadFile)
@@ -179,25 +180,40 @@ bool SetXML::saveItem(const ItemDic& row) {
         saved[tit.titName] = value;
     }
 
-    std::vector<ItemDic> rows = itemDicList;
-    int at = chooseId;
-    if (isNew) {
-        rows.push_back(std::move(saved));
-        at = static_cast<int>(rows.size()) - 1;
-    } else {
-        rows[at] = std::move(saved);
-    }
+    // The file is written from the rows in place, in their new order; the list takes
+    // that order only once the file is written, so a refused save changes nothing.
+    const size_t at = isNew ? itemDicList.size() : static_cast<size_t>(chooseId);
+    std::vector<const ItemDic*> view;
+    view.reserve(itemDicList.size() + 1);
+    for (const ItemDic& r : itemDicList)
+        view.push_back(&r);
+    if (isNew)
+        view.push_back(&saved);
+    else
+        view[at] = &saved;
+    std::vector<size_t> order(view.size());
+    std::iota(order.begin(), order.end(), size_t{0});
     try {
         const std::string key = xmlTempVO.keyTitName();
         if (!key.empty())
-            at = XMLTable::sortByKey(rows, key, at, tablePath(xmlTempVO.tempName));
-        writeRows(rows);
+            order = XMLTable::keyOrder(view, key, tablePath(xmlTempVO.tempName));
+        std::vector<const ItemDic*> ordered;
+        ordered.reserve(order.size());
+        for (const size_t i : order)
+            ordered.push_back(view[i]);
+        writeRows(ordered);
     } catch (const TableDataError& e) {
         fail(fmt::format("row not saved: {}", e.what()));
         return false;
     }
+    std::vector<ItemDic> rows;
+    rows.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == at)
+            chooseId = static_cast<int>(i);
+        rows.push_back(order[i] == at ? std::move(saved) : std::move(itemDicList[order[i]]));
+    }
     itemDicList = std::move(rows);
-    chooseId = at;
     isNew = false;
     return true;
 }
@@ -206,15 +222,18 @@ bool SetXML::deleteItem() {
     lastError.clear();
     if (isNew || chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size()))
         return false;
-    std::vector<ItemDic> rows = itemDicList;
-    rows.erase(rows.begin() + chooseId);
+    std::vector<const ItemDic*> view;
+    view.reserve(itemDicList.size());
+    for (size_t i = 0; i < itemDicList.size(); ++i)
+        if (i != static_cast<size_t>(chooseId))
+            view.push_back(&itemDicList[i]);
     try {
-        writeRows(rows);
+        writeRows(view);
     } catch (const TableDataError& e) {
         fail(fmt::format("row not deleted: {}", e.what()));
         return false;
     }
-    itemDicList = std::move(rows);
+    itemDicList.erase(itemDicList.begin() + chooseId);
     chooseId = -1;
     return true;
 }

@@ -75,7 +75,7 @@ public:
 
 private:
     void fail(const std::string& message);
-    void writeRows(const std::vector<ItemDic>& rows);
+    void writeRows(const std::vector<const ItemDic*>& rows);
     bool m_unreadFile = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -247,17 +248,33 @@ std::vector<ItemDic> XMLTable::readAttributes(const std::string& path) {
     });
 }
 
+namespace {
+
+std::vector<const ItemDic*> pointersTo(const std::vector<ItemDic>& rows) {
+    std::vector<const ItemDic*> out;
+    out.reserve(rows.size());
+    for (const ItemDic& row : rows)
+        out.push_back(&row);
+    return out;
+}
+
+} // namespace
+
 std::string XMLTable::text(const std::vector<ItemDic>& rows) {
+    return text(pointersTo(rows));
+}
+
+std::string XMLTable::text(const std::vector<const ItemDic*>& rows) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n";
     size_t guess = 0;
     if (!rows.empty())
-        for (const auto& [name, value] : rows.front())
+        for (const auto& [name, value] : *rows.front())
             guess += name.size() + value.size() + 4;
     out.reserve(out.size() + rows.size() * (guess + 10) + 8);
     for (size_t r = 0; r < rows.size(); ++r) {
         out += "<item ";
         bool first = true;
-        for (const auto& [name, value] : rows[r]) {
+        for (const auto& [name, value] : *rows[r]) {
             if (!CSharpName::IsXmlName(name))
                 throw TableDataError(
                     fmt::format("row {}: column name \"{}\" is not a valid name", r + 1, name));
@@ -276,6 +293,10 @@ std::string XMLTable::text(const std::vector<ItemDic>& rows) {
 }
 
 void XMLTable::write(const std::string& path, const std::vector<ItemDic>& rows) {
+    write(path, pointersTo(rows));
+}
+
+void XMLTable::write(const std::string& path, const std::vector<const ItemDic*>& rows) {
     std::string data;
     try {
         data = text(rows);
@@ -301,30 +322,52 @@ bool XMLTable::parseKey(std::string_view text, int32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-int XMLTable::sortByKey(std::vector<ItemDic>& rows, const std::string& key, int tracked,
-                        const std::string& source) {
+std::vector<size_t> XMLTable::keyOrder(const std::vector<const ItemDic*>& rows, const std::string& key,
+                                       const std::string& source) {
     std::vector<int32_t> keys(rows.size());
     static const std::string kNone;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string& value = rows[i].get(key, kNone);
+        const std::string& value = rows[i]->get(key, kNone);
         if (!parseKey(value, keys[i]))
             throw TableDataError(
                 fmt::format("{}: row {}: key \"{}\" of column \"{}\" is not a 32-bit integer", source, i + 1,
                             value, key));
+    }
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    // With no two keys alike every sort gives the exchange sort's order, so an
+    // n log n one serves; equal keys take the exchange sort itself, whose order
+    // among them is the one the tools have always written.
+    std::vector<int32_t> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        return order;
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         for (size_t j = i + 1; j < rows.size(); ++j) {
             if (keys[j] >= keys[i])
                 continue;
             std::swap(keys[i], keys[j]);
-            std::swap(rows[i], rows[j]);
-            if (tracked == static_cast<int>(i))
-                tracked = static_cast<int>(j);
-            else if (tracked == static_cast<int>(j))
-                tracked = static_cast<int>(i);
+            std::swap(order[i], order[j]);
         }
     }
-    return tracked;
+    return order;
+}
+
+int XMLTable::sortByKey(std::vector<ItemDic>& rows, const std::string& key, int tracked,
+                        const std::string& source) {
+    const std::vector<size_t> order = keyOrder(pointersTo(rows), key, source);
+    std::vector<ItemDic> sorted;
+    sorted.reserve(rows.size());
+    int at = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(rows[order[i]]));
+        if (tracked >= 0 && order[i] == static_cast<size_t>(tracked))
+            at = static_cast<int>(i);
+    }
+    rows = std::move(sorted);
+    return at;
 }
 
 } // namespace CoolFramework
