@@ -4,6 +4,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPopupList.h"
 
+#include <algorithm>
+
 namespace CoolFramework {
 
 namespace {
@@ -34,6 +36,12 @@ void Tit2ObjClass::setList(std::vector<GLListVO> rows, TypeDic types, const std:
             key = row.key;
             break;
         }
+    // A key the referenced table does not have (a deleted row, a table that cannot be
+    // read) is kept and shown as it is, so saving another column does not erase it.
+    if (!stored.empty() && key.empty()) {
+        key = stored;
+        shown = stored;
+    }
     v_type->Clear();
     v_type->AddItem(kAll);
     for (const auto& [value, name] : glTypeDic)
@@ -80,11 +88,10 @@ void Tit3ObjClass::setList(std::vector<GLListVO> rows, TypeDic types, const std:
         for (;;) {
             const size_t end = stored.find('_', start);
             const std::string part = stored.substr(start, end == std::string::npos ? end : end - start);
-            for (const GLListVO& row : list)
-                if (row.key == part) {
-                    keyList.push_back(row);
-                    break;
-                }
+            const auto row =
+                std::find_if(list.begin(), list.end(), [&](const GLListVO& r) { return r.key == part; });
+            // Kept as it is when the referenced table has no such row (see Tit2ObjClass).
+            keyList.push_back(row != list.end() ? *row : GLListVO{part, part, ""});
             if (end == std::string::npos)
                 break;
             start = end + 1;

@@ -47,7 +47,8 @@ public:
     std::string key; // the chosen row's key, "" for none
 
     // Fills the lists for the rows of the referenced table; `stored` is the row's
-    // value (the key of the referenced row), "" for a new row.
+    // value (the key of the referenced row), "" for a new row. A stored key that no
+    // referenced row has stays the key, shown as it is.
     virtual void setList(std::vector<GLListVO> rows, TypeDic types, const std::string& stored);
 
 protected:
@@ -69,7 +70,8 @@ public:
     std::vector<GLListVO> keyList;
     std::optional<GLListVO> nowVO;
 
-    // `stored` is split at "_"; each part adds the first referenced row of that key.
+    // `stored` is split at "_"; each part adds the first referenced row of that key
+    // (a part no row has stays, shown as it is).
     void setList(std::vector<GLListVO> rows, TypeDic types, const std::string& stored) override;
     void add();
     void clear();

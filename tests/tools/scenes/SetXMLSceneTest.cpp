@@ -265,6 +265,7 @@ TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     tooltest::writeText(table(),
                         std::string(kHeader) +
                             "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\" main=\"7\" skills=\"3_7\"/>\n"
+                            "<item id=\"2\" name=\"gone\" job=\"1\" sub=\"\" main=\"12\" skills=\"3_12\"/>\n"
                             "</xml>\n");
     Open({vo, skill()});
     Click(RowShowing("a")->gameObject());
@@ -291,6 +292,18 @@ TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     Click(more->clearBtn);
     EXPECT_EQ(more->key, "");
     EXPECT_EQ(more->v_txt->Text(), "");
+
+    // Keys the referenced table does not have survive saving another column.
+    Click(RowShowing("gone")->gameObject());
+    one = dynamic_cast<Tit2ObjClass*>(scene->titObjs.at(4).Get());
+    more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
+    EXPECT_EQ(one->v->Value(), "12");
+    EXPECT_EQ(more->v_txt->Text(), "火球_12");
+    Type(Plain(1)->v.Get(), "still");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_THAT(tooltest::readText(table()),
+                HasSubstr("name=\"still\" job=\"1\" sub=\"\" main=\"12\" skills=\"3_12\""));
 }
 
 TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
