@@ -4,6 +4,7 @@
 #include "tools/scenes/CreatTempScene.h"
 #include "tools/scenes/EditorMainScene.h"
 #include "tools/scenes/JMMainScene.h"
+#include "tools/scenes/SetXMLScene.h"
 #include "tools/scenes/TxtMainScene.h"
 
 #include <map>
@@ -49,4 +50,5 @@ void ToolScenes::RegisterAll() {
     Register(TxtMainScene::Name, [](int w, int h) { return TxtMainScene::Build(w, h)->ui.uiCamera; });
     Register(CreatTempScene::Name, [](int w, int h) { return CreatTempScene::Build(w, h)->ui.uiCamera; });
     Register(JMMainScene::Name, [](int w, int h) { return JMMainScene::Build(w, h)->ui.uiCamera; });
+    Register(SetXMLScene::Name, SetXMLScene::Build);
 }
