@@ -1,0 +1,7 @@
+#include "render/effects/EffectFamilies.h"
+
+#include "render/framework/RenderFrameworkTypes.h"
+
+void RegisterEffectFamilies() {
+    RegisterRenderFrameworkTypes();
+}
