@@ -18,6 +18,7 @@
 //       - registers each feature with its settings reader: FeatureRegistry::Register<F>(...);
 //       - lists the members hot-fix code reaches that are not plain parameters:
 //         VolumeMembers::Register<T>("T", {VolumeMembers::Field("MapSize", &T::MapSize)});
+//       - adds an EffectShowcase per effect (the contact sheet and the benchmarks);
 //     and is safe to call more than once. Add one line calling it to
 //     render/effects/EffectFamilies.cpp (and the library to its CMakeLists.txt): the
 //     client, the effects viewer and the tests register every family through there.
@@ -40,6 +41,7 @@
 #include "engine/pipeline/VolumeManager.h"
 #include "render/framework/EffectMaterials.h"
 #include "render/framework/EffectPass.h"
+#include "render/framework/EffectShowcase.h"
 #include "render/framework/FeatureRegistry.h"
 #include "render/framework/RendererSettings.h"
 #include "render/framework/VolumeMembers.h"
