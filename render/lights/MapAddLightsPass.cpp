@@ -38,12 +38,21 @@ MapAddLightsPass::MapAddLightsPass(engine::RenderPassEvent evt, std::shared_ptr<
     m_FilteringSettings.excludeMotionVectorObjects = false;
 }
 
+bool MapAddLightsPass::HasWork() const {
+    return mat && _mapAddLightsVolume && !_mapAddLightsVolume->AddLightParams->Value().empty();
+}
+
 void MapAddLightsPass::Configure(engine::CommandBuffer& cmd, const engine::TargetDescriptor&) {
+    // A pass that will record nothing takes no mask either.
+    if (!HasWork()) {
+        attachmentHandle = engine::RenderTargetHandle::CameraTarget();
+        return;
+    }
     ConfigureAttachment(cmd, 2, engine::TargetFormat::R8, 0, engine::TargetFilter::Bilinear, {1, 1, 1, 1});
 }
 
 void MapAddLightsPass::Execute(engine::RenderContext& context, engine::RenderingData& renderingData) {
-    if (!mat || !_mapAddLightsVolume || _mapAddLightsVolume->AddLightParams->Value().empty())
+    if (!HasWork())
         return;
     EffectPass::Record(context, k_RenderTag, [&](engine::CommandBuffer* cmd) {
         m_FilteringSettings.layerMask = _mapAddLightsVolume->Mask->Value();

@@ -36,6 +36,9 @@ public:
 
     static constexpr const char* k_RenderTag = "MapAddLightsRenderPass";
 
+    // The material is set, the component present and its light list not empty.
+    bool HasWork() const;
+
     std::shared_ptr<engine::Material> mat;
     std::shared_ptr<engine::Material> lightMat;
     std::shared_ptr<engine::Material> maskMat;

@@ -2,7 +2,11 @@
 // headless device: camera rules, targets and order in the frame dump, the light upload's
 // arithmetic, IsChangeMap, the 50-light limit, and what the shaders draw.
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Shader.h"
 #include "engine/pipeline/VolumeManager.h"
 #include "render/effects/EffectFamilies.h"
@@ -156,6 +160,8 @@ TEST_F(LightsTest, CameraRulesAndSwitches) {
     lights->AddLightParams->SetValue({});
     const auto& frame = Render("obj_mapCamera");
     EXPECT_THAT(PassLists(frame), ElementsAre(effectPass));
+    for (const auto& g : CommandsOf<engine::cmd::GetTemporaryRT>(frame))
+        EXPECT_EQ(engine::NameId::NameOf(g.nameId), "LightEffectRTTemp");
     EXPECT_FLOAT_EQ(lightEffect->lightMat->GetFloat("_UseMapLights"), 0);
     EXPECT_FLOAT_EQ(lightEffect->lightMat->GetFloat("_Saturation"), 1);
     EXPECT_FLOAT_EQ(lightEffect->lightMat->GetFloat("_Contrast"), 0);
@@ -304,6 +310,41 @@ TEST_F(LightsTest, TheLightEffectBrightensTheLitCentreAndDarkensOutsideIt) {
     EXPECT_LT(corner, 0.2f);
     EXPECT_FLOAT_EQ(lightEffect->lightMat->GetVector("_Center").x, 0.5f);
     EXPECT_EQ(lightEffect->lightMat->GetVector("_WindowSize"), (engine::Vector4{64, 64, 0, 0}));
+}
+
+TEST_F(LightsTest, CloudsOfTheMaskLayersCoverTheMaskAndHideTheLightsUnderThem) {
+    // A cloud over the left half of the view, on layer 3; its shader answers to "MapCloud".
+    auto* cloud = engine::GameObject::Create("Cloud");
+    cloud->SetLayer(3);
+    cloud->transform()->SetPosition({-0.5f, 0, 0});
+    auto* renderer = cloud->AddComponent<engine::MeshRenderer>();
+    renderer->SetMesh(engine::Mesh::Quad(1, 2));
+    auto cloudMaterial = EffectMaterials::CreateOrLog("resources://Shaders/Effects/MapCloudMask");
+    ASSERT_NE(cloudMaterial, nullptr);
+    cloudMaterial->SetRenderQueue(3000);
+    renderer->SetMaterial(cloudMaterial);
+    lights->AddLightParams->SetValue({Light({0.25f, 0.5f, 0}, 0.15f), Light({0.75f, 0.5f, 0}, 0.15f)});
+    Stack()->IsChangeMap = true;
+
+    // Without the cloud layer in Mask, the mask stays white and both lights shine.
+    engine::Graphics::SetViewProjection(engine::Matrix4x4::Identity(), engine::Matrix4x4::Identity());
+    Render("obj_mapCamera");
+    auto texture = GlobalTexturePixels("_MapLightsTexture");
+    EXPECT_GT(Luma(texture->GetPixel(8, 16)), 0.8f);
+    EXPECT_GT(Luma(texture->GetPixel(24, 16)), 0.8f);
+
+    lights->Mask->SetValue(1u << 3);
+    engine::Graphics::SetViewProjection(engine::Matrix4x4::Identity(), engine::Matrix4x4::Identity());
+    Render("obj_mapCamera");
+    auto mask = GlobalTexturePixels("_MapLightsMask");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->Width(), 32);
+    EXPECT_LT(mask->GetPixel(4, 16).r, 0.05f);
+    EXPECT_GT(mask->GetPixel(28, 16).r, 0.95f);
+    texture = GlobalTexturePixels("_MapLightsTexture");
+    EXPECT_LT(Luma(texture->GetPixel(8, 16)), 0.05f);
+    EXPECT_GT(Luma(texture->GetPixel(24, 16)), 0.8f);
+    engine::Object::DestroyImmediate(cloud);
 }
 
 } // namespace
