@@ -265,4 +265,42 @@ TEST_F(BlurTest, AZoomBlurWithoutItsMaterialSaysSoOnEveryFrameItRuns) {
     EXPECT_EQ(PassLists(renderer.RecordCamera(Camera(""))).size(), 1u);
 }
 
+// A document with faults: each is named, the rest loads, and the frame still draws.
+class FaultySettingsTest : public EffectFixture {
+protected:
+    void SwitchAllOn() {
+        Profile().Add<DualBlur>()->Enable->SetValue(true);
+        Profile().Add<BlurGlassVolume>()->Enable->SetValue(true);
+        auto* zb = Profile().Add<ZoomBlur>();
+        zb->Enable->SetValue(true);
+        zb->focusPower->SetValue(10);
+    }
+};
+
+TEST_F(FaultySettingsTest, TheOtherFeaturesStillLoadAndTheFrameStillDraws) {
+    RegisterEffectFamilies();
+    EffectMaterials::ClearCache();
+    LoadSettings(R"({"renderers": [{"features": [
+        {"type": "BloomRenderFeature"},
+        {"type": "BlurRenderFeature", "settings": {"Mat": "resources://Shaders/Effects/NoSuchBlur",
+                                                   "CombineMat": "resources://Shaders/Effects/CombineBlur"}},
+        {"type": "ZoomBlurRenderFeature", "settings": {"CameraName": ["CombatCamera"]}},
+        {"type": "BlurGlassRenderFeature", "settings": {"evt": "AfterRenderingTransparents"}}]}]})",
+                 "faulty.json");
+    EXPECT_THAT(
+        settings->Errors(),
+        ElementsAre("faulty.json: renderers[0].features[0].type: unknown feature \"BloomRenderFeature\"",
+                    "faulty.json: renderers[0].features[1] (BlurRenderFeature).settings.Mat: shader asset "
+                    "\"resources://Shaders/Effects/NoSuchBlur\" not found",
+                    "faulty.json: renderers[0].features[2] (ZoomBlurRenderFeature).settings.CameraName: "
+                    "expected a text, not array"));
+    EXPECT_EQ(pipeline.renderer.Features().size(), 3u);
+    SwitchAllOn();
+    auto board = Checkerboard(width, height, 2);
+    SetPicture("CombatCamera", board);
+    const auto& frame = Render("CombatCamera");
+    EXPECT_THAT(PassLists(frame), ElementsAre("BlurGlassRenderPass/BlurGlassRenderPass"));
+    EXPECT_FLOAT_EQ(Contrast(*Pixels("CombatCamera")), Contrast(*board));
+}
+
 } // namespace
