@@ -13,6 +13,7 @@
 #include "engine/mono/Runtime.h"
 #include "engine/ui/UILabel.h"
 #include "hotfix/ComponentRedirections.h"
+#include "hotfix/EffectBindings.h"
 #include "hotfix/HotFixHost.h"
 #include "hotfix/InitializeInterpreter.h"
 #include "hotfix/LauncherBindings.h"
@@ -37,6 +38,7 @@ void Main::StartHotFixRuntime() {
     HotFixHost::RegisterHostBindings();
     RegisterLauncherBindings();
     ServiceBindings::Register();
+    RegisterEffectBindings();
     RegisterPlatformBindings();
     // The debugger agent listens (127.0.0.1:56000) only when KESTREL_MONO_DEBUGGER asks.
     engine::mono::Runtime::Initialize();

@@ -1,5 +1,6 @@
 #include "apps/kestrel/Client.h"
 
+#include "engine/content/Resources.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -19,8 +20,9 @@
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIWidget.h"
-#include "render/framework/RenderFrameworkTypes.h"
-#include "render/framework/TempRenderFeature.h"
+#include "render/effects/EffectFamilies.h"
+#include "render/framework/RendererSettings.h"
+#include "render/lights/MapAddLightsPass.h"
 
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
@@ -180,7 +182,7 @@ int RunClient(const ClientOptions& options) {
     engine::RegisterGfxComponents();
     engine::RegisterUiComponents();
     engine::RegisterPipelineComponents();
-    RegisterRenderFrameworkTypes();
+    RegisterEffectFamilies();
 
     std::unique_ptr<engine::GfxDevice> device;
     const auto mode = options.display == ClientOptions::Display::Headless ? engine::DeviceMode::Headless
@@ -230,7 +232,21 @@ int RunClient(const ClientOptions& options) {
     gl.renderers = &sceneRenderers;
     engine::RenderPipeline pipeline;
     pipeline.executor = &gl;
-    pipeline.renderer.AddFeature<TempRenderFeature>();
+    // The effects: the renderer-settings document's features, and the components of the
+    // global volume that game code switches effects on (Main.GlobalVolume). A document
+    // with faults loads what it can; the frame draws either way.
+    RendererSettings rendererSettings =
+        RendererSettings::Load(engine::Resources::Root() + "/RendererSettings.json");
+    rendererSettings.ApplyTo(pipeline.renderer);
+    auto* globalVolume = engine::GameObject::Create("GlobalVolume");
+    globalVolume->AddComponent<engine::Volume>()->profile = rendererSettings.VolumeProfile();
+    main->GlobalVolume = globalVolume->transform();
+    // The map lights scale with the UI root while the client's root exists.
+    MapAddLightsPass::SetRootScaleSource([]() -> std::optional<float> {
+        if (Main* root = Main::Instance())
+            return root->GetUIRootScale().x;
+        return std::nullopt;
+    });
     engine.AddFrameHook(engine::FramePhase::Render, [&] {
         engine::Graphics::ResetStats();
         pipeline.RenderSceneCameras();

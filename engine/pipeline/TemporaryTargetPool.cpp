@@ -13,6 +13,7 @@ std::shared_ptr<RenderTexture> TemporaryTargetPool::Acquire(const RenderTextureD
             e.target->SetName(name);
             return e.target;
         }
+    ++m_created;
     m_entries.push_back({std::make_shared<RenderTexture>(descriptor, name), true, 0});
     return m_entries.back().target;
 }

@@ -21,6 +21,9 @@ public:
 
     int InUse() const;
     int Allocated() const { return static_cast<int>(m_entries.size()); }
+    // Render textures (each with its framebuffer) the pool made since it was built; steady
+    // frames leave it unchanged.
+    int Created() const { return m_created; }
 
 private:
     struct Entry {
@@ -29,6 +32,7 @@ private:
         int idleFrames = 0;
     };
     std::vector<Entry> m_entries;
+    int m_created = 0;
 };
 
 } // namespace engine

@@ -1,0 +1,52 @@
+// EffectShowcase: how to show one effect off and on. A family adds an entry per effect
+// from its Register function; the effects viewer (kestrel-gallery --effects) renders
+// every entry into the contact sheet and benches/pipeline measures every entry, so a
+// family that adds its entries is in both without further code.
+//
+//   EffectShowcases::Add({.name = "DualBlur", .camera = "CombatCamera",
+//                         .switchOn = [](engine::VolumeProfile& p) {
+//                             p.Add<DualBlur>()->Enable->SetValue(true); }});   // overrides on
+//
+// The viewer and the bench build the pipeline from the renderer-settings document
+// (content/Resources/RendererSettings.json, or the entry's own `settings` text), give
+// the camera a test picture (or the entry's scene), render a frame with the global
+// volume's profile empty ("off"), then with switchOn applied ("on").
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Texture2D;
+class VolumeProfile;
+} // namespace engine
+
+struct EffectShowcase {
+    std::string name;
+    // The camera name the effect's feature takes ("CombatCamera", "obj_mapCamera", ...).
+    std::string camera;
+    // Puts the effect's components into the global volume's profile (override flags on)
+    // and, where the effect needs them, plain fields on the blended stack.
+    std::function<void(engine::VolumeProfile& profile)> switchOn;
+    // Optional: scene objects the camera draws instead of the test picture (the camera
+    // then clears to its background first). Objects it makes are destroyed afterwards.
+    std::function<void()> buildScene;
+    // Optional: a renderer-settings document of its own instead of the content file.
+    std::string settings;
+    // Optional: the global texture the "on" picture shows instead of the camera image,
+    // for effects that only publish a texture ("_BlurGlassTex").
+    std::string globalTexture;
+};
+
+class EffectShowcases {
+public:
+    // An entry of a name already added is ignored.
+    static void Add(EffectShowcase showcase);
+    static const std::vector<EffectShowcase>& All();
+
+    // The picture cameras show when an entry has no scene of its own: colour bars over
+    // a checkerboard and a soft gradient, with sharp edges a blur visibly softens.
+    static std::shared_ptr<engine::Texture2D> TestPicture(int width, int height);
+};
