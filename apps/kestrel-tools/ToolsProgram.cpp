@@ -5,6 +5,7 @@
 #include "map/editor/MapEditorArt.h"
 #include "map/editor/MapEditorView.h"
 #include "tools/EditorMain.h"
+#include "tools/SetXML.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
 #include "tools/scenes/SceneChange.h"
@@ -80,6 +81,8 @@ ToolsProgram::ToolsProgram(const ToolsOptions& options, std::shared_ptr<engine::
     // the launcher reads it itself when it starts.
     if (m_startScene != "EditorMain")
         CoolFramework::EditorMain::loadWorkUrl();
+    if (!options.table.empty())
+        CoolFramework::SetXML::TEMPNAME = options.table;
 }
 
 ToolsProgram::~ToolsProgram() {

@@ -45,16 +45,13 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
     scene->backBtn = SceneKit::Button(go, "backBtn", {0, -220, 0}, "返回", 170, 44);
     scene->closeBtn = SceneKit::Button(go, "closeBtn", {190, -220, 0}, "关闭", 170, 44);
 
-    GameObject* panel = SceneKit::ModalPanel(root, "passWordPanel", 520, 260, "编辑密码",
-                                             SceneKit::Extent(screenWidth, screenHeight));
-    scene->passWordPanel = panel;
-    scene->inputTxt = SceneKit::SecretInput(panel, "inputTxt", {0, 35, 0}, 300, 40, "三位数字");
-    scene->inputTxt->characterLimit = 3;
-    scene->passWordLine =
-        SceneKit::Label(panel, "line", {0, -18, 0}, "", 16, 480, 44, SceneKit::ErrorColor, UIWidget::Center);
-    scene->passWordLine->SetOverflow(UILabel::Overflow::ShrinkContent);
-    scene->okBtn = SceneKit::Button(panel, "okBtn", {-90, -85, 0}, "确定", 140, 40);
-    scene->closePWBtn = SceneKit::Button(panel, "closePWBtn", {90, -85, 0}, "取消", 140, 40);
+    const SceneKit::PasswordPanel password =
+        SceneKit::Password(root, SceneKit::Extent(screenWidth, screenHeight));
+    scene->passWordPanel = password.panel;
+    scene->inputTxt = password.input;
+    scene->passWordLine = password.line;
+    scene->okBtn = password.ok;
+    scene->closePWBtn = password.cancel;
     scene->mask = SceneKit::Mask(root, SceneKit::Extent(screenWidth, screenHeight));
     scene->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
     return scene;

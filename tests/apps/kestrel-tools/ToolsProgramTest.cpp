@@ -1,11 +1,13 @@
 // The tools program headless: it starts at the launcher, and a scene's request takes it
 // to the next scene between frames, with the previous scene's objects gone.
 #include "apps/kestrel-tools/ToolsProgram.h"
+#include "apps/kestrel-tools/ToolsOptions.h"
 
 #include "tools/EditorMain.h"
 #include "tools/scenes/EditorMainScene.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
+#include "tools/scenes/SetXMLScene.h"
 #include "tools/scenes/TxtMainScene.h"
 
 #include "engine/core/Engine.h"
@@ -20,6 +22,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -109,6 +112,30 @@ TEST_F(ToolsProgramTest, ATableSceneAskedForDirectlyWorksInTheStoredFolder) {
     Start();
     EXPECT_EQ(program->SceneName(), "TxtMain");
     EXPECT_EQ(CoolFramework::EditorMain::WORKURL, (root / "work").string());
+}
+
+TEST_F(ToolsProgramTest, TableOpensTheTableEditorOnThatTemplate) {
+    std::string error;
+    const char* table[] = {"kestrel-tools", "--table", "Hero", "--headless"};
+    const std::optional<ToolsOptions> parsed = ParseToolsOptions(4, table, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->scene, "SetXML");
+    const char* both[] = {"kestrel-tools", "--scene", "TxtMain", "--table", "Hero"};
+    EXPECT_FALSE(ParseToolsOptions(5, both, error));
+    EXPECT_EQ(error, "--table opens the table editor, not TxtMain");
+
+    std::filesystem::create_directories(root / "work");
+    std::ofstream(root / "work" / "txtTemp.work")
+        << R"({"len":1,"temp0":{"tempName":"Hero","showName":"英雄","isCreatCode":0,"isCreatType":0,)"
+           R"("typeName":"","typeNum":0,"isCreatChildType":0,"childTypeName":"","childTypeNum":"","num":0}})";
+    engine::Prefs::SetString("work_url", (root / "work").string());
+    options.scene = parsed->scene;
+    options.table = parsed->table;
+    Start();
+    auto* editor = Find<CoolFramework::SetXMLScene>("SetXML");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->table.xmlTempVO.tempName, "Hero");
+    CoolFramework::SetXML::TEMPNAME.clear();
 }
 
 TEST_F(ToolsProgramTest, AnUnknownSceneIsRefusedAtTheStart) {

@@ -356,7 +356,7 @@ TEST_F(SetXMLSceneTest, TheTemplateActionsNeedThePassword) {
     EXPECT_EQ(scene->pwType, 0);
     Type(scene->inputTxt.Get(), "123");
     Click(scene->okBtn);
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("tools-settings.json"));
+    EXPECT_THAT(scene->passWordLine->Text(), HasSubstr("tools-settings.json"));
     EXPECT_EQ(tooltest::readText(work / "txtTemp.work").find("\"Hero\"") != std::string::npos, true);
 
     setenv(ToolsPassword::EnvironmentVariable, "321", 1);
