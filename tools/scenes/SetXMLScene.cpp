@@ -35,6 +35,7 @@ namespace {
 
 constexpr const char* kAll = "all";
 const Color kRowColor{0.86f, 0.89f, 0.95f, 1};
+const Color kAccentColor{0.35f, 0.62f, 1, 1};
 constexpr int kListWidth = 380;
 constexpr int kFieldHeight = 44;
 constexpr int kMultiFieldHeight = 84;
@@ -76,6 +77,7 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
     GameObject* sceneGo = SceneKit::Child(root, "SetXML");
     sceneGo->SetActive(false);
     auto* scene = sceneGo->AddComponent<SetXMLScene>();
+    scene->ui = built.ui;
     built.scene = scene;
 
     scene->titleLabel =
@@ -113,6 +115,8 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
         GameObject* row =
             SceneKit::Child(wrapGo, fmt::format("itemObj{}", i), {0, -static_cast<float>(i * RowHeight), 0});
         auto* btn = row->AddComponent<BtnClass>();
+        // The selected row's face is half transparent over an accent, so it shows tinted.
+        SceneKit::Box(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
         btn->ban = SceneKit::Box(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
         btn->label = SceneKit::Label(row, "label", {-kListWidth / 2.0f + 14, 0, 0}, "", 18, kListWidth - 28,
                                      RowHeight, Color(0.08f, 0.09f, 0.12f, 1), UIWidget::Left, 4);

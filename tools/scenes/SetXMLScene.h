@@ -62,6 +62,7 @@ public:
     // Create, for the tools program: the camera that takes the window's input.
     static engine::UICamera* Build(int screenWidth, int screenHeight);
 
+    engine::UIRoot::Setup ui;
     SetXML table;   // the template, the rows, the filters and the selection
     int pwType = 0; // 0: the password panel deletes the template, 1: edits it
     bool isDelete = false;
