@@ -14,6 +14,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 
@@ -103,6 +105,31 @@ TEST_F(ToolsProgramTest, StartsAtTheLauncherAndMovesBetweenScenesAsTheyAsk) {
     Frame();
     EXPECT_EQ(program->SceneName(), "MapEditor");
     EXPECT_EQ(engine::GameObject::Find("EditorMainRoot"), nullptr);
+
+    // The editor's view is open (its objects woke only when the scene was in place), and
+    // its Back leaves nothing of it behind, a second visit included.
+    for (int visit = 0; visit < 2; ++visit) {
+        engine::GameObject* view = engine::GameObject::Find("MapEditorView");
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->ActiveInHierarchy());
+        engine::GameObject* back = view->FindChild("backBtn");
+        ASSERT_NE(back, nullptr);
+        engine::Camera* camera = program->Input()->gameObject()->GetComponent<engine::Camera>();
+        ASSERT_NE(camera, nullptr);
+        const engine::Vector3 at = camera->WorldToScreenPoint(back->transform()->Position());
+        program->Input()->InjectClick({at.x, at.y});
+        Frame();
+        Frame();
+        EXPECT_EQ(program->SceneName(), "EditorMain");
+        EXPECT_EQ(engine::GameObject::Find("MapEditorRoot"), nullptr);
+        launcher = Find<EditorMainScene>("EditorMain");
+        ASSERT_NE(launcher, nullptr);
+        if (visit == 0) {
+            Click(launcher->ui, launcher->mapEditorBtn.Get());
+            Frame();
+            ASSERT_EQ(program->SceneName(), "MapEditor");
+        }
+    }
 }
 
 TEST_F(ToolsProgramTest, ATableSceneAskedForDirectlyWorksInTheStoredFolder) {
