@@ -140,6 +140,10 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
                       fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
     fieldSpan->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(fields);
     scene->msgContent = SceneKit::Child(fields->gameObject(), "msgContent");
+    scene->fieldsHint =
+        SceneKit::Label(sceneGo, "fieldsHint", {fieldsLeft + fieldsWidth / 2.0f, top - 150, 0},
+                        "选择左边的一行来编辑，或点“添加”新建一行", 18, fieldsWidth - 40, 32,
+                        SceneKit::DimTextColor, UIWidget::Center, 3);
     scene->saveBtn = SceneKit::Button(sceneGo, "saveBtn", {fieldsLeft + 75, bottom + 85, 0}, "保存", 140);
     scene->copyBtn = SceneKit::Button(sceneGo, "copyBtn", {fieldsLeft + 225, bottom + 85, 0}, "复制", 140);
 
@@ -441,6 +445,7 @@ void SetXMLScene::showTitObjList() {
                     types == table.glTypeDic.end() ? kNoTypes : types->second, fresh ? "" : value);
         titObjs.emplace_back(ed);
     }
+    fieldsHint->gameObject()->SetActive(titObjs.empty());
     msgTable->ResetPosition();
 }
 
@@ -501,6 +506,7 @@ void SetXMLScene::deleteItembtnHandler() {
         if (old)
             Object::DestroyImmediate(old->gameObject());
     titObjs.clear();
+    fieldsHint->gameObject()->SetActive(true);
     Show(saveBtn, false);
     Show(copyBtn, false);
     showList();

@@ -81,6 +81,7 @@ public:
     engine::Ref<engine::UISprite> itemSpan;     // as tall as every listed row, for scrolling
     engine::Ref<engine::UIScrollView> msgTable; // the field list
     engine::Ref<engine::GameObject> msgContent;
+    engine::Ref<engine::UILabel> fieldsHint; // shown while no row is being edited
     engine::Ref<engine::UILabel> titleLabel;
     engine::Ref<engine::UILabel> messageLabel; // what went wrong, "" when nothing did (also in the toast)
 
