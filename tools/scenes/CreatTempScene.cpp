@@ -6,7 +6,6 @@
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -176,10 +175,7 @@ void CreatTempScene::Start() {
     newBtn->onClick = [this] { openNewPanel(); };
     creatBtn->onClick = [this] { creatBtnHandler(); };
     backBtn->onClick = [this] { backBtnHandler(); };
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     newPanelOkBtn->onClick = [this] { newPanelOk(); };
     newPanelCloseBtn->onClick = [this] { clearNewPanel(); };
     typePanelOkBtn->onClick = [this] { typePanelOk(); };

@@ -1,5 +1,8 @@
 #include "tools/scenes/SceneKit.h"
 
+#include "tools/scenes/ToolsPassword.h"
+
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
@@ -216,6 +219,27 @@ PasswordPanel Password(GameObject* parent, Vector2 extent) {
     p.ok = Button(p.panel, "okBtn", {-90, -85, 0}, "确定", 140, 40);
     p.cancel = Button(p.panel, "closePWBtn", {90, -85, 0}, "取消", 140, 40);
     return p;
+}
+
+void ShowPassword(GameObject* panel, UIInput* input, UILabel* line, bool shown) {
+    input->SetValue("");
+    line->SetText("");
+    panel->SetActive(shown);
+    if (shown)
+        input->SetSelected(true);
+}
+
+bool PasswordAccepted(UIInput* input, UILabel* line) {
+    std::string whyNot;
+    if (ToolsPassword::Matches(input->Value(), whyNot))
+        return true;
+    line->SetText(whyNot.empty() ? "密码不正确" : whyNot);
+    return false;
+}
+
+void Quit() {
+    if (Engine* engine = Engine::Current())
+        engine->Quit();
 }
 
 UIScrollView* ScrollArea(GameObject* parent, const std::string& name, Vector3 pos, int w, int h, int depth) {

@@ -122,6 +122,12 @@ struct PasswordPanel {
     engine::UIButton* cancel = nullptr;
 };
 PasswordPanel Password(engine::GameObject* parent, engine::Vector2 extent);
+// Shows the panel empty with the input selected, or hides it emptied.
+void ShowPassword(engine::GameObject* panel, engine::UIInput* input, engine::UILabel* line, bool shown);
+// Whether the input is the edit password; if not, the line says why.
+bool PasswordAccepted(engine::UIInput* input, engine::UILabel* line);
+// Ends the program after this frame (the Close buttons).
+void Quit();
 // A clipped, vertically scrolling area whose top-left corner is at pos (w x h UI units,
 // its own UIPanel at depth); the content goes under it, from that corner down.
 engine::UIScrollView* ScrollArea(engine::GameObject* parent, const std::string& name, engine::Vector3 pos,

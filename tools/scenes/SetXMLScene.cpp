@@ -6,9 +6,7 @@
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 #include "tools/scenes/SetXMLSceneTitObj.h"
-#include "tools/scenes/ToolsPassword.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
 #include "engine/core/Transform.h"
@@ -172,10 +170,7 @@ UICamera* SetXMLScene::Build(int screenWidth, int screenHeight) {
 
 void SetXMLScene::Start() {
     backBtn->onClick = [] { SceneChange::Request("TxtMain"); };
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     addBtn->onClick = [this] { addBtnHandler(); };
     copyBtn->onClick = [this] { copyBtnHandler(); };
     saveBtn->onClick = [this] { saveBtnHandler(); };
@@ -391,11 +386,16 @@ void SetXMLScene::selectRow(int id) {
     Show(copyBtn, true);
 }
 
-void SetXMLScene::showTitObjList() {
+void SetXMLScene::clearFields() {
     for (const auto& old : titObjs)
         if (old)
             Object::DestroyImmediate(old->gameObject());
     titObjs.clear();
+    fieldsHint->gameObject()->SetActive(true);
+}
+
+void SetXMLScene::showTitObjList() {
+    clearFields();
     const XMLTempVO& vo = table.xmlTempVO;
     const bool fresh =
         table.isNew || table.chooseId < 0 || table.chooseId >= static_cast<int>(table.itemDicList.size());
@@ -502,11 +502,7 @@ void SetXMLScene::deleteItembtnHandler() {
         mask->SetActive(false);
         return;
     }
-    for (const auto& old : titObjs)
-        if (old)
-            Object::DestroyImmediate(old->gameObject());
-    titObjs.clear();
-    fieldsHint->gameObject()->SetActive(true);
+    clearFields();
     Show(saveBtn, false);
     Show(copyBtn, false);
     showList();
@@ -515,24 +511,16 @@ void SetXMLScene::deleteItembtnHandler() {
 
 void SetXMLScene::openPassword(int type) {
     pwType = type;
-    inputTxt->SetValue("");
-    passWordLine->SetText("");
-    passWordPanel->SetActive(true);
-    inputTxt->SetSelected(true);
+    SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), true);
 }
 
 void SetXMLScene::closePassword() {
-    inputTxt->SetValue("");
-    passWordLine->SetText("");
-    passWordPanel->SetActive(false);
+    SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), false);
 }
 
 void SetXMLScene::okBtnHandler() {
-    std::string whyNot;
-    if (!ToolsPassword::Matches(inputTxt->Value(), whyNot)) {
-        passWordLine->SetText(whyNot.empty() ? "密码不正确" : whyNot);
+    if (!SceneKit::PasswordAccepted(inputTxt.Get(), passWordLine.Get()))
         return;
-    }
     if (pwType == 1) {
         CreatTemp::TEMPNAME = table.xmlTempVO.tempName;
         SceneChange::Request("CreatTemp");

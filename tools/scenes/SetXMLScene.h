@@ -113,6 +113,7 @@ public:
 
 private:
     void fillRow(engine::GameObject* go, int place);
+    void clearFields();
     void refreshRows();
     void resetRows();
     void showMessage(const std::string& text, bool toastToo = true);

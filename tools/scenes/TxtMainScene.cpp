@@ -8,9 +8,7 @@
 #include "tools/TxtMain.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
-#include "tools/scenes/ToolsPassword.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -60,33 +58,23 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
 void TxtMainScene::Start() {
     closePassWordPanel();
     creatBtn->onClick = [this] {
-        passWordLine->SetText("");
-        passWordPanel->SetActive(true);
-        inputTxt->SetSelected(true);
+        SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), true);
     };
     okBtn->onClick = [this] { okBtnHandler(); };
     closePWBtn->onClick = [this] { closePassWordPanel(); };
     backBtn->onClick = [] { SceneChange::Request("EditorMain"); };
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     readFile();
     mask->SetActive(false);
 }
 
 void TxtMainScene::closePassWordPanel() {
-    inputTxt->SetValue("");
-    passWordLine->SetText("");
-    passWordPanel->SetActive(false);
+    SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), false);
 }
 
 bool TxtMainScene::okBtnHandler() {
-    std::string whyNot;
-    if (!ToolsPassword::Matches(inputTxt->Value(), whyNot)) {
-        passWordLine->SetText(whyNot.empty() ? "密码不正确" : whyNot);
+    if (!SceneKit::PasswordAccepted(inputTxt.Get(), passWordLine.Get()))
         return false;
-    }
     CreatTemp::TEMPNAME = "";
     SceneChange::Request("CreatTemp");
     return true;
