@@ -215,6 +215,16 @@ void SetXMLScene::Start() {
     mask->SetActive(false);
     Show(copyBtn, false);
     Show(saveBtn, false);
+    // The row asked for at the start, once.
+    static const std::string kNone;
+    if (!OpenRowKey.empty() && !table.keyTitName.empty())
+        for (size_t i = 0; i < table.itemDicList.size(); ++i)
+            if (table.itemDicList[i].get(table.keyTitName, kNone) == OpenRowKey) {
+                selectRow(static_cast<int>(i));
+                showList();
+                break;
+            }
+    OpenRowKey.clear();
 }
 
 void SetXMLScene::Update() {

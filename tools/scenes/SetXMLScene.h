@@ -62,6 +62,10 @@ public:
     // Create, for the tools program: the camera that takes the window's input.
     static engine::UICamera* Build(int screenWidth, int screenHeight);
 
+    // The key of the row the scene opens with in the field editors ("" for none); the
+    // tools program's --row sets it.
+    static inline std::string OpenRowKey;
+
     engine::UIRoot::Setup ui;
     SetXML table;   // the template, the rows, the filters and the selection
     int pwType = 0; // 0: the password panel deletes the template, 1: edits it

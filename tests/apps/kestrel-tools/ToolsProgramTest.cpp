@@ -143,25 +143,37 @@ TEST_F(ToolsProgramTest, ATableSceneAskedForDirectlyWorksInTheStoredFolder) {
 
 TEST_F(ToolsProgramTest, TableOpensTheTableEditorOnThatTemplate) {
     std::string error;
-    const char* table[] = {"kestrel-tools", "--table", "Hero", "--headless"};
-    const std::optional<ToolsOptions> parsed = ParseToolsOptions(4, table, error);
+    const char* table[] = {"kestrel-tools", "--table", "Hero", "--row", "5", "--headless"};
+    const std::optional<ToolsOptions> parsed = ParseToolsOptions(6, table, error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->scene, "SetXML");
     const char* both[] = {"kestrel-tools", "--scene", "TxtMain", "--table", "Hero"};
     EXPECT_FALSE(ParseToolsOptions(5, both, error));
     EXPECT_EQ(error, "--table opens the table editor, not TxtMain");
+    const char* rowAlone[] = {"kestrel-tools", "--row", "2"};
+    EXPECT_FALSE(ParseToolsOptions(3, rowAlone, error));
+    EXPECT_EQ(error, "--row goes with --table");
 
     std::filesystem::create_directories(root / "work");
     std::ofstream(root / "work" / "txtTemp.work")
         << R"({"len":1,"temp0":{"tempName":"Hero","showName":"英雄","isCreatCode":0,"isCreatType":0,)"
-           R"("typeName":"","typeNum":0,"isCreatChildType":0,"childTypeName":"","childTypeNum":"","num":0}})";
+           R"("typeName":"","typeNum":0,"isCreatChildType":0,"childTypeName":"","childTypeNum":"","num":1,)"
+           R"("tit0":{"titName":"id","showTitName":"","type":0,"msg":"","mrValue":"","isMust":1,"isMore":0,)"
+           R"("isKey":1,"biaoName":""}}})";
+    std::filesystem::create_directories(root / "work" / "xml");
+    std::ofstream(root / "work" / "xml" / "Hero.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml>\n<item id=\"3\"/>\n<item id=\"5\"/>\n</xml>\n";
     engine::Prefs::SetString("work_url", (root / "work").string());
     options.scene = parsed->scene;
     options.table = parsed->table;
+    options.row = parsed->row;
     Start();
     auto* editor = Find<CoolFramework::SetXMLScene>("SetXML");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->table.xmlTempVO.tempName, "Hero");
+    EXPECT_EQ(editor->table.chooseId, 1) << "the row of key 5 is open";
+    EXPECT_EQ(editor->titObjs.size(), 1u);
+    EXPECT_EQ(CoolFramework::SetXMLScene::OpenRowKey, "") << "once";
     CoolFramework::SetXML::TEMPNAME.clear();
 }
 
