@@ -20,7 +20,7 @@ void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCand
         DrawCandidate c;
         c.renderQueue = material->RenderQueue();
         c.layer = layer;
-        c.renderingLayerMask = 0xFFFFFFFFu;
+        c.renderingLayerMask = r->renderingLayerMask;
         c.sortingLayer = r->sortingLayer;
         c.sortingOrder = r->sortingOrder;
         c.distance = Vector3::Distance(camera.position, r->BoundsCenter());

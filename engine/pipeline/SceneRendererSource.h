@@ -1,8 +1,10 @@
 // SceneRendererSource: the scene's renderer components as DrawRenderers candidates.
 // A renderer is visible to a camera when it is active and enabled, has a material and
 // its layer is in the camera's culling mask. Each shader pass answers to its
-// "LightMode" tag, or to "SRPDefaultUnlit" when it has none. The engine's renderers
-// have no rendering layers of their own and count as being on all of them.
+// "LightMode" tag, or to "SRPDefaultUnlit" when it has none, so a material whose shader
+// has a pass tagged "ProjShadow" is drawn by a DrawRenderers asking for that tag and by
+// no other; a renderer whose shader has no pass of a tag is not drawn for it. A
+// renderer's rendering layers are its renderingLayerMask (all layers by default).
 #pragma once
 
 #include "engine/pipeline/GlFrameExecutor.h"
