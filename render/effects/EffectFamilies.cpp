@@ -1,7 +1,9 @@
 #include "render/effects/EffectFamilies.h"
 
 #include "render/framework/RenderFrameworkTypes.h"
+#include "render/volumetric/VolumetricFamily.h"
 
 void RegisterEffectFamilies() {
     RegisterRenderFrameworkTypes();
+    RegisterVolumetricFamily();
 }
