@@ -8,6 +8,20 @@
 
 namespace engine {
 
+namespace {
+
+// The record's engine camera, else the enabled scene camera of the record's name.
+const Camera* ViewOf(const CameraData& camera) {
+    if (camera.camera)
+        return camera.camera;
+    for (const Camera* c : Camera::AllCameras())
+        if (c->gameObject() && c->gameObject()->Name() == camera.name)
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
 void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCandidate>& out) {
     const int untagged = NameId::Of("SRPDefaultUnlit");
     for (Renderer* r : Renderer::All()) {
@@ -38,8 +52,8 @@ void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCand
 void SceneRendererSource::Draw(const CameraData& camera, const DrawCandidate& candidate, Material& material,
                                int pass) {
     auto* r = static_cast<Renderer*>(const_cast<void*>(candidate.renderer));
-    if (camera.camera)
-        Graphics::SetViewProjection(camera.camera->WorldToCameraMatrix(), camera.camera->ProjectionMatrix());
+    if (const Camera* view = ViewOf(camera))
+        Graphics::SetViewProjection(view->WorldToCameraMatrix(), view->ProjectionMatrix());
     if (&material == r->GetMaterial().get()) {
         r->Draw(pass);
         return;

@@ -5,6 +5,8 @@
 // has a pass tagged "ProjShadow" is drawn by a DrawRenderers asking for that tag and by
 // no other; a renderer whose shader has no pass of a tag is not drawn for it. A
 // renderer's rendering layers are its renderingLayerMask (all layers by default).
+// Renderers draw with the matrices of the record's engine camera; a record made
+// without one (CameraData::Make) uses the enabled scene camera of its name, if any.
 #pragma once
 
 #include "engine/pipeline/GlFrameExecutor.h"
