@@ -8,10 +8,7 @@
 
 namespace engine {
 
-namespace {
-
-// The record's engine camera, else the enabled scene camera of the record's name.
-const Camera* ViewOf(const CameraData& camera) {
+const Camera* SceneRendererSource::ViewOf(const CameraData& camera) {
     if (camera.camera)
         return camera.camera;
     for (const Camera* c : Camera::AllCameras())
@@ -19,8 +16,6 @@ const Camera* ViewOf(const CameraData& camera) {
             return c;
     return nullptr;
 }
-
-} // namespace
 
 void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCandidate>& out) {
     const int untagged = NameId::Of("SRPDefaultUnlit");

@@ -13,11 +13,17 @@
 
 namespace engine {
 
+class Camera;
+
 class SceneRendererSource : public RendererSource {
 public:
     void Collect(const CameraData& camera, std::vector<DrawCandidate>& out) override;
     void Draw(const CameraData& camera, const DrawCandidate& candidate, Material& material,
               int pass) override;
+
+    // The record's engine camera, else the enabled scene camera of the record's name
+    // (nullptr when there is neither).
+    static const Camera* ViewOf(const CameraData& camera);
 };
 
 } // namespace engine

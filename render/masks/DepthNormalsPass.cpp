@@ -2,6 +2,7 @@
 
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
+#include "engine/pipeline/SceneRendererSource.h"
 
 DepthNormalsPass::DepthNormalsPass(engine::RenderQueueRange renderQueueRange, uint32_t layerMask,
                                    std::shared_ptr<engine::Material> material)
@@ -36,7 +37,7 @@ void DepthNormalsPass::Execute(engine::RenderContext& context, engine::Rendering
             {m_ShaderTagId}, engine::SortingCriteria::CommonOpaque, depthNormalsMaterial.get(), 0};
         // Stereo cameras need no multi-eye start here: this pipeline draws one eye per camera.
         // Depth is stored as a fraction of the camera's far plane.
-        const engine::Camera* camera = renderingData.cameraData.camera;
+        const engine::Camera* camera = engine::SceneRendererSource::ViewOf(renderingData.cameraData);
         cmd->SetGlobalFloat("_FarPlane", camera ? camera->farClipPlane : 100.0f);
         cmd->DrawRenderers(drawing, m_FilteringSettings);
         cmd->SetGlobalTexture("_CameraDepthNormalsTexture", depthAttachmentHandle.Identifier());

@@ -4,6 +4,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
+#include "engine/pipeline/SceneRendererSource.h"
 #include "engine/pipeline/VolumeManager.h"
 #include "render/framework/EffectPass.h"
 
@@ -35,8 +36,8 @@ void MeshVolumetricLightPass::Render(engine::CommandBuffer* cmd, engine::Renderi
     // The shader projects the lights with the camera's matrices (identity without a camera).
     const engine::CameraData& camera = renderingData.cameraData;
     engine::Matrix4x4 vp = engine::Matrix4x4::Identity();
-    if (camera.camera)
-        vp = camera.camera->ProjectionMatrix() * camera.camera->WorldToCameraMatrix();
+    if (const engine::Camera* view = engine::SceneRendererSource::ViewOf(camera))
+        vp = view->ProjectionMatrix() * view->WorldToCameraMatrix();
     mat->SetMatrix("_MeshVolumetricLightVP", vp);
 
     static const int tempId = engine::NameId::Of("MeshVolumetricLightRT");
