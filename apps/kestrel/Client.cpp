@@ -22,6 +22,7 @@
 #include "engine/ui/UIWidget.h"
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/RendererSettings.h"
+#include "render/shadows/BattleTestScene.h"
 
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
@@ -198,6 +199,7 @@ int RunClient(const ClientOptions& options) {
                                   device->Width(), device->Height(), device->RendererName()));
 
     engine::Engine engine({.screenWidth = device->Width(), .screenHeight = device->Height()});
+    BattleTestScene::RegisterSceneBuilder();
 
     std::string problem;
     const std::optional<ClientSettings> settings = LoadSettings(options, problem);

@@ -28,7 +28,7 @@ struct BattleTestScene {
     // Builds the scene in the active scene; withCamera false leaves out the camera (a
     // caller that brings its own "CombatCamera").
     static BattleTestScene Build(bool withCamera = true);
-    // The scene under the name "BattleTest" for SceneManager.
+    // The scene under the name "BattleTest" for the running engine's SceneManager.
     static void RegisterSceneBuilder();
     // An axis-aligned box of the given size, base at y = 0, with outward normals.
     static std::shared_ptr<engine::Mesh> Box(float width, float height, float depth);

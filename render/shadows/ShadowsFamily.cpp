@@ -1,6 +1,7 @@
 #include "render/shadows/ShadowsFamily.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/pipeline/Volume.h"
 #include "render/framework/EffectFamily.h"
 #include "render/shadows/BattleTestScene.h"
@@ -37,7 +38,10 @@ void RegisterShadowsFamily() {
                                 VolumeMembers::Field("_ShadowGradient", &ProjShadowVolume::_ShadowGradient),
                             });
 
-    BattleTestScene::RegisterSceneBuilder();
+    // Scene builders belong to a running engine; the client registers the scene again
+    // once its engine runs.
+    if (engine::Engine::Current())
+        BattleTestScene::RegisterSceneBuilder();
 
     // Both shown in the battle scene: the viewer's "CombatCamera" record draws the scene
     // with the matrices of the scene's camera of that name.

@@ -2,6 +2,7 @@
 // the passes in the order of their injection points, every mask released by the end of
 // the camera's frame, and steady frames that create no new render texture.
 #include "engine/content/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/EffectFamily.h"
@@ -92,6 +93,19 @@ TEST_F(BattleSceneTest, EveryBattleEffectRunsInOrderAndSteadyFramesCreateNoTarge
 
     for (engine::GameObject* go : scene.objects)
         engine::Object::DestroyImmediate(go);
+}
+
+TEST_F(BattleSceneTest, TheSceneLoadsByItsName) {
+    RegisterEffectFamilies();
+    // Additive: the fixture's global volume stays.
+    engine::Scene* loaded = engine::SceneManager::LoadScene("BattleTest", engine::LoadSceneMode::Additive);
+    engine::GameObject* camera = engine::GameObject::Find("CombatCamera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->GetComponent<engine::Camera>(), nullptr);
+    EXPECT_EQ(engine::GameObject::FindGameObjectsWithTag("MeshVolumetricLight").size(), 2u);
+    ASSERT_NE(engine::GameObject::Find("ProjShadowManager"), nullptr);
+    EXPECT_NE(engine::GameObject::Find("ProjShadowManager")->GetComponent<ProjShadow>(), nullptr);
+    engine::SceneManager::UnloadScene(loaded);
 }
 
 } // namespace
