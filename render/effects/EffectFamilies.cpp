@@ -3,9 +3,15 @@
 #include "render/blur/BlurFamily.h"
 #include "render/framework/RenderFrameworkTypes.h"
 #include "render/lights/LightsFamily.h"
+#include "render/masks/MasksFamily.h"
+#include "render/shadows/ShadowsFamily.h"
+#include "render/volumetric/VolumetricFamily.h"
 
 void RegisterEffectFamilies() {
     RegisterRenderFrameworkTypes();
     RegisterLightsFamily();
     RegisterBlurFamily();
+    RegisterVolumetricFamily();
+    RegisterMasksFamily();
+    RegisterShadowsFamily();
 }
