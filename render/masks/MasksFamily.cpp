@@ -7,6 +7,7 @@
 #include "render/masks/GameMaskVolume.h"
 #include "render/masks/HairRenderFeature.h"
 #include "render/masks/ToneMappingRenderFeature.h"
+#include "render/shadows/BattleTestScene.h"
 
 void RegisterMasksFamily() {
     engine::VolumeComponentRegistry::Register<ToneMappingVolume>("ToneMappingVolume");
@@ -31,18 +32,24 @@ void RegisterMasksFamily() {
 
     EffectShowcases::Add({.name = "ToneMapping",
                           .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* c = p.Add<ToneMappingVolume>();
-                              c->SetAllOverridesTo(true);
-                              c->Enable->SetValue(true);
-                              c->Mask->SetValue(0xFFFFFFFFu);
-                          }});
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* c = p.Add<ToneMappingVolume>();
+                                  c->SetAllOverridesTo(true);
+                                  c->Enable->SetValue(true);
+                                  c->Mask->SetValue(0xFFFFFFFFu);
+                              },
+                          .buildScene = [] { BattleTestScene::Build(); },
+                          .globalTexture = "_ToneMappingMask"});
     EffectShowcases::Add({.name = "CombatToneMapping",
                           .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* c = p.Add<CombatToneMappingVolume>();
-                              c->SetAllOverridesTo(true);
-                              c->Enable->SetValue(true);
-                              c->Mask->SetValue(0xFFFFFFFFu);
-                          }});
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* c = p.Add<CombatToneMappingVolume>();
+                                  c->SetAllOverridesTo(true);
+                                  c->Enable->SetValue(true);
+                                  c->Mask->SetValue(0xFFFFFFFFu);
+                              },
+                          .buildScene = [] { BattleTestScene::Build(); },
+                          .globalTexture = "_CombatRoleMask"});
 }

@@ -6,6 +6,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/Volume.h"
 #include "render/framework/EffectFamily.h"
+#include "render/shadows/BattleTestScene.h"
 #include "render/volumetric/MeshVolumetricLightRenderFeature.h"
 #include "render/volumetric/VolumetricLightTutorial.h"
 #include "render/volumetric/ZoomVolumetricLightRenderFeature.h"
@@ -76,13 +77,15 @@ void RegisterVolumetricFamily() {
                               }});
     EffectShowcases::Add({.name = "ZoomVolumetricLight",
                           .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* c = p.Add<ZoomVolumetricLightVolume>();
-                              c->SetAllOverridesTo(true);
-                              c->Enable->SetValue(true);
-                              c->focusPower->SetValue(0.6f);
-                              c->focusDetail->SetValue(12);
-                              c->focusScreenPosition->SetValue({0.5f, 0.7f});
-                              c->layerMask->SetValue(0xFFFFFFFFu);
-                          }});
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* c = p.Add<ZoomVolumetricLightVolume>();
+                                  c->SetAllOverridesTo(true);
+                                  c->Enable->SetValue(true);
+                                  c->focusPower->SetValue(0.6f);
+                                  c->focusDetail->SetValue(12);
+                                  c->focusScreenPosition->SetValue({0.5f, 0.7f});
+                                  c->layerMask->SetValue(0xFFFFFFFFu);
+                              },
+                          .buildScene = [] { BattleTestScene::Build(); }});
 }
