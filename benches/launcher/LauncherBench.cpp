@@ -7,7 +7,9 @@
 //                      every round). The client's time runs from the start of the attempt
 //                      to the end of the frame whose task sees the archive complete.
 //                      Counters: medians over the rounds of client and curl MB/s and of
-//                      ratio = curl time / client time; requests = the client's ranged
+//                      ratio = curl time / client time (ratio_on_storage: the client's
+//                      time until the archive was whole on storage, which the task sees
+//                      at its next frame); requests = the client's ranged
 //                      requests per download; peak_rss_MB = the client's peak resident
 //                      memory during a download (VmHWM after a reset through
 //                      /proc/self/clear_refs). Arguments: the frame rate (0: frames back
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -233,7 +236,8 @@ engine::Task Nothing() {
 }
 
 struct ClientRun {
-    double seconds = 0;
+    double seconds = 0;          // until the attempt's task saw the archive complete
+    double onStorageSeconds = 0; // until the archive was whole on storage
     uint64_t peakKb = 0;
     size_t requests = 0;
 };
@@ -262,17 +266,38 @@ ClientRun ClientDownload(engine::Engine& engine, engine::LogCapture& log, const 
         "BreakpointResume");
     // The frame loop of Engine::Run, with the clock read at the end of the frame whose
     // task saw the archive complete (it counts the archive's size in), not after that
-    // frame's sleep.
+    // frame's sleep; and, looked at between frames, when the archive was whole on storage.
+    const std::string archive = CoolFramework::HotLoadManager::TempPath + "big.zip";
+    std::optional<Clock::time_point> whole;
+    Clock::time_point lastLook;
+    // Every 100 µs at most: a stat each frame back to back would slow the writes it watches.
+    const auto lookAtStorage = [&] {
+        const auto now = Clock::now();
+        if (whole || now - lastLook < std::chrono::microseconds(100))
+            return;
+        lastLook = now;
+        std::error_code ec;
+        if (fs::file_size(archive, ec) == size)
+            whole = now;
+    };
     const auto done = [] { return CoolFramework::HotLoadManager::CurSize >= 1; };
-    const auto budget = std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0);
+    const auto budget =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0));
     while (!done()) {
         const auto frameStart = Clock::now();
         engine.Step();
-        if (!done() && fps > 0)
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(budget));
+        lookAtStorage();
+        if (done() || fps <= 0)
+            continue;
+        while (Clock::now() < frameStart + budget) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            lookAtStorage();
+        }
     }
     ClientRun run;
-    run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto ended = Clock::now();
+    run.seconds = std::chrono::duration<double>(ended - started).count();
+    run.onStorageSeconds = std::chrono::duration<double>(whole.value_or(ended) - started).count();
     run.peakKb = PeakRssKb();
     run.requests = log.Count(fmt::format("正在下载补丁{}/{}", CoolFramework::HotLoadManager::CurIdex,
                                          CoolFramework::HotLoadManager::Count));
@@ -307,7 +332,7 @@ void DownloadRounds(benchmark::State& state, const std::string& baseUrl, uint64_
     engine::Engine engine(engine::EngineConfig{});
     DataManager::CurConnectType = DataManager::ConnectType::Develop;
     DataManager::endpoints().testHost1 = baseUrl.substr(std::string("http://").size());
-    std::vector<double> clientMBps, curlMBps, ratios;
+    std::vector<double> clientMBps, curlMBps, ratios, storageRatios;
     uint64_t peakKb = 0;
     size_t requests = 0;
     const double mb = static_cast<double>(size) / 1e6;
@@ -332,6 +357,7 @@ void DownloadRounds(benchmark::State& state, const std::string& baseUrl, uint64_
         clientMBps.push_back(mb / client.seconds);
         curlMBps.push_back(mb / curl);
         ratios.push_back(curl / client.seconds);
+        storageRatios.push_back(curl / client.onStorageSeconds);
         state.SetIterationTime(client.seconds);
     }
     log->Uninstall();
@@ -340,6 +366,7 @@ void DownloadRounds(benchmark::State& state, const std::string& baseUrl, uint64_
     state.counters["client_MBps"] = Median(clientMBps);
     state.counters["curl_MBps"] = Median(curlMBps);
     state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_on_storage"] = Median(storageRatios);
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
@@ -358,7 +385,7 @@ BENCHMARK(BM_PatchDownload)
     ->Args({60, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(9);
+    ->Iterations(15);
 // A fast real link: 4 s per transfer.
 BENCHMARK(BM_PatchDownload)
     ->ArgNames({"fps", "rateMBps"})
@@ -387,7 +414,7 @@ BENCHMARK(BM_PatchDownloadNginx)
     ->Args({60})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(9);
+    ->Iterations(15);
 
 fs::path MakeManyFilePatch() {
     const fs::path zipPath = BenchRoot() / "many.zip";

@@ -46,6 +46,11 @@ struct TransferSpec {
     // Inside a transfer's callback: what it does to transfers goes through
     // RunOnNetworkThread.
     std::function<void()> onPause;
+    // Network thread, under the transfer's lock: while it says so, the answer hands the
+    // thread to the other transfers after every yieldBytes of body (curl would otherwise
+    // read a fast answer for many megabytes before anything else moves).
+    std::function<bool()> yieldWhen;
+    uint64_t yieldBytes = 0;
     // Network thread, under the transfer's lock: body bytes taken so far.
     std::function<void(uint64_t)> onReceived;
     // Network thread: the transfer ended by itself (never after StopTransfer).

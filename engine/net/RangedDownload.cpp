@@ -53,6 +53,10 @@ std::optional<uint64_t> FileLength(const std::string& path, std::string& error) 
 
 } // namespace
 
+// While the next HEAD is out, the GET gives the network thread back after this many
+// bytes, so the HEAD's few steps come between its chunks.
+constexpr uint64_t kYieldBytes = 256 * 1024;
+
 // Everything below runs on the network thread except Start (called by the owner before
 // anything else) and what takes `mutex` on behalf of the main thread. Transfers are
 // started and stopped only with `mutex` released: a transfer calls in here under its
@@ -79,6 +83,7 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
     // until the GET reaches the cut.
     std::optional<detail::TransferEnd> nextHead;
     std::atomic<bool> nextHeadAnswered{false}; // read by the GET per chunk
+    std::atomic<bool> nextHeadOut{false};      // the GET yields to it
     bool cutQueued = false;
 
     std::weak_ptr<Chain> Weak() { return weak_from_this(); }
@@ -112,13 +117,15 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             if (aborted || head)
                 return;
         }
+        nextHeadOut = true;
         SendHead();
     }
 
-    // Under the GET's lock: it paused, at the cut with the next HEAD answered, or past
-    // the slack waiting for that answer.
+    // Under the GET's lock: it paused, at the cut with the next HEAD answered, or at the
+    // end of the slack without that answer. Either way it ends there; a GET held open at
+    // the slack's end can keep that HEAD from going out at all.
     void OnPause() {
-        if (!nextHeadAnswered || cutQueued)
+        if (cutQueued)
             return;
         cutQueued = true;
         detail::RunOnNetworkThread([weak = Weak()] {
@@ -136,6 +143,7 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             head.reset();
             running = get != nullptr;
         }
+        nextHeadOut = false;
         if (!running)
             return Continue(std::move(end));
         nextHead = std::move(end);
@@ -149,12 +157,12 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
     }
 
     // Ends the running GET at a cut (what it wrote stays; the next range starts after
-    // it) and goes on with the HEAD answered for it.
+    // it) and goes on with the HEAD answered for it, or, once it answers, in OnHeadEnd.
     void Cut() {
         std::shared_ptr<detail::Transfer> previous;
         {
             std::lock_guard lock(mutex);
-            if (aborted || !get || !nextHead)
+            if (aborted || !get)
                 return;
             previous = std::move(get);
         }
@@ -165,6 +173,8 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             earlierBytes += requestBytes;
             requestBytes = 0;
         }
+        if (!nextHead)
+            return;
         detail::TransferEnd end = std::move(*nextHead);
         nextHead.reset();
         Continue(std::move(end));
@@ -216,6 +226,11 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
                 if (auto self = weak.lock())
                     self->OnPause();
             };
+            spec.yieldWhen = [weak] {
+                auto self = weak.lock();
+                return self && self->nextHeadOut.load(std::memory_order_relaxed);
+            };
+            spec.yieldBytes = kYieldBytes;
         }
         // Per body chunk: a store, so the main thread's reads never hold the transfer up.
         spec.onReceived = [weak](uint64_t received) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace engine {
 
@@ -90,6 +91,10 @@ struct WebRequest::Shared {
     bool limitHookCalled = false;
     std::function<bool()> pauseAtLimit;
     std::function<void()> onPause;
+    std::function<bool()> yieldWhen;
+    uint64_t yieldBytes = 0;
+    uint64_t sinceYield = 0;
+    bool yielded = false; // paused to let the others run; resumed by the thread loop
     std::function<void(uint64_t)> onReceived;
     std::function<void(detail::TransferEnd)> onEnd;
 
@@ -167,6 +172,13 @@ struct WebRequest::Shared {
             return 0;
         if (!BeginBody())
             return 0;
+        // Hands the thread back to the other transfers; the loop resumes this one at
+        // once and curl passes the same bytes again.
+        if (yieldWhen && sinceYield >= yieldBytes && yieldWhen()) {
+            sinceYield = 0;
+            yielded = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
         size_t take = size;
         bool pause = false;
         if (partialLimit > 0 && status == 206) {
@@ -181,6 +193,7 @@ struct WebRequest::Shared {
         if (take > 0 && handler && !handler->Receive(data, take, handlerError))
             return 0;
         received += take;
+        sinceYield += take;
         if (partialLimit > 0 && status == 206 && received >= partialLimit)
             limitReached = true;
         // The limit hook runs limitLead bytes before the limit when this answer is long
@@ -537,6 +550,9 @@ private:
                 CleanupEasy(*s);
                 Finish(s, std::move(outcome));
             }
+            for (auto& [easy, s] : m_running)
+                if (std::exchange(s->yielded, false))
+                    curl_easy_pause(easy, CURLPAUSE_CONT);
             {
                 // A transfer chained by a hook above goes out without waiting.
                 std::lock_guard lock(m_mutex);
@@ -570,6 +586,8 @@ std::shared_ptr<Transfer> StartTransfer(TransferSpec spec) {
     s->limitLead = spec.limitLead;
     s->pauseAtLimit = std::move(spec.pauseAtLimit);
     s->onPause = std::move(spec.onPause);
+    s->yieldWhen = std::move(spec.yieldWhen);
+    s->yieldBytes = spec.yieldBytes;
     s->onReceived = std::move(spec.onReceived);
     s->onEnd = std::move(spec.onEnd);
     WebRequestThread::Instance().Add(s);
