@@ -57,8 +57,10 @@ struct TransferSpec {
     std::function<void(TransferEnd)> onEnd;
 };
 
-// Any thread.
-std::shared_ptr<Transfer> StartTransfer(TransferSpec spec);
+// Any thread: a transfer made, then sent. Keep what Make returns wherever its hooks
+// look for it before sending it: it may end before Send returns.
+std::shared_ptr<Transfer> MakeTransfer(TransferSpec spec);
+void SendTransfer(const std::shared_ptr<Transfer>& transfer);
 // Any thread: fn runs on the network thread at its next turn, outside any callback.
 void RunOnNetworkThread(std::function<void()> fn);
 // Any thread: no byte reaches the handler after this returns, and onEnd does not run.

@@ -94,19 +94,20 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             if (auto self = weak.lock())
                 self->OnHeadEnd(std::move(end));
         };
-        Keep(head, detail::StartTransfer(std::move(spec)));
+        Send(head, std::move(spec));
     }
 
-    // Holds a started transfer in slot, or stops it when the chain was aborted meanwhile.
-    void Keep(std::shared_ptr<detail::Transfer>& slot, std::shared_ptr<detail::Transfer> transfer) {
+    // Puts the transfer in its slot, then sends it: sent first, it could end (and clear
+    // the slot) before it is there. Nothing goes out once the chain was aborted.
+    void Send(std::shared_ptr<detail::Transfer>& slot, detail::TransferSpec spec) {
+        auto transfer = detail::MakeTransfer(std::move(spec));
         {
             std::lock_guard lock(mutex);
-            if (!aborted) {
-                slot = std::move(transfer);
+            if (aborted)
                 return;
-            }
+            slot = transfer;
         }
-        detail::StopTransfer(transfer, false);
+        detail::SendTransfer(transfer);
     }
 
     // Under the GET's lock, `lead` bytes before the cut of an answer that will reach it:
@@ -241,7 +242,7 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             if (auto self = weak.lock())
                 self->OnGetEnd(std::move(getEnd));
         };
-        Keep(get, detail::StartTransfer(std::move(spec)));
+        Send(get, std::move(spec));
     }
 
     void OnGetEnd(detail::TransferEnd end) {

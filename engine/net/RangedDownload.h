@@ -7,10 +7,10 @@
 //
 // A partial answer is cut once it has brought `cut` bytes. The next request's HEAD goes
 // out `lead` bytes before that, while the body flows on; the GET ends at the cut itself
-// when that HEAD has answered by then, else as soon as it answers (the body flows at
-// most `slack` bytes past the cut, then waits), and the next GET is sent on the HEAD's
-// connection, all on the network thread. A full (200) answer is never cut, nor one that
-// ends within the slack. The chain stops at the first GET that ends by itself (well or
+// when that HEAD has answered by then, else as soon as it answers or at most `slack`
+// bytes past the cut, and the next GET follows the answer on the HEAD's connection, all
+// on the network thread. A full (200) answer is never cut, nor one that ends within the
+// slack. The chain stops at the first GET that ends by itself (well or
 // not), a HEAD that fails or has no usable Content-Length, a file that cannot be
 // opened, or a file found complete.
 //

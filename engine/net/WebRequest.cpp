@@ -574,7 +574,7 @@ private:
 
 namespace detail {
 
-std::shared_ptr<Transfer> StartTransfer(TransferSpec spec) {
+std::shared_ptr<Transfer> MakeTransfer(TransferSpec spec) {
     auto s = std::make_shared<WebRequest::Shared>();
     s->method = std::move(spec.method);
     s->url = std::move(spec.url);
@@ -590,8 +590,11 @@ std::shared_ptr<Transfer> StartTransfer(TransferSpec spec) {
     s->yieldBytes = spec.yieldBytes;
     s->onReceived = std::move(spec.onReceived);
     s->onEnd = std::move(spec.onEnd);
-    WebRequestThread::Instance().Add(s);
     return s;
+}
+
+void SendTransfer(const std::shared_ptr<Transfer>& transfer) {
+    WebRequestThread::Instance().Add(transfer);
 }
 
 void RunOnNetworkThread(std::function<void()> fn) {
