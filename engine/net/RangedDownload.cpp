@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -85,6 +86,7 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
     std::atomic<bool> nextHeadAnswered{false}; // read by the GET per chunk
     std::atomic<bool> nextHeadOut{false};      // the GET yields to it
     bool cutQueued = false;
+    bool cutPending = false; // a GET was cut and the next request has not started
 
     std::weak_ptr<Chain> Weak() { return weak_from_this(); }
 
@@ -123,8 +125,8 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
     }
 
     // Under the GET's lock: it paused, at the cut with the next HEAD answered, or at the
-    // end of the slack without that answer. Either way it ends there; a GET held open at
-    // the slack's end can keep that HEAD from going out at all.
+    // end of the slack without that answer. Either way it ends there rather than wait
+    // paused on its connection; the chain goes on once the HEAD has answered.
     void OnPause() {
         if (cutQueued)
             return;
@@ -171,9 +173,8 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
         {
             std::lock_guard lock(mutex);
             ++cuts;
-            earlierBytes += requestBytes;
-            requestBytes = 0;
         }
+        cutPending = true; // its bytes stay the latest request's until the next one starts
         if (!nextHead)
             return;
         detail::TransferEnd end = std::move(*nextHead);
@@ -197,6 +198,8 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             std::lock_guard lock(mutex);
             if (aborted)
                 return;
+            if (std::exchange(cutPending, false))
+                earlierBytes += requestBytes;
             requestBytes = 0;
             requests.push_back(request);
         }
