@@ -94,7 +94,8 @@ struct WebRequest::Shared {
     std::function<bool()> yieldWhen;
     uint64_t yieldBytes = 0;
     uint64_t sinceYield = 0;
-    bool yielded = false; // paused to let the others run; resumed by the thread loop
+    bool yielded = false;     // paused to let the others run; resumed by the thread loop
+    bool flushFailed = false; // handlerError says why; the next body bytes fail the transfer
     std::function<void(uint64_t)> onReceived;
     std::function<void(detail::TransferEnd)> onEnd;
 
@@ -168,7 +169,7 @@ struct WebRequest::Shared {
     // CURL_WRITEFUNC_PAUSE when the partial limit was reached.
     size_t Write(const char* data, size_t size) {
         std::lock_guard lock(mutex);
-        if (aborted)
+        if (aborted || flushFailed)
             return 0;
         if (!BeginBody())
             return 0;
@@ -191,6 +192,9 @@ struct WebRequest::Shared {
             }
         }
         if (take > 0 && handler && !handler->Receive(data, take, handlerError))
+            return 0;
+        // A paused answer has what it took on storage.
+        if (pause && handler && !handler->Flush(handlerError))
             return 0;
         received += take;
         sinceYield += take;
@@ -311,6 +315,8 @@ Outcome RunLocal(WebRequest::Shared& s) {
         std::lock_guard lock(s.mutex);
         if (!s.BeginBody()) // an empty file still opens its handler
             return {WebRequestResult::DataProcessingError, s.handlerError};
+        if (s.handler && !s.handler->Flush(s.handlerError))
+            return {WebRequestResult::DataProcessingError, s.handlerError};
         return {WebRequestResult::Success, {}};
     };
 
@@ -397,6 +403,8 @@ Outcome FinishEasy(WebRequest::Shared& s, CURLcode code) {
             std::string line = s.statusLine.empty() ? fmt::format("HTTP/1.1 {}", s.status) : s.statusLine;
             return {WebRequestResult::ProtocolError, line};
         }
+        if (s.handler && !s.handler->Flush(s.handlerError))
+            return {WebRequestResult::DataProcessingError, s.handlerError};
         return {WebRequestResult::Success, {}};
     }
     if (s.aborted)
@@ -459,6 +467,9 @@ public:
             return;
         curl_multi_remove_handle(m_multi, s->easy);
         m_running.erase(it);
+        std::string ignored; // what a cut transfer could not write is fetched again
+        if (s->handler && keep)
+            s->handler->Flush(ignored);
         if (s->handler)
             s->handler->End(keep);
         CleanupEasy(*s);
@@ -482,6 +493,15 @@ private:
     }
 
     void Finish(const std::shared_ptr<WebRequest::Shared>& s, Outcome outcome) {
+        if (s->handler) {
+            // A transfer that failed by itself keeps what it had taken (a resume goes on
+            // from there); one stopped by Abort writes nothing more. Under the lock, as
+            // Abort sets its mark.
+            std::lock_guard lock(s->mutex);
+            std::string ignored;
+            if (outcome.result != WebRequestResult::Success && !s->aborted)
+                s->handler->Flush(ignored);
+        }
         if (s->handler)
             s->handler->End(outcome.result == WebRequestResult::Success);
         if (s->onEnd) {
@@ -550,9 +570,17 @@ private:
                 CleanupEasy(*s);
                 Finish(s, std::move(outcome));
             }
-            for (auto& [easy, s] : m_running)
+            for (auto& [easy, s] : m_running) {
+                // What a body brought in this turn is on storage before the loop waits:
+                // a transfer that stalls or is aborted later keeps it.
+                if (s->handler) {
+                    std::lock_guard lock(s->mutex);
+                    if (!s->aborted && !s->handler->Flush(s->handlerError))
+                        s->flushFailed = true;
+                }
                 if (std::exchange(s->yielded, false))
                     curl_easy_pause(easy, CURLPAUSE_CONT);
+            }
             {
                 // A transfer chained by a hook above goes out without waiting.
                 std::lock_guard lock(m_mutex);
@@ -747,8 +775,12 @@ void WebRequest::Perform() {
         outcome = FinishEasy(*s, curl_easy_perform(s->easy));
         CleanupEasy(*s);
     }
-    if (m_handler)
+    if (m_handler) {
+        std::string ignored;
+        if (outcome.result != WebRequestResult::Success)
+            m_handler->Flush(ignored);
         m_handler->End(outcome.result == WebRequestResult::Success);
+    }
     OnProgress(s->received, s->expected, false);
     OnFinished(outcome.result, s->status, s->headers, outcome.error);
 }
