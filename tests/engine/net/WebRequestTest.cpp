@@ -9,8 +9,10 @@
 #include <zip.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -249,6 +251,29 @@ TEST_F(HttpRequestTest, PartialLimitWithSlackFlowsOnThenPauses) {
     get->Abort();
     EXPECT_EQ(fs::file_size(out), 1'500'000u);
     EXPECT_TRUE(ReadFile(out) == archive.substr(0, 1'500'000));
+}
+
+// The body's last bytes go out in one batch when the answer ends: a batch that cannot
+// be written fails the request instead of passing for a success.
+TEST_F(HttpRequestTest, LastBatchThatCannotBeWrittenFailsTheRequest) {
+    const fs::path out = dir / "out.zip";
+    WriteFile(out, archive.substr(0, archive.size() - 100'000));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = archive.size() - 50'000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    auto get = engine::WebRequest::Get(url);
+    get->SetRequestHeader("Range", fmt::format("bytes={}-", archive.size() - 100'000));
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    get->Send();
+    Wait(get);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(get->Result(), engine::WebRequestResult::DataProcessingError);
+    EXPECT_EQ(get->Error(), fmt::format("cannot write {}: File too large", out.string()));
+    EXPECT_LE(fs::file_size(out), archive.size() - 50'000);
+    EXPECT_TRUE(archive.starts_with(ReadFile(out)));
 }
 
 TEST_F(HttpRequestTest, PostSendsBodyAndHeaders) {
