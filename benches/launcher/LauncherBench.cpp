@@ -374,10 +374,23 @@ void DownloadRounds(benchmark::State& state, const std::string& baseUrl, uint64_
 
 constexpr uint64_t kDownloadSize = 200'000'000;
 
+// A server that cannot start skips the benchmark (and the run still cleans up).
+template <typename Start> void WithServer(benchmark::State& state, Start start) {
+    try {
+        start();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        for (auto _ : state) {
+        }
+    }
+}
+
 void BM_PatchDownload(benchmark::State& state) {
     const fs::path zip = MakeBigPatch(kDownloadSize);
-    PatchdProcess server(BenchRoot() / "server", static_cast<uint64_t>(state.range(1)) * 1'000'000);
-    DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
+    WithServer(state, [&] {
+        PatchdProcess server(BenchRoot() / "server", static_cast<uint64_t>(state.range(1)) * 1'000'000);
+        DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
+    });
 }
 BENCHMARK(BM_PatchDownload)
     ->ArgNames({"fps", "rateMBps"})
@@ -405,9 +418,12 @@ void BM_PatchDownloadNginx(benchmark::State& state) {
     const fs::path zip = MakeBigPatch(kDownloadSize);
     const fs::path dir = BenchRoot() / fmt::format("nginx-{}", state.range(0));
     fs::remove_all(dir);
-    NginxProcess server(zip.parent_path(), dir);
-    DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
+    WithServer(state, [&] {
+        NginxProcess server(zip.parent_path(), dir);
+        DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
+    });
 }
+
 BENCHMARK(BM_PatchDownloadNginx)
     ->ArgNames({"fps"})
     ->Args({0})
