@@ -27,7 +27,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -76,8 +75,11 @@ bool TrustPackagedAssembly(const std::string& root) {
 
 // A single ranged request is cut after this many bytes and continued with a new range.
 constexpr uint64_t kRequestCut = 10240000;
-// Bytes a request may take past the cut before it pauses: the transfer keeps flowing
-// until the next frame sees the cut (up to 120 MB/s at 60 frames per second).
+// The next request's HEAD goes out this many bytes before the cut, so its answer is
+// usually in when the cut comes and the next GET starts right there.
+constexpr uint64_t kHeadLead = 2048000;
+// Bytes a request may take past the cut while that HEAD is still on the wire; past them
+// it waits for the answer.
 constexpr uint64_t kCutSlack = 2048000;
 
 void SetText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
@@ -121,16 +123,6 @@ bool ManifestKeyPath(const std::string& key, std::string& relative) {
         if (part == "..")
             return false;
     return true;
-}
-
-std::optional<uint64_t> ParseLength(const std::optional<std::string>& text) {
-    if (!text || text->empty())
-        return std::nullopt;
-    uint64_t value = 0;
-    const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec != std::errc() || ptr != text->data() + text->size())
-        return std::nullopt;
-    return value;
 }
 
 // Writes beside the target and renames, so a failed write never leaves a cut file.
@@ -644,80 +636,47 @@ engine::Task Main::DownLoadZip(bool isBreakpoint) {
     SetActive(videoMask, false);
 }
 
-void Main::StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint,
-                        std::shared_ptr<engine::WebRequest> head) {
+void Main::StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint) {
     m_attempt.Stop();
-    m_attempt = StartTask(
-        BreakpointResume(std::move(loadPath), std::move(savePath), isTimeout, isBreakpoint, std::move(head)),
-        "BreakpointResume");
+    m_attempt = StartTask(BreakpointResume(std::move(loadPath), std::move(savePath), isTimeout, isBreakpoint),
+                          "BreakpointResume");
 }
 
 engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
-                                    bool isBreakpoint, std::shared_ptr<engine::WebRequest> head) {
+                                    bool isBreakpoint) {
     const auto chain = m_updateChain.lock();
-    if (!head)
-        head = engine::WebRequest::Head(loadPath)->Send();
-    co_await engine::WaitFor(head);
-    if (head->Result() != engine::WebRequestResult::Success) {
-        // Tried again after a delay that doubles from 1 s to 30 s, one line per try.
-        m_headRetryDelay = m_headRetryDelay <= 0 ? 1 : std::min(m_headRetryDelay * 2, 30);
-        engine::Log::Error(fmt::format("Zip--BreakpointResume:获取不到资源文件:{}; next try in {} s",
-                                       head->Error(), m_headRetryDelay));
-        head.reset();
-        if (!isTimeout) {
-            co_await engine::WaitSeconds(static_cast<float>(m_headRetryDelay));
-            StartAttempt(loadPath, savePath, false, false);
+    // The network thread sends each request's HEAD and ranged GET, cuts a partial answer
+    // after kRequestCut bytes and goes on with the next request at once; this task logs
+    // and shows each request as it sees it, every frame.
+    auto download = engine::RangedDownload::Start(
+        loadPath, savePath, {.cut = kRequestCut, .slack = kCutSlack, .lead = kHeadLead});
+    Request = download;
+    size_t shown = 0; // requests already logged
+    uint64_t lastBytes = 0;
+    const auto showNewRequests = [&] {
+        for (const size_t count = download->Observe().requests; shown < count; ++shown) {
+            const auto request = download->RequestAt(shown);
+            m_headRetryDelay = 0;
+            engine::Log::Info(fmt::format("Zip--BreakpointResume:获取大小{}", request.total));
+            if (shown == 0 && isBreakpoint)
+                HotLoadManager::StartDownSize = request.have;
+            engine::Log::Info(
+                fmt::format("正在下载补丁{}/{}", HotLoadManager::CurIdex, HotLoadManager::Count));
+            SetText(inPregressLab,
+                    fmt::format("正在下载({}/{})", HotLoadManager::CurIdex, HotLoadManager::Count));
+            if (request.sent) {
+                _waitTime = 30;
+                _downTime = UnixNow();
+            }
         }
-        co_return;
-    }
-    m_headRetryDelay = 0;
-    const auto length = ParseLength(head->GetResponseHeader("Content-Length"));
-    head.reset();
-    if (!length) {
-        // Without a size the archive cannot be checked; the watchdog tries again later.
-        engine::Log::Error(
-            "Zip--BreakpointResume:获取大小失败: the HEAD answer has no usable Content-Length: " + loadPath);
-        if (_downTime <= 0)
-            _downTime = UnixNow();
-        co_return;
-    }
-    const uint64_t total = *length;
-    engine::Log::Info(fmt::format("Zip--BreakpointResume:获取大小{}", total));
-
-    std::error_code ec;
-    if (!fs::exists(savePath, ec))
-        std::ofstream(savePath, std::ios::binary | std::ios::app);
-    const uint64_t have = fs::file_size(savePath, ec);
-    if (ec) {
-        engine::Log::Error(
-            fmt::format("Zip--BreakpointResume:下载失败cannot create {}: {}", savePath, ec.message()));
-        if (_downTime <= 0)
-            _downTime = UnixNow();
-        co_return;
-    }
-    if (isBreakpoint)
-        HotLoadManager::StartDownSize = have;
-    auto request = engine::WebRequest::Get(loadPath);
-    request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(savePath, true));
-    request->SetRequestHeader("Range", fmt::format("bytes={}-", have));
-    request->SetPartialReceiveLimit(kRequestCut, kCutSlack);
-    // The network thread sends the next cut's HEAD once this request is sure to be cut,
-    // so its answer is usually here when the cut is seen and the next range request
-    // starts within that frame.
-    request->SetPartialLimitFollowUp(engine::WebRequest::Head(loadPath));
-    Request = request;
-
-    engine::Log::Info(fmt::format("正在下载补丁{}/{}", HotLoadManager::CurIdex, HotLoadManager::Count));
-    SetText(inPregressLab, fmt::format("正在下载({}/{})", HotLoadManager::CurIdex, HotLoadManager::Count));
-
-    bool ok = have >= total;
-    if (!ok) {
-        request->Send();
-        _waitTime = 30;
-        _downTime = UnixNow();
-        uint64_t lastGot = 0;
-        while (!request->IsDone()) {
-            const uint64_t got = request->DownloadedBytes();
+    };
+    while (!download->IsDone()) {
+        showNewRequests();
+        const auto seen = download->Observe();
+        if (seen.requests > 0 && seen.latest.sent) {
+            const uint64_t got = seen.bytes;
+            const uint64_t have = seen.latest.have;
+            const uint64_t total = seen.latest.total;
             const double done = static_cast<double>(got + have);
             SetText(desLabel,
                     fmt::format("{:.2f}M/{:.2f}M",
@@ -729,56 +688,80 @@ engine::Task Main::BreakpointResume(std::string loadPath, std::string savePath, 
             const double elapsed = Realtime() - t;
             SetText(speed, fmt::format("{:.2f}MB/S",
                                        static_cast<float>(elapsed > 0 ? done / elapsed / 1024 / 1024 : 0.0)));
-            // The watchdog measures time since the last byte arrived.
-            if (got != lastGot) {
-                _downTime = UnixNow();
-                lastGot = got;
-            }
-            // Only a partial answer is cut: a full one has no range to continue from.
-            // While the next HEAD is on the wire the slack goes on flowing into the file;
-            // the cut comes at the pause or once that answer is here.
-            if (got >= kRequestCut && request->ReachedPartialLimit() &&
-                (got >= kRequestCut + kCutSlack || !request->PartialLimitFollowUpPending())) {
-                // A planned cut, not a failure: the next range request continues.
-                request->Abort();
-                auto nextHead = request->TakePartialLimitFollowUp();
-                if (Request == request)
-                    Request.reset();
-                StartAttempt(loadPath, savePath, false, false, std::move(nextHead));
-                co_return;
-            }
-            co_await engine::NextFrame();
         }
-        if (request->Result() == engine::WebRequestResult::ProtocolError)
-            engine::Log::Error(request->Error() + "result:" +
-                               engine::WebRequestResultName(request->Result()) + "---- ,无法下载远程文件");
-        else if (request->Result() != engine::WebRequestResult::Success)
-            engine::Log::Error("Zip--BreakpointResume:下载失败" + request->Error());
-        ok = request->Result() == engine::WebRequestResult::Success;
-    }
-    if (ok) {
-        SetText(inPregressLab, "资源加载中...");
-        SetText(progressLabel, fmt::format("({}%)", 100));
-        HotLoadManager::CurSize += total;
-        _downTime = 0;
-        engine::Log::Info("Zip--BreakpointResume:下载成功" + savePath);
-        const float elapsed = Realtime() - t;
-        engine::Log::Info(fmt::format("Zip--BreakpointResume:下载耗时{}", elapsed));
-        StartTask(Report(static_cast<int64_t>(elapsed + 0.5f)), "Report");
-        HotLoadManager::StartDownSize = 0;
-        if (DataManager::patchPublicKey.empty()) {
-            static bool told = false;
-            if (!std::exchange(told, true))
-                engine::Log::Info("patches are not verified: the build setting patchPublicKey is not set");
-            StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
-        } else {
-            const auto& data = HotLoadManager::urlPatchFile.data;
-            StartTask(VerifyPatch(loadPath, savePath, data.empty() ? std::string() : data[0].version),
-                      "VerifyPatch");
+        // The watchdog measures time since the last byte arrived.
+        if (seen.allBytes != lastBytes) {
+            _downTime = UnixNow();
+            lastBytes = seen.allBytes;
         }
+        co_await engine::NextFrame();
     }
-    if (Request == request)
+    showNewRequests();
+    if (Request == download)
         Request.reset();
+
+    using Stop = engine::RangedDownload::StopReason;
+    switch (download->Stop()) {
+    case Stop::HeadFailed: {
+        // Tried again after a delay that doubles from 1 s to 30 s, one line per try.
+        m_headRetryDelay = m_headRetryDelay <= 0 ? 1 : std::min(m_headRetryDelay * 2, 30);
+        engine::Log::Error(fmt::format("Zip--BreakpointResume:获取不到资源文件:{}; next try in {} s",
+                                       download->Error(), m_headRetryDelay));
+        // A HEAD after a cut belongs to an attempt the cut started, never the watchdog.
+        if (!isTimeout || shown > 0) {
+            co_await engine::WaitSeconds(static_cast<float>(m_headRetryDelay));
+            StartAttempt(loadPath, savePath, false, false);
+        }
+        co_return;
+    }
+    case Stop::NoLength:
+        // Without a size the archive cannot be checked; the watchdog tries again later.
+        engine::Log::Error(
+            "Zip--BreakpointResume:获取大小失败: the HEAD answer has no usable Content-Length: " + loadPath);
+        if (_downTime <= 0)
+            _downTime = UnixNow();
+        co_return;
+    case Stop::FileError:
+        engine::Log::Error("Zip--BreakpointResume:下载失败" + download->Error());
+        if (_downTime <= 0)
+            _downTime = UnixNow();
+        co_return;
+    case Stop::GetEnded:
+        if (download->Result() == engine::WebRequestResult::ProtocolError)
+            engine::Log::Error(download->Error() + "result:" +
+                               engine::WebRequestResultName(download->Result()) + "---- ,无法下载远程文件");
+        else if (download->Result() != engine::WebRequestResult::Success)
+            engine::Log::Error("Zip--BreakpointResume:下载失败" + download->Error());
+        if (download->Result() != engine::WebRequestResult::Success)
+            co_return;
+        break;
+    case Stop::Complete:
+        break;
+    case Stop::Running:
+    case Stop::Aborted:
+        co_return;
+    }
+
+    const uint64_t total = download->RequestAt(shown - 1).total;
+    SetText(inPregressLab, "资源加载中...");
+    SetText(progressLabel, fmt::format("({}%)", 100));
+    HotLoadManager::CurSize += total;
+    _downTime = 0;
+    engine::Log::Info("Zip--BreakpointResume:下载成功" + savePath);
+    const float elapsed = Realtime() - t;
+    engine::Log::Info(fmt::format("Zip--BreakpointResume:下载耗时{}", elapsed));
+    StartTask(Report(static_cast<int64_t>(elapsed + 0.5f)), "Report");
+    HotLoadManager::StartDownSize = 0;
+    if (DataManager::patchPublicKey.empty()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            engine::Log::Info("patches are not verified: the build setting patchPublicKey is not set");
+        StartTask(UnZip(savePath, HotLoadManager::localPath), "UnZip");
+    } else {
+        const auto& data = HotLoadManager::urlPatchFile.data;
+        StartTask(VerifyPatch(loadPath, savePath, data.empty() ? std::string() : data[0].version),
+                  "VerifyPatch");
+    }
 }
 
 void Main::Watchdog() {

@@ -39,7 +39,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
-#include "engine/net/WebRequest.h"
+#include "engine/net/RangedDownload.h"
 #include "hotfix/HotFixFacade.h"
 
 #include <cstdint>
@@ -114,7 +114,8 @@ public:
     int64_t _downTime = 0;
     int32_t _frameIndex = 0;
     int32_t _waitTime = 30;
-    std::shared_ptr<engine::WebRequest> Request;
+    // The running download: its HEADs, ranged GETs and cuts, chained by the network thread.
+    std::shared_ptr<engine::RangedDownload> Request;
     std::shared_ptr<engine::Material> matGray;
 
     // A development build reaches patch server and game server through the same test host;
@@ -148,9 +149,11 @@ public:
     // Patch check and download.
     engine::Task VersionUpdateRequest(bool isInit);
     engine::Task DownLoadZip(bool isBreakpoint);
-    // `head`: a HEAD of loadPath already under way (the previous cut's), else one is sent.
+    // One attempt: the HEAD and ranged GET of each request, and the requests after each
+    // cut, are chained by the network thread; the attempt logs and shows each request as
+    // it sees it, at most one frame later.
     engine::Task BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
-                                  bool isBreakpoint, std::shared_ptr<engine::WebRequest> head = nullptr);
+                                  bool isBreakpoint);
     void setVer();
     void SaveTempVersion();
     static void DeletePatchFile(const std::string& directory);
@@ -298,8 +301,7 @@ private:
     void PointTestHostAtGameServer();
     void UnbindFromSubsystems();
     // Stops the running attempt and starts a new one.
-    void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint,
-                      std::shared_ptr<engine::WebRequest> head = nullptr);
+    void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint);
     void Watchdog();
     void OnCopyProgress();
 

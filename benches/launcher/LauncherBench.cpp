@@ -2,20 +2,28 @@
 //
 //   BM_PatchDownload   a 200 MB archive from kestrel-patchd (its own process) fetched by
 //                      Main's BreakpointResume (HEAD, ranged GETs cut every 10,240,000
-//                      bytes, appended to the file), then by `curl -o` from the same
-//                      server. Counters: client and curl MB/s, ratio = client / curl,
-//                      peak_rss_MB = the client's peak resident memory during the
-//                      download (VmHWM after a reset through /proc/self/clear_refs).
-//                      Arguments: the frame rate (0: frames back to back) and the
-//                      server's rate limit in MB/s (0: none; 50 stands for a fast real
-//                      link, where the per-cut frame latency weighs less than on loopback).
+//                      bytes, appended to the file), and by `curl -o` from the same
+//                      server, the two alternating in each round (who goes first swaps
+//                      every round). The client's time runs from the start of the attempt
+//                      to the end of the frame whose task sees the archive complete.
+//                      Counters: medians over the rounds of client and curl MB/s and of
+//                      ratio = curl time / client time (ratio_on_storage: the client's
+//                      time until the archive was whole on storage, which the task sees
+//                      at its next frame); requests = the client's ranged
+//                      requests per download; peak_rss_MB = the client's peak resident
+//                      memory during a download (VmHWM after a reset through
+//                      /proc/self/clear_refs). Arguments: the frame rate (0: frames back
+//                      to back) and the server's rate limit in MB/s (0: none; 50 stands
+//                      for a fast real link, 10 for a mobile one).
+//   BM_PatchDownloadNginx  the same against nginx serving the archive as a static file
+//                      (Range answered by nginx itself), started on a free loopback port.
 //   BM_PatchExtract    a 100 MB, 5,000-file patch extracted by PatchArchive::Extract, then
 //                      by `unzip -o`. ratio = unzip time / client time.
 //   BM_PatchVerify     the publisher's signature of a 200 MB archive checked by
 //                      PatchSignature::Verify, then `sha256sum` of the same file.
 //                      ratio = sha256sum time / client time.
 //
-//   launcher_bench --benchmark_filter=BM_Patch     (release build; needs curl, unzip, sha256sum)
+//   launcher_bench --benchmark_filter=BM_Patch     (release build; needs curl, nginx, unzip, sha256sum)
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -27,17 +35,23 @@
 #include "launcher/update/PatchSignature.h"
 #include "tests/support/ChildProcess.h"
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +111,78 @@ private:
     std::string m_base;
 };
 
+// nginx in its own process serving the folder at /files/ on a free loopback port, with
+// the settings of a stock install that matter here (sendfile, keep-alive).
+class NginxProcess {
+public:
+    NginxProcess(const fs::path& files, const fs::path& dir) : m_port(FreePort()) {
+        fs::create_directories(dir / "temp");
+        std::ofstream(dir / "nginx.conf") << fmt::format(R"(daemon off;
+master_process off;
+worker_processes 1;
+pid {0}/nginx.pid;
+error_log {0}/error.log;
+events {{ worker_connections 64; }}
+http {{
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  client_body_temp_path {0}/temp;
+  types {{ application/zip zip; }}
+  default_type application/octet-stream;
+  server {{
+    listen 127.0.0.1:{1};
+    location /files/ {{ alias {2}/; }}
+  }}
+}}
+)",
+                                                         dir.string(), m_port, files.string());
+        m_process = std::make_unique<kestrel::test::ChildProcess>(
+            std::vector<std::string>{"nginx", "-p", dir.string(), "-e", (dir / "error.log").string(), "-c",
+                                     (dir / "nginx.conf").string()},
+            kestrel::test::ChildStreams{.out = kestrel::test::Output::Null,
+                                        .err = kestrel::test::Output::Null});
+        if (!m_process->Started())
+            throw std::runtime_error(m_process->Error());
+        if (!WaitForPort())
+            throw std::runtime_error("nginx did not start; see " + (dir / "error.log").string());
+    }
+    std::string BaseUrl() const { return fmt::format("http://127.0.0.1:{}", m_port); }
+
+private:
+    static int FreePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+    bool WaitForPort() const {
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(m_port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(fd);
+            if (up)
+                return true;
+            if (m_process->TryWait())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+    int m_port;
+    std::unique_ptr<kestrel::test::ChildProcess> m_process; // SIGTERM when it goes
+};
+
 uint64_t PeakRssKb() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -149,8 +235,15 @@ engine::Task Nothing() {
     co_return;
 }
 
-double ClientDownload(engine::Engine& engine, engine::LogCapture& log, const std::string& url, uint64_t size,
-                      double fps, uint64_t& peakKb) {
+struct ClientRun {
+    double seconds = 0;          // until the attempt's task saw the archive complete
+    double onStorageSeconds = 0; // until the archive was whole on storage
+    uint64_t peakKb = 0;
+    size_t requests = 0;
+};
+
+ClientRun ClientDownload(engine::Engine& engine, engine::LogCapture& log, const std::string& url,
+                         uint64_t size, double fps) {
     const fs::path persistent = BenchRoot() / "persistent";
     fs::remove_all(persistent);
     fs::create_directories(persistent / "ABResources");
@@ -171,62 +264,144 @@ double ClientDownload(engine::Engine& engine, engine::LogCapture& log, const std
     main->StartTask(
         main->BreakpointResume(url, CoolFramework::HotLoadManager::TempPath + "big.zip", false, false),
         "BreakpointResume");
-    const auto done = [&] {
-        for (const auto& t : log.Texts(engine::LogLevel::Info))
-            if (t.rfind("Zip--BreakpointResume:下载成功", 0) == 0)
-                return true;
-        return false;
+    // The frame loop of Engine::Run, with the clock read at the end of the frame whose
+    // task saw the archive complete (it counts the archive's size in), not after that
+    // frame's sleep; and, looked at between frames, when the archive was whole on storage.
+    const std::string archive = CoolFramework::HotLoadManager::TempPath + "big.zip";
+    std::optional<Clock::time_point> whole;
+    Clock::time_point lastLook;
+    // Every 100 µs at most: a stat each frame back to back would slow the writes it watches.
+    const auto lookAtStorage = [&] {
+        const auto now = Clock::now();
+        if (whole || now - lastLook < std::chrono::microseconds(100))
+            return;
+        lastLook = now;
+        std::error_code ec;
+        if (fs::file_size(archive, ec) == size)
+            whole = now;
     };
-    engine.Run({.frames = -1, .targetFps = fps, .until = done});
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    peakKb = PeakRssKb();
+    const auto done = [] { return CoolFramework::HotLoadManager::CurSize >= 1; };
+    const auto budget =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0));
+    while (!done()) {
+        const auto frameStart = Clock::now();
+        engine.Step();
+        lookAtStorage();
+        if (done() || fps <= 0)
+            continue;
+        while (Clock::now() < frameStart + budget) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            lookAtStorage();
+        }
+    }
+    ClientRun run;
+    const auto ended = Clock::now();
+    run.seconds = std::chrono::duration<double>(ended - started).count();
+    run.onStorageSeconds = std::chrono::duration<double>(whole.value_or(ended) - started).count();
+    run.peakKb = PeakRssKb();
+    run.requests = log.Count(fmt::format("正在下载补丁{}/{}", CoolFramework::HotLoadManager::CurIdex,
+                                         CoolFramework::HotLoadManager::Count));
     engine::Object::DestroyImmediate(go);
     if (fs::file_size(CoolFramework::HotLoadManager::TempPath + "big.zip") != size)
         throw std::runtime_error("the client's archive has the wrong size");
+    return run;
+}
+
+double CurlDownload(const std::string& url) {
+    const fs::path curlOut = BenchRoot() / "curl.zip";
+    const auto started = Clock::now();
+    const int status = RunProgram({"curl", "-s", "-o", curlOut.string(), url});
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    fs::remove(curlOut);
+    if (status != 0)
+        throw std::runtime_error("curl failed on " + url);
     return seconds;
 }
 
-void BM_PatchDownload(benchmark::State& state) {
-    constexpr uint64_t kSize = 200'000'000;
-    const fs::path zip = MakeBigPatch(kSize);
-    const uint64_t size = fs::file_size(zip);
-    PatchdProcess server(BenchRoot() / "server", static_cast<uint64_t>(state.range(1)) * 1'000'000);
-    const std::string url = server.BaseUrl() + "/files/big.zip";
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of the client and curl on the same address, alternating who goes first.
+void DownloadRounds(benchmark::State& state, const std::string& baseUrl, uint64_t size, double fps) {
+    const std::string url = baseUrl + "/files/big.zip";
     engine::Log::SetStderrEnabled(false);
     auto log = engine::LogCapture::Install();
     engine::Engine engine(engine::EngineConfig{});
     DataManager::CurConnectType = DataManager::ConnectType::Develop;
-    DataManager::endpoints().testHost1 = server.BaseUrl().substr(std::string("http://").size());
-
-    double clientTotal = 0, curlTotal = 0;
+    DataManager::endpoints().testHost1 = baseUrl.substr(std::string("http://").size());
+    std::vector<double> clientMBps, curlMBps, ratios, storageRatios;
     uint64_t peakKb = 0;
+    size_t requests = 0;
+    const double mb = static_cast<double>(size) / 1e6;
+    int round = 0;
     for (auto _ : state) {
-        uint64_t peak = 0;
-        const double client =
-            ClientDownload(engine, *log, url, size, static_cast<double>(state.range(0)), peak);
-        peakKb = std::max(peakKb, peak);
-        const fs::path curlOut = BenchRoot() / "curl.zip";
-        const auto started = Clock::now();
-        if (RunProgram({"curl", "-s", "-o", curlOut.string(), url}) != 0)
-            state.SkipWithError("curl failed");
-        const double curl = std::chrono::duration<double>(Clock::now() - started).count();
-        fs::remove(curlOut);
-        clientTotal += client;
-        curlTotal += curl;
-        state.SetIterationTime(client);
+        ClientRun client;
+        double curl = 0;
+        try {
+            if (round++ % 2 == 0) {
+                client = ClientDownload(engine, *log, url, size, fps);
+                curl = CurlDownload(url);
+            } else {
+                curl = CurlDownload(url);
+                client = ClientDownload(engine, *log, url, size, fps);
+            }
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        peakKb = std::max(peakKb, client.peakKb);
+        requests = client.requests;
+        clientMBps.push_back(mb / client.seconds);
+        curlMBps.push_back(mb / curl);
+        ratios.push_back(curl / client.seconds);
+        storageRatios.push_back(curl / client.onStorageSeconds);
+        state.SetIterationTime(client.seconds);
     }
     log->Uninstall();
-    const double mb = static_cast<double>(size) / 1e6 * static_cast<double>(state.iterations());
-    state.counters["client_MBps"] = mb / clientTotal;
-    state.counters["curl_MBps"] = mb / curlTotal;
-    state.counters["ratio"] = curlTotal / clientTotal;
+    if (ratios.empty())
+        return;
+    state.counters["client_MBps"] = Median(clientMBps);
+    state.counters["curl_MBps"] = Median(curlMBps);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_on_storage"] = Median(storageRatios);
+    state.counters["requests"] = static_cast<double>(requests);
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+}
+
+constexpr uint64_t kDownloadSize = 200'000'000;
+
+// A server that cannot start skips the benchmark (and the run still cleans up).
+template <typename Start> void WithServer(benchmark::State& state, Start start) {
+    try {
+        start();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        for (auto _ : state) {
+        }
+    }
+}
+
+void BM_PatchDownload(benchmark::State& state) {
+    const fs::path zip = MakeBigPatch(kDownloadSize);
+    WithServer(state, [&] {
+        PatchdProcess server(BenchRoot() / "server", static_cast<uint64_t>(state.range(1)) * 1'000'000);
+        DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
+    });
 }
 BENCHMARK(BM_PatchDownload)
     ->ArgNames({"fps", "rateMBps"})
     ->Args({0, 0})
     ->Args({60, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+// A fast real link: 4 s per transfer.
+BENCHMARK(BM_PatchDownload)
+    ->ArgNames({"fps", "rateMBps"})
     ->Args({60, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -238,6 +413,24 @@ BENCHMARK(BM_PatchDownload)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+void BM_PatchDownloadNginx(benchmark::State& state) {
+    const fs::path zip = MakeBigPatch(kDownloadSize);
+    const fs::path dir = BenchRoot() / fmt::format("nginx-{}", state.range(0));
+    fs::remove_all(dir);
+    WithServer(state, [&] {
+        NginxProcess server(zip.parent_path(), dir);
+        DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
+    });
+}
+
+BENCHMARK(BM_PatchDownloadNginx)
+    ->ArgNames({"fps"})
+    ->Args({0})
+    ->Args({60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 fs::path MakeManyFilePatch() {
     const fs::path zipPath = BenchRoot() / "many.zip";

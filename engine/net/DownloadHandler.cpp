@@ -83,6 +83,8 @@ bool WriteAll(int fd, const char* data, size_t size, std::string& error, const s
 
 bool DownloadHandlerFile::Begin(long status, uint64_t rangeStart, std::string& error) {
     m_written = 0;
+    m_batch.clear();
+    m_writeError.clear();
     // Error pages and anything but a body we asked for never touch the file.
     const bool partial = status == 206;
     const bool whole = status >= 200 && status < 300 && !partial;
@@ -129,18 +131,42 @@ bool DownloadHandlerFile::Begin(long status, uint64_t rangeStart, std::string& e
     return true;
 }
 
+// Bodies come in pieces of 16 KiB; one write per piece costs more than the copy.
+constexpr size_t kWriteBatch = 256 * 1024;
+
 bool DownloadHandlerFile::Receive(const char* data, size_t size, std::string& error) {
     if (m_fd < 0)
         return true; // discarded body of an error answer
-    if (!WriteAll(m_fd, data, size, error, m_writePath))
-        return false;
     m_written += size;
-    return true;
+    if (m_batch.empty() && size >= kWriteBatch && m_writeError.empty())
+        return WriteAll(m_fd, data, size, error, m_writePath);
+    if (m_batch.capacity() < kWriteBatch)
+        m_batch.reserve(kWriteBatch);
+    m_batch.insert(m_batch.end(), data, data + size);
+    return m_batch.size() < kWriteBatch || Flush(error);
+}
+
+bool DownloadHandlerFile::Flush(std::string& error) {
+    if (!m_writeError.empty()) {
+        error = m_writeError; // a lost batch fails every later flush too
+        return false;
+    }
+    if (m_fd < 0 || m_batch.empty())
+        return true;
+    const bool ok = WriteAll(m_fd, m_batch.data(), m_batch.size(), m_writeError, m_writePath);
+    m_batch.clear();
+    if (!ok)
+        error = m_writeError;
+    return ok;
 }
 
 void DownloadHandlerFile::End(bool success) {
     if (m_fd < 0)
         return;
+    std::string ignored; // a failed last write already failed the transfer's Flush
+    if (success)
+        Flush(ignored);
+    m_batch.clear();
     ::close(m_fd);
     m_fd = -1;
     if (m_append || m_writePath.empty())

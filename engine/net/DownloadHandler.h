@@ -25,7 +25,11 @@ public:
     // otherwise). Returns false with error set when the body cannot be taken.
     virtual bool Begin(long status, uint64_t rangeStart, std::string& error) = 0;
     virtual bool Receive(const char* data, size_t size, std::string& error) = 0;
-    // Network thread, after the last byte (or a failure); flushes and closes.
+    // Network thread: puts what Receive took where it goes (a handler may hold some of it
+    // back); false with error set when it cannot.
+    virtual bool Flush(std::string&) { return true; }
+    // Network thread, after the last byte, a failure or a stop; closes. A stopped
+    // transfer's handler is ended with false without a Flush: what it held back is dropped.
     virtual void End(bool success) = 0;
 
     // Main thread, once the request is done.
@@ -56,13 +60,15 @@ private:
 // a 206 answer is written at its Content-Range offset (the file is cut back to it
 // when it is longer, a gap is refused), a 200 answer restarts the file from zero
 // (the server ignored the range), and any other answer leaves the file untouched.
-// Without append the file is replaced only by a successful answer.
+// Without append the file is replaced only by a successful answer. Writes go out in
+// batches of up to 256 KiB.
 class DownloadHandlerFile : public DownloadHandler {
 public:
     DownloadHandlerFile(std::string path, bool append);
     ~DownloadHandlerFile() override;
     bool Begin(long status, uint64_t rangeStart, std::string& error) override;
     bool Receive(const char* data, size_t size, std::string& error) override;
+    bool Flush(std::string& error) override;
     void End(bool success) override;
     const std::string& Path() const { return m_path; }
     bool Append() const { return m_append; }
@@ -75,6 +81,8 @@ private:
     bool m_append;
     int m_fd = -1;
     uint64_t m_written = 0;
+    std::vector<char> m_batch; // taken, not yet written
+    std::string m_writeError;  // why a batch could not be written
 };
 
 class DownloadHandlerTexture : public DownloadHandlerBuffer {

@@ -1,6 +1,7 @@
 #include "engine/net/WebRequest.h"
 
 #include "engine/core/Engine.h"
+#include "engine/net/NetworkThread.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace engine {
 
@@ -67,11 +69,6 @@ void GlobalInit() {
 
 } // namespace
 
-namespace {
-// Hands a prepared follow-up to the network thread (defined with the thread below).
-void StartFollowUp(const std::shared_ptr<WebRequest::Shared>& followUp);
-} // namespace
-
 // Everything the network thread touches. `mutex` orders body writes against Abort and
 // posting against destruction of the request.
 struct WebRequest::Shared {
@@ -87,9 +84,20 @@ struct WebRequest::Shared {
     std::optional<std::string> upload;
     uint64_t partialLimit = 0;
     uint64_t partialSlack = 0;
-    // Started when the transfer pauses at the partial limit.
-    std::shared_ptr<Shared> followUp;
-    bool followUpStarted = false;
+    // Network-thread hooks of the transfers engine/net chains itself (detail::TransferSpec);
+    // such a transfer reports to them, never to a WebRequest.
+    std::function<void()> onLimit;
+    uint64_t limitLead = 0;
+    bool limitHookCalled = false;
+    std::function<bool()> pauseAtLimit;
+    std::function<void()> onPause;
+    std::function<bool()> yieldWhen;
+    uint64_t yieldBytes = 0;
+    uint64_t sinceYield = 0;
+    bool yielded = false;     // paused to let the others run; resumed by the thread loop
+    bool flushFailed = false; // handlerError says why; the next body bytes fail the transfer
+    std::function<void(uint64_t)> onReceived;
+    std::function<void(detail::TransferEnd)> onEnd;
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -161,31 +169,50 @@ struct WebRequest::Shared {
     // CURL_WRITEFUNC_PAUSE when the partial limit was reached.
     size_t Write(const char* data, size_t size) {
         std::lock_guard lock(mutex);
-        if (aborted)
+        if (aborted || flushFailed)
             return 0;
         if (!BeginBody())
             return 0;
+        // Hands the thread back to the other transfers; the loop resumes this one at
+        // once and curl passes the same bytes again.
+        if (yieldWhen && sinceYield >= yieldBytes && yieldWhen()) {
+            sinceYield = 0;
+            yielded = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
         size_t take = size;
         bool pause = false;
         if (partialLimit > 0 && status == 206) {
-            const uint64_t hardLimit = partialLimit + partialSlack;
-            if (received + size >= hardLimit) {
-                take = static_cast<size_t>(hardLimit - received);
+            // At the limit itself once the owner is ready to go on, else past the slack.
+            const bool atLimit = pauseAtLimit && pauseAtLimit();
+            const uint64_t pauseAt = partialLimit + (atLimit ? 0 : partialSlack);
+            if (received + size >= pauseAt) {
+                take = received < pauseAt ? static_cast<size_t>(pauseAt - received) : 0;
                 pause = true;
             }
         }
         if (take > 0 && handler && !handler->Receive(data, take, handlerError))
             return 0;
+        // A paused answer has what it took on storage.
+        if (pause && handler && !handler->Flush(handlerError))
+            return 0;
         received += take;
+        sinceYield += take;
         if (partialLimit > 0 && status == 206 && received >= partialLimit)
             limitReached = true;
-        // The follow-up starts at the limit when this answer is long enough to pause
-        // (its answer then comes while the slack still flows), else at the pause.
-        if (followUp && !followUpStarted &&
-            (pause || (limitReached && expected >= partialLimit + partialSlack))) {
-            followUpStarted = true;
-            StartFollowUp(followUp);
+        // The limit hook runs limitLead bytes before the limit when this answer is long
+        // enough to pause (what it starts then overlaps the body still flowing), else at
+        // the pause.
+        if (onLimit && !limitHookCalled &&
+            (pause || (status == 206 && received + limitLead >= partialLimit &&
+                       expected >= partialLimit + partialSlack))) {
+            limitHookCalled = true;
+            onLimit();
         }
+        if (onReceived)
+            onReceived(received);
+        if (pause && onPause)
+            onPause();
         PostProgressLocked();
         return pause ? CURL_WRITEFUNC_PAUSE : size;
     }
@@ -288,6 +315,8 @@ Outcome RunLocal(WebRequest::Shared& s) {
         std::lock_guard lock(s.mutex);
         if (!s.BeginBody()) // an empty file still opens its handler
             return {WebRequestResult::DataProcessingError, s.handlerError};
+        if (s.handler && !s.handler->Flush(s.handlerError))
+            return {WebRequestResult::DataProcessingError, s.handlerError};
         return {WebRequestResult::Success, {}};
     };
 
@@ -374,6 +403,8 @@ Outcome FinishEasy(WebRequest::Shared& s, CURLcode code) {
             std::string line = s.statusLine.empty() ? fmt::format("HTTP/1.1 {}", s.status) : s.statusLine;
             return {WebRequestResult::ProtocolError, line};
         }
+        if (s.handler && !s.handler->Flush(s.handlerError))
+            return {WebRequestResult::DataProcessingError, s.handlerError};
         return {WebRequestResult::Success, {}};
     }
     if (s.aborted)
@@ -417,6 +448,32 @@ public:
         }
         curl_multi_wakeup(m_multi);
     }
+    // Runs fn on the network thread at its next turn, outside any transfer's callback.
+    void Defer(std::function<void()> fn) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(std::move(fn));
+        }
+        curl_multi_wakeup(m_multi);
+    }
+    bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    // Network thread only: takes a running transfer off the multi handle at once; its
+    // handler is ended (as a success when keep says what it took is good).
+    void RemoveNow(const std::shared_ptr<WebRequest::Shared>& s, bool keep) {
+        if (!s->easy)
+            return;
+        auto it = m_running.find(s->easy);
+        if (it == m_running.end())
+            return;
+        curl_multi_remove_handle(m_multi, s->easy);
+        m_running.erase(it);
+        std::string ignored; // what a cut transfer could not write is fetched again
+        if (s->handler && keep)
+            s->handler->Flush(ignored);
+        if (s->handler)
+            s->handler->End(keep);
+        CleanupEasy(*s);
+    }
 
 private:
     WebRequestThread() {
@@ -436,8 +493,28 @@ private:
     }
 
     void Finish(const std::shared_ptr<WebRequest::Shared>& s, Outcome outcome) {
+        if (s->handler) {
+            // A transfer that failed by itself keeps what it had taken (a resume goes on
+            // from there); one stopped by Abort writes nothing more. Under the lock, as
+            // Abort sets its mark.
+            std::lock_guard lock(s->mutex);
+            std::string ignored;
+            if (outcome.result != WebRequestResult::Success && !s->aborted)
+                s->handler->Flush(ignored);
+        }
         if (s->handler)
             s->handler->End(outcome.result == WebRequestResult::Success);
+        if (s->onEnd) {
+            detail::TransferEnd end;
+            {
+                std::lock_guard lock(s->mutex);
+                if (s->aborted)
+                    return;
+                end = {outcome.result, std::move(outcome.error), s->status, s->headers, s->received};
+            }
+            s->onEnd(std::move(end));
+            return;
+        }
         std::lock_guard lock(s->mutex);
         s->PostLocked([outcome = std::move(outcome), code = s->status, headers = s->headers,
                        got = s->received, expect = s->expected, limit = s->limitReached](WebRequest& r) {
@@ -449,24 +526,24 @@ private:
     void Run() {
         while (!m_stop) {
             std::vector<std::shared_ptr<WebRequest::Shared>> add, remove;
+            std::vector<std::function<void()>> calls;
             {
                 std::lock_guard lock(m_mutex);
+                calls.swap(m_calls);
                 add.swap(m_toAdd);
                 remove.swap(m_toRemove);
             }
-            for (auto& s : remove) {
-                if (!s->easy)
-                    continue; // local reads stop by themselves; finished transfers are gone
-                auto it = m_running.find(s->easy);
-                if (it == m_running.end())
-                    continue;
-                curl_multi_remove_handle(m_multi, s->easy);
-                m_running.erase(it);
-                if (s->handler)
-                    s->handler->End(false);
-                CleanupEasy(*s);
-            }
+            for (auto& fn : calls)
+                fn();
+            // Local reads stop by themselves; finished transfers are gone already.
+            for (auto& s : remove)
+                RemoveNow(s, false);
             for (auto& s : add) {
+                {
+                    std::lock_guard lock(s->mutex);
+                    if (s->aborted)
+                        continue; // stopped before it went out
+                }
                 std::string path, entry;
                 if (Classify(s->url, path, entry) != Source::Http) {
                     Finish(s, RunLocal(*s));
@@ -493,6 +570,23 @@ private:
                 CleanupEasy(*s);
                 Finish(s, std::move(outcome));
             }
+            for (auto& [easy, s] : m_running) {
+                // What a body brought in this turn is on storage before the loop waits:
+                // a transfer that stalls or is aborted later keeps it.
+                if (s->handler) {
+                    std::lock_guard lock(s->mutex);
+                    if (!s->aborted && !s->handler->Flush(s->handlerError))
+                        s->flushFailed = true;
+                }
+                if (std::exchange(s->yielded, false))
+                    curl_easy_pause(easy, CURLPAUSE_CONT);
+            }
+            {
+                // A transfer chained by a hook above goes out without waiting.
+                std::lock_guard lock(m_mutex);
+                if (!m_toAdd.empty() || !m_calls.empty())
+                    continue;
+            }
             curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
         }
     }
@@ -502,14 +596,54 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<std::shared_ptr<WebRequest::Shared>> m_toAdd, m_toRemove;
+    std::vector<std::function<void()>> m_calls;
     std::map<CURL*, std::shared_ptr<WebRequest::Shared>> m_running;
 };
 
-namespace {
-void StartFollowUp(const std::shared_ptr<WebRequest::Shared>& followUp) {
-    WebRequestThread::Instance().Add(followUp);
+namespace detail {
+
+std::shared_ptr<Transfer> MakeTransfer(TransferSpec spec) {
+    auto s = std::make_shared<WebRequest::Shared>();
+    s->method = std::move(spec.method);
+    s->url = std::move(spec.url);
+    s->requestHeaders = std::move(spec.headers);
+    s->handler = std::move(spec.handler);
+    s->partialLimit = spec.partialLimit;
+    s->partialSlack = spec.partialSlack;
+    s->onLimit = std::move(spec.onLimit);
+    s->limitLead = spec.limitLead;
+    s->pauseAtLimit = std::move(spec.pauseAtLimit);
+    s->onPause = std::move(spec.onPause);
+    s->yieldWhen = std::move(spec.yieldWhen);
+    s->yieldBytes = spec.yieldBytes;
+    s->onReceived = std::move(spec.onReceived);
+    s->onEnd = std::move(spec.onEnd);
+    return s;
 }
-} // namespace
+
+void SendTransfer(const std::shared_ptr<Transfer>& transfer) {
+    WebRequestThread::Instance().Add(transfer);
+}
+
+void RunOnNetworkThread(std::function<void()> fn) {
+    WebRequestThread::Instance().Defer(std::move(fn));
+}
+
+void StopTransfer(const std::shared_ptr<Transfer>& transfer, bool keep) {
+    if (!transfer)
+        return;
+    {
+        std::lock_guard lock(transfer->mutex);
+        transfer->aborted = true;
+    }
+    auto& thread = WebRequestThread::Instance();
+    if (thread.OnThread())
+        thread.RemoveNow(transfer, keep);
+    else
+        thread.Remove(transfer);
+}
+
+} // namespace detail
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>("GET", std::move(url));
@@ -533,6 +667,10 @@ std::atomic<int> g_inFlight{0};
 
 int WebRequest::InFlight() {
     return g_inFlight.load();
+}
+
+void detail::CountInFlight(int delta) {
+    g_inFlight += delta;
 }
 
 void WebRequest::Settle() {
@@ -606,36 +744,6 @@ void WebRequest::Arm(Engine* engine) {
     m_shared->engine = engine;
 }
 
-void WebRequest::SetPartialLimitFollowUp(std::shared_ptr<WebRequest> followUp) {
-    if (m_sent || (followUp && followUp->IsSent()))
-        throw std::logic_error("WebRequest::SetPartialLimitFollowUp needs two unsent requests: " + m_url);
-    m_followUp = std::move(followUp);
-}
-
-std::shared_ptr<WebRequest> WebRequest::TakePartialLimitFollowUp() {
-    auto followUp = std::move(m_followUp);
-    if (!followUp || !m_shared)
-        return nullptr;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        if (!m_shared->followUpStarted)
-            return nullptr;
-    }
-    // On the wire since the pause: counted from now, like a request sent now.
-    if (!followUp->IsDone() && !followUp->m_inFlight) {
-        followUp->m_inFlight = true;
-        ++g_inFlight;
-    }
-    return followUp;
-}
-
-bool WebRequest::PartialLimitFollowUpPending() const {
-    if (!m_followUp || !m_shared || m_followUp->IsDone())
-        return false;
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->followUpStarted;
-}
-
 std::shared_ptr<WebRequest> WebRequest::Send() {
     if (m_sent)
         throw std::logic_error("WebRequest::Send called twice for " + m_url);
@@ -643,10 +751,6 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     if (!engine)
         throw std::logic_error("WebRequest::Send needs a running engine");
     Arm(engine);
-    if (m_followUp) {
-        m_followUp->Arm(engine);
-        m_shared->followUp = m_followUp->m_shared;
-    }
     m_inFlight = true;
     ++g_inFlight;
     WebRequestThread::Instance().Add(m_shared);
@@ -671,8 +775,12 @@ void WebRequest::Perform() {
         outcome = FinishEasy(*s, curl_easy_perform(s->easy));
         CleanupEasy(*s);
     }
-    if (m_handler)
+    if (m_handler) {
+        std::string ignored;
+        if (outcome.result != WebRequestResult::Success)
+            m_handler->Flush(ignored);
         m_handler->End(outcome.result == WebRequestResult::Success);
+    }
     OnProgress(s->received, s->expected, false);
     OnFinished(outcome.result, s->status, s->headers, outcome.error);
 }

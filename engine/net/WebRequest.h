@@ -54,31 +54,22 @@ public:
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { m_handler = std::move(handler); }
     DownloadHandler* GetDownloadHandler() const { return m_handler.get(); }
     // Once a partial (206) answer has delivered `bytes`, ReachedPartialLimit() turns
-    // true; the transfer goes on for up to `slack` more bytes (so it keeps flowing until
-    // the main thread sees the limit at its next frame), then pauses and takes no more,
-    // so the caller can continue with a new range request. A full (200) answer is never
-    // paused: there is no range to continue from.
+    // true; the transfer goes on for up to `slack` more bytes, then pauses and takes no
+    // more, so the caller can continue with a new range request. A full (200) answer is
+    // never paused: there is no range to continue from. (RangedDownload chains such
+    // requests on the network thread.)
     void SetPartialReceiveLimit(uint64_t bytes, uint64_t slack = 0) {
         m_partialLimit = bytes;
         m_partialSlack = slack;
     }
-    // A request made and not sent (typically a HEAD of the same address) that the network
-    // thread starts once this one is sure to pause at its partial limit (at the limit when
-    // the answer's length says it will pause, else at the pause), so its answer is usually
-    // on hand by the time the main thread sees the limit and continues.
-    void SetPartialLimitFollowUp(std::shared_ptr<WebRequest> followUp);
-    // After Abort or completion: the follow-up if the network thread started it (it then
-    // completes like a sent request), else nullptr (it never went out; send a new one).
-    std::shared_ptr<WebRequest> TakePartialLimitFollowUp();
-    // The follow-up is on the wire and its answer has not reached this thread yet.
-    bool PartialLimitFollowUpPending() const;
 
     // Starts the transfer; returns this request. Needs a running engine.
     std::shared_ptr<WebRequest> Send();
     // Ends the transfer at once: no byte reaches the handler after this returns.
     void Abort();
     bool IsSent() const { return m_sent; }
-    // Requests sent from the main thread and not yet finished, aborted or destroyed.
+    // Requests sent from the main thread and not yet finished, aborted or destroyed, and
+    // ranged downloads (RangedDownload) still running.
     // Tests that drive a manual clock hold it still while a transfer is on the wire.
     static int InFlight();
 
@@ -116,7 +107,6 @@ private:
     std::shared_ptr<DownloadHandler> m_handler;
     uint64_t m_partialLimit = 0;
     uint64_t m_partialSlack = 0;
-    std::shared_ptr<WebRequest> m_followUp;
 
     bool m_sent = false;
     uint64_t m_downloaded = 0;

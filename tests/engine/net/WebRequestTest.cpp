@@ -9,8 +9,10 @@
 #include <zip.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -251,54 +253,27 @@ TEST_F(HttpRequestTest, PartialLimitWithSlackFlowsOnThenPauses) {
     EXPECT_TRUE(ReadFile(out) == archive.substr(0, 1'500'000));
 }
 
-// The follow-up goes out only for an answer that pauses at its limit, and the request
-// that takes it gets a transfer that completes like one sent from the main thread.
-TEST_F(HttpRequestTest, PartialLimitFollowUpStartsOnlyForAnAnswerThatPauses) {
-    struct Case {
-        const char* name;
-        uint64_t limit, slack;
-        bool pauses;
-    };
-    const uint64_t size = archive.size();
-    for (const Case c : {Case{"pauses", 1'000'000, 500'000, true},
-                         Case{"ends within the slack", size - 100'000, 500'000, false}}) {
-        SCOPED_TRACE(c.name);
-        const fs::path out = dir / "out.zip";
-        fs::remove(out);
-        server->ClearRequests();
-        auto get = engine::WebRequest::Get(url);
-        get->SetRequestHeader("Range", "bytes=0-");
-        get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
-        get->SetPartialReceiveLimit(c.limit, c.slack);
-        get->SetPartialLimitFollowUp(engine::WebRequest::Head(url));
-        get->Send();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!get->IsDone() && get->DownloadedBytes() < c.limit + c.slack &&
-               std::chrono::steady_clock::now() < deadline)
-            Frame();
-        EXPECT_TRUE(get->ReachedPartialLimit());
-        EXPECT_EQ(get->IsDone(), !c.pauses);
-        get->Abort();
-        auto head = get->TakePartialLimitFollowUp();
-        if (!c.pauses) {
-            EXPECT_FALSE(head);
-            EXPECT_EQ(fs::file_size(out), size);
-            get.reset();
-            for (int i = 0; i < 20; ++i)
-                Frame();
-            for (const auto& r : server->Requests())
-                EXPECT_NE(r.method, "HEAD");
-            EXPECT_EQ(engine::WebRequest::InFlight(), 0);
-            continue;
-        }
-        ASSERT_TRUE(head);
-        EXPECT_EQ(fs::file_size(out), c.limit + c.slack);
-        Wait(head);
-        EXPECT_EQ(head->Result(), engine::WebRequestResult::Success) << head->Error();
-        EXPECT_EQ(head->GetResponseHeader("Content-Length"), std::to_string(size));
-        EXPECT_EQ(engine::WebRequest::InFlight(), 0);
-        EXPECT_EQ(fs::file_size(out), c.limit + c.slack);
-    }
+// The body's last bytes go out in one batch when the answer ends: a batch that cannot
+// be written fails the request instead of passing for a success.
+TEST_F(HttpRequestTest, LastBatchThatCannotBeWrittenFailsTheRequest) {
+    const fs::path out = dir / "out.zip";
+    WriteFile(out, archive.substr(0, archive.size() - 100'000));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = archive.size() - 50'000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    auto get = engine::WebRequest::Get(url);
+    get->SetRequestHeader("Range", fmt::format("bytes={}-", archive.size() - 100'000));
+    get->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(out.string(), true));
+    get->Send();
+    Wait(get);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(get->Result(), engine::WebRequestResult::DataProcessingError);
+    EXPECT_EQ(get->Error(), fmt::format("cannot write {}: File too large", out.string()));
+    EXPECT_LE(fs::file_size(out), archive.size() - 50'000);
+    EXPECT_TRUE(archive.starts_with(ReadFile(out)));
 }
 
 TEST_F(HttpRequestTest, PostSendsBodyAndHeaders) {
