@@ -5,8 +5,21 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <cstring>
+#include <stdexcept>
 
 namespace engine {
+namespace {
+size_t g_uploadedBytes = 0;
+}
+
+size_t Mesh::UploadedBytes() {
+    return g_uploadedBytes;
+}
+
+void Mesh::ResetUploadStats() {
+    g_uploadedBytes = 0;
+}
 
 Mesh::~Mesh() {
     ReleaseGL();
@@ -61,6 +74,23 @@ void Mesh::SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indic
     SetTriangles(std::move(indices));
 }
 
+void Mesh::UpdateVertices(size_t first, const MeshVertex* vertices, size_t count) {
+    if (first > m_vertices.size() || count > m_vertices.size() - first)
+        throw std::out_of_range("vertex range outside the mesh");
+    if (count == 0)
+        return;
+    std::memcpy(&m_vertices[first], vertices, count * sizeof(MeshVertex));
+    if (m_dirty)
+        return;
+    if (m_rangeBegin == m_rangeEnd) {
+        m_rangeBegin = first;
+        m_rangeEnd = first + count;
+        return;
+    }
+    m_rangeBegin = std::min(m_rangeBegin, first);
+    m_rangeEnd = std::max(m_rangeEnd, first + count);
+}
+
 void Mesh::Clear() {
     m_vertices.clear();
     m_indices.clear();
@@ -111,9 +141,19 @@ bool Mesh::Bind() {
     } else {
         glBindVertexArray(m_vao);
     }
+    if (!m_dirty && m_rangeBegin != m_rangeEnd) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        const size_t bytes = (m_rangeEnd - m_rangeBegin) * sizeof(MeshVertex);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_rangeBegin * sizeof(MeshVertex)),
+                        static_cast<GLsizeiptr>(bytes), &m_vertices[m_rangeBegin]);
+        g_uploadedBytes += bytes;
+        m_rangeBegin = m_rangeEnd = 0;
+    }
     if (m_dirty) {
+        m_rangeBegin = m_rangeEnd = 0;
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         const size_t vbytes = m_vertices.size() * sizeof(MeshVertex);
+        g_uploadedBytes += vbytes + m_indices.size() * sizeof(uint32_t);
         if (vbytes > m_vboCapacity) {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), m_vertices.data(),
                          GL_DYNAMIC_DRAW);

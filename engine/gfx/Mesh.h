@@ -40,6 +40,12 @@ public:
     void SetTriangles(std::vector<uint32_t> indices);
     // Whole interleaved vertices at once (streamed geometry).
     void SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+    // Overwrites count vertices from first in place; only that range is uploaded again
+    // (ranges written between two draws upload as one span). The range must lie inside.
+    void UpdateVertices(size_t first, const MeshVertex* vertices, size_t count);
+    // Bytes of vertex and index data sent to GL since ResetUploadStats (all meshes).
+    static size_t UploadedBytes();
+    static void ResetUploadStats();
     void Clear();
     // Axis-aligned bounds of the positions (min, max).
     std::pair<Vector3, Vector3> Bounds() const;
@@ -58,6 +64,8 @@ private:
     size_t m_vboCapacity = 0, m_iboCapacity = 0;
     uint64_t m_context = 0;
     bool m_dirty = true;
+    // Vertices [m_rangeBegin, m_rangeEnd) changed since the last upload (when not m_dirty).
+    size_t m_rangeBegin = 0, m_rangeEnd = 0;
 };
 
 } // namespace engine

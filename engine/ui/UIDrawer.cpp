@@ -6,6 +6,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
 
@@ -25,50 +26,66 @@ struct Batch {
     int indexCount = 0;
 };
 
+// A transform below the panel, in depth-first order; parent is an index into the same
+// list (-1 for the panel's own object).
+struct Node {
+    Transform* transform;
+    int parent;
+    uint64_t version;
+};
+
+// One widget of a panel and the world-space vertices it contributes.
+struct Item {
+    UIWidget* widget = nullptr;
+    int instanceId = 0; // a new widget at a freed address is not the old one
+    int node = 0;
+    uint64_t version = 0;          // the widget's ChangeVersion the vertices were made from
+    uint64_t transformVersion = 0; // Transform::Version() they were made with
+    float alpha = 1;               // panel alpha they were made with
+    Texture* texture = nullptr;
+    Material* material = nullptr;
+    int depth = 0;
+    std::vector<MeshVertex> vertices;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int layer = 0;
+    uint32_t firstVertex = 0;
+    bool dirty = false;
+    bool Drawn() const { return texture && !vertices.empty(); }
+};
+
 struct PanelCache {
     Ref<UIPanel> panel;
-    uint64_t signature = 0;
+    bool built = false;
+    uint64_t panelVersion = 0, hierarchyVersion = 0, layoutEpoch = 0;
+    uint64_t transformVersion = 0, panelTransformVersion = 0, fontGeneration = 0;
+    float alpha = -1;
+    std::vector<Node> nodes;
+    std::vector<Item> items; // collect (hierarchy) order
+    std::vector<int> order;  // drawn items in draw order
+    std::vector<int> dirty;  // items marked dirty since the last update
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
     std::vector<Batch> batches;
     int widgets = 0;
-    bool used = false;
+};
+
+struct Slot {
+    PanelCache* cache;
+    int item;
 };
 
 struct DrawerState {
     bool installed = false;
     std::unordered_map<const UIPanel*, PanelCache> caches;
+    // Where each cached widget sits, so that a change reaches its item directly.
+    std::unordered_map<const UIWidget*, Slot> slots;
+    std::vector<UIWidget*> changed;
     std::shared_ptr<Material> material;
     UIDrawStats stats;
-    int64_t statsFrame = -1;
 };
 
 DrawerState& D() {
     static DrawerState d;
     return d;
-}
-
-uint64_t Mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
-}
-
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-void CollectWidgets(GameObject* go, const UIPanel* panel, std::vector<UIWidget*>& out) {
-    if (!go->ActiveSelf())
-        return;
-    for (UIWidget* w : go->GetComponents<UIWidget>())
-        if (w->Enabled())
-            out.push_back(w);
-    for (const auto& child : go->Children()) {
-        if (UIPanel* p = child->GetComponent<UIPanel>(); p && p != panel)
-            continue; // drawn by its own panel
-        CollectWidgets(child.get(), panel, out);
-    }
 }
 
 // Panels in draw order: by depth, then hierarchy order.
@@ -163,101 +180,312 @@ private:
     uint32_t m_visit = 1;
 };
 
-void Rebuild(PanelCache& cache, UIPanel* panel, std::vector<UIWidget*>& widgets, float panelAlpha) {
-    struct Item {
-        UIWidget* w;
-        int order;
-        Texture* tex;
-        Material* mat;
-        std::vector<MeshVertex> verts;
-        float x0, y0, x1, y1;
-        int layer = 0;
-    };
-    std::vector<Item> items;
-    items.reserve(widgets.size());
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        UIWidget* w = widgets[i];
-        const UIGeometry& g = w->Geometry();
-        if (g.Empty())
+// The widgets a panel draws (down to the next panel) and the transforms above them.
+void Collect(GameObject* go, const UIPanel* panel, int parentNode, std::vector<Node>& nodes,
+             std::vector<Item>& items) {
+    if (!go->ActiveSelf())
+        return;
+    const int node = static_cast<int>(nodes.size());
+    nodes.push_back({go->transform(), parentNode, go->transform()->LocalVersion()});
+    for (const auto& c : go->Components()) {
+        auto* w = dynamic_cast<UIWidget*>(c.get());
+        if (!w || !w->Enabled())
             continue;
-        Item it{w,     static_cast<int>(i), w->MainTexture(), w->DrawMaterial(), {}, 1e30f, 1e30f, -1e30f,
-                -1e30f};
-        if (!it.tex)
-            continue;
-        const Matrix4x4 m = w->transform()->LocalToWorldMatrix();
-        const Color c = w->GetColor() * w->Tint();
-        it.verts.reserve(g.vertices.size());
-        for (const UIVertex& v : g.vertices) {
-            MeshVertex mv;
-            mv.position = m.MultiplyPoint(v.position);
-            mv.uv = v.uv;
-            const float vr = static_cast<float>(v.color & 0xff) / 255.0f;
-            const float vg = static_cast<float>((v.color >> 8) & 0xff) / 255.0f;
-            const float vb = static_cast<float>((v.color >> 16) & 0xff) / 255.0f;
-            const float va = static_cast<float>((v.color >> 24) & 0xff) / 255.0f;
-            mv.color = PackColor({c.r * vr, c.g * vg, c.b * vb, c.a * va * panelAlpha});
-            it.x0 = std::min(it.x0, mv.position.x);
-            it.y0 = std::min(it.y0, mv.position.y);
-            it.x1 = std::max(it.x1, mv.position.x);
-            it.y1 = std::max(it.y1, mv.position.y);
-            it.verts.push_back(mv);
-        }
+        Item it;
+        it.widget = w;
+        it.instanceId = w->GetInstanceID();
+        it.node = node;
         items.push_back(std::move(it));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.w->Depth() < b.w->Depth(); });
+    for (const auto& child : go->Children()) {
+        if (UIPanel* p = child->GetComponent<UIPanel>(); p && p != panel)
+            continue; // drawn by its own panel
+        Collect(child.get(), panel, node, nodes, items);
+    }
+}
+
+// Vertices of one widget in world space with its colour and the panel alpha applied.
+void Refresh(Item& it, float panelAlpha) {
+    UIWidget* w = it.widget;
+    const UIGeometry& g = w->Geometry();
+    it.version = w->ChangeVersion();
+    it.transformVersion = w->transform()->Version();
+    it.alpha = panelAlpha;
+    it.texture = w->MainTexture();
+    it.material = w->DrawMaterial();
+    it.depth = w->Depth();
+    it.vertices.clear();
+    it.x0 = it.y0 = 1e30f;
+    it.x1 = it.y1 = -1e30f;
+    if (g.Empty() || !it.texture)
+        return;
+    const Matrix4x4 m = w->transform()->LocalToWorldMatrix();
+    const Color c = w->GetColor() * w->Tint();
+    it.vertices.reserve(g.vertices.size());
+    for (const UIVertex& v : g.vertices) {
+        MeshVertex mv;
+        mv.position = m.MultiplyPoint(v.position);
+        mv.uv = v.uv;
+        const float vr = static_cast<float>(v.color & 0xff) / 255.0f;
+        const float vg = static_cast<float>((v.color >> 8) & 0xff) / 255.0f;
+        const float vb = static_cast<float>((v.color >> 16) & 0xff) / 255.0f;
+        const float va = static_cast<float>((v.color >> 24) & 0xff) / 255.0f;
+        mv.color = PackColor({c.r * vr, c.g * vg, c.b * vb, c.a * va * panelAlpha});
+        it.x0 = std::min(it.x0, mv.position.x);
+        it.y0 = std::min(it.y0, mv.position.y);
+        it.x1 = std::max(it.x1, mv.position.x);
+        it.y1 = std::max(it.y1, mv.position.y);
+        it.vertices.push_back(mv);
+    }
+}
+
+// Draw order of the drawn items: depth order, then overlap layers, then texture in
+// first-use order (depth order kept inside a batch).
+std::vector<int> DrawOrder(std::vector<Item>& items) {
+    std::vector<int> byDepth;
+    byDepth.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].Drawn())
+            byDepth.push_back(static_cast<int>(i));
+    std::stable_sort(byDepth.begin(), byDepth.end(), [&](int a, int b) {
+        return items[static_cast<size_t>(a)].depth < items[static_cast<size_t>(b)].depth;
+    });
 
     float bx0 = 1e30f, by0 = 1e30f, bx1 = -1e30f, by1 = -1e30f;
-    for (const Item& it : items) {
+    for (int i : byDepth) {
+        const Item& it = items[static_cast<size_t>(i)];
         bx0 = std::min(bx0, it.x0);
         by0 = std::min(by0, it.y0);
         bx1 = std::max(bx1, it.x1);
         by1 = std::max(by1, it.y1);
     }
-    LayerGrid grid(bx0, by0, bx1, by1);
-    std::vector<Placed> placed;
-    placed.reserve(items.size());
-    for (Item& it : items)
-        it.layer = grid.Place({it.x0, it.y0, it.x1, it.y1, {it.tex, it.mat}, 0}, placed);
-
-    // Batches: by layer, then texture in first-use order; depth order kept inside.
-    // First use of each key, in depth order.
     std::vector<BatchKey> keys;
-    std::vector<int> keyOf(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const BatchKey k{items[i].tex, items[i].mat};
-        auto it = std::find(keys.begin(), keys.end(), k);
-        keyOf[i] = static_cast<int>(it - keys.begin());
-        if (it == keys.end())
-            keys.push_back(k);
+    std::vector<int> keyOf(byDepth.size());
+    for (size_t k = 0; k < byDepth.size(); ++k) {
+        const Item& it = items[static_cast<size_t>(byDepth[k])];
+        const BatchKey key{it.texture, it.material};
+        auto found = std::find(keys.begin(), keys.end(), key);
+        keyOf[k] = static_cast<int>(found - keys.begin());
+        if (found == keys.end())
+            keys.push_back(key);
     }
-    std::vector<size_t> idx(items.size());
-    for (size_t i = 0; i < idx.size(); ++i)
-        idx[i] = i;
+    // With one texture and material nothing can come between two widgets: one layer.
+    if (keys.size() > 1) {
+        LayerGrid grid(bx0, by0, bx1, by1);
+        std::vector<Placed> placed;
+        placed.reserve(byDepth.size());
+        for (int i : byDepth) {
+            Item& it = items[static_cast<size_t>(i)];
+            it.layer = grid.Place({it.x0, it.y0, it.x1, it.y1, {it.texture, it.material}, 0}, placed);
+        }
+    } else {
+        for (int i : byDepth)
+            items[static_cast<size_t>(i)].layer = 0;
+    }
+    std::vector<size_t> idx(byDepth.size());
+    for (size_t k = 0; k < idx.size(); ++k)
+        idx[k] = k;
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-        if (items[a].layer != items[b].layer)
-            return items[a].layer < items[b].layer;
+        const Item& ia = items[static_cast<size_t>(byDepth[a])];
+        const Item& ib = items[static_cast<size_t>(byDepth[b])];
+        if (ia.layer != ib.layer)
+            return ia.layer < ib.layer;
         return keyOf[a] < keyOf[b];
     });
+    std::vector<int> order(idx.size());
+    for (size_t k = 0; k < idx.size(); ++k)
+        order[k] = byDepth[idx[k]];
+    return order;
+}
+
+// The mesh and batches from the items in draw order.
+void Pack(PanelCache& cache) {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
+    size_t total = 0;
+    for (int i : cache.order)
+        total += cache.items[static_cast<size_t>(i)].vertices.size();
+    vertices.reserve(total);
+    indices.reserve(total / 4 * 6);
     cache.batches.clear();
-    for (size_t k : idx) {
-        Item& it = items[k];
-        if (cache.batches.empty() || cache.batches.back().texture != it.tex ||
-            cache.batches.back().material != it.mat)
-            cache.batches.push_back({it.tex, it.mat, static_cast<int>(indices.size()), 0});
+    for (int i : cache.order) {
+        Item& it = cache.items[static_cast<size_t>(i)];
+        if (cache.batches.empty() || cache.batches.back().texture != it.texture ||
+            cache.batches.back().material != it.material)
+            cache.batches.push_back({it.texture, it.material, static_cast<int>(indices.size()), 0});
         const uint32_t base = static_cast<uint32_t>(vertices.size());
-        for (size_t q = 0; q + 3 < it.verts.size(); q += 4) {
+        it.firstVertex = base;
+        for (size_t q = 0; q + 3 < it.vertices.size(); q += 4) {
             const uint32_t b = base + static_cast<uint32_t>(q);
             indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
             cache.batches.back().indexCount += 6;
         }
-        vertices.insert(vertices.end(), it.verts.begin(), it.verts.end());
+        vertices.insert(vertices.end(), it.vertices.begin(), it.vertices.end());
     }
     cache.mesh->SetData(std::move(vertices), std::move(indices));
-    cache.widgets = static_cast<int>(items.size());
-    (void)panel;
+    cache.widgets = static_cast<int>(cache.order.size());
+}
+
+void Forget(DrawerState& d, PanelCache& cache) {
+    for (Item& it : cache.items) {
+        auto found = d.slots.find(it.widget);
+        if (found != d.slots.end() && found->second.cache == &cache)
+            d.slots.erase(found);
+    }
+}
+
+// Walks the panel's hierarchy again; widgets that did not change keep their vertices.
+void Recollect(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
+    std::unordered_map<const UIWidget*, Item*> previous;
+    previous.reserve(cache.items.size());
+    for (Item& it : cache.items)
+        previous[it.widget] = &it;
+    std::vector<Node> nodes;
+    std::vector<Item> items;
+    nodes.reserve(cache.nodes.size());
+    items.reserve(cache.items.size());
+    Collect(panel->gameObject(), panel, -1, nodes, items);
+    for (Item& it : items) {
+        auto found = previous.find(it.widget);
+        Item* old = found == previous.end() ? nullptr : found->second;
+        if (old && old->instanceId == it.instanceId && old->version == it.widget->ChangeVersion() &&
+            old->alpha == alpha && !it.widget->NeedsRefill() &&
+            old->transformVersion == it.widget->transform()->Version()) {
+            const int node = it.node;
+            it = std::move(*old);
+            it.node = node;
+        } else {
+            Refresh(it, alpha);
+            ++d.stats.updatedWidgets;
+        }
+        it.dirty = false;
+    }
+    Forget(d, cache);
+    cache.nodes = std::move(nodes);
+    cache.items = std::move(items);
+    cache.dirty.clear();
+    for (size_t i = 0; i < cache.items.size(); ++i) {
+        cache.items[i].widget->SetDrawCached(true);
+        d.slots[cache.items[i].widget] = {&cache, static_cast<int>(i)};
+    }
+    cache.order = DrawOrder(cache.items);
+    Pack(cache);
+    ++d.stats.rebuiltPanels;
+}
+
+void MarkDirty(PanelCache& cache, int item) {
+    Item& it = cache.items[static_cast<size_t>(item)];
+    if (it.dirty)
+        return;
+    it.dirty = true;
+    cache.dirty.push_back(item);
+}
+
+// Brings the panel's mesh up to date, doing work only for what changed since last time.
+void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
+    const uint64_t hierarchy = Transform::HierarchyVersion();
+    const uint64_t epoch = UIWidget::LayoutEpoch();
+    const uint64_t transforms = Transform::LatestVersion();
+    const uint64_t fonts = Font::AnyAtlasGeneration();
+    const bool structural = !cache.built || cache.panelVersion != panel->Version() ||
+                            cache.hierarchyVersion != hierarchy || cache.layoutEpoch != epoch;
+    if (structural) {
+        cache.panel = panel;
+        cache.built = true;
+        cache.panelVersion = panel->Version();
+        cache.hierarchyVersion = hierarchy;
+        cache.layoutEpoch = epoch;
+        cache.transformVersion = transforms;
+        cache.panelTransformVersion = panel->transform()->Version();
+        cache.fontGeneration = fonts;
+        cache.alpha = alpha;
+        Recollect(d, cache, panel, alpha);
+        return;
+    }
+    if (cache.alpha != alpha) {
+        cache.alpha = alpha;
+        for (size_t i = 0; i < cache.items.size(); ++i)
+            MarkDirty(cache, static_cast<int>(i));
+    }
+    if (cache.transformVersion != transforms) {
+        // Something moved somewhere: find what moved here, top-down in one pass.
+        cache.transformVersion = transforms;
+        const uint64_t panelVersion = panel->transform()->Version();
+        const bool all = panelVersion != cache.panelTransformVersion;
+        cache.panelTransformVersion = panelVersion;
+        std::vector<char> moved(cache.nodes.size(), 0);
+        for (size_t n = 0; n < cache.nodes.size(); ++n) {
+            Node& node = cache.nodes[n];
+            const uint64_t v = node.transform->LocalVersion();
+            moved[n] =
+                all || v != node.version || (node.parent >= 0 && moved[static_cast<size_t>(node.parent)]);
+            node.version = v;
+        }
+        for (size_t i = 0; i < cache.items.size(); ++i)
+            if (moved[static_cast<size_t>(cache.items[i].node)])
+                MarkDirty(cache, static_cast<int>(i));
+    }
+    if (cache.fontGeneration != fonts) {
+        cache.fontGeneration = fonts;
+        for (size_t i = 0; i < cache.items.size(); ++i)
+            if (cache.items[i].widget->NeedsRefill())
+                MarkDirty(cache, static_cast<int>(i));
+    }
+    if (cache.dirty.empty())
+        return;
+
+    bool repack = false, reorder = false;
+    for (int i : cache.dirty) {
+        Item& it = cache.items[static_cast<size_t>(i)];
+        it.dirty = false;
+        const bool wasDrawn = it.Drawn();
+        const size_t count = it.vertices.size();
+        const BatchKey key{it.texture, it.material};
+        const int depth = it.depth;
+        const std::array<float, 4> bounds{it.x0, it.y0, it.x1, it.y1};
+        Refresh(it, alpha);
+        ++d.stats.updatedWidgets;
+        if (it.Drawn() != wasDrawn || it.vertices.size() != count ||
+            !(BatchKey{it.texture, it.material} == key) || it.depth != depth) {
+            repack = true;
+            continue;
+        }
+        if (bounds != std::array<float, 4>{it.x0, it.y0, it.x1, it.y1})
+            reorder = true; // overlaps may have changed, and with them the batches
+    }
+    if (repack || reorder) {
+        std::vector<int> order = DrawOrder(cache.items);
+        repack = repack || order != cache.order;
+        cache.order = std::move(order);
+    }
+    if (repack) {
+        Pack(cache);
+        ++d.stats.rebuiltPanels;
+    } else {
+        // Same places in the same batches: write the changed vertices where they are.
+        for (int i : cache.dirty) {
+            const Item& it = cache.items[static_cast<size_t>(i)];
+            if (it.Drawn())
+                cache.mesh->UpdateVertices(it.firstVertex, it.vertices.data(), it.vertices.size());
+        }
+    }
+    cache.dirty.clear();
+}
+
+// Routes the widgets changed since the last frame to the items that hold them.
+void DispatchChanges(DrawerState& d) {
+    UIWidget::TakeChanged(d.changed);
+    for (UIWidget* w : d.changed) {
+        auto found = d.slots.find(w);
+        if (found == d.slots.end())
+            continue; // not drawn yet: its panel reads it when it collects
+        PanelCache& cache = *found->second.cache;
+        const Item& it = cache.items[static_cast<size_t>(found->second.item)];
+        if (it.widget != w || it.instanceId != w->GetInstanceID() || it.version == w->ChangeVersion())
+            continue;
+        MarkDirty(cache, found->second.item);
+    }
+    d.changed.clear();
 }
 
 } // namespace
@@ -279,7 +507,9 @@ void UIDrawer::ResetStats() {
 }
 
 void UIDrawer::Invalidate() {
-    D().caches.clear();
+    DrawerState& d = D();
+    d.slots.clear();
+    d.caches.clear();
 }
 
 std::vector<UIPanel*> UIDrawer::OrderedPanels() {
@@ -290,33 +520,30 @@ void UIDrawer::DrawForCamera(Camera& camera) {
     DrawerState& d = D();
     if (!d.material)
         d.material = std::make_shared<Material>(Shader::Find("UI/Default"), "UI");
+    // Caches of panels that are gone, and the widgets they held.
+    for (auto it = d.caches.begin(); it != d.caches.end();) {
+        if (it->second.panel || !it->second.built) {
+            ++it;
+            continue;
+        }
+        Forget(d, it->second);
+        it = d.caches.erase(it);
+    }
+    DispatchChanges(d);
     const std::vector<UIPanel*> panels = engine::OrderedPanels();
 
-    std::vector<UIWidget*> widgets;
     for (UIPanel* panel : panels) {
         if (!(camera.cullingMask & panel->gameObject()->LayerMask()))
             continue;
         const float alpha = panel->FinalAlpha();
         if (alpha <= 0.001f)
             continue;
-        widgets.clear();
-        CollectWidgets(panel->gameObject(), panel, widgets);
-        uint64_t sig = Mix(0, widgets.size());
-        sig = Mix(sig, FloatBits(alpha));
-        for (UIWidget* w : widgets) {
-            sig = Mix(sig, reinterpret_cast<uintptr_t>(w));
-            sig = Mix(sig, w->ChangeVersion());
-            sig = Mix(sig, w->transform()->Version());
-            (void)w->Geometry(); // refreshes stale geometry, which bumps the version
-            sig = Mix(sig, w->ChangeVersion());
-        }
         PanelCache& cache = d.caches[panel];
-        if (!cache.panel || cache.signature != sig) {
-            cache.panel = panel;
-            cache.signature = sig;
-            Rebuild(cache, panel, widgets, alpha);
-            ++d.stats.rebuiltPanels;
+        if (cache.built && cache.panel.Get() != panel) {
+            Forget(d, cache); // a new panel at the address of one that is gone
+            cache = PanelCache{};
         }
+        Update(d, cache, panel, alpha);
         if (cache.batches.empty())
             continue;
 
@@ -353,8 +580,6 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         ++d.stats.panels;
         d.stats.widgets += cache.widgets;
     }
-    // Drop caches of panels that are gone.
-    std::erase_if(d.caches, [](const auto& kv) { return !kv.second.panel; });
 }
 
 } // namespace engine

@@ -1,8 +1,13 @@
 // UIDrawer: draws the UI panels a camera sees (panel layer in the camera's culling
 // mask). Each panel's widgets are ordered by depth and merged into as few draw calls as
 // their textures allow: a widget joins an earlier batch of its texture unless it
-// overlaps something of another texture drawn in between. Batches are rebuilt only when
-// a widget, a transform or an alpha changed.
+// overlaps something of another texture drawn in between.
+//
+// Each panel keeps its widgets' world-space vertices between frames. Widgets report their
+// own changes, transforms and hierarchies carry versions, so an unchanged frame visits no
+// widget: a recoloured widget rewrites its own vertices in place, a moved one its own and
+// its children's, and only a change of batches (a new texture, depth or vertex count, a
+// widget added or removed) packs the panel's mesh again.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +23,8 @@ struct UIDrawStats {
     int panels = 0;
     int widgets = 0;
     int drawCalls = 0;
-    int rebuiltPanels = 0;
+    int rebuiltPanels = 0;  // panels whose mesh and batches were packed again
+    int updatedWidgets = 0; // widgets whose vertices were made again
 };
 
 class UIDrawer {
