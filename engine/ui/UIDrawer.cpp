@@ -5,6 +5,8 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UIPanel.h"
@@ -24,6 +26,33 @@ struct Batch {
     Material* material = nullptr;
     int firstIndex = 0;
     int indexCount = 0;
+    int firstOrder = 0, orderCount = 0; // its items: PanelCache::order[firstOrder ...]
+};
+
+// A world-space rectangle; empty when x0 > x1.
+struct Area {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool Empty() const { return x0 > x1 || y0 > y1; }
+    void Add(float ax0, float ay0, float ax1, float ay1) {
+        x0 = std::min(x0, ax0);
+        y0 = std::min(y0, ay0);
+        x1 = std::max(x1, ax1);
+        y1 = std::max(y1, ay1);
+    }
+    void Add(const Area& a) {
+        if (!a.Empty())
+            Add(a.x0, a.y0, a.x1, a.y1);
+    }
+    bool Overlaps(float ax0, float ay0, float ax1, float ay1) const {
+        return !Empty() && ax0 <= x1 && ax1 >= x0 && ay0 <= y1 && ay1 >= y0;
+    }
+};
+
+// What changed in a panel's drawing at one content version: an area, or everything.
+struct Damage {
+    uint64_t version;
+    Area area;
+    bool everything;
 };
 
 // A transform below the panel, in depth-first order; parent is an index into the same
@@ -49,13 +78,23 @@ struct Item {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int layer = 0;
     uint32_t firstVertex = 0;
+    int firstIndex = 0, indexCount = 0;
     bool dirty = false;
     bool Drawn() const { return texture && !vertices.empty(); }
 };
 
+uint64_t NextCacheId() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
 struct PanelCache {
     Ref<UIPanel> panel;
+    uint64_t id = NextCacheId(); // tells a cache from a later one at the same address
     bool built = false;
+    // Increments with every change of the mesh; the log says where recent ones were.
+    uint64_t contentVersion = 1;
+    std::vector<Damage> damage;
     uint64_t panelVersion = 0, hierarchyVersion = 0, layoutEpoch = 0;
     uint64_t transformVersion = 0, panelTransformVersion = 0, fontGeneration = 0;
     float alpha = -1;
@@ -68,13 +107,46 @@ struct PanelCache {
     int widgets = 0;
 };
 
+void AddDamage(PanelCache& cache, const Area& area, bool everything) {
+    if (!everything && area.Empty())
+        return;
+    ++cache.contentVersion;
+    constexpr size_t kKept = 32; // older changes than this redraw everything
+    if (cache.damage.size() >= kKept)
+        cache.damage.erase(cache.damage.begin());
+    cache.damage.push_back({cache.contentVersion, area, everything});
+}
+
 struct Slot {
     PanelCache* cache;
     int item;
 };
 
+// The last UI frame of a camera, kept to be copied back, and what it was drawn from.
+struct FrameCache {
+    Ref<Camera> camera;
+    std::shared_ptr<RenderTexture> pixels;
+    bool valid = false;
+    RenderTexture* target = nullptr;
+    int targetId = 0;
+    int width = 0, height = 0;
+    RenderTextureFormat format = RenderTextureFormat::RGBA8;
+    Rect viewport{};
+    Color clear{};
+    Matrix4x4 viewProjection;
+    struct Panel {
+        PanelCache* cache;
+        uint64_t id;
+        uint64_t version;
+        Vector4 clipRect, clipSoft;
+        std::vector<uint64_t> textures; // content version of each batch's texture
+    };
+    std::vector<Panel> panels;
+};
+
 struct DrawerState {
     bool installed = false;
+    std::unordered_map<const Camera*, FrameCache> frames;
     std::unordered_map<const UIPanel*, PanelCache> caches;
     // Where each cached widget sits, so that a change reaches its item directly.
     std::unordered_map<const UIWidget*, Slot> slots;
@@ -308,18 +380,22 @@ void Pack(PanelCache& cache) {
     vertices.reserve(total);
     indices.reserve(total / 4 * 6);
     cache.batches.clear();
-    for (int i : cache.order) {
-        Item& it = cache.items[static_cast<size_t>(i)];
+    for (size_t k = 0; k < cache.order.size(); ++k) {
+        Item& it = cache.items[static_cast<size_t>(cache.order[k])];
         if (cache.batches.empty() || cache.batches.back().texture != it.texture ||
             cache.batches.back().material != it.material)
-            cache.batches.push_back({it.texture, it.material, static_cast<int>(indices.size()), 0});
+            cache.batches.push_back(
+                {it.texture, it.material, static_cast<int>(indices.size()), 0, static_cast<int>(k), 0});
         const uint32_t base = static_cast<uint32_t>(vertices.size());
         it.firstVertex = base;
+        it.firstIndex = static_cast<int>(indices.size());
         for (size_t q = 0; q + 3 < it.vertices.size(); q += 4) {
             const uint32_t b = base + static_cast<uint32_t>(q);
             indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
             cache.batches.back().indexCount += 6;
         }
+        it.indexCount = static_cast<int>(indices.size()) - it.firstIndex;
+        ++cache.batches.back().orderCount;
         vertices.insert(vertices.end(), it.vertices.begin(), it.vertices.end());
     }
     cache.mesh->SetData(std::move(vertices), std::move(indices));
@@ -370,6 +446,7 @@ void Recollect(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
     }
     cache.order = DrawOrder(cache.items);
     Pack(cache);
+    AddDamage(cache, {}, true);
     ++d.stats.rebuiltPanels;
 }
 
@@ -435,16 +512,21 @@ void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
         return;
 
     bool repack = false, reorder = false;
+    Area changed;
     for (int i : cache.dirty) {
         Item& it = cache.items[static_cast<size_t>(i)];
         it.dirty = false;
         const bool wasDrawn = it.Drawn();
+        if (wasDrawn)
+            changed.Add(it.x0, it.y0, it.x1, it.y1);
         const size_t count = it.vertices.size();
         const BatchKey key{it.texture, it.material};
         const int depth = it.depth;
         const std::array<float, 4> bounds{it.x0, it.y0, it.x1, it.y1};
         Refresh(it, alpha);
         ++d.stats.updatedWidgets;
+        if (it.Drawn())
+            changed.Add(it.x0, it.y0, it.x1, it.y1);
         if (it.Drawn() != wasDrawn || it.vertices.size() != count ||
             !(BatchKey{it.texture, it.material} == key) || it.depth != depth) {
             repack = true;
@@ -460,8 +542,10 @@ void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
     }
     if (repack) {
         Pack(cache);
+        AddDamage(cache, {}, true);
         ++d.stats.rebuiltPanels;
     } else {
+        AddDamage(cache, changed, false);
         // Same places in the same batches: write the changed vertices where they are.
         for (int i : cache.dirty) {
             const Item& it = cache.items[static_cast<size_t>(i)];
@@ -486,6 +570,203 @@ void DispatchChanges(DrawerState& d) {
         MarkDirty(cache, found->second.item);
     }
     d.changed.clear();
+}
+
+// A panel ready to draw: its mesh and the clip rectangle of the panels around it.
+struct PanelDraw {
+    PanelCache* cache;
+    Vector4 clipRect;
+    Vector4 clipSoft;
+};
+
+PanelDraw ClipOf(PanelCache& cache, const UIPanel* panel) {
+    // Clip to this panel's and every enclosing clipping panel's rectangle.
+    bool clipped = false;
+    Rect clip{};
+    Vector2 soft{1e-6f, 1e-6f};
+    for (const UIPanel* p = panel; p; p = p->ParentPanel()) {
+        if (p->GetClipping() == UIPanel::Clipping::None)
+            continue;
+        const Rect r = p->WorldClipRect();
+        if (!clipped) {
+            clip = r;
+            const float scale = std::fabs(p->transform()->LossyScale().x);
+            soft = {std::max(p->ClipSoftness().x * scale, 1e-6f),
+                    std::max(p->ClipSoftness().y * scale, 1e-6f)};
+            clipped = true;
+        } else {
+            const float x0 = std::max(clip.xMin(), r.xMin()), y0 = std::max(clip.yMin(), r.yMin());
+            const float x1 = std::min(clip.xMax(), r.xMax()), y1 = std::min(clip.yMax(), r.yMax());
+            clip = {x0, y0, std::max(x1 - x0, 1e-6f), std::max(y1 - y0, 1e-6f)};
+        }
+    }
+    return {&cache,
+            clipped ? Vector4{clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()} : Vector4{0, 0, 0, 0},
+            {soft.x, soft.y, 0, 0}};
+}
+
+// Draws a panel's batches; with only, just the widgets overlapping that area (in their
+// order, so that every pixel inside it blends exactly as in a full draw).
+void DrawPanel(DrawerState& d, const PanelDraw& pd, const Area* only) {
+    PanelCache& cache = *pd.cache;
+    ShaderProperties extra;
+    extra.SetVector("_ClipRect", pd.clipRect);
+    extra.SetVector("_ClipSoft", pd.clipSoft);
+    auto draw = [&](const Batch& b, int first, int count) {
+        Graphics::DrawMeshRange(*cache.mesh, first, count, Matrix4x4::Identity(),
+                                b.material ? *b.material : *d.material, 0, &extra);
+        ++d.stats.drawCalls;
+    };
+    for (const Batch& b : cache.batches) {
+        extra.SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, b.texture));
+        if (!only) {
+            draw(b, b.firstIndex, b.indexCount);
+            continue;
+        }
+        // Runs of consecutive overlapping widgets, one draw call each; past a few runs
+        // the whole batch is cheaper (the scissor keeps it inside the area).
+        constexpr int kMaxRuns = 16;
+        std::vector<std::pair<int, int>> runs;
+        bool whole = false;
+        for (int k = b.firstOrder; k < b.firstOrder + b.orderCount && !whole; ++k) {
+            const Item& it = cache.items[static_cast<size_t>(cache.order[static_cast<size_t>(k)])];
+            if (!only->Overlaps(it.x0, it.y0, it.x1, it.y1) || it.indexCount == 0)
+                continue;
+            if (!runs.empty() && runs.back().first + runs.back().second == it.firstIndex)
+                runs.back().second += it.indexCount;
+            else
+                runs.push_back({it.firstIndex, it.indexCount});
+            whole = static_cast<int>(runs.size()) > kMaxRuns;
+        }
+        if (whole) {
+            draw(b, b.firstIndex, b.indexCount);
+            continue;
+        }
+        for (const auto& [first, count] : runs)
+            draw(b, first, count);
+    }
+}
+
+// A camera whose UI starts from its own clear and nothing else: its frame is a function
+// of the clear colour and the panels, so the last one can be copied back while they hold.
+bool Replayable(const Camera& camera) {
+    if (camera.renderType != CameraRenderType::Base || camera.clearFlags != CameraClearFlags::SolidColor ||
+        Camera::DrawHookCount() != 1)
+        return false;
+    // Screen position must not depend on depth, and the rectangles must stay rectangles.
+    const Matrix4x4 vp = Graphics::ProjectionMatrix() * Graphics::ViewMatrix();
+    const float* m = vp.m;
+    if (m[1] != 0 || m[4] != 0 || m[8] != 0 || m[9] != 0 || m[3] != 0 || m[7] != 0 || m[11] != 0 ||
+        std::fabs(m[15] - 1) > 1e-5f || m[0] == 0 || m[5] == 0)
+        return false;
+    for (const Renderer* r : Renderer::All())
+        if (r->IsActiveAndEnabled() && (camera.cullingMask & r->gameObject()->LayerMask()))
+            return false;
+    return true;
+}
+
+FrameCache KeyOf(const Camera& camera, const std::vector<PanelDraw>& draws) {
+    FrameCache k;
+    RenderTexture* target = Graphics::ActiveRenderTarget();
+    k.target = target;
+    k.targetId = target ? target->GetInstanceID() : 0;
+    k.width = Graphics::TargetWidth();
+    k.height = Graphics::TargetHeight();
+    k.format = target ? target->Descriptor().colorFormat : RenderTextureFormat::RGBA8;
+    k.viewport = Graphics::Viewport();
+    k.clear = camera.backgroundColor;
+    k.viewProjection = Graphics::ProjectionMatrix() * Graphics::ViewMatrix();
+    for (const PanelDraw& pd : draws) {
+        FrameCache::Panel p{pd.cache, pd.cache->id, pd.cache->contentVersion, pd.clipRect, pd.clipSoft, {}};
+        for (const Batch& b : pd.cache->batches)
+            p.textures.push_back(b.texture->ContentVersion());
+        k.panels.push_back(std::move(p));
+    }
+    return k;
+}
+
+bool SameKey(const FrameCache& a, const FrameCache& b) {
+    if (a.target != b.target || a.targetId != b.targetId || a.width != b.width || a.height != b.height ||
+        a.format != b.format || !(a.viewport == b.viewport) || !(a.clear == b.clear) ||
+        std::memcmp(a.viewProjection.m, b.viewProjection.m, sizeof a.viewProjection.m) != 0 ||
+        a.panels.size() != b.panels.size())
+        return false;
+    for (size_t i = 0; i < a.panels.size(); ++i) {
+        const FrameCache::Panel &p = a.panels[i], &q = b.panels[i];
+        if (p.cache != q.cache || p.id != q.id || !(p.clipRect == q.clipRect) || !(p.clipSoft == q.clipSoft))
+            return false;
+    }
+    return true;
+}
+
+// The world area whose pixels changed since the frame in the cache; true when that is
+// everything (or no longer known).
+bool DamageSince(const FrameCache& fc, const std::vector<PanelDraw>& draws, Area& area) {
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const PanelCache& cache = *draws[i].cache;
+        const FrameCache::Panel& seen = fc.panels[i];
+        if (cache.contentVersion != seen.version) {
+            if (cache.damage.empty() || cache.damage.front().version > seen.version + 1)
+                return true;
+            for (const Damage& dmg : cache.damage) {
+                if (dmg.version <= seen.version)
+                    continue;
+                if (dmg.everything)
+                    return true;
+                area.Add(dmg.area);
+            }
+        }
+        // A texture drawn into or refilled: the widgets showing it.
+        if (cache.batches.size() != seen.textures.size())
+            return true;
+        for (size_t b = 0; b < cache.batches.size(); ++b) {
+            const Batch& batch = cache.batches[b];
+            if (batch.texture->ContentVersion() == seen.textures[b])
+                continue;
+            for (int k = batch.firstOrder; k < batch.firstOrder + batch.orderCount; ++k) {
+                const Item& it = cache.items[static_cast<size_t>(cache.order[static_cast<size_t>(k)])];
+                area.Add(it.x0, it.y0, it.x1, it.y1);
+            }
+        }
+    }
+    return false;
+}
+
+// Whole pixels covering a world area (with a pixel to spare), inside the viewport.
+Rect PixelsOf(const Matrix4x4& vp, const Rect& viewport, const Area& area) {
+    const float* m = vp.m;
+    auto px = [&](float x) {
+        return viewport.x + ((m[0] * x + m[12]) / m[15] * 0.5f + 0.5f) * viewport.width;
+    };
+    auto py = [&](float y) {
+        return viewport.y + ((m[5] * y + m[13]) / m[15] * 0.5f + 0.5f) * viewport.height;
+    };
+    const float ax = px(area.x0), bx = px(area.x1), ay = py(area.y0), by = py(area.y1);
+    float x0 = std::floor(std::min(ax, bx)) - 1, x1 = std::ceil(std::max(ax, bx)) + 1;
+    float y0 = std::floor(std::min(ay, by)) - 1, y1 = std::ceil(std::max(ay, by)) + 1;
+    x0 = std::max(x0, viewport.x);
+    y0 = std::max(y0, viewport.y);
+    x1 = std::min(x1, viewport.x + viewport.width);
+    y1 = std::min(y1, viewport.y + viewport.height);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The world area of a pixel rectangle, a pixel wider each way.
+Area WorldOf(const Matrix4x4& vp, const Rect& viewport, const Rect& px) {
+    const float* m = vp.m;
+    auto wx = [&](float x) {
+        return (((x - viewport.x) / viewport.width - 0.5f) * 2 * m[15] - m[12]) / m[0];
+    };
+    auto wy = [&](float y) {
+        return (((y - viewport.y) / viewport.height - 0.5f) * 2 * m[15] - m[13]) / m[5];
+    };
+    const float ax = wx(px.x - 1), bx = wx(px.x + px.width + 1);
+    const float ay = wy(px.y - 1), by = wy(px.y + px.height + 1);
+    Area a;
+    a.Add(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+    return a;
 }
 
 } // namespace
@@ -529,9 +810,12 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         Forget(d, it->second);
         it = d.caches.erase(it);
     }
+    std::erase_if(d.frames, [](const auto& kv) { return !kv.second.camera; });
     DispatchChanges(d);
     const std::vector<UIPanel*> panels = engine::OrderedPanels();
 
+    std::vector<PanelDraw> draws;
+    bool defaultMaterials = true;
     for (UIPanel* panel : panels) {
         if (!(camera.cullingMask & panel->gameObject()->LayerMask()))
             continue;
@@ -546,40 +830,61 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         Update(d, cache, panel, alpha);
         if (cache.batches.empty())
             continue;
-
-        // Clip to this panel's and every enclosing clipping panel's rectangle.
-        ShaderProperties extra;
-        bool clipped = false;
-        Rect clip{};
-        Vector2 soft{1e-6f, 1e-6f};
-        for (const UIPanel* p = panel; p; p = p->ParentPanel()) {
-            if (p->GetClipping() == UIPanel::Clipping::None)
-                continue;
-            const Rect r = p->WorldClipRect();
-            if (!clipped) {
-                clip = r;
-                const float scale = std::fabs(p->transform()->LossyScale().x);
-                soft = {std::max(p->ClipSoftness().x * scale, 1e-6f),
-                        std::max(p->ClipSoftness().y * scale, 1e-6f)};
-                clipped = true;
-            } else {
-                const float x0 = std::max(clip.xMin(), r.xMin()), y0 = std::max(clip.yMin(), r.yMin());
-                const float x1 = std::min(clip.xMax(), r.xMax()), y1 = std::min(clip.yMax(), r.yMax());
-                clip = {x0, y0, std::max(x1 - x0, 1e-6f), std::max(y1 - y0, 1e-6f)};
-            }
-        }
-        extra.SetVector("_ClipRect", clipped ? Vector4{clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()}
-                                             : Vector4{0, 0, 0, 0});
-        extra.SetVector("_ClipSoft", {soft.x, soft.y, 0, 0});
-        for (const Batch& b : cache.batches) {
-            extra.SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, b.texture));
-            Graphics::DrawMeshRange(*cache.mesh, b.firstIndex, b.indexCount, Matrix4x4::Identity(),
-                                    b.material ? *b.material : *d.material, 0, &extra);
-            ++d.stats.drawCalls;
-        }
+        draws.push_back(ClipOf(cache, panel));
+        for (const Batch& b : cache.batches)
+            defaultMaterials = defaultMaterials && !b.material;
         ++d.stats.panels;
         d.stats.widgets += cache.widgets;
     }
+
+    if (!defaultMaterials || !Replayable(camera)) {
+        // A material may draw differently every frame (time, properties): always draw.
+        d.frames.erase(&camera);
+        for (const PanelDraw& pd : draws)
+            DrawPanel(d, pd, nullptr);
+        return;
+    }
+    FrameCache& fc = d.frames[&camera];
+    if (fc.camera.Get() != &camera)
+        fc = FrameCache{};
+    fc.camera = &camera;
+    FrameCache next = KeyOf(camera, draws);
+    RenderTexture* target = Graphics::ActiveRenderTarget();
+    const Rect viewport = next.viewport;
+
+    bool everything = !fc.valid || !SameKey(fc, next);
+    Area area;
+    if (!everything)
+        everything = DamageSince(fc, draws, area);
+    if (everything) {
+        for (const PanelDraw& pd : draws)
+            DrawPanel(d, pd, nullptr);
+        if (!fc.pixels || fc.pixels->Width() != next.width || fc.pixels->Height() != next.height ||
+            fc.pixels->Descriptor().colorFormat != next.format)
+            fc.pixels = std::make_shared<RenderTexture>(
+                RenderTextureDescriptor{next.width, next.height, next.format, 0, FilterMode::Point},
+                "UIFrameCache");
+        Graphics::CopyPixels(target, fc.pixels.get(), viewport);
+    } else {
+        // The last frame's pixels, and what changed drawn again over them, inside its area.
+        Graphics::CopyPixels(fc.pixels.get(), target, viewport);
+        ++d.stats.reusedFrames;
+        const Rect px = area.Empty() ? Rect{} : PixelsOf(next.viewProjection, viewport, area);
+        if (px.width > 0 && px.height > 0) {
+            const Area redraw = WorldOf(next.viewProjection, viewport, px);
+            Graphics::SetScissor(px);
+            Graphics::Clear(true, false, camera.backgroundColor);
+            for (const PanelDraw& pd : draws)
+                DrawPanel(d, pd, &redraw);
+            Graphics::SetScissor(std::nullopt);
+            Graphics::CopyPixels(target, fc.pixels.get(), px);
+            d.stats.redrawnPixels += static_cast<int64_t>(px.width * px.height);
+        }
+    }
+    next.pixels = std::move(fc.pixels);
+    next.camera = &camera;
+    next.valid = true;
+    fc = std::move(next);
 }
 
 } // namespace engine
