@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -82,13 +83,22 @@ void Mesh::UpdateVertices(size_t first, const MeshVertex* vertices, size_t count
     std::memcpy(&m_vertices[first], vertices, count * sizeof(MeshVertex));
     if (m_dirty)
         return;
-    if (m_rangeBegin == m_rangeEnd) {
-        m_rangeBegin = first;
-        m_rangeEnd = first + count;
-        return;
+    // Keep the ranges sorted; touching or overlapping ones join.
+    std::pair<size_t, size_t> r{first, first + count};
+    auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), r);
+    if (it != m_ranges.begin() && std::prev(it)->second >= r.first)
+        --it;
+    auto end = it;
+    while (end != m_ranges.end() && end->first <= r.second) {
+        r.first = std::min(r.first, end->first);
+        r.second = std::max(r.second, end->second);
+        ++end;
     }
-    m_rangeBegin = std::min(m_rangeBegin, first);
-    m_rangeEnd = std::max(m_rangeEnd, first + count);
+    it = m_ranges.erase(it, end);
+    m_ranges.insert(it, r);
+    constexpr size_t kMaxRanges = 16; // past this, one span is cheaper than many calls
+    if (m_ranges.size() > kMaxRanges)
+        m_ranges = {{m_ranges.front().first, m_ranges.back().second}};
 }
 
 void Mesh::Clear() {
@@ -141,16 +151,18 @@ bool Mesh::Bind() {
     } else {
         glBindVertexArray(m_vao);
     }
-    if (!m_dirty && m_rangeBegin != m_rangeEnd) {
+    if (!m_dirty && !m_ranges.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        const size_t bytes = (m_rangeEnd - m_rangeBegin) * sizeof(MeshVertex);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_rangeBegin * sizeof(MeshVertex)),
-                        static_cast<GLsizeiptr>(bytes), &m_vertices[m_rangeBegin]);
-        g_uploadedBytes += bytes;
-        m_rangeBegin = m_rangeEnd = 0;
+        for (const auto& [begin, end] : m_ranges) {
+            const size_t bytes = (end - begin) * sizeof(MeshVertex);
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(begin * sizeof(MeshVertex)),
+                            static_cast<GLsizeiptr>(bytes), &m_vertices[begin]);
+            g_uploadedBytes += bytes;
+        }
+        m_ranges.clear();
     }
     if (m_dirty) {
-        m_rangeBegin = m_rangeEnd = 0;
+        m_ranges.clear();
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         const size_t vbytes = m_vertices.size() * sizeof(MeshVertex);
         g_uploadedBytes += vbytes + m_indices.size() * sizeof(uint32_t);

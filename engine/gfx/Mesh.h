@@ -40,8 +40,8 @@ public:
     void SetTriangles(std::vector<uint32_t> indices);
     // Whole interleaved vertices at once (streamed geometry).
     void SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
-    // Overwrites count vertices from first in place; only that range is uploaded again
-    // (ranges written between two draws upload as one span). The range must lie inside.
+    // Overwrites count vertices from first in place; only the ranges written since the last
+    // draw are uploaded again (a few spans; many merge into one). The range must lie inside.
     void UpdateVertices(size_t first, const MeshVertex* vertices, size_t count);
     // Bytes of vertex and index data sent to GL since ResetUploadStats (all meshes).
     static size_t UploadedBytes();
@@ -64,8 +64,9 @@ private:
     size_t m_vboCapacity = 0, m_iboCapacity = 0;
     uint64_t m_context = 0;
     bool m_dirty = true;
-    // Vertices [m_rangeBegin, m_rangeEnd) changed since the last upload (when not m_dirty).
-    size_t m_rangeBegin = 0, m_rangeEnd = 0;
+    // Vertex ranges [first, second) changed since the last upload (when not m_dirty),
+    // sorted and apart.
+    std::vector<std::pair<size_t, size_t>> m_ranges;
 };
 
 } // namespace engine

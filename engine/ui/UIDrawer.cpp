@@ -79,6 +79,7 @@ struct Item {
     int layer = 0;
     uint32_t firstVertex = 0;
     int firstIndex = 0, indexCount = 0;
+    uint64_t refreshedIn = 0; // the update that made its vertices
     bool dirty = false;
     bool Drawn() const { return texture && !vertices.empty(); }
 };
@@ -139,7 +140,12 @@ struct FrameCache {
         uint64_t id;
         uint64_t version;
         Vector4 clipRect, clipSoft;
-        std::vector<uint64_t> textures; // content version of each batch's texture
+        struct Sampled {
+            const Texture* texture;
+            int id;
+            uint64_t version;
+        };
+        std::vector<Sampled> textures; // what its batches sample, each once
     };
     std::vector<Panel> panels;
 };
@@ -276,9 +282,12 @@ void Collect(GameObject* go, const UIPanel* panel, int parentNode, std::vector<N
     }
 }
 
+uint64_t g_update = 0; // serial of the running panel update
+
 // Vertices of one widget in world space with its colour and the panel alpha applied.
 void Refresh(Item& it, float panelAlpha) {
     UIWidget* w = it.widget;
+    it.refreshedIn = g_update;
     const UIGeometry& g = w->Geometry();
     it.version = w->ChangeVersion();
     it.transformVersion = w->transform()->Version();
@@ -402,6 +411,115 @@ void Pack(PanelCache& cache) {
     cache.widgets = static_cast<int>(cache.order.size());
 }
 
+// An item's place in the draw sequence, to tell where a new sequence differs.
+struct Placement {
+    const UIWidget* widget;
+    int id;
+    Area bounds;
+    bool fresh; // its vertices were made in this update
+};
+
+std::vector<Placement> Placements(const PanelCache& cache) {
+    std::vector<Placement> out;
+    out.reserve(cache.order.size());
+    for (int i : cache.order) {
+        const Item& it = cache.items[static_cast<size_t>(i)];
+        Area a;
+        a.Add(it.x0, it.y0, it.x1, it.y1);
+        out.push_back({it.widget, it.instanceId, a, it.refreshedIn == g_update});
+    }
+    return out;
+}
+
+// Where drawing the sequence after can differ from drawing the one before: the places of
+// widgets that came, went or were made again, and where two kept ones swapped order.
+Area ChangedBetween(const std::vector<Placement>& before, const std::vector<Placement>& after) {
+    auto same = [](const Placement& a, const Placement& b) {
+        return a.widget == b.widget && a.id == b.id && !b.fresh && a.bounds.x0 == b.bounds.x0 &&
+               a.bounds.y0 == b.bounds.y0 && a.bounds.x1 == b.bounds.x1 && a.bounds.y1 == b.bounds.y1;
+    };
+    std::unordered_map<const UIWidget*, const Placement*> old;
+    old.reserve(before.size());
+    for (const Placement& p : before)
+        old[p.widget] = &p;
+    Area area;
+    std::vector<const Placement*> keptBefore, keptAfter;
+    std::unordered_map<const UIWidget*, bool> kept;
+    kept.reserve(after.size());
+    for (const Placement& p : after) {
+        auto found = old.find(p.widget);
+        const bool keeps = found != old.end() && same(*found->second, p);
+        kept[p.widget] = keeps;
+        if (keeps) {
+            keptAfter.push_back(&p);
+            continue;
+        }
+        area.Add(p.bounds);
+        if (found != old.end())
+            area.Add(found->second->bounds);
+    }
+    for (const Placement& p : before) {
+        auto found = kept.find(p.widget);
+        if (found != kept.end() && found->second)
+            keptBefore.push_back(&p);
+        else
+            area.Add(p.bounds);
+    }
+    // Of the widgets kept, only two that overlap and swapped order can change a pixel:
+    // the pixels they share. Overlapping pairs are found through a coarse grid.
+    if (keptBefore.size() != keptAfter.size())
+        return area; // cannot happen: both hold exactly the kept widgets
+    std::unordered_map<const UIWidget*, int> rankBefore;
+    rankBefore.reserve(keptBefore.size());
+    for (size_t i = 0; i < keptBefore.size(); ++i)
+        rankBefore[keptBefore[i]->widget] = static_cast<int>(i);
+    std::vector<int> oldRank(keptAfter.size());
+    bool reordered = false;
+    for (size_t i = 0; i < keptAfter.size(); ++i) {
+        oldRank[i] = rankBefore[keptAfter[i]->widget];
+        reordered = reordered || oldRank[i] != static_cast<int>(i);
+    }
+    if (!reordered)
+        return area;
+    Area all;
+    for (const Placement* p : keptAfter)
+        all.Add(p->bounds);
+    constexpr int kCells = 32;
+    const float cw = std::max((all.x1 - all.x0) / kCells, 1e-6f),
+                ch = std::max((all.y1 - all.y0) / kCells, 1e-6f);
+    auto cell = [](float v, float origin, float size) {
+        return std::clamp(static_cast<int>((v - origin) / size), 0, kCells - 1);
+    };
+    std::vector<std::vector<int>> cells(kCells * kCells);
+    for (size_t i = 0; i < keptAfter.size(); ++i) {
+        const Area& b = keptAfter[i]->bounds;
+        for (int y = cell(b.y0, all.y0, ch); y <= cell(b.y1, all.y0, ch); ++y)
+            for (int x = cell(b.x0, all.x0, cw); x <= cell(b.x1, all.x0, cw); ++x)
+                cells[static_cast<size_t>(y * kCells + x)].push_back(static_cast<int>(i));
+    }
+    constexpr size_t kCrowded = 64; // past this many in one cell, take them all
+    for (const std::vector<int>& list : cells) {
+        if (list.size() > kCrowded) {
+            for (int i : list)
+                area.Add(keptAfter[static_cast<size_t>(i)]->bounds);
+            continue;
+        }
+        for (size_t a = 0; a < list.size(); ++a)
+            for (size_t b = a + 1; b < list.size(); ++b) {
+                const int i = list[a], j = list[b]; // i < j: i drawn first now
+                if (oldRank[static_cast<size_t>(i)] < oldRank[static_cast<size_t>(j)])
+                    continue;
+                const Area& p = keptAfter[static_cast<size_t>(i)]->bounds;
+                const Area& q = keptAfter[static_cast<size_t>(j)]->bounds;
+                const float x0 = std::max(p.x0, q.x0), y0 = std::max(p.y0, q.y0);
+                const float x1 = std::min(p.x1, q.x1), y1 = std::min(p.y1, q.y1);
+                if (x0 <= x1 && y0 <= y1)
+                    area.Add(x0, y0, x1, y1);
+            }
+    }
+    return area;
+}
+
 void Forget(DrawerState& d, PanelCache& cache) {
     for (Item& it : cache.items) {
         auto found = d.slots.find(it.widget);
@@ -412,6 +530,9 @@ void Forget(DrawerState& d, PanelCache& cache) {
 
 // Walks the panel's hierarchy again; widgets that did not change keep their vertices.
 void Recollect(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
+    ++g_update;
+    const bool first = cache.contentVersion == 1; // nothing drawn from this cache yet
+    const std::vector<Placement> before = Placements(cache);
     std::unordered_map<const UIWidget*, Item*> previous;
     previous.reserve(cache.items.size());
     for (Item& it : cache.items)
@@ -446,7 +567,7 @@ void Recollect(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
     }
     cache.order = DrawOrder(cache.items);
     Pack(cache);
-    AddDamage(cache, {}, true);
+    AddDamage(cache, ChangedBetween(before, Placements(cache)), first);
     ++d.stats.rebuiltPanels;
 }
 
@@ -511,6 +632,7 @@ void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
     if (cache.dirty.empty())
         return;
 
+    ++g_update;
     bool repack = false, reorder = false;
     Area changed;
     for (int i : cache.dirty) {
@@ -535,14 +657,18 @@ void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
         if (bounds != std::array<float, 4>{it.x0, it.y0, it.x1, it.y1})
             reorder = true; // overlaps may have changed, and with them the batches
     }
+    std::vector<Placement> before;
     if (repack || reorder) {
         std::vector<int> order = DrawOrder(cache.items);
         repack = repack || order != cache.order;
+        if (repack)
+            before = Placements(cache); // old order; the changed items' old places are in changed
         cache.order = std::move(order);
     }
     if (repack) {
         Pack(cache);
-        AddDamage(cache, {}, true);
+        changed.Add(ChangedBetween(before, Placements(cache)));
+        AddDamage(cache, changed, false);
         ++d.stats.rebuiltPanels;
     } else {
         AddDamage(cache, changed, false);
@@ -678,8 +804,12 @@ FrameCache KeyOf(const Camera& camera, const std::vector<PanelDraw>& draws) {
     k.viewProjection = Graphics::ProjectionMatrix() * Graphics::ViewMatrix();
     for (const PanelDraw& pd : draws) {
         FrameCache::Panel p{pd.cache, pd.cache->id, pd.cache->contentVersion, pd.clipRect, pd.clipSoft, {}};
-        for (const Batch& b : pd.cache->batches)
-            p.textures.push_back(b.texture->ContentVersion());
+        for (const Batch& b : pd.cache->batches) {
+            const bool seen = std::any_of(p.textures.begin(), p.textures.end(),
+                                          [&](const auto& t) { return t.texture == b.texture; });
+            if (!seen)
+                p.textures.push_back({b.texture, b.texture->GetInstanceID(), b.texture->ContentVersion()});
+        }
         k.panels.push_back(std::move(p));
     }
     return k;
@@ -716,12 +846,13 @@ bool DamageSince(const FrameCache& fc, const std::vector<PanelDraw>& draws, Area
                 area.Add(dmg.area);
             }
         }
-        // A texture drawn into or refilled: the widgets showing it.
-        if (cache.batches.size() != seen.textures.size())
-            return true;
-        for (size_t b = 0; b < cache.batches.size(); ++b) {
-            const Batch& batch = cache.batches[b];
-            if (batch.texture->ContentVersion() == seen.textures[b])
+        // A texture drawn into or refilled: the widgets showing it. (A texture new to the
+        // panel came with widgets that were added or changed, already in the area.)
+        for (const Batch& batch : cache.batches) {
+            auto found = std::find_if(seen.textures.begin(), seen.textures.end(),
+                                      [&](const auto& t) { return t.texture == batch.texture; });
+            if (found == seen.textures.end() || (found->id == batch.texture->GetInstanceID() &&
+                                                 found->version == batch.texture->ContentVersion()))
                 continue;
             for (int k = batch.firstOrder; k < batch.firstOrder + batch.orderCount; ++k) {
                 const Item& it = cache.items[static_cast<size_t>(cache.order[static_cast<size_t>(k)])];
@@ -791,6 +922,7 @@ void UIDrawer::Invalidate() {
     DrawerState& d = D();
     d.slots.clear();
     d.caches.clear();
+    d.frames.clear();
 }
 
 std::vector<UIPanel*> UIDrawer::OrderedPanels() {

@@ -44,7 +44,7 @@ public:
     static void ResetStats();
     // Active panels in draw order (depth, then hierarchy order).
     static std::vector<UIPanel*> OrderedPanels();
-    // Forgets cached batches (they are rebuilt next frame).
+    // Forgets cached batches and frames (everything is drawn afresh next frame).
     static void Invalidate();
 };
 
