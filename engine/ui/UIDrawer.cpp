@@ -104,6 +104,7 @@ struct PanelCache {
     std::vector<int> order;  // drawn items in draw order
     std::vector<int> dirty;  // items marked dirty since the last update
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+    std::shared_ptr<Mesh> scratch; // what a partial redraw draws
     std::vector<Batch> batches;
     int widgets = 0;
 };
@@ -738,38 +739,59 @@ void DrawPanel(DrawerState& d, const PanelDraw& pd, const Area* only) {
     ShaderProperties extra;
     extra.SetVector("_ClipRect", pd.clipRect);
     extra.SetVector("_ClipSoft", pd.clipSoft);
-    auto draw = [&](const Batch& b, int first, int count) {
-        Graphics::DrawMeshRange(*cache.mesh, first, count, Matrix4x4::Identity(),
+    auto draw = [&](Mesh& mesh, const Batch& b, int first, int count) {
+        Graphics::DrawMeshRange(mesh, first, count, Matrix4x4::Identity(),
                                 b.material ? *b.material : *d.material, 0, &extra);
         ++d.stats.drawCalls;
     };
+    if (!only) {
+        for (const Batch& b : cache.batches) {
+            extra.SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, b.texture));
+            draw(*cache.mesh, b, b.firstIndex, b.indexCount);
+        }
+        return;
+    }
+    // The overlapping widgets of each batch, in order, copied into a small mesh of their
+    // own: one draw call per batch, whatever their places in the panel's mesh.
+    struct Part {
+        const Batch* batch;
+        int firstIndex, indexCount;
+        bool whole; // most of the batch: draw it from the panel's mesh
+    };
+    std::vector<Part> parts;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
     for (const Batch& b : cache.batches) {
-        extra.SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, b.texture));
-        if (!only) {
-            draw(b, b.firstIndex, b.indexCount);
-            continue;
-        }
-        // Runs of consecutive overlapping widgets, one draw call each; past a few runs
-        // the whole batch is cheaper (the scissor keeps it inside the area).
-        constexpr int kMaxRuns = 16;
-        std::vector<std::pair<int, int>> runs;
-        bool whole = false;
-        for (int k = b.firstOrder; k < b.firstOrder + b.orderCount && !whole; ++k) {
+        const size_t firstVertex = vertices.size();
+        Part part{&b, static_cast<int>(indices.size()), 0, false};
+        for (int k = b.firstOrder; k < b.firstOrder + b.orderCount; ++k) {
             const Item& it = cache.items[static_cast<size_t>(cache.order[static_cast<size_t>(k)])];
-            if (!only->Overlaps(it.x0, it.y0, it.x1, it.y1) || it.indexCount == 0)
+            if (!only->Overlaps(it.x0, it.y0, it.x1, it.y1))
                 continue;
-            if (!runs.empty() && runs.back().first + runs.back().second == it.firstIndex)
-                runs.back().second += it.indexCount;
-            else
-                runs.push_back({it.firstIndex, it.indexCount});
-            whole = static_cast<int>(runs.size()) > kMaxRuns;
+            const uint32_t base = static_cast<uint32_t>(vertices.size());
+            for (size_t q = 0; q + 3 < it.vertices.size(); q += 4) {
+                const uint32_t v = base + static_cast<uint32_t>(q);
+                indices.insert(indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+            }
+            vertices.insert(vertices.end(), it.vertices.begin(), it.vertices.end());
         }
-        if (whole) {
-            draw(b, b.firstIndex, b.indexCount);
+        part.indexCount = static_cast<int>(indices.size()) - part.firstIndex;
+        if (part.indexCount == 0)
             continue;
+        if (part.indexCount * 2 > b.indexCount) {
+            vertices.resize(firstVertex);
+            indices.resize(static_cast<size_t>(part.firstIndex));
+            part = {&b, b.firstIndex, b.indexCount, true};
         }
-        for (const auto& [first, count] : runs)
-            draw(b, first, count);
+        parts.push_back(part);
+    }
+    if (!cache.scratch)
+        cache.scratch = std::make_shared<Mesh>();
+    if (!indices.empty())
+        cache.scratch->SetData(std::move(vertices), std::move(indices));
+    for (const Part& p : parts) {
+        extra.SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, p.batch->texture));
+        draw(p.whole ? *cache.mesh : *cache.scratch, *p.batch, p.firstIndex, p.indexCount);
     }
 }
 

@@ -14,8 +14,8 @@ std::vector<UIWidget*>& Registry() {
     return all;
 }
 std::vector<UIWidget*>& Changed() {
-    static std::vector<UIWidget*> changed;
-    return changed;
+    static auto* changed = new std::vector<UIWidget*>; // outlives widgets destroyed at exit
+    return *changed;
 }
 uint64_t g_layoutEpoch = 1;
 } // namespace

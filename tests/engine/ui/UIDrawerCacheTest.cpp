@@ -300,9 +300,10 @@ TEST_P(UIDrawerCacheTest, OneChangeDrawsWhatAFreshDrawDrawsAndOnlyThere) {
         }
         EXPECT_EQ(stats.rebuiltPanels > 0, c.repacks);
         if (c.updatedWidgets > 0 && c.updatedWidgets <= 2 && !c.repacks) {
-            // In place: the changed widgets' own vertices, nothing else.
+            // In place: the changed widgets' own vertices, and for a replayed frame the
+            // few widgets over the redrawn area (copied to draw them again).
             EXPECT_GT(uploaded, 0u);
-            EXPECT_LE(uploaded, 40 * sizeof(MeshVertex));
+            EXPECT_LE(uploaded, (replayed ? 160 : 40) * sizeof(MeshVertex));
         }
         if (replayed && where) {
             EXPECT_EQ(stats.reusedFrames, 1);
