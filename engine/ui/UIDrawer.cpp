@@ -84,6 +84,24 @@ struct Item {
     bool Drawn() const { return texture && !vertices.empty(); }
 };
 
+// Where the drawn items lie, to find the ones a moved item overlaps (item indices per cell).
+struct CellIndex {
+    static constexpr int kCells = 64;
+    float x0 = 0, y0 = 0, cw = 1, ch = 1;
+    std::vector<std::vector<int>> cells;
+    std::array<int, 4> Range(float ax0, float ay0, float ax1, float ay1) const {
+        auto cx = [&](float x) { return std::clamp(static_cast<int>((x - x0) / cw), 0, kCells - 1); };
+        auto cy = [&](float y) { return std::clamp(static_cast<int>((y - y0) / ch), 0, kCells - 1); };
+        return {cx(ax0), cy(ay0), cx(ax1), cy(ay1)};
+    }
+    template <class Fn> void ForCells(float ax0, float ay0, float ax1, float ay1, Fn&& fn) {
+        const auto [cx0, cy0, cx1, cy1] = Range(ax0, ay0, ax1, ay1);
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x)
+                fn(cells[static_cast<size_t>(y * kCells + x)]);
+    }
+};
+
 uint64_t NextCacheId() {
     static uint64_t next = 0;
     return ++next;
@@ -102,7 +120,12 @@ struct PanelCache {
     std::vector<Node> nodes;
     std::vector<Item> items; // collect (hierarchy) order
     std::vector<int> order;  // drawn items in draw order
-    std::vector<int> dirty;  // items marked dirty since the last update
+    // The layering the order came from: drawn items in depth order, each item's place in
+    // it, each place's key (first-use index), the number of keys, where the items lie.
+    std::vector<int> byDepth, depthPos, keyOf;
+    int keyCount = 0;
+    CellIndex cells;
+    std::vector<int> dirty; // items marked dirty since the last update
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
     std::shared_ptr<Mesh> scratch; // what a partial redraw draws
     std::vector<Batch> batches;
@@ -323,8 +346,12 @@ void Refresh(Item& it, float panelAlpha) {
 
 // Draw order of the drawn items: depth order, then overlap layers, then texture in
 // first-use order (depth order kept inside a batch).
-std::vector<int> DrawOrder(std::vector<Item>& items) {
-    std::vector<int> byDepth;
+std::vector<int> SortedOrder(const PanelCache& cache);
+
+void DrawOrder(PanelCache& cache) {
+    std::vector<Item>& items = cache.items;
+    std::vector<int>& byDepth = cache.byDepth;
+    byDepth.clear();
     byDepth.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].Drawn())
@@ -332,6 +359,9 @@ std::vector<int> DrawOrder(std::vector<Item>& items) {
     std::stable_sort(byDepth.begin(), byDepth.end(), [&](int a, int b) {
         return items[static_cast<size_t>(a)].depth < items[static_cast<size_t>(b)].depth;
     });
+    cache.depthPos.assign(items.size(), -1);
+    for (size_t k = 0; k < byDepth.size(); ++k)
+        cache.depthPos[static_cast<size_t>(byDepth[k])] = static_cast<int>(k);
 
     float bx0 = 1e30f, by0 = 1e30f, bx1 = -1e30f, by1 = -1e30f;
     for (int i : byDepth) {
@@ -342,15 +372,17 @@ std::vector<int> DrawOrder(std::vector<Item>& items) {
         by1 = std::max(by1, it.y1);
     }
     std::vector<BatchKey> keys;
-    std::vector<int> keyOf(byDepth.size());
+    cache.keyOf.assign(byDepth.size(), 0);
     for (size_t k = 0; k < byDepth.size(); ++k) {
         const Item& it = items[static_cast<size_t>(byDepth[k])];
         const BatchKey key{it.texture, it.material};
         auto found = std::find(keys.begin(), keys.end(), key);
-        keyOf[k] = static_cast<int>(found - keys.begin());
+        cache.keyOf[k] = static_cast<int>(found - keys.begin());
         if (found == keys.end())
             keys.push_back(key);
     }
+    cache.keyCount = static_cast<int>(keys.size());
+    cache.cells = {};
     // With one texture and material nothing can come between two widgets: one layer.
     if (keys.size() > 1) {
         LayerGrid grid(bx0, by0, bx1, by1);
@@ -360,24 +392,109 @@ std::vector<int> DrawOrder(std::vector<Item>& items) {
             Item& it = items[static_cast<size_t>(i)];
             it.layer = grid.Place({it.x0, it.y0, it.x1, it.y1, {it.texture, it.material}, 0}, placed);
         }
+        CellIndex& index = cache.cells;
+        index.x0 = bx0;
+        index.y0 = by0;
+        index.cw = std::max((bx1 - bx0) / CellIndex::kCells, 1e-6f);
+        index.ch = std::max((by1 - by0) / CellIndex::kCells, 1e-6f);
+        index.cells.resize(CellIndex::kCells * CellIndex::kCells);
+        for (int i : byDepth) {
+            const Item& it = items[static_cast<size_t>(i)];
+            index.ForCells(it.x0, it.y0, it.x1, it.y1, [&](std::vector<int>& cell) { cell.push_back(i); });
+        }
     } else {
         for (int i : byDepth)
             items[static_cast<size_t>(i)].layer = 0;
     }
+}
+
+std::vector<int> SortedOrder(const PanelCache& cache) {
+    const std::vector<int>& byDepth = cache.byDepth;
     std::vector<size_t> idx(byDepth.size());
     for (size_t k = 0; k < idx.size(); ++k)
         idx[k] = k;
     std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-        const Item& ia = items[static_cast<size_t>(byDepth[a])];
-        const Item& ib = items[static_cast<size_t>(byDepth[b])];
+        const Item& ia = cache.items[static_cast<size_t>(byDepth[a])];
+        const Item& ib = cache.items[static_cast<size_t>(byDepth[b])];
         if (ia.layer != ib.layer)
             return ia.layer < ib.layer;
-        return keyOf[a] < keyOf[b];
+        return cache.keyOf[a] < cache.keyOf[b];
     });
     std::vector<int> order(idx.size());
     for (size_t k = 0; k < idx.size(); ++k)
         order[k] = byDepth[idx[k]];
     return order;
+}
+
+bool Overlap(float ax0, float ay0, float ax1, float ay1, const Item& o) {
+    const float eps = 1e-6f; // as LayerGrid::Place
+    return !(o.x1 <= ax0 + eps || o.x0 >= ax1 - eps || o.y1 <= ay0 + eps || o.y0 >= ay1 - eps);
+}
+
+// Items that moved (same batches, depth and vertex count, new bounds; old bounds given):
+// their layers and those of the items after them that they overlap, then or now, are
+// worked out again in depth order, as a full placement would. True when a layer changed.
+bool Relayer(PanelCache& cache, const std::vector<std::pair<int, Area>>& moved) {
+    if (cache.keyCount <= 1)
+        return false;
+    std::vector<Item>& items = cache.items;
+    CellIndex& index = cache.cells;
+    std::unordered_map<int, Area> old;
+    for (const auto& [i, area] : moved) {
+        old[i] = area;
+        index.ForCells(area.x0, area.y0, area.x1, area.y1,
+                       [&](std::vector<int>& cell) { std::erase(cell, i); });
+        const Item& it = items[static_cast<size_t>(i)];
+        index.ForCells(it.x0, it.y0, it.x1, it.y1, [&](std::vector<int>& cell) { cell.push_back(i); });
+    }
+    std::vector<int> work; // depth positions, as a min-heap
+    std::unordered_map<int, bool> queued;
+    auto push = [&](int pos) {
+        if (queued.emplace(pos, true).second) {
+            work.push_back(pos);
+            std::push_heap(work.begin(), work.end(), std::greater<>());
+        }
+    };
+    for (const auto& entry : moved)
+        push(cache.depthPos[static_cast<size_t>(entry.first)]);
+    bool changed = false;
+    while (!work.empty()) {
+        std::pop_heap(work.begin(), work.end(), std::greater<>());
+        const int pos = work.back();
+        work.pop_back();
+        const int y = cache.byDepth[static_cast<size_t>(pos)];
+        Item& it = items[static_cast<size_t>(y)];
+        const int key = cache.keyOf[static_cast<size_t>(pos)];
+        int layer = 0;
+        index.ForCells(it.x0, it.y0, it.x1, it.y1, [&](std::vector<int>& cell) {
+            for (int x : cell) {
+                const int xp = cache.depthPos[static_cast<size_t>(x)];
+                if (xp >= pos || !Overlap(it.x0, it.y0, it.x1, it.y1, items[static_cast<size_t>(x)]))
+                    continue;
+                layer = std::max(layer, items[static_cast<size_t>(x)].layer +
+                                            (cache.keyOf[static_cast<size_t>(xp)] == key ? 0 : 1));
+            }
+        });
+        const auto was = old.find(y);
+        if (layer == it.layer && was == old.end())
+            continue;
+        changed = changed || layer != it.layer;
+        it.layer = layer;
+        // Later items over this one, where it is and where it was.
+        auto later = [&](float ax0, float ay0, float ax1, float ay1) {
+            index.ForCells(ax0, ay0, ax1, ay1, [&](std::vector<int>& cell) {
+                for (int z : cell) {
+                    const int zp = cache.depthPos[static_cast<size_t>(z)];
+                    if (zp > pos && Overlap(ax0, ay0, ax1, ay1, items[static_cast<size_t>(z)]))
+                        push(zp);
+                }
+            });
+        };
+        later(it.x0, it.y0, it.x1, it.y1);
+        if (was != old.end())
+            later(was->second.x0, was->second.y0, was->second.x1, was->second.y1);
+    }
+    return changed;
 }
 
 // The mesh and batches from the items in draw order.
@@ -566,7 +683,8 @@ void Recollect(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
         cache.items[i].widget->SetDrawCached(true);
         d.slots[cache.items[i].widget] = {&cache, static_cast<int>(i)};
     }
-    cache.order = DrawOrder(cache.items);
+    DrawOrder(cache);
+    cache.order = SortedOrder(cache);
     Pack(cache);
     AddDamage(cache, ChangedBetween(before, Placements(cache)), first);
     ++d.stats.rebuiltPanels;
@@ -636,6 +754,7 @@ void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
     ++g_update;
     bool repack = false, reorder = false;
     Area changed;
+    std::vector<std::pair<int, Area>> moved;
     for (int i : cache.dirty) {
         Item& it = cache.items[static_cast<size_t>(i)];
         it.dirty = false;
@@ -655,12 +774,23 @@ void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
             repack = true;
             continue;
         }
-        if (bounds != std::array<float, 4>{it.x0, it.y0, it.x1, it.y1})
+        if (bounds != std::array<float, 4>{it.x0, it.y0, it.x1, it.y1}) {
             reorder = true; // overlaps may have changed, and with them the batches
+            Area was;
+            was.Add(bounds[0], bounds[1], bounds[2], bounds[3]);
+            moved.push_back({i, was});
+        }
     }
     std::vector<Placement> before;
     if (repack || reorder) {
-        std::vector<int> order = DrawOrder(cache.items);
+        // Moves keep the layering unless a layer changes; anything else works it out anew.
+        std::vector<int> order;
+        if (repack)
+            DrawOrder(cache);
+        if (repack || Relayer(cache, moved))
+            order = SortedOrder(cache);
+        else
+            order = cache.order;
         repack = repack || order != cache.order;
         if (repack)
             before = Placements(cache); // old order; the changed items' old places are in changed
@@ -1021,7 +1151,12 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         Graphics::CopyPixels(target, fc.pixels.get(), viewport);
     } else {
         // The last frame's pixels, and what changed drawn again over them, inside its area.
-        Graphics::CopyPixels(fc.pixels.get(), target, viewport);
+        // Copied by drawing (point-sampled texel for pixel): GL does that work off the
+        // calling thread, where a framebuffer copy may not.
+        Graphics::SetScissor(viewport);
+        Graphics::Blit(fc.pixels.get(), target);
+        Graphics::SetScissor(std::nullopt);
+        Graphics::SetViewport(viewport);
         ++d.stats.reusedFrames;
         const Rect px = area.Empty() ? Rect{} : PixelsOf(next.viewProjection, viewport, area);
         if (px.width > 0 && px.height > 0) {

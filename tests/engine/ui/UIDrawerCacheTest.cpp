@@ -163,6 +163,24 @@ const Case kCases[] = {
          return std::optional(Union(Around(p.x, p.y, 100, 110), Around(p.x + 14, p.y - 6, 100, 110)));
      },
      2},
+    {"move a number onto the next cell",
+     [](Board& b) {
+         b.labels[22]->transform()->SetLocalPosition({60, 20, 0});
+     },
+     [](const Board&) {
+         const Vector3 p = Board::CellPosition(22);
+         return std::optional(Union(Around(p.x, p.y, 90, 40), Around(p.x + 60, p.y + 20, 90, 40)));
+     },
+     1},
+    {"move a number off the board",
+     [](Board& b) {
+         b.labels[25]->transform()->SetLocalPosition({0, 900, 0});
+     },
+     [](const Board&) {
+         const Vector3 p = Board::CellPosition(25);
+         return std::optional(Union(Around(p.x, p.y, 90, 40), Around(p.x, p.y + 900, 90, 40)));
+     },
+     1, true},
     {"same-length text", [](Board& b) { b.labels[12]->SetText("88"); },
      [](const Board& b) { return std::optional(b.CellPixels(12)); }, 1},
     {"shorter text", [](Board& b) { b.labels[13]->SetText("1"); },
