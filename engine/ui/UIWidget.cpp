@@ -1,5 +1,6 @@
 #include "engine/ui/UIWidget.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Material.h"
@@ -180,6 +181,9 @@ bool UIWidget::IsVisible() const {
 void UIWidget::OnEnable() {
     if (UIPanel* p = Panel())
         p->SetDirty();
+    // Enabling listed it for Update, LateUpdate and FixedUpdate; it has none (see Update).
+    if (Engine* engine = Engine::Current())
+        engine->UnregisterBehaviour(this);
 }
 
 void UIWidget::OnDisable() {

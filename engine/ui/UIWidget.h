@@ -92,6 +92,12 @@ public:
     void Fields(FieldArchive& archive) override;
     void OnEnable() override;
     void OnDisable() override;
+    // A widget needs no per-frame calls: what it draws changes through its setters, and
+    // the drawer picks those changes up. Final, so that no widget kind waits for them;
+    // the frame loop does not visit widgets at all.
+    void Update() final {}
+    void LateUpdate() final {}
+    void FixedUpdate() final {}
 
     // Every live widget (the renderer walks panels, tests walk this).
     static const std::vector<UIWidget*>& All();
