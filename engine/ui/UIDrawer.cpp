@@ -1140,6 +1140,9 @@ void UIDrawer::DrawForCamera(Camera& camera) {
     Area area;
     if (!everything)
         everything = DamageSince(fc, draws, area);
+    const Rect px = everything || area.Empty() ? Rect{} : PixelsOf(next.viewProjection, viewport, area);
+    // Most of the frame changed: drawing it all is cheaper than copying and redrawing.
+    everything = everything || px.width * px.height * 2 > viewport.width * viewport.height;
     if (everything) {
         for (const PanelDraw& pd : draws)
             DrawPanel(d, pd, nullptr);
@@ -1158,7 +1161,6 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         Graphics::SetScissor(std::nullopt);
         Graphics::SetViewport(viewport);
         ++d.stats.reusedFrames;
-        const Rect px = area.Empty() ? Rect{} : PixelsOf(next.viewProjection, viewport, area);
         if (px.width > 0 && px.height > 0) {
             const Area redraw = WorldOf(next.viewProjection, viewport, px);
             Graphics::SetScissor(px);
