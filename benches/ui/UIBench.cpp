@@ -1,5 +1,7 @@
 // UI drawing costs on this machine's GL: the map editor's full load (5,300 cell sprites
-// and 2,500 number labels at 1920 x 1080), unchanged and with every widget changed, and
+// and 2,500 number labels at 1920 x 1080) and twice that, unchanged, with one widget
+// recoloured or moved, with every widget recoloured, and drawn every frame (another draw
+// hook on the camera: no frame to copy back, the widgets' vertices still cached); and
 // building the glyph atlas for 3,000 CJK characters.
 //
 //   ui_bench --benchmark_counters_tabular=true
@@ -30,8 +32,9 @@ struct MapScene {
     std::unique_ptr<Engine> engine;
     std::vector<UISprite*> sprites;
     std::vector<UILabel*> labels;
+    int scale = 0;
 
-    MapScene() {
+    explicit MapScene(int widgetScale) : scale(widgetScale) {
         Log::SetStderrEnabled(false);
         device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 1920, .height = 1080});
         engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
@@ -45,10 +48,11 @@ struct MapScene {
                     tex->SetPixel(x, y, Color::White());
         auto atlas = std::make_shared<UIAtlas>(tex);
         atlas->AddSprite({"cell", 0, 0, 64, 32});
-        // 67 x 38 staggered cells over the picture, five layers deep where needed.
+        // 67 x 38 staggered cells over the picture, five layers deep where needed (ten
+        // at twice the widgets).
         GameObject* content = GameObject::Create("Content", ui.root->transform());
         content->SetLayer(UIRoot::DefaultLayer);
-        for (int i = 0; i < 5300; ++i) {
+        for (int i = 0; i < 5300 * scale; ++i) {
             const int cell = i % 2546, col = cell % 67, row = cell / 67;
             GameObject* item = GameObject::Create("Item", content->transform());
             item->SetLayer(UIRoot::DefaultLayer);
@@ -61,7 +65,7 @@ struct MapScene {
             s->SetColor(Color::HSVToRGB((i % 17) / 17.0f, 0.6f, 1) * Color(1, 1, 1, 0.5f));
             s->SetDepth(col + row);
             sprites.push_back(s);
-            if (labels.size() < 2500 && i % 2 == 0) {
+            if (labels.size() < 2500u * scale && i % 2 == 0) {
                 GameObject* text = GameObject::Create("Id", item->transform());
                 text->SetLayer(UIRoot::DefaultLayer);
                 auto* l = text->AddComponent<UILabel>();
@@ -73,6 +77,11 @@ struct MapScene {
             }
         }
     }
+    ~MapScene() {
+        UIDrawer::Invalidate();
+        engine.reset();
+        device.reset();
+    }
     void Frame() {
         engine->StepFrames(1);
         Graphics::ResetStats();
@@ -82,21 +91,71 @@ struct MapScene {
     }
 };
 
-MapScene& Scene() {
-    static MapScene scene;
-    return scene;
+// One scene at a time (one engine per process): made again when the size changes.
+std::unique_ptr<MapScene> g_scene;
+
+MapScene& Scene(int scale = 1) {
+    if (!g_scene || g_scene->scale != scale) {
+        g_scene.reset();
+        g_scene = std::make_unique<MapScene>(scale);
+    }
+    return *g_scene;
 }
 
-void BM_MapEditorFrameUnchanged(benchmark::State& state) {
-    MapScene& s = Scene();
+void Counters(benchmark::State& state) {
+    const UIDrawStats& s = UIDrawer::LastStats();
+    state.counters["widgets"] = s.widgets;
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["rebuilt_panels"] = s.rebuiltPanels;
+    state.counters["updated_widgets"] = s.updatedWidgets;
+    state.counters["reused_frames"] = s.reusedFrames;
+    state.counters["redrawn_px"] = static_cast<double>(s.redrawnPixels);
+}
+
+void Unchanged(benchmark::State& state, int scale) {
+    MapScene& s = Scene(scale);
     s.Frame();
     for (auto _ : state)
         s.Frame();
-    state.counters["draw_calls"] = UIDrawer::LastStats().drawCalls;
-    state.counters["widgets"] = UIDrawer::LastStats().widgets;
-    state.counters["rebuilt_panels"] = UIDrawer::LastStats().rebuiltPanels;
+    Counters(state);
+}
+
+void BM_MapEditorFrameUnchanged(benchmark::State& state) {
+    Unchanged(state, 1);
 }
 BENCHMARK(BM_MapEditorFrameUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_MapEditorFrameUnchanged2x(benchmark::State& state) {
+    Unchanged(state, 2);
+}
+BENCHMARK(BM_MapEditorFrameUnchanged2x)->Unit(benchmark::kMillisecond);
+
+void BM_MapEditorFrameOneRecoloured(benchmark::State& state) {
+    MapScene& s = Scene();
+    s.Frame();
+    int n = 0;
+    for (auto _ : state) {
+        s.sprites[2000]->SetColor(++n % 2 ? Color(1, 0.3f, 0.2f, 0.8f) : Color(0.2f, 0.5f, 1, 0.8f));
+        s.Frame();
+    }
+    Counters(state);
+}
+BENCHMARK(BM_MapEditorFrameOneRecoloured)->Unit(benchmark::kMillisecond);
+
+void BM_MapEditorFrameOneMoved(benchmark::State& state) {
+    MapScene& s = Scene();
+    s.Frame();
+    Transform* t = s.sprites[2000]->transform();
+    const Vector3 home = t->LocalPosition();
+    int n = 0;
+    for (auto _ : state) {
+        t->SetLocalPosition(home + Vector3{static_cast<float>(++n % 8), 0, 0});
+        s.Frame();
+    }
+    t->SetLocalPosition(home);
+    Counters(state);
+}
+BENCHMARK(BM_MapEditorFrameOneMoved)->Unit(benchmark::kMillisecond);
 
 void BM_MapEditorFrameAllRecoloured(benchmark::State& state) {
     MapScene& s = Scene();
@@ -107,10 +166,29 @@ void BM_MapEditorFrameAllRecoloured(benchmark::State& state) {
             s.sprites[i]->SetColor(Color::HSVToRGB(((i + n) % 17) / 17.0f, 0.6f, 1) * Color(1, 1, 1, 0.5f));
         s.Frame();
     }
-    state.counters["draw_calls"] = UIDrawer::LastStats().drawCalls;
-    state.counters["widgets"] = UIDrawer::LastStats().widgets;
+    Counters(state);
 }
 BENCHMARK(BM_MapEditorFrameAllRecoloured)->Unit(benchmark::kMillisecond);
+
+void DrawnEveryFrame(benchmark::State& state, int scale) {
+    MapScene& s = Scene(scale);
+    const int hook = Camera::AddDrawHook([](Camera&) {});
+    s.Frame();
+    for (auto _ : state)
+        s.Frame();
+    Counters(state);
+    Camera::RemoveDrawHook(hook);
+}
+
+void BM_MapEditorFrameUnchangedDrawn(benchmark::State& state) {
+    DrawnEveryFrame(state, 1);
+}
+BENCHMARK(BM_MapEditorFrameUnchangedDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_MapEditorFrameUnchangedDrawn2x(benchmark::State& state) {
+    DrawnEveryFrame(state, 2);
+}
+BENCHMARK(BM_MapEditorFrameUnchangedDrawn2x)->Unit(benchmark::kMillisecond);
 
 void BM_GlyphAtlasCjk3000(benchmark::State& state) {
     const std::string path = Font::FindFontFile("WenQuanYi Micro Hei");
@@ -135,4 +213,12 @@ BENCHMARK(BM_GlyphAtlasCjk3000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    g_scene.reset(); // while the UI's own registries still exist
+    benchmark::Shutdown();
+    return 0;
+}

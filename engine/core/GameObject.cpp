@@ -254,7 +254,7 @@ void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<Game
     else
         list.insert(list.begin() + index, std::move(self));
     SetSceneRecursive(parent ? parent->m_scene : scene);
-    m_transform->Touch();
+    m_transform->TouchHierarchy();
     RefreshActivation();
 }
 

@@ -10,10 +10,24 @@
 namespace engine {
 namespace {
 std::atomic<uint64_t> g_transformVersion{1};
-}
+std::atomic<uint64_t> g_hierarchyVersion{1};
+} // namespace
 
 void Transform::Touch() {
     m_version = ++g_transformVersion;
+}
+
+void Transform::TouchHierarchy() {
+    ++g_hierarchyVersion;
+    Touch();
+}
+
+uint64_t Transform::LatestVersion() {
+    return g_transformVersion.load(std::memory_order_relaxed);
+}
+
+uint64_t Transform::HierarchyVersion() {
+    return g_hierarchyVersion.load(std::memory_order_relaxed);
 }
 
 uint64_t Transform::Version() const {
@@ -24,16 +38,22 @@ uint64_t Transform::Version() const {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
+    if (p == m_localPosition)
+        return; // not a change: caches keyed on the version stay valid
     m_localPosition = p;
     Touch();
 }
 
 void Transform::SetLocalRotation(Quaternion q) {
+    if (q == m_localRotation)
+        return; // not a change: caches keyed on the version stay valid
     m_localRotation = q;
     Touch();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
+    if (s == m_localScale)
+        return; // not a change: caches keyed on the version stay valid
     m_localScale = s;
     Touch();
 }
@@ -185,7 +205,7 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     go->m_parent = parent;
     list.insert(list.begin() + index, std::move(owned));
-    Touch();
+    TouchHierarchy();
 }
 
 void Transform::SetAsLastSibling() {

@@ -54,12 +54,20 @@ public:
     Transform* Root() const;
     // Increments on every change of this transform or one above it (renderers cache on it).
     uint64_t Version() const;
+    // This transform's own part of Version(): changes of the transforms above it not included.
+    uint64_t LocalVersion() const { return m_version; }
+    // The newest version of any transform: unchanged means no transform anywhere changed.
+    static uint64_t LatestVersion();
+    // Increments whenever an object joins, leaves or moves within a hierarchy (a new parent,
+    // a new sibling order), so caches of "what lies below" know when to look again.
+    static uint64_t HierarchyVersion();
 
     void Fields(FieldArchive& archive) override;
 
 private:
     friend class GameObject;
     void Touch();
+    void TouchHierarchy();
     Vector3 m_localPosition{};
     Quaternion m_localRotation{};
     Vector3 m_localScale{1, 1, 1};

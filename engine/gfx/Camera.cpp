@@ -145,6 +145,10 @@ int Camera::AddDrawHook(std::function<void(Camera&)> hook) {
     return id;
 }
 
+size_t Camera::DrawHookCount() {
+    return Hooks().size();
+}
+
 void Camera::RemoveDrawHook(int id) {
     std::erase_if(Hooks(), [id](const Hook& h) { return h.id == id; });
 }

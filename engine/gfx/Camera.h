@@ -73,6 +73,7 @@ public:
     // whose target and matrices are set.
     static int AddDrawHook(std::function<void(Camera&)> hook);
     static void RemoveDrawHook(int id);
+    static size_t DrawHookCount();
     // The camera being drawn, or nullptr.
     static Camera* Current();
 

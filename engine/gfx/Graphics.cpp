@@ -241,6 +241,8 @@ bool Draw(Mesh& mesh, int firstIndex, int indexCount, const Matrix4x4& model, Ma
 void Graphics::SetRenderTarget(RenderTexture* target) {
     State& s = S();
     s.target = target;
+    if (target)
+        target->TouchContent(); // whatever is drawn next lands in it
     if (gl::CurrentContextId() == 0)
         return;
     RenderTexture* rt = target;
@@ -332,6 +334,30 @@ bool Graphics::DrawMeshRange(Mesh& mesh, int firstIndex, int indexCount, const M
     firstIndex = std::clamp(firstIndex, 0, total);
     indexCount = std::clamp(indexCount, 0, total - firstIndex);
     return Draw(mesh, firstIndex, indexCount, model, material, pass, extra);
+}
+
+void Graphics::CopyPixels(RenderTexture* source, RenderTexture* dest, Rect pixels) {
+    State& s = S();
+    if (gl::CurrentContextId() == 0 || source == dest)
+        return;
+    auto fbo = [](RenderTexture* rt) -> unsigned {
+        if (!rt && GfxDevice::Current())
+            rt = GfxDevice::Current()->BackbufferTarget();
+        return rt ? rt->Framebuffer() : 0;
+    };
+    if (dest)
+        dest->TouchContent();
+    const GLint x0 = static_cast<GLint>(pixels.x), y0 = static_cast<GLint>(pixels.y);
+    const GLint x1 = x0 + static_cast<GLint>(pixels.width), y1 = y0 + static_cast<GLint>(pixels.height);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo(source));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(dest));
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ++s.stats.blits;
+    RenderTexture* active = s.target;
+    if (!active && GfxDevice::Current())
+        active = GfxDevice::Current()->BackbufferTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, active ? active->Framebuffer() : 0);
 }
 
 void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, int pass) {

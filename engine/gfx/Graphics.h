@@ -59,6 +59,10 @@ public:
     // Full-target copy of source (as _MainTex) into dest (nullptr: back buffer) through the
     // material's pass, or a plain copy without a material.
     static void Blit(Texture* source, RenderTexture* dest, Material* material = nullptr, int pass = 0);
+    // Copies the colour of a pixel rectangle (x, y from the bottom-left) from source to the
+    // same place in dest, exactly (nullptr: the back buffer). Turns the scissor off; the
+    // active target stays bound.
+    static void CopyPixels(RenderTexture* source, RenderTexture* dest, Rect pixels);
 
     // Reads a framebuffer (top row first). fbo 0 is the window.
     static std::shared_ptr<Texture2D> ReadFramebuffer(unsigned fbo, int width, int height);

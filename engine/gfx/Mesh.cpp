@@ -4,9 +4,23 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <stdexcept>
 
 namespace engine {
+namespace {
+size_t g_uploadedBytes = 0;
+}
+
+size_t Mesh::UploadedBytes() {
+    return g_uploadedBytes;
+}
+
+void Mesh::ResetUploadStats() {
+    g_uploadedBytes = 0;
+}
 
 Mesh::~Mesh() {
     ReleaseGL();
@@ -61,6 +75,32 @@ void Mesh::SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indic
     SetTriangles(std::move(indices));
 }
 
+void Mesh::UpdateVertices(size_t first, const MeshVertex* vertices, size_t count) {
+    if (first > m_vertices.size() || count > m_vertices.size() - first)
+        throw std::out_of_range("vertex range outside the mesh");
+    if (count == 0)
+        return;
+    std::memcpy(&m_vertices[first], vertices, count * sizeof(MeshVertex));
+    if (m_dirty)
+        return;
+    // Keep the ranges sorted; touching or overlapping ones join.
+    std::pair<size_t, size_t> r{first, first + count};
+    auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), r);
+    if (it != m_ranges.begin() && std::prev(it)->second >= r.first)
+        --it;
+    auto end = it;
+    while (end != m_ranges.end() && end->first <= r.second) {
+        r.first = std::min(r.first, end->first);
+        r.second = std::max(r.second, end->second);
+        ++end;
+    }
+    it = m_ranges.erase(it, end);
+    m_ranges.insert(it, r);
+    constexpr size_t kMaxRanges = 16; // past this, one span is cheaper than many calls
+    if (m_ranges.size() > kMaxRanges)
+        m_ranges = {{m_ranges.front().first, m_ranges.back().second}};
+}
+
 void Mesh::Clear() {
     m_vertices.clear();
     m_indices.clear();
@@ -111,9 +151,21 @@ bool Mesh::Bind() {
     } else {
         glBindVertexArray(m_vao);
     }
+    if (!m_dirty && !m_ranges.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        for (const auto& [begin, end] : m_ranges) {
+            const size_t bytes = (end - begin) * sizeof(MeshVertex);
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(begin * sizeof(MeshVertex)),
+                            static_cast<GLsizeiptr>(bytes), &m_vertices[begin]);
+            g_uploadedBytes += bytes;
+        }
+        m_ranges.clear();
+    }
     if (m_dirty) {
+        m_ranges.clear();
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         const size_t vbytes = m_vertices.size() * sizeof(MeshVertex);
+        g_uploadedBytes += vbytes + m_indices.size() * sizeof(uint32_t);
         if (vbytes > m_vboCapacity) {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), m_vertices.data(),
                          GL_DYNAMIC_DRAW);

@@ -40,6 +40,12 @@ public:
     void SetTriangles(std::vector<uint32_t> indices);
     // Whole interleaved vertices at once (streamed geometry).
     void SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+    // Overwrites count vertices from first in place; only the ranges written since the last
+    // draw are uploaded again (a few spans; many merge into one). The range must lie inside.
+    void UpdateVertices(size_t first, const MeshVertex* vertices, size_t count);
+    // Bytes of vertex and index data sent to GL since ResetUploadStats (all meshes).
+    static size_t UploadedBytes();
+    static void ResetUploadStats();
     void Clear();
     // Axis-aligned bounds of the positions (min, max).
     std::pair<Vector3, Vector3> Bounds() const;
@@ -58,6 +64,9 @@ private:
     size_t m_vboCapacity = 0, m_iboCapacity = 0;
     uint64_t m_context = 0;
     bool m_dirty = true;
+    // Vertex ranges [first, second) changed since the last upload (when not m_dirty),
+    // sorted and apart.
+    std::vector<std::pair<size_t, size_t>> m_ranges;
 };
 
 } // namespace engine

@@ -69,6 +69,7 @@ RenderTexture::RenderTexture(const RenderTextureDescriptor& desc, std::string na
     m_desc.width = std::max(m_desc.width, 1);
     m_desc.height = std::max(m_desc.height, 1);
     m_filter = desc.filter;
+    TouchContent();
 }
 
 RenderTexture::~RenderTexture() {

@@ -27,17 +27,28 @@ public:
     void SetFilter(FilterMode f) {
         m_filter = f;
         m_paramsDirty = true;
+        TouchContent();
     }
     WrapMode Wrap() const { return m_wrap; }
     void SetWrap(WrapMode w) {
         m_wrap = w;
         m_paramsDirty = true;
+        TouchContent();
     }
+
+    // Changes whenever what sampling the texture gives may have changed (pixels set, drawn
+    // into, filter or wrap set), so that a cache of something drawn with it knows.
+    uint64_t ContentVersion() const { return m_contentVersion; }
+    void TouchContent() { m_contentVersion = ++s_contentVersions; }
 
 protected:
     FilterMode m_filter = FilterMode::Bilinear;
     WrapMode m_wrap = WrapMode::Clamp;
     bool m_paramsDirty = true;
+
+private:
+    static inline uint64_t s_contentVersions = 0;
+    uint64_t m_contentVersion = ++s_contentVersions;
 };
 
 } // namespace engine

@@ -112,6 +112,7 @@ void Texture2D::SetPixel(int x, int y, Color c) {
     p[2] = ToByte(c.b);
     p[3] = ToByte(c.a);
     m_dirty = true;
+    TouchContent();
 }
 
 void Texture2D::SetPixels32(int width, int height, std::vector<uint8_t> rgba) {
@@ -122,6 +123,7 @@ void Texture2D::SetPixels32(int width, int height, std::vector<uint8_t> rgba) {
     m_height = height;
     m_pixels = std::move(rgba);
     m_dirty = true;
+    TouchContent();
 }
 
 bool Texture2D::EncodeToPngFile(const std::string& path) const {

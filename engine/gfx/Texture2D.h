@@ -51,6 +51,7 @@ public:
     const std::vector<uint8_t>& RawPixels() const { return m_pixels; }
     std::vector<uint8_t>& MutableRawPixels() {
         m_dirty = true;
+        TouchContent();
         return m_pixels;
     }
     // (x, y) with y = 0 the top row of the image.
@@ -59,7 +60,10 @@ public:
     // Replaces size and contents with w*h RGBA8 pixels, top row first.
     void SetPixels32(int width, int height, std::vector<uint8_t> rgba);
     // Marks the CPU copy as changed; the GL copy follows at the next draw.
-    void Apply() { m_dirty = true; }
+    void Apply() {
+        m_dirty = true;
+        TouchContent();
+    }
     // Writes the CPU copy as PNG; false on a write failure.
     bool EncodeToPngFile(const std::string& path) const;
 

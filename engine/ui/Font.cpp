@@ -37,6 +37,7 @@ bool g_defaultTried = false;
 uint64_t GlyphKey(char32_t cp, int size) {
     return (static_cast<uint64_t>(size) << 32) | cp;
 }
+uint64_t g_anyAtlasGeneration = 1;
 } // namespace
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
@@ -190,6 +191,11 @@ void Font::Grow() {
         g.v1 = g.v1 * oh / nh;
     }
     ++m_generation;
+    ++g_anyAtlasGeneration;
+}
+
+uint64_t Font::AnyAtlasGeneration() {
+    return g_anyAtlasGeneration;
 }
 
 const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {

@@ -57,6 +57,8 @@ public:
     int GlyphCount() const { return static_cast<int>(m_glyphs.size()); }
     // Bumped when the atlas was re-packed and earlier texture coordinates are stale.
     uint64_t AtlasGeneration() const { return m_generation; }
+    // Increments whenever the atlas of any font grows (labels then check their quads).
+    static uint64_t AnyAtlasGeneration();
 
 private:
     Font() = default;

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/UIRoot.h"
+#include "engine/ui/UIWidget.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,6 +24,16 @@ UIPanel::UIPanel() {
 UIPanel::~UIPanel() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    UIWidget::BumpLayoutEpoch();
+}
+
+// A panel coming or going changes which panel draws the widgets below it.
+void UIPanel::OnEnable() {
+    UIWidget::BumpLayoutEpoch();
+}
+
+void UIPanel::OnDisable() {
+    UIWidget::BumpLayoutEpoch();
 }
 
 const std::vector<UIPanel*>& UIPanel::All() {

@@ -57,6 +57,8 @@ public:
     uint64_t Version() const { return m_version; }
 
     void Fields(FieldArchive& archive) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float m_alpha = 1;

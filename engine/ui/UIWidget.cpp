@@ -1,5 +1,6 @@
 #include "engine/ui/UIWidget.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Material.h"
@@ -13,6 +14,11 @@ std::vector<UIWidget*>& Registry() {
     static std::vector<UIWidget*> all;
     return all;
 }
+std::vector<UIWidget*>& Changed() {
+    static auto* changed = new std::vector<UIWidget*>; // outlives widgets destroyed at exit
+    return *changed;
+}
+uint64_t g_layoutEpoch = 1;
 } // namespace
 
 UIWidget::UIWidget() {
@@ -22,10 +28,39 @@ UIWidget::UIWidget() {
 UIWidget::~UIWidget() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (m_changeQueued) {
+        auto& changed = Changed();
+        changed.erase(std::remove(changed.begin(), changed.end(), this), changed.end());
+    }
+    if (m_drawCached)
+        ++g_layoutEpoch;
 }
 
 const std::vector<UIWidget*>& UIWidget::All() {
     return Registry();
+}
+
+void UIWidget::TakeChanged(std::vector<UIWidget*>& out) {
+    out.clear();
+    out.swap(Changed());
+    for (UIWidget* w : out)
+        w->m_changeQueued = false;
+}
+
+uint64_t UIWidget::LayoutEpoch() {
+    return g_layoutEpoch;
+}
+
+void UIWidget::BumpLayoutEpoch() {
+    ++g_layoutEpoch;
+}
+
+void UIWidget::NoteChange() {
+    ++m_changeVersion;
+    if (m_changeQueued)
+        return;
+    m_changeQueued = true;
+    Changed().push_back(this);
 }
 
 void UIWidget::SetDimensions(int w, int h) {
@@ -49,7 +84,7 @@ void UIWidget::SetDepth(int depth) {
     if (depth == m_depth)
         return;
     m_depth = depth;
-    ++m_changeVersion;
+    NoteChange();
     if (UIPanel* p = Panel())
         p->SetDirty();
 }
@@ -58,12 +93,12 @@ void UIWidget::SetColor(Color c) {
     if (c == m_color)
         return;
     m_color = c;
-    ++m_changeVersion;
+    NoteChange();
 }
 
 void UIWidget::SetMaterial(std::shared_ptr<Material> m) {
     m_material = std::move(m);
-    ++m_changeVersion;
+    NoteChange();
     if (UIPanel* p = Panel())
         p->SetDirty();
 }
@@ -72,7 +107,7 @@ void UIWidget::SetTint(Color c) {
     if (c == m_tint)
         return;
     m_tint = c;
-    ++m_changeVersion;
+    NoteChange();
 }
 
 void UIWidget::SetAlpha(float a) {
@@ -121,6 +156,8 @@ UIPanel* UIWidget::Panel() const {
 
 const UIGeometry& UIWidget::Geometry() {
     if (m_geometryDirty || IsGeometryStale()) {
+        if (!m_geometryDirty)
+            ++m_changeVersion; // stale quads refilled: what is drawn changes
         m_geometry.Clear();
         OnFill(m_geometry);
         m_geometryDirty = false;
@@ -134,7 +171,7 @@ Texture* UIWidget::MainTexture() const {
 
 void UIWidget::MarkChanged() {
     m_geometryDirty = true;
-    ++m_changeVersion;
+    NoteChange();
 }
 
 bool UIWidget::IsVisible() const {
@@ -144,6 +181,9 @@ bool UIWidget::IsVisible() const {
 void UIWidget::OnEnable() {
     if (UIPanel* p = Panel())
         p->SetDirty();
+    // Enabling listed it for Update, LateUpdate and FixedUpdate; it has none (see Update).
+    if (Engine* engine = Engine::Current())
+        engine->UnregisterBehaviour(this);
 }
 
 void UIWidget::OnDisable() {

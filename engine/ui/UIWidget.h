@@ -84,15 +84,31 @@ public:
     uint64_t ChangeVersion() const { return m_changeVersion; }
     // Something the geometry depends on changed.
     void MarkChanged();
+    // True when Geometry() would fill the quads again.
+    bool NeedsRefill() const { return m_geometryDirty || IsGeometryStale(); }
     // True when the widget would draw this frame.
     bool IsVisible() const;
 
     void Fields(FieldArchive& archive) override;
     void OnEnable() override;
     void OnDisable() override;
+    // A widget needs no per-frame calls: what it draws changes through its setters, and
+    // the drawer picks those changes up. Final, so that no widget kind waits for them;
+    // the frame loop does not visit widgets at all.
+    void Update() final {}
+    void LateUpdate() final {}
+    void FixedUpdate() final {}
 
     // Every live widget (the renderer walks panels, tests walk this).
     static const std::vector<UIWidget*>& All();
+    // The widgets whose drawn result changed since the last call (each once), handed to
+    // the drawer so that an unchanged frame touches no widget at all.
+    static void TakeChanged(std::vector<UIWidget*>& out);
+    // Increments when a widget the drawer holds goes away, or a panel comes or goes.
+    static uint64_t LayoutEpoch();
+    static void BumpLayoutEpoch();
+    // Set by the drawer while a panel's cache holds this widget.
+    void SetDrawCached(bool cached) { m_drawCached = cached; }
 
 protected:
     virtual void OnFill(UIGeometry& geometry) = 0;
@@ -106,7 +122,11 @@ private:
     Color m_color = Color::White();
     Color m_tint = Color::White();
     bool m_raycastTarget = false;
+    void NoteChange();
+
     bool m_geometryDirty = true;
+    bool m_changeQueued = false;
+    bool m_drawCached = false;
     uint64_t m_changeVersion = 1;
     UIGeometry m_geometry;
     std::shared_ptr<Material> m_material;

@@ -67,6 +67,37 @@ TEST_F(TransformTest, ReparentingFollowsActivationAndRefusesCycles) {
     EXPECT_EQ(log->Texts(LogLevel::Error).size(), 1u);
 }
 
+// Caches of what lies below a transform key on these versions: a change must move them,
+// and setting the value a transform already has must not.
+TEST_F(TransformTest, VersionsMoveWithChangesAndNotWithoutThem) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent->transform());
+    Transform* t = child->transform();
+    const uint64_t version = t->Version(), latest = Transform::LatestVersion();
+    const uint64_t hierarchy = Transform::HierarchyVersion();
+
+    t->SetLocalPosition(t->LocalPosition());
+    t->SetLocalRotation(t->LocalRotation());
+    t->SetLocalScale(t->LocalScale());
+    EXPECT_EQ(t->Version(), version);
+    EXPECT_EQ(Transform::LatestVersion(), latest);
+
+    parent->transform()->SetLocalPosition({1, 0, 0});
+    EXPECT_GT(t->Version(), version) << "a change above counts";
+    EXPECT_EQ(t->LocalVersion(), version) << "but not as the child's own";
+    EXPECT_GT(Transform::LatestVersion(), latest);
+    EXPECT_EQ(Transform::HierarchyVersion(), hierarchy) << "a move is not a new hierarchy";
+
+    GameObject::Create("D", parent->transform());
+    EXPECT_GT(Transform::HierarchyVersion(), hierarchy);
+    const uint64_t afterCreate = Transform::HierarchyVersion();
+    t->SetAsLastSibling();
+    EXPECT_GT(Transform::HierarchyVersion(), afterCreate);
+    const uint64_t afterOrder = Transform::HierarchyVersion();
+    t->SetParent(nullptr);
+    EXPECT_GT(Transform::HierarchyVersion(), afterOrder);
+}
+
 TEST_F(TransformTest, FindWalksAPath) {
     GameObject* root = GameObject::Create("Root");
     GameObject* a = GameObject::Create("a", root->transform());

@@ -2,6 +2,7 @@
 #include "UITestSupport.h"
 
 #include "engine/ui/Font.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISpriteAnimation.h"
@@ -28,6 +29,27 @@ TEST_F(UITest, RootScalesSoActiveHeightFillsTheScreen) {
     // The top edge of the virtual canvas is the top pixel row.
     GameObject* top = Make("Top", {0, 800, 0});
     EXPECT_NEAR(ScreenOf(top).y, 2400, 0.01);
+}
+
+// Widgets have nothing to do per frame; the frame loop visits none of them, also after
+// they are disabled and enabled again, while other behaviours stay on it.
+TEST_F(UITest, WidgetsAreNotVisitedByTheFrameLoop) {
+    Frame();
+    const size_t before = engine->BehaviourCount();
+    std::vector<UISprite*> sprites;
+    for (int i = 0; i < 50; ++i)
+        sprites.push_back(MakeSprite("S" + std::to_string(i), {0, 0, 0}, 10, 10));
+    Make("Label", {})->AddComponent<UILabel>()->SetText("a");
+    Frame();
+    EXPECT_EQ(engine->BehaviourCount(), before);
+    sprites[3]->SetEnabled(false);
+    sprites[3]->SetEnabled(true);
+    sprites[4]->gameObject()->SetActive(false);
+    sprites[4]->gameObject()->SetActive(true);
+    Frame();
+    EXPECT_EQ(engine->BehaviourCount(), before);
+    Make("Button", {})->AddComponent<UIButton>();
+    EXPECT_EQ(engine->BehaviourCount(), before + 1);
 }
 
 TEST_F(UITest, FilledSpriteDrawsOnlyItsShare) {
