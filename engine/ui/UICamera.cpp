@@ -245,19 +245,30 @@ void UICamera::InjectMouseUp(Vector2 screen) {
         return;
     s.down = false;
     GameObject* pressed = s.pressed.Get();
-    GameObject* hit = Raycast(screen);
+    // A handler may destroy what it was sent to (a button that rebuilds its list), so
+    // both are read again through their references after every send.
+    const Ref<GameObject> hitRef(Raycast(screen));
+    GameObject* hit = hitRef.Get();
     Send(pressed, [](UIEventHandler& h) { h.OnPress(false); });
+    pressed = s.pressed.Get();
+    hit = hitRef.Get();
     if (s.dragging) {
         s.dragging = false;
         if (hit && pressed && hit != pressed)
             Send(hit, [pressed](UIEventHandler& h) { h.OnDrop(pressed); });
         Send(s.pressed.Get(), [](UIEventHandler& h) { h.OnDragEnd(); });
+        hit = hitRef.Get();
     } else if (pressed && hit == pressed) {
         const double now = Time::RealtimeSinceStartup();
         const bool isDouble = s.lastClick.Get() == pressed && s.lastClickTime >= 0 &&
                               now - s.lastClickTime <= doubleClickSeconds;
         Send(pressed, [](UIEventHandler& h) { h.OnClick(); });
-        if (isDouble) {
+        pressed = s.pressed.Get();
+        hit = hitRef.Get();
+        if (!pressed) {
+            s.lastClick.Reset();
+            s.lastClickTime = -1;
+        } else if (isDouble) {
             Send(s.pressed.Get(), [](UIEventHandler& h) { h.OnDoubleClick(); });
             s.lastClick.Reset();
             s.lastClickTime = -1;

@@ -176,3 +176,31 @@ TEST_F(UICameraTest, OnlyTheFirstFingerDrivesThePointer) {
 }
 
 } // namespace
+
+// A handler that destroys its own object at once (a button rebuilding the list it sits
+// in): the release and the click end quietly, and the next click reaches what is there.
+class SelfDestroying : public Behaviour, public UIEventHandler {
+public:
+    bool onRelease = false;
+    void OnPress(bool pressed) override {
+        if (!pressed && onRelease)
+            Object::DestroyImmediate(gameObject());
+    }
+    void OnClick() override { Object::DestroyImmediate(gameObject()); }
+};
+
+TEST_F(UICameraTest, AHandlerMayDestroyTheObjectItWasSentTo) {
+    for (bool onRelease : {false, true}) {
+        Recorder* back = Target("Back", {0, 0, 0}, 400, 400, 1);
+        UISprite* front = MakeSprite("Front", {0, 0, 0}, 100, 100, 5);
+        front->gameObject()->AddComponent<SelfDestroying>()->onRelease = onRelease;
+        const Vector2 p = ScreenOf(front->gameObject());
+        ui.uiCamera->InjectClick(p);
+        EXPECT_EQ(ui.uiCamera->Raycast(p), back->gameObject()) << onRelease;
+        Take();
+        ui.uiCamera->InjectClick(p);
+        const auto got = Take();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "Back:click"), 1) << onRelease;
+        Object::DestroyImmediate(back->gameObject());
+    }
+}
