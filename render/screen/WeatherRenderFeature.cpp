@@ -1,0 +1,34 @@
+#include "render/screen/WeatherRenderFeature.h"
+
+#include "render/framework/EffectFamily.h"
+#include "render/screen/ScreenCopy.h"
+
+RainScreenPass::RainScreenPass(engine::RenderPassEvent evt, std::shared_ptr<engine::Material> rainMat)
+    : mat(std::move(rainMat)) {
+    renderPassEvent = evt;
+}
+
+void RainScreenPass::Execute(engine::RenderContext& context, engine::RenderingData& data) {
+    if (!mat)
+        return;
+    static const int tempId = engine::NameId::Of("RainScreenTempRT");
+    EffectPass::Record(context, cmdTag, [&](engine::CommandBuffer* cmd) {
+        ScreenCopy::Through(*cmd,
+                            {tempId, EffectPass::Reduced(data.cameraData.pixelWidth, 2),
+                             EffectPass::Reduced(data.cameraData.pixelHeight, 2), 24,
+                             engine::TargetFilter::Point, ScreenCopy::DefaultHdr(), true},
+                            mat.get());
+    });
+}
+
+void WeatherRenderFeature::Create() {
+    _rainScreenVolume = engine::VolumeManager::Instance().Stack().GetComponent<RainScreenVolume>();
+    _rainScreenPass = std::make_unique<RainScreenPass>(evt, rainMat);
+}
+
+void WeatherRenderFeature::AddRenderPasses(engine::CameraRenderer& renderer, engine::RenderingData& data) {
+    if (!_rainScreenVolume || !_rainScreenVolume->Enable->Value() ||
+        !engine::CameraNameMatches(renderCamera, data.cameraData.name))
+        return;
+    renderer.EnqueuePass(_rainScreenPass.get());
+}
