@@ -53,3 +53,48 @@ public sealed class RainScreenVolume : Kestrel.VolumeComponent
 {
     public Kestrel.BoolParameter Enable { get { return Param<Kestrel.BoolParameter>("Enable"); } }
 }
+
+namespace Kestrel
+{
+    // The scene's parameter animator: set its fields (or call its switches) and it
+    // copies them into the galaxy, rain-screen and blur components every frame.
+    public sealed class GlobalVolumeAnim : Behaviour
+    {
+        public float dissolveValue { get { return F("dissolveValue"); } set { F("dissolveValue", value); } }
+        public float rotateY { get { return F("rotateY"); } set { F("rotateY", value); } }
+        public float rotateBGY { get { return F("rotateBGY"); } set { F("rotateBGY", value); } }
+        public float Alpha { get { return F("Alpha"); } set { F("Alpha", value); } }
+        public float FocusPower { get { return F("FocusPower"); } set { F("FocusPower", value); } }
+        public float rainAlpha { get { return F("rainAlpha"); } set { F("rainAlpha", value); } }
+        public float rainSpeed { get { return F("rainSpeed"); } set { F("rainSpeed", value); } }
+        public float rainBlur { get { return F("rainBlur"); } set { F("rainBlur", value); } }
+        public float smoothness { get { return F("smoothness"); } set { F("smoothness", value); } }
+        public bool rainEnabled { get { return B("rainEnabled"); } set { B("rainEnabled", value); } }
+        public bool galaxyEnabled { get { return B("galaxyEnabled"); } set { B("galaxyEnabled", value); } }
+        public bool dualBlurEnabled { get { return B("dualBlurEnabled"); } set { B("dualBlurEnabled", value); } }
+
+        public void EnableRainScreenEffect() { Internal_Call(m_id, "EnableRainScreenEffect"); }
+        public void DisableRainScreenEffect() { Internal_Call(m_id, "DisableRainScreenEffect"); }
+        public void EnableGalaxyEffect() { Internal_Call(m_id, "EnableGalaxyEffect"); }
+        public void DisableGalaxyEffect() { Internal_Call(m_id, "DisableGalaxyEffect"); }
+        public void EnableDualBlur() { Internal_Call(m_id, "EnableDualBlur"); }
+        public void DisableDualBlur() { Internal_Call(m_id, "DisableDualBlur"); }
+        public void initParams() { Internal_Call(m_id, "initParams"); }
+
+        float F(string name) { return Internal_GetFloat(m_id, name); }
+        void F(string name, float value) { Internal_SetFloat(m_id, name, value); }
+        bool B(string name) { return Internal_GetBool(m_id, name); }
+        void B(string name, bool value) { Internal_SetBool(m_id, name, value); }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern float Internal_GetFloat(int id, string name);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void Internal_SetFloat(int id, string name, float value);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern bool Internal_GetBool(int id, string name);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void Internal_SetBool(int id, string name, bool value);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void Internal_Call(int id, string name);
+    }
+}

@@ -72,3 +72,21 @@ namespace HotFixEffects
         }
     }
 }
+
+namespace HotFixEffects
+{
+    public static class AnimatorEffects
+    {
+        // Drives the scene's animator: the galaxy dissolves half way and the rain starts.
+        public static string DriveAnimator()
+        {
+            var anim = GameObject.Find("Anim").GetComponent<GlobalVolumeAnim>();
+            if (anim == null) return "no animator";
+            anim.galaxyEnabled = true;
+            anim.dissolveValue = 0.5f;
+            anim.rainAlpha = 0.25f;
+            anim.EnableRainScreenEffect();
+            return "alpha " + anim.Alpha + ", galaxy " + anim.galaxyEnabled + ", rain alpha " + anim.rainAlpha;
+        }
+    }
+}

@@ -84,4 +84,16 @@ TEST_F(ScreenEffectBindingsTest, ReplacedParametersAreTheOnesHotFixCodeReads) {
     EXPECT_THAT(Call("Stack"), HasSubstr("galaxy True dissolve 1.7"));
 }
 
+TEST_F(ScreenEffectBindingsTest, HotFixCodeDrivesTheAnimator) {
+    auto* anim = engine::GameObject::Create("Anim")->AddComponent<GlobalVolumeAnim>();
+    anim->Start();
+    EXPECT_EQ(domain->CallStatic("HotFixEffects.AnimatorEffects", "DriveAnimator", {}).Text(),
+              "alpha 1, galaxy True, rain alpha 0.25");
+    EXPECT_TRUE(anim->galaxyEnabled);
+    EXPECT_FLOAT_EQ(anim->dissolveValue, 0.5f);
+    EXPECT_TRUE(anim->_rainScreenVolume->Enable->Value()); // switched at once by the call
+    anim->Update();
+    EXPECT_THAT(Call("Stack"), HasSubstr("galaxy True dissolve 0.5"));
+}
+
 } // namespace
