@@ -1,14 +1,19 @@
 // The final post effects on the headless device: which camera gets which pass, the
 // scan effect on by default, clamping, the ink pass's targets and its three materials,
 // and a picture per effect that a plain copy would not give.
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/Volume.h"
+#include "render/effects/EffectFamilies.h"
 #include "render/finalpost/FinalPostFamily.h"
 #include "render/finalpost/FinalPostRenderFeature.h"
 #include "tests/render/support/EffectFixture.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -289,6 +294,20 @@ TEST_F(FinalPostTest, InkHasDarkEdgesAndFlatAreas) {
     EXPECT_LT(edge, std::min(left, right) - 0.1f);
     // Flat: the ramp inside a field is gone.
     EXPECT_NEAR(Luma(out->GetPixel(8, 30)), Luma(out->GetPixel(24, 30)), 0.02f);
+}
+
+TEST_F(FinalPostTest, TheClientsSettingsDocumentLoadsEveryEffectWithItsShaders) {
+    RegisterEffectFamilies();
+    std::ifstream in(engine::Resources::Root() + "/RendererSettings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    LoadSettings(text.str(), "RendererSettings.json");
+    EXPECT_THAT(settings->Errors(), IsEmpty());
+    EXPECT_GT(pipeline.renderer.Features().size(), 8u);
+    // The map camera with nothing switched on: the grab, its clear and the scan.
+    SetPicture("obj_mapCamera", Bars());
+    EXPECT_THAT(PassLists(Render("obj_mapCamera")),
+                ::testing::Contains("ScanEffectPass/ScanEffect Render Feature"));
 }
 
 } // namespace
