@@ -1,8 +1,8 @@
 // The demo's world map: the scene camera becomes the map camera ("obj_mapCamera"), so
 // the map's effects apply to it, and the map then switches its effects on over time
 // through the global volume: the scan sweeping out from the hero from the first frame
-// (the scan is on by default; the demo moves it), the fog drifting in after a few
-// frames, and the stage-transfer wave once the fog has settled.
+// (the scan is on by default; the demo moves it), the fog drifting in from the next
+// frame, thickening over a second, and the stage-transfer wave once the fog has settled.
 using System;
 using System.Collections;
 using Kestrel;
@@ -12,7 +12,7 @@ namespace HotFix_Kestrel
     public static class DemoMap
     {
         public const string MapCamera = "obj_mapCamera";
-        const int FogAfterFrames = 6;
+        const int FogAfterFrames = 1;
         const int WaveAfterFrames = 240;
 
         public static void Enter(Main main)
@@ -64,7 +64,7 @@ namespace HotFix_Kestrel
                 if (fog != null)
                 {
                     // Thickens over the first seconds, then stays.
-                    float k = Math.Min(1f, (frames - FogAfterFrames) / 60f);
+                    float k = Math.Min(1f, 0.6f + (frames - FogAfterFrames) / 60f);
                     fog.HeightFogDensity.Override(0.28f * k);
                     fog.DepthFogDensity.Override(0.22f * k);
                 }
