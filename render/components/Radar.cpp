@@ -88,7 +88,11 @@ void Radar::Apply() {
 
 void Radar::LateUpdate() {
     if (!meshFilter) {
+        // Looked for again each frame until the "radar" object appears; the chart is
+        // laid out (and its indices logged) only once there is a mesh to hold it.
         CreateMesh();
+        if (!meshFilter)
+            return;
         SetVertices();
     }
     Apply();

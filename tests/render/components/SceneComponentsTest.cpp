@@ -142,6 +142,13 @@ TEST_F(SceneComponentsTest, RadarWithoutWhatItNeedsWarnsOnceAndWritesNothing) {
         radar->LateUpdate();
     EXPECT_EQ(radar->mesh, nullptr);
     EXPECT_EQ(log->Texts(engine::LogLevel::Warning).size(), 2u); // the object, and the missing UI root
+    EXPECT_EQ(log->Count("value 1"), 2u);                        // laid out once, at the start
+    // The object appearing later is found and the chart built into it.
+    engine::GameObject::Create("radar")->AddComponent<engine::MeshRenderer>();
+    radar->LateUpdate();
+    ASSERT_NE(radar->mesh, nullptr);
+    EXPECT_EQ(radar->mesh->VertexCount(), 5);
+    engine::Object::DestroyImmediate(engine::GameObject::Find("radar"));
     engine::Object::DestroyImmediate(go);
 
     // Fewer than 3 vertices.
