@@ -284,4 +284,17 @@ TEST_F(ScreenEffectsTest, AnUnsetMaterialRecordsNothing) {
     EXPECT_EQ(gl.Pool().InUse(), 0);
 }
 
+TEST_F(ScreenEffectsTest, EveryShaderOfTheseEffectsCompiles) {
+    // Including the scene components' own (rain cells, Bezier strip, particle root),
+    // which no feature loads.
+    for (const char* name : {"Fog", "SceneFog", "Galaxy", "SNN", "RainScreen", "ScanEffect", "TransferStage",
+                             "RetroFilter", "BattleFlash", "ChineseInkSNN", "ChineseInkEdge",
+                             "ChineseInkSurfaceBlur", "RainDrops", "BezierPath", "RootPosParticle"}) {
+        std::string problem;
+        auto material = EffectMaterials::Create(std::string("resources://Shaders/Effects/") + name, &problem);
+        EXPECT_NE(material, nullptr) << name << ": " << problem;
+        EXPECT_EQ(problem, "") << name;
+    }
+}
+
 } // namespace
