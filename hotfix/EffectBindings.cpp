@@ -108,8 +108,10 @@ ManagedBool Volume_ProfileAdd(int volume, ManagedString* componentName, ManagedB
         return true;
     if (!v->profile)
         v->profile = std::make_shared<engine::VolumeProfile>();
+    // As created (LightEffectVolume's Enable carries its flag), or every flag on.
     auto c = entry->factory();
-    c->SetAllOverridesTo(overrides != 0);
+    if (overrides)
+        c->SetAllOverridesTo(true);
     v->profile->components.push_back(std::move(c));
     return true;
 }

@@ -12,7 +12,17 @@ bool Contains(const std::vector<RoadNode*>& list, const RoadNode* node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
 
+// H (Manhattan) and S (octile) of node towards target.
+inline void ScoreDistances(const RoadNode& target, RoadNode& node) {
+    const int dx = std::abs(target.Cx - node.Cx);
+    const int dy = std::abs(target.Cy - node.Cy);
+    node.H = AStarRoadSeeker::COST_STRAIGHT * (dx + dy);
+    node.S = AStarRoadSeeker::COST_DIAGONAL * std::min(dx, dy) +
+             AStarRoadSeeker::COST_STRAIGHT * (std::max(dx, dy) - std::min(dx, dy));
+}
+
 } // namespace
+
 AStarRoadSeeker::AStarRoadSeeker(std::shared_ptr<RoadNodeTable> roadNodes)
     : _roadNodes(std::move(roadNodes)) {}
 
@@ -23,10 +33,95 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekPath(bool isFly, RoadNode* startNod
     _targetNode = targetNode;
     _openList.clear();
     _closeList.clear();
-    // Inside the search the lists change only here, so the table's marks follow them;
-    // the members called from outside look at the lists themselves.
-    _roadNodes->NewSearch();
-    m_marked = true;
+    if (const int cell = _roadNodes->CellOf(startNode); cell >= 0)
+        return SeekOnGrid(isFly, cell, roadNodes);
+    return SeekOnLists(isFly, roadNodes);
+}
+
+AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
+                                                    std::vector<RoadNode*>& roadNodes) {
+    RoadNodeTable& table = *_roadNodes;
+    table.NewSearch();
+    m_open.clear();
+    m_open.reserve(256);
+    m_openFirst = 0;
+    _closeList.reserve(static_cast<size_t>(std::clamp(maxStep, 1, 256)));
+    _startNode->G = 0;
+    SetDistances(_startNode);
+    _startNode->F = _startNode->G + _startNode->H;
+    m_open.push_back({_startNode->F, startCell});
+    table.MarkOpen(startCell);
+    std::array<int, 8> strides{};
+    for (size_t i = 0; i < _round.size(); ++i)
+        strides[i] = table.Stride(_round[i].first, _round[i].second);
+    for (int step = 0; m_openFirst < m_open.size();) {
+        if (++step >= maxStep)
+            break;
+        // The open list was the sorted list less its first node, with the new nodes after
+        // it; sorting the same F values in the same order by the same sort keeps the order
+        // of equal F as it always was.
+        std::sort(m_open.begin() + static_cast<std::ptrdiff_t>(m_openFirst), m_open.end(),
+                  [](const OpenCell& a, const OpenCell& b) { return a.F < b.F; });
+        const int cell = m_open[m_openFirst++].cell;
+        RoadNode* current = table.NodeIn(cell);
+        _currentNode = current;
+        _closeList.push_back(current);
+        table.MarkClosed(cell);
+        // Neighbours are found around the node's own position; a node kept under another
+        // position's key has its neighbours looked up one by one.
+        const bool atOwnCell = table.CellAt(current->Cx, current->Cy) == cell;
+        for (size_t i = 0; i < _round.size(); ++i) {
+            const int next =
+                atOwnCell ? cell + strides[i]
+                          : table.CellAt(current->Cx + _round[i].first, current->Cy + _round[i].second);
+            if (next < 0)
+                continue;
+            RoadNode* node = table.NodeIn(next);
+            if (node && !table.IsClosed(next) && (isFly || node->Pass))
+                ScoreOnGrid(node, next);
+        }
+        // Tested after scoring, so the target's neighbours are scored as well.
+        if (current == _targetNode) {
+            KeepOpenList();
+            roadNodes = GetPath(_targetNode);
+            return Result::Reachable;
+        }
+    }
+    KeepOpenList();
+    roadNodes = SeekNearestPath();
+    return Result::Unreachable;
+}
+
+void AStarRoadSeeker::ScoreOnGrid(RoadNode* node, int next) {
+    const RoadNode* current = _currentNode;
+    const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
+    const int g = current->G + cost;
+    OpenCell* entry = nullptr;
+    if (_roadNodes->IsOpen(next)) {
+        if (g >= node->G)
+            return;
+        for (size_t i = m_openFirst; !entry; ++i)
+            if (m_open[i].cell == next)
+                entry = &m_open[i];
+    } else {
+        _roadNodes->MarkOpen(next);
+        entry = &m_open.emplace_back(OpenCell{0, next});
+    }
+    node->G = g;
+    node->Parent = _currentNode;
+    ScoreDistances(*_targetNode, *node);
+    node->F = node->G + node->H;
+    entry->F = node->F;
+}
+
+void AStarRoadSeeker::KeepOpenList() {
+    _openList.clear();
+    _openList.reserve(m_open.size() - m_openFirst);
+    for (size_t i = m_openFirst; i < m_open.size(); ++i)
+        _openList.push_back(_roadNodes->NodeIn(m_open[i].cell));
+}
+
+AStarRoadSeeker::Result AStarRoadSeeker::SeekOnLists(bool isFly, std::vector<RoadNode*>& roadNodes) {
     SetFirstNodeF();
     for (int step = 0; !_openList.empty();) {
         if (++step >= maxStep)
@@ -36,24 +131,21 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekPath(bool isFly, RoadNode* startNod
         _currentNode = _openList.front();
         _openList.erase(_openList.begin());
         _closeList.push_back(_currentNode);
-        if (const int cell = _roadNodes->CellOf(_currentNode); cell >= 0)
-            _roadNodes->MarkClosed(cell);
-        else
-            m_marked = false; // a node the grid does not know: the lists decide from here
         SearchRoundNodes(_currentNode, isFly);
         // Tested after scoring, so the target's neighbours are scored as well.
         if (_currentNode == _targetNode) {
-            m_marked = false;
             roadNodes = GetPath(_targetNode);
             return Result::Reachable;
         }
     }
-    m_marked = false;
     roadNodes = SeekNearestPath();
     return Result::Unreachable;
 }
 
 std::vector<RoadNode*> AStarRoadSeeker::SeekNearestPath() {
+    // A step limit below 2 stops the search before the start is expanded.
+    if (_closeList.empty())
+        return GetPath(_startNode);
     std::sort(_closeList.begin(), _closeList.end(),
               [](const RoadNode* a, const RoadNode* b) { return a->S != b->S ? a->S < b->S : a->F < b->F; });
     return GetPath(_closeList.front());
@@ -69,58 +161,34 @@ std::vector<RoadNode*> AStarRoadSeeker::GetPath(RoadNode* targetNode) const {
 }
 
 void AStarRoadSeeker::SearchRoundNodes(RoadNode* node, bool isFly) {
-    if (!m_marked) {
-        for (const auto& [dx, dy] : _round) {
-            auto it = _roadNodes->find(CellKey(node->Cx + dx, node->Cy + dy));
-            if (it == _roadNodes->end())
-                continue;
-            RoadNode* next = &it->second;
-            if (!Contains(_closeList, next) && (isFly || next->Pass))
-                SetNodeF(next);
-        }
-        return;
-    }
     for (const auto& [dx, dy] : _round) {
-        const int cell = _roadNodes->CellAt(node->Cx + dx, node->Cy + dy);
-        if (cell < 0)
+        auto it = _roadNodes->find(CellKey(node->Cx + dx, node->Cy + dy));
+        if (it == _roadNodes->end())
             continue;
-        RoadNode* next = _roadNodes->NodeIn(cell);
-        if (!_roadNodes->IsClosed(cell) && (isFly || next->Pass))
-            SetNodeF(next, cell);
+        RoadNode* next = &it->second;
+        if (!Contains(_closeList, next) && (isFly || next->Pass))
+            SetNodeF(next);
     }
 }
 
 void AStarRoadSeeker::SetFirstNodeF() {
     _openList.push_back(_startNode);
-    if (m_marked) {
-        if (const int cell = _roadNodes->CellOf(_startNode); cell >= 0)
-            _roadNodes->MarkOpen(cell);
-        else
-            m_marked = false;
-    }
     _startNode->G = 0;
     SetDistances(_startNode);
     _startNode->F = _startNode->G + _startNode->H;
 }
 
 void AStarRoadSeeker::SetNodeF(RoadNode* node) {
-    SetNodeF(node, -1);
-}
-
-void AStarRoadSeeker::SetNodeF(RoadNode* node, int cell) {
     const RoadNode* current = _currentNode;
     const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
     const int g = current->G + cost;
-    const bool open = cell >= 0 ? _roadNodes->IsOpen(cell) : Contains(_openList, node);
-    if (open) {
+    if (Contains(_openList, node)) {
         if (g >= node->G)
             return;
         node->G = g;
     } else {
         node->G = g;
         _openList.push_back(node);
-        if (cell >= 0)
-            _roadNodes->MarkOpen(cell);
     }
     node->Parent = _currentNode;
     SetDistances(node);
@@ -128,10 +196,7 @@ void AStarRoadSeeker::SetNodeF(RoadNode* node, int cell) {
 }
 
 void AStarRoadSeeker::SetDistances(RoadNode* node) const {
-    const int dx = std::abs(_targetNode->Cx - node->Cx);
-    const int dy = std::abs(_targetNode->Cy - node->Cy);
-    node->H = COST_STRAIGHT * (dx + dy);
-    node->S = COST_DIAGONAL * std::min(dx, dy) + COST_STRAIGHT * (std::max(dx, dy) - std::min(dx, dy));
+    ScoreDistances(*_targetNode, *node);
 }
 
 } // namespace Map

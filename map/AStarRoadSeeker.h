@@ -8,8 +8,10 @@
 //   auto result = seeker.SeekPath(false, &nodes->at("0_0"), &nodes->at("5_3"), route);
 //
 // A seeker serves one search; it keeps its lists (pointing into the table) until it is
-// dropped. The open list is sorted in full before every expansion (the step limit keeps
-// it short); whether a cell is open or closed is the table's mark, found by position.
+// dropped. Inside SeekPath the open list is an array of (F, cell) on the table's grid,
+// sorted in full before every expansion by the same sort as before, so nodes of equal F
+// come out in the same order and routes do not change; whether a cell is open or closed
+// is the table's mark. The members called one by one work on the lists themselves.
 #pragma once
 
 #include "map/RoadNode.h"
@@ -45,7 +47,8 @@ public:
     // nearest expanded cell (Unreachable), start first. Both nodes belong to the table.
     // OutOfStepRange is never returned: a reached step limit is Unreachable too.
     Result SeekPath(bool isFly, RoadNode* startNode, RoadNode* targetNode, std::vector<RoadNode*>& roadNodes);
-    // The route to the expanded node of least S, ties broken by least F.
+    // The route to the expanded node of least S, ties broken by least F; the start alone
+    // when nothing was expanded (a step limit below 2).
     std::vector<RoadNode*> SeekNearestPath();
     // The route from the start to targetNode along the parents, start first.
     std::vector<RoadNode*> GetPath(RoadNode* targetNode) const;
@@ -58,10 +61,23 @@ public:
     void SetNodeF(RoadNode* node);
 
 private:
-    // cell: the node's cell in the table's grid while the marks follow the lists, else -1.
-    void SetNodeF(RoadNode* node, int cell);
-    bool m_marked = false;
+    // An open cell with its node's F, the key the open list is sorted by.
+    struct OpenCell {
+        int F;
+        int cell;
+    };
+    // The search on the table's grid, for a start the grid holds.
+    Result SeekOnGrid(bool isFly, int startCell, std::vector<RoadNode*>& roadNodes);
+    // The search on the lists, for a start outside the grid.
+    Result SeekOnLists(bool isFly, std::vector<RoadNode*>& roadNodes);
+    // Scores the neighbour in cell next of the current node; keeps m_open in step.
+    void ScoreOnGrid(RoadNode* node, int next);
+    // Copies the open cells still waiting into _openList.
+    void KeepOpenList();
     void SetDistances(RoadNode* node) const;
+
+    std::vector<OpenCell> m_open; // from m_openFirst on: the open list
+    size_t m_openFirst = 0;
 };
 
 } // namespace Map

@@ -49,6 +49,39 @@ bool KeyPosition(const std::string& key, int& x, int& y) {
 
 } // namespace
 
+RoadNodeTable& RoadNodeTable::operator=(const RoadNodeTable& other) {
+    if (this != &other) {
+        unordered_map::operator=(other);
+        m_indexedSize = SIZE_MAX;
+    }
+    return *this;
+}
+
+// The nodes move with the map, so the grid stays right; the table left behind builds
+// its own when it is used again.
+RoadNodeTable::RoadNodeTable(RoadNodeTable&& other) noexcept
+    : unordered_map(std::move(other)), m_indexedSize(other.m_indexedSize), m_minX(other.m_minX),
+      m_minY(other.m_minY), m_width(other.m_width), m_height(other.m_height),
+      m_nodes(std::move(other.m_nodes)), m_marks(std::move(other.m_marks)), m_search(other.m_search) {
+    other.m_indexedSize = SIZE_MAX;
+}
+
+RoadNodeTable& RoadNodeTable::operator=(RoadNodeTable&& other) noexcept {
+    if (this == &other)
+        return *this;
+    unordered_map::operator=(std::move(other));
+    m_indexedSize = other.m_indexedSize;
+    m_minX = other.m_minX;
+    m_minY = other.m_minY;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_nodes = std::move(other.m_nodes);
+    m_marks = std::move(other.m_marks);
+    m_search = other.m_search;
+    other.m_indexedSize = SIZE_MAX;
+    return *this;
+}
+
 void RoadNodeTable::Index() {
     m_indexedSize = size();
     bool any = false;
@@ -62,11 +95,21 @@ void RoadNodeTable::Index() {
         maxY = any ? std::max(maxY, y) : y;
         any = true;
     }
-    m_minX = minX;
-    m_minY = minY;
-    m_width = any ? maxX - minX + 1 : 0;
-    m_height = any ? maxY - minY + 1 : 0;
-    m_nodes.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), nullptr);
+    // One empty cell on every side. Positions are ints, so the sizes are worked out in
+    // 64 bits. Cells scattered far apart get no grid: the search then goes by key.
+    const int64_t width = any ? int64_t{maxX} - minX + 3 : 0;
+    const int64_t height = any ? int64_t{maxY} - minY + 3 : 0;
+    if (width * height > 16 * static_cast<int64_t>(size()) + 4096) {
+        m_minX = m_minY = m_width = m_height = 0;
+        m_nodes.clear();
+        m_marks.clear();
+        return;
+    }
+    m_minX = int64_t{minX} - 1;
+    m_minY = int64_t{minY} - 1;
+    m_width = static_cast<int>(width);
+    m_height = static_cast<int>(height);
+    m_nodes.assign(static_cast<size_t>(width * height), nullptr);
     for (auto& [key, node] : *this)
         if (KeyPosition(key, x, y))
             m_nodes[static_cast<size_t>(y - m_minY) * static_cast<size_t>(m_width) +
@@ -78,9 +121,10 @@ void RoadNodeTable::Index() {
 int RoadNodeTable::CellAt(int x, int y) {
     if (m_indexedSize != size())
         Index();
-    if (x < m_minX || y < m_minY || x - m_minX >= m_width || y - m_minY >= m_height)
+    const int64_t col = x - m_minX, row = y - m_minY;
+    if (col < 0 || row < 0 || col >= m_width || row >= m_height)
         return -1;
-    const int cell = (y - m_minY) * m_width + (x - m_minX);
+    const int cell = static_cast<int>(row * m_width + col);
     return m_nodes[static_cast<size_t>(cell)] ? cell : -1;
 }
 

@@ -39,18 +39,32 @@ struct RoadNode {
 };
 
 // Nodes by cell key. Nodes never move while the table lives, so the search keeps
-// pointers to them. For the search the table also keeps, built on first use and again
-// when its size changed, a grid of its nodes by the position their key names, and a
-// mark per cell that says whether the running search has opened or closed it.
+// pointers to them. For the search the table also keeps a grid of its nodes by the
+// position their key names, with a border of empty cells so that a neighbour's cell is
+// the cell plus a fixed stride, and a mark per cell that says whether the running search
+// has opened or closed it. The grid is built on first use and again when the table's
+// size changed; after replacing keys by as many others, make a new table. Cells spread
+// so far apart that the grid would be mostly empty get none: the search goes by key.
 class RoadNodeTable : public std::unordered_map<std::string, RoadNode> {
 public:
     using std::unordered_map<std::string, RoadNode>::unordered_map;
+    RoadNodeTable() = default;
+    // A copy has nodes of its own: its grid is built again on first use.
+    RoadNodeTable(const RoadNodeTable& other) : unordered_map(other) {}
+    RoadNodeTable& operator=(const RoadNodeTable& other);
+    RoadNodeTable(RoadNodeTable&& other) noexcept;
+    RoadNodeTable& operator=(RoadNodeTable&& other) noexcept;
+    ~RoadNodeTable() = default;
 
     // The cell of the grid at key position (x, y), or -1 when no node has that key.
     int CellAt(int x, int y);
     // The cell of a node of this table, or -1.
     int CellOf(const RoadNode* node);
+    // The node in a cell; null for the border and for positions no key names.
     RoadNode* NodeIn(int cell) const { return m_nodes[static_cast<size_t>(cell)]; }
+    // What to add to a cell to reach the cell at (x + dx, y + dy), for |dx|, |dy| <= 1:
+    // every node's cell has all eight neighbours inside the grid.
+    int Stride(int dx, int dy) const { return dy * m_width + dx; }
 
     // Marks of the running search: a new search forgets the old ones at once.
     void NewSearch();
@@ -63,9 +77,11 @@ private:
     void Index();
 
     size_t m_indexedSize = SIZE_MAX;
-    int m_minX = 0, m_minY = 0, m_width = 0, m_height = 0;
-    std::vector<RoadNode*> m_nodes; // by cell: (y - minY) * width + (x - minX)
-    std::vector<uint64_t> m_marks;  // 2 × search: open, 2 × search + 1: closed
+    // Grid origin and size, border included: cell (y - minY) * width + (x - minX).
+    int64_t m_minX = 0, m_minY = 0;
+    int m_width = 0, m_height = 0;
+    std::vector<RoadNode*> m_nodes;
+    std::vector<uint64_t> m_marks; // 2 × search: open, 2 × search + 1: closed
     uint64_t m_search = 1;
 };
 

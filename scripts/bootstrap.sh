@@ -13,7 +13,7 @@ PACKAGES=(
   libstb-dev libcurl4-openssl-dev libboost-dev libssl-dev nlohmann-json3-dev
   libzip-dev zlib1g-dev libpugixml-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool zenity xdg-utils libxml2-utils unzip curl zip
+  xvfb xdotool zenity xdg-utils libxml2-utils unzip curl zip unicode-data
   nodejs nginx-light
   clang libclang-rt-dev
 )

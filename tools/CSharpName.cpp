@@ -3,28 +3,34 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <iterator>
-#include <locale.h>
 
 namespace CoolFramework {
 namespace {
 
 constexpr std::string_view kKeywords[] = {
-    "abstract",  "as",         "base",      "bool",     "break",    "byte",      "case",    "catch",
-    "char",      "checked",    "class",     "const",    "continue", "decimal",   "default", "delegate",
-    "do",        "double",     "else",      "enum",     "event",    "explicit",  "extern",  "false",
-    "finally",   "fixed",      "float",     "for",      "foreach",  "goto",      "if",      "implicit",
-    "in",        "int",        "interface", "internal", "is",       "lock",      "long",    "namespace",
-    "new",       "null",       "object",    "operator", "out",      "override",  "params",  "private",
-    "protected", "public",     "readonly",  "ref",      "return",   "sbyte",     "sealed",  "short",
-    "sizeof",    "stackalloc", "static",    "string",   "struct",   "switch",    "this",    "throw",
-    "true",      "try",        "typeof",    "uint",     "ulong",    "unchecked", "unsafe",  "ushort",
-    "using",     "virtual",    "void",      "volatile", "while"};
+    "abstract",  "as",         "base",      "bool",     "break",    "byte",      "case",      "catch",
+    "char",      "checked",    "class",     "const",    "continue", "decimal",   "default",   "delegate",
+    "do",        "double",     "else",      "enum",     "event",    "explicit",  "extern",    "false",
+    "finally",   "fixed",      "float",     "for",      "foreach",  "goto",      "if",        "implicit",
+    "in",        "int",        "interface", "internal", "is",       "lock",      "long",      "namespace",
+    "new",       "null",       "object",    "operator", "out",      "override",  "params",    "private",
+    "protected", "public",     "readonly",  "ref",      "return",   "sbyte",     "sealed",    "short",
+    "sizeof",    "stackalloc", "static",    "string",   "struct",   "switch",    "this",      "throw",
+    "true",      "try",        "typeof",    "uint",     "ulong",    "unchecked", "unsafe",    "ushort",
+    "using",     "virtual",    "void",      "volatile", "while",    "__arglist", "__makeref", "__reftype",
+    "__refvalue"};
 
-locale_t utf8Locale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
+struct CodeRange {
+    char32_t first, last;
+};
+
+#include "tools/IdentifierTable.inc"
+
+template <size_t N> bool inRanges(const CodeRange (&ranges)[N], char32_t cp) {
+    const auto it = std::upper_bound(std::begin(ranges), std::end(ranges), cp,
+                                     [](char32_t c, const CodeRange& r) { return c < r.first; });
+    return it != std::begin(ranges) && cp <= std::prev(it)->last;
 }
 
 // Decodes one UTF-8 sequence at text[pos]; returns its length, 0 when invalid.
@@ -50,18 +56,45 @@ size_t decodeUtf8(std::string_view text, size_t pos, char32_t& cp) {
     return len;
 }
 
-bool isLetter(char32_t cp) {
+bool isIdentifierStart(char32_t cp) {
     if (cp < 0x80)
-        return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
-    const locale_t locale = utf8Locale();
-    return locale && iswalpha_l(static_cast<wint_t>(cp), locale);
+        return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || cp == '_';
+    return inRanges(kIdentifierStart, cp);
 }
 
-bool isDigit(char32_t cp) {
+bool isIdentifierPart(char32_t cp) {
     if (cp < 0x80)
-        return cp >= '0' && cp <= '9';
-    const locale_t locale = utf8Locale();
-    return locale && iswdigit_l(static_cast<wint_t>(cp), locale);
+        return isIdentifierStart(cp) || (cp >= '0' && cp <= '9');
+    return inRanges(kIdentifierPart, cp);
+}
+
+// XML 1.0 (fifth edition) NameStartChar and NameChar, without ':'.
+bool isXmlNameStart(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isXmlNamePart(char32_t c) {
+    return isXmlNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Whether name is valid UTF-8 whose first code point passes start and every later
+// one passes part.
+template <class Start, class Part> bool everyCodePoint(std::string_view name, Start start, Part part) {
+    if (name.empty())
+        return false;
+    for (size_t pos = 0; pos < name.size();) {
+        char32_t cp = 0;
+        const size_t len = decodeUtf8(name, pos, cp);
+        if (len == 0 || !(pos == 0 ? start(cp) : part(cp)))
+            return false;
+        pos += len;
+    }
+    return true;
 }
 
 // Length of the C# line terminator at text[i] (CR, LF, U+0085, U+2028, U+2029), or 0.
@@ -85,21 +118,22 @@ char32_t lineBreakCodePoint(std::string_view text, size_t i) {
 } // namespace
 
 bool CSharpName::IsIdentifier(std::string_view name) {
-    if (name.empty())
-        return false;
     if (std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords))
         return false;
-    for (size_t pos = 0; pos < name.size();) {
-        char32_t cp = 0;
-        const size_t len = decodeUtf8(name, pos, cp);
-        if (len == 0)
-            return false;
-        const bool ok = cp == '_' || isLetter(cp) || (pos > 0 && isDigit(cp));
-        if (!ok)
-            return false;
-        pos += len;
-    }
-    return true;
+    return everyCodePoint(name, isIdentifierStart, isIdentifierPart);
+}
+
+bool CSharpName::IsXmlName(std::string_view name) {
+    return everyCodePoint(name, isXmlNameStart, isXmlNamePart);
+}
+
+bool CSharpName::IsFileName(std::string_view name) {
+    if (name == "." || name == "..")
+        return false;
+    const auto allowed = [](char32_t c) {
+        return c >= 0x20 && c != 0x7F && c != '/' && c != '\\' && c != ':';
+    };
+    return everyCodePoint(name, allowed, allowed);
 }
 
 std::string CSharpName::StringLiteral(std::string_view text) {

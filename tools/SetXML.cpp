@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <numeric>
 
 namespace CoolFramework {
 
@@ -28,12 +29,35 @@ const XMLTempVO* findTemplate(const std::string& name) {
 } // namespace
 
 std::string SetXML::tablePath(const std::string& tempName) {
-    if (!CSharpName::IsIdentifier(tempName))
+    if (!CSharpName::IsFileName(tempName))
         throw TableDataError(fmt::format("\"{}\" is not a valid table name", tempName));
     return EditorMain::WORKURL + "/xml/" + tempName + ".xml";
 }
 
+void SetXML::fail(const std::string& message) {
+    lastError = message;
+    engine::Log::Error(message);
+}
+
+std::string SetXML::valueFault(const TitleVO& tit, const std::string& value) {
+    if (value.empty() || !tit.biaoName.empty())
+        return {};
+    if (tit.type == 0) {
+        int32_t n = 0;
+        return XMLTable::parseKey(value, n) ? std::string() : "is not a 32-bit whole number";
+    }
+    if (tit.type != 2 && tit.type != 3)
+        return {};
+    for (const char c : value)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == ',' || c == '_' || c == '|' ||
+              c == ';' || c == ' '))
+            return tit.type == 2 ? "is not a list of whole numbers"
+                                 : "is not a list of lists of whole numbers";
+    return {};
+}
+
 bool SetXML::init() {
+    lastError.clear();
     if (!TEMPNAME.empty()) {
         const XMLTempVO* vo = findTemplate(TEMPNAME);
         xmlTempVO = vo ? *vo : XMLTempVO{};
@@ -53,7 +77,7 @@ bool SetXML::init() {
             throw;
         }
     } catch (const TableDataError& e) {
-        engine::Log::Error(e.what());
+        fail(e.what());
         return false;
     }
     return true;
@@ -62,6 +86,7 @@ bool SetXML::init() {
 void SetXML::setGLDic() {
     glDic.clear();
     glTypeDic.clear();
+    referenceFaults.clear();
     for (const TitleVO& tit : xmlTempVO.titleList) {
         if (tit.biaoName.empty())
             continue;
@@ -72,9 +97,18 @@ void SetXML::setGLDic() {
         try {
             const std::string path = tablePath(tit.biaoName);
             std::error_code ec;
-            if (!fs::exists(path, ec))
+            if (!fs::exists(path, ec)) {
+                if (!findTemplate(tit.biaoName))
+                    referenceFaults.push_back(
+                        fmt::format("column \"{}\" refers to table \"{}\", which does not exist", tit.titName,
+                                    tit.biaoName));
                 continue;
+            }
             const XMLTempVO* found = findTemplate(tit.biaoName);
+            if (!found)
+                referenceFaults.push_back(
+                    fmt::format("column \"{}\" refers to table \"{}\", which has no template", tit.titName,
+                                tit.biaoName));
             const XMLTempVO vo = found ? *found : XMLTempVO{};
             const std::string must = vo.mustTitName();
             const std::string key = vo.keyTitName();
@@ -86,7 +120,8 @@ void SetXML::setGLDic() {
             types = vo.typeDic;
         } catch (const TableDataError& e) {
             list.clear();
-            engine::Log::Error(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+            referenceFaults.push_back(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+            engine::Log::Error(referenceFaults.back());
         }
     }
 }
@@ -107,7 +142,7 @@ std::vector<int> SetXML::showList() const {
     return shown;
 }
 
-void SetXML::writeRows(const std::vector<ItemDic>& rows) {
+void SetXML::writeRows(const std::vector<const ItemDic*>& rows) {
     const std::string& work = EditorMain::requireWorkUrl();
     const std::string path = tablePath(xmlTempVO.tempName);
     if (m_unreadFile)
@@ -121,53 +156,90 @@ void SetXML::writeRows(const std::vector<ItemDic>& rows) {
 }
 
 bool SetXML::saveItem(const ItemDic& row) {
+    lastError.clear();
     if (!isNew && (chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size())))
         return false;
     ItemDic saved;
     saved.reserve(xmlTempVO.titleList.size());
-    for (const TitleVO& tit : xmlTempVO.titleList)
-        saved[tit.titName] = row.get(tit.titName, tit.mrValue);
-
-    std::vector<ItemDic> rows = itemDicList;
-    int at = chooseId;
-    if (isNew) {
-        rows.push_back(std::move(saved));
-        at = static_cast<int>(rows.size()) - 1;
-    } else {
-        rows[at] = std::move(saved);
+    // The key column's values are checked by the ordering, naming the row.
+    const std::string keyColumn = xmlTempVO.keyTitName();
+    for (const TitleVO& tit : xmlTempVO.titleList) {
+        const std::string& value = row.get(tit.titName, tit.mrValue);
+        if (const std::string fault = tit.titName == keyColumn ? "" : valueFault(tit, value);
+            !fault.empty()) {
+            std::string file;
+            try {
+                file = tablePath(xmlTempVO.tempName) + ": ";
+            } catch (const TableDataError&) {
+            }
+            const std::string shown = tit.showTitName.empty() ? "" : " (" + tit.showTitName + ")";
+            fail(fmt::format("row not saved: {}column \"{}\"{}: \"{}\" {}", file, tit.titName, shown, value,
+                             fault));
+            return false;
+        }
+        saved[tit.titName] = value;
     }
+
+    // The file is written from the rows in place, in their new order; the list takes
+    // that order only once the file is written, so a refused save changes nothing.
+    const size_t at = isNew ? itemDicList.size() : static_cast<size_t>(chooseId);
+    std::vector<const ItemDic*> view;
+    view.reserve(itemDicList.size() + 1);
+    for (const ItemDic& r : itemDicList)
+        view.push_back(&r);
+    if (isNew)
+        view.push_back(&saved);
+    else
+        view[at] = &saved;
+    std::vector<size_t> order(view.size());
+    std::iota(order.begin(), order.end(), size_t{0});
     try {
         const std::string key = xmlTempVO.keyTitName();
         if (!key.empty())
-            at = XMLTable::sortByKey(rows, key, at, tablePath(xmlTempVO.tempName));
-        writeRows(rows);
+            order = XMLTable::keyOrder(view, key, tablePath(xmlTempVO.tempName));
+        std::vector<const ItemDic*> ordered;
+        ordered.reserve(order.size());
+        for (const size_t i : order)
+            ordered.push_back(view[i]);
+        writeRows(ordered);
     } catch (const TableDataError& e) {
-        engine::Log::Error(fmt::format("row not saved: {}", e.what()));
+        fail(fmt::format("row not saved: {}", e.what()));
         return false;
     }
+    std::vector<ItemDic> rows;
+    rows.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == at)
+            chooseId = static_cast<int>(i);
+        rows.push_back(order[i] == at ? std::move(saved) : std::move(itemDicList[order[i]]));
+    }
     itemDicList = std::move(rows);
-    chooseId = at;
     isNew = false;
     return true;
 }
 
 bool SetXML::deleteItem() {
+    lastError.clear();
     if (isNew || chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size()))
         return false;
-    std::vector<ItemDic> rows = itemDicList;
-    rows.erase(rows.begin() + chooseId);
+    std::vector<const ItemDic*> view;
+    view.reserve(itemDicList.size());
+    for (size_t i = 0; i < itemDicList.size(); ++i)
+        if (i != static_cast<size_t>(chooseId))
+            view.push_back(&itemDicList[i]);
     try {
-        writeRows(rows);
+        writeRows(view);
     } catch (const TableDataError& e) {
-        engine::Log::Error(fmt::format("row not deleted: {}", e.what()));
+        fail(fmt::format("row not deleted: {}", e.what()));
         return false;
     }
-    itemDicList = std::move(rows);
+    itemDicList.erase(itemDicList.begin() + chooseId);
     chooseId = -1;
     return true;
 }
 
 bool SetXML::deleteTemplate() {
+    lastError.clear();
     auto& list = TxtMain::TEMPJSONLIST;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->tempName != xmlTempVO.tempName)
@@ -177,6 +249,8 @@ bool SetXML::deleteTemplate() {
         if (TxtMain::creatTxt())
             return true;
         list.insert(pos, removed);
+        lastError = fmt::format("{}: template \"{}\" not deleted, the template list could not be written",
+                                TxtMain::filePath(), removed.tempName);
         return false;
     }
     return false;

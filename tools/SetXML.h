@@ -35,6 +35,11 @@ public:
     std::string childTypeKey = "-1";
     int chooseId = -1;
     bool isNew = false;
+    // What the last init, save or delete refused, naming the file ("" when it went
+    // well); also logged as an error. The scene shows it.
+    std::string lastError;
+    // What setGLDic found wrong with the referenced tables, one line each.
+    std::vector<std::string> referenceFaults;
 
     // "/xml/" + name + ".xml" in the work folder; throws TableDataError for a name
     // that is not a table name.
@@ -53,6 +58,8 @@ public:
     // Saves row as a new row (isNew) or over the selected one: in column order, the
     // rows ordered by the key column, the file written; the saved row becomes the
     // selected one and isNew ends. Nothing happens (false) when no row is selected.
+    // A value that does not fit its column's type (valueFault) is refused with
+    // nothing changed.
     bool saveItem(const ItemDic& row);
     // Removes the selected row and writes the file.
     bool deleteItem();
@@ -60,8 +67,15 @@ public:
     // list; the table file stays.
     bool deleteTemplate();
 
+    // Why value cannot be stored in a column of tit's type, "" when it can: type 0
+    // takes a 32-bit whole number, types 2 and 3 whole numbers with the separators
+    // , _ | ; between them; empty text fits every type, and reference columns hold
+    // keys as their list gives them.
+    static std::string valueFault(const TitleVO& tit, const std::string& value);
+
 private:
-    void writeRows(const std::vector<ItemDic>& rows);
+    void fail(const std::string& message);
+    void writeRows(const std::vector<const ItemDic*>& rows);
     bool m_unreadFile = false;
 };
 

@@ -174,11 +174,8 @@ XMLTempVO readTemplate(const ReadJson& obj, const std::string& source, const std
         tit.biaoName = col.text("biaoName");
         vo.titleList.push_back(std::move(tit));
     }
-    try {
-        vo.validateNames();
-    } catch (const TableDataError& e) {
-        throw entry.fail(e.what());
-    }
+    // Names are checked where they are used (a table file, generated code), so one
+    // template that cannot generate code does not keep the others from being read.
     return vo;
 }
 
@@ -285,8 +282,10 @@ bool TxtMain::creatTxt() {
     }
     try {
         const std::string& work = EditorMain::requireWorkUrl();
+        // Names are not checked here: a name that cannot become a file or a class is
+        // refused where it would, and must not keep the other templates from being stored.
         for (const auto& vo : TEMPJSONLIST)
-            vo.validate();
+            vo.validateMaps();
         const std::string text = xmlTempListToJosn();
         std::error_code ec;
         fs::create_directories(work, ec);

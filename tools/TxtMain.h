@@ -29,9 +29,9 @@ public:
     // names the file; the templates read so far stay. Returns false then.
     static bool readFile();
 
-    // Writes TEMPJSONLIST to the file. Refuses (error logged, false) when a template
-    // cannot be stored, or when the last readFile stopped early, since writing would
-    // drop the templates it could not read.
+    // Writes TEMPJSONLIST to the file. Refuses (error logged, false) when a template's
+    // maps cannot be stored, or when the last readFile stopped early, since writing
+    // would drop the templates it could not read. Names are stored as they are.
     static bool creatTxt();
 
     // The file text for TEMPJSONLIST. Throws TableDataError for text that is not

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,26 +17,139 @@
 namespace CoolFramework {
 namespace {
 
+size_t lineAt(std::string_view data, size_t offset) {
+    const auto end = data.begin() + static_cast<std::ptrdiff_t>(std::min(offset, data.size()));
+    return static_cast<size_t>(std::count(data.begin(), end, '\n')) + 1;
+}
+
+TableDataError notWellFormed(const std::string& path, std::string_view data, size_t offset,
+                             const std::string& what) {
+    return TableDataError(fmt::format("{}:{}: not well-formed XML ({})", path, lineAt(data, offset), what));
+}
+
+bool isXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The reference starting with '&' at data[at]: one of the five predefined entities or
+// a character reference to a character XML allows. Returns the offset after its ';'.
+size_t checkReference(const std::string& path, std::string_view data, size_t at) {
+    const size_t semi = data.find(';', at + 1);
+    const std::string_view name =
+        semi == std::string_view::npos ? std::string_view() : data.substr(at + 1, semi - at - 1);
+    const bool plain =
+        !name.empty() && name.size() <= 32 && name.find_first_of(" \t\r\n<&\"'") == std::string_view::npos;
+    if (!plain)
+        throw notWellFormed(path, data, at, "'&' that starts no reference; write it as &amp;");
+    if (name.front() != '#') {
+        for (const char* known : {"amp", "lt", "gt", "quot", "apos"})
+            if (name == known)
+                return semi + 1;
+        throw notWellFormed(path, data, at, fmt::format("undefined entity &{};", name));
+    }
+    const bool hex = name.size() > 1 && name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    uint32_t value = 0;
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !isXmlChar(value))
+        throw notWellFormed(path, data, at, fmt::format("&{}; is not a character XML allows", name));
+    return semi + 1;
+}
+
+// pugixml takes a raw '<' inside an attribute value and keeps an unknown entity as
+// text; a conforming reader refuses both, and so does this scan of the markup, which
+// runs before pugixml. Comments, CDATA, processing instructions and the document type
+// declaration are skipped; anything else malformed is left to pugixml to report.
+void checkMarkup(const std::string& path, std::string_view data) {
+    const auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t at = data.find(end, from);
+        return at == std::string_view::npos ? data.size() : at + end.size();
+    };
+    size_t i = 0;
+    while (i < data.size()) {
+        const char c = data[i];
+        if (c == '&') {
+            i = checkReference(path, data, i);
+            continue;
+        }
+        if (c != '<') {
+            ++i;
+            continue;
+        }
+        const std::string_view rest = data.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            // The document type declaration, with its internal subset in brackets.
+            int depth = 0;
+            char quote = 0;
+            for (++i; i < data.size(); ++i) {
+                const char d = data[i];
+                if (quote) {
+                    quote = d == quote ? 0 : quote;
+                } else if (d == '"' || d == '\'') {
+                    quote = d;
+                } else if (d == '[') {
+                    ++depth;
+                } else if (d == ']') {
+                    --depth;
+                } else if (d == '>' && depth <= 0) {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            // A start or end tag: attribute values are between quotes.
+            char quote = 0;
+            for (++i; i < data.size(); ++i) {
+                const char d = data[i];
+                if (!quote) {
+                    if (d == '"' || d == '\'')
+                        quote = d;
+                    else if (d == '>')
+                        break;
+                    else if (d == '<')
+                        throw notWellFormed(path, data, i, "'<' inside a tag");
+                    continue;
+                }
+                if (d == quote)
+                    quote = 0;
+                else if (d == '<')
+                    throw notWellFormed(path, data, i, "raw '<' in an attribute value; write it as &lt;");
+                else if (d == '&')
+                    i = checkReference(path, data, i) - 1;
+            }
+            ++i;
+        }
+    }
+}
+
 void parse(const std::string& path, pugi::xml_document& doc) {
     const std::string data = ToolFile::ReadAll(path);
+    checkMarkup(path, data);
     const pugi::xml_parse_result result =
         doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_fragment);
     if (!result)
-        throw TableDataError(fmt::format("{}: not well-formed XML ({} at byte {})", path,
-                                         result.description(), result.offset));
+        throw notWellFormed(path, data, static_cast<size_t>(result.offset),
+                            fmt::format("{} at byte {}", result.description(), result.offset));
     // Fragment parsing keeps stray top-level text visible; the parser is lenient about
     // it, about several roots and about repeated attributes, and a table relies on all.
     int roots = 0;
     for (const pugi::xml_node node : doc.children()) {
-        if (node.type() == pugi::node_element)
-            ++roots;
-        else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            throw TableDataError(
-                fmt::format("{}: not well-formed XML (text outside the root element)", path));
+        const auto at = static_cast<size_t>(node.offset_debug());
+        if (node.type() == pugi::node_element && ++roots > 1)
+            throw notWellFormed(path, data, at, "more than one root element");
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            throw notWellFormed(path, data, at, "text outside the root element");
     }
-    if (roots != 1)
-        throw TableDataError(fmt::format("{}: not well-formed XML ({})", path,
-                                         roots == 0 ? "no root element" : "more than one root element"));
+    if (roots == 0)
+        throw notWellFormed(path, data, data.size(), "no root element");
     size_t row = 0;
     std::unordered_set<std::string_view> names;
     for (const pugi::xml_node item : doc.document_element().children()) {
@@ -44,8 +159,8 @@ void parse(const std::string& path, pugi::xml_document& doc) {
         names.clear();
         for (const pugi::xml_attribute a : item.attributes())
             if (!names.insert(a.name()).second)
-                throw TableDataError(fmt::format(
-                    "{}: not well-formed XML (row {} has the attribute \"{}\" twice)", path, row, a.name()));
+                throw notWellFormed(path, data, static_cast<size_t>(item.offset_debug()),
+                                    fmt::format("row {} has the attribute \"{}\" twice", row, a.name()));
     }
 }
 
@@ -133,18 +248,34 @@ std::vector<ItemDic> XMLTable::readAttributes(const std::string& path) {
     });
 }
 
+namespace {
+
+std::vector<const ItemDic*> pointersTo(const std::vector<ItemDic>& rows) {
+    std::vector<const ItemDic*> out;
+    out.reserve(rows.size());
+    for (const ItemDic& row : rows)
+        out.push_back(&row);
+    return out;
+}
+
+} // namespace
+
 std::string XMLTable::text(const std::vector<ItemDic>& rows) {
+    return text(pointersTo(rows));
+}
+
+std::string XMLTable::text(const std::vector<const ItemDic*>& rows) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n";
     size_t guess = 0;
     if (!rows.empty())
-        for (const auto& [name, value] : rows.front())
+        for (const auto& [name, value] : *rows.front())
             guess += name.size() + value.size() + 4;
     out.reserve(out.size() + rows.size() * (guess + 10) + 8);
     for (size_t r = 0; r < rows.size(); ++r) {
         out += "<item ";
         bool first = true;
-        for (const auto& [name, value] : rows[r]) {
-            if (!CSharpName::IsIdentifier(name))
+        for (const auto& [name, value] : *rows[r]) {
+            if (!CSharpName::IsXmlName(name))
                 throw TableDataError(
                     fmt::format("row {}: column name \"{}\" is not a valid name", r + 1, name));
             if (!first)
@@ -162,6 +293,10 @@ std::string XMLTable::text(const std::vector<ItemDic>& rows) {
 }
 
 void XMLTable::write(const std::string& path, const std::vector<ItemDic>& rows) {
+    write(path, pointersTo(rows));
+}
+
+void XMLTable::write(const std::string& path, const std::vector<const ItemDic*>& rows) {
     std::string data;
     try {
         data = text(rows);
@@ -187,30 +322,52 @@ bool XMLTable::parseKey(std::string_view text, int32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-int XMLTable::sortByKey(std::vector<ItemDic>& rows, const std::string& key, int tracked,
-                        const std::string& source) {
+std::vector<size_t> XMLTable::keyOrder(const std::vector<const ItemDic*>& rows, const std::string& key,
+                                       const std::string& source) {
     std::vector<int32_t> keys(rows.size());
     static const std::string kNone;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string& value = rows[i].get(key, kNone);
+        const std::string& value = rows[i]->get(key, kNone);
         if (!parseKey(value, keys[i]))
             throw TableDataError(
                 fmt::format("{}: row {}: key \"{}\" of column \"{}\" is not a 32-bit integer", source, i + 1,
                             value, key));
+    }
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    // With no two keys alike every sort gives the exchange sort's order, so an
+    // n log n one serves; equal keys take the exchange sort itself, whose order
+    // among them is the one the tools have always written.
+    std::vector<int32_t> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        return order;
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         for (size_t j = i + 1; j < rows.size(); ++j) {
             if (keys[j] >= keys[i])
                 continue;
             std::swap(keys[i], keys[j]);
-            std::swap(rows[i], rows[j]);
-            if (tracked == static_cast<int>(i))
-                tracked = static_cast<int>(j);
-            else if (tracked == static_cast<int>(j))
-                tracked = static_cast<int>(i);
+            std::swap(order[i], order[j]);
         }
     }
-    return tracked;
+    return order;
+}
+
+int XMLTable::sortByKey(std::vector<ItemDic>& rows, const std::string& key, int tracked,
+                        const std::string& source) {
+    const std::vector<size_t> order = keyOrder(pointersTo(rows), key, source);
+    std::vector<ItemDic> sorted;
+    sorted.reserve(rows.size());
+    int at = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(rows[order[i]]));
+        if (tracked >= 0 && order[i] == static_cast<size_t>(tracked))
+            at = static_cast<int>(i);
+    }
+    rows = std::move(sorted);
+    return at;
 }
 
 } // namespace CoolFramework

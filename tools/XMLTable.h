@@ -36,9 +36,16 @@ public:
     // The file text for rows. Throws TableDataError when a column name is not a valid
     // name or a value holds a control character that XML cannot carry.
     static std::string text(const std::vector<ItemDic>& rows);
+    static std::string text(const std::vector<const ItemDic*>& rows);
 
     // text(rows) written over path through a temporary file.
     static void write(const std::string& path, const std::vector<ItemDic>& rows);
+    static void write(const std::string& path, const std::vector<const ItemDic*>& rows);
+
+    // Where sortByKey puts each row: order[i] is the index in rows of the row that
+    // ends up at i. Throws as sortByKey does.
+    static std::vector<size_t> keyOrder(const std::vector<const ItemDic*>& rows, const std::string& key,
+                                        const std::string& source);
 
     // Orders rows by the 32-bit integer in column `key` with the exchange sort the
     // tools have always used (equal keys keep the order it gives). Returns where the

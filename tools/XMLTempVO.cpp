@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace CoolFramework {
 namespace {
 
@@ -14,6 +17,17 @@ void checkMapText(const XMLTempVO& vo, const char* map, const std::string& text)
     if (text.find_first_of(",=|@") != std::string::npos)
         throw TableDataError(
             fmt::format("template \"{}\": {} entry \"{}\" contains one of , = | @", vo.tempName, map, text));
+}
+
+// Columns are attributes of one element and fields of one class: names must differ.
+void checkDistinctColumns(const XMLTempVO& vo) {
+    std::unordered_map<std::string_view, size_t> seen;
+    for (size_t i = 0; i < vo.titleList.size(); ++i) {
+        const auto [at, added] = seen.emplace(vo.titleList[i].titName, i);
+        if (!added)
+            throw TableDataError(fmt::format("template \"{}\": columns {} and {} are both named \"{}\"",
+                                             vo.tempName, at->second + 1, i + 1, vo.titleList[i].titName));
+    }
 }
 
 } // namespace
@@ -37,20 +51,38 @@ std::string XMLTempVO::keyTitName() const {
 void XMLTempVO::validateNames() const {
     if (!CSharpName::IsIdentifier(tempName))
         throw TableDataError(fmt::format("template name \"{}\" is not a valid C# identifier", tempName));
-    for (const auto& tit : titleList)
+    for (const auto& tit : titleList) {
         if (!CSharpName::IsIdentifier(tit.titName))
             throw TableDataError(fmt::format(
                 "template \"{}\": column name \"{}\" is not a valid C# identifier", tempName, tit.titName));
+        if (tit.titName == tempName)
+            throw TableDataError(fmt::format(
+                "template \"{}\": column \"{}\" has the name of its class, which C# does not allow", tempName,
+                tit.titName));
+    }
+    checkDistinctColumns(*this);
 }
 
 void XMLTempVO::validate() const {
-    validateNames();
-    for (const auto& tit : titleList)
-        if (!tit.biaoName.empty() && !CSharpName::IsIdentifier(tit.biaoName))
+    if (!CSharpName::IsFileName(tempName))
+        throw TableDataError(fmt::format("template name \"{}\" cannot be a file name", tempName));
+    for (const auto& tit : titleList) {
+        if (!CSharpName::IsXmlName(tit.titName))
+            throw TableDataError(fmt::format("template \"{}\": column name \"{}\" is not a valid XML name",
+                                             tempName, tit.titName));
+        if (!tit.biaoName.empty() && !CSharpName::IsFileName(tit.biaoName))
             throw TableDataError(
                 fmt::format("template \"{}\": column \"{}\" refers to \"{}\", which is not a valid "
                             "table name",
                             tempName, tit.titName, tit.biaoName));
+    }
+    checkDistinctColumns(*this);
+    validateMaps();
+    if (isCreatCode == 1)
+        validateNames();
+}
+
+void XMLTempVO::validateMaps() const {
     // Only the maps the file holds need to survive it.
     if (isCreatType == 1)
         for (const auto& [key, value] : typeDic) {

@@ -34,11 +34,17 @@ struct XMLTempVO {
     std::string mustTitName() const;
     std::string keyTitName() const;
 
-    // Throws TableDataError unless the table name and the column names are C#
-    // identifiers: they become file, class, field and XML attribute names.
+    // What generating the model class needs: throws TableDataError unless the table
+    // name and the column names are C# identifiers, no two columns share a name and
+    // no column is named as the class.
     void validateNames() const;
-    // validateNames, and also: references name tables by identifier, and the maps
-    // the template file holds contain none of their separators , = | @.
+    // What the template file needs to read the template back: the maps it holds
+    // contain none of their separators , = | @. Throws TableDataError.
+    void validateMaps() const;
+    // What saving a template from the editor needs: the table name and the referenced
+    // names are file names, the column names are distinct XML names, validateMaps, and
+    // with isCreatCode 1 validateNames. Throws TableDataError naming the template and
+    // the fault.
     void validate() const;
 };
 

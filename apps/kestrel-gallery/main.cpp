@@ -3,11 +3,16 @@
 //
 //   kestrel-gallery                       window (Esc or closing it quits)
 //   kestrel-gallery --screenshot out.png  headless 720 x 1280 picture
+//   kestrel-gallery --effects sheet.png   the render effects off and on, one row each
+//                                         (built-in resources from --resources DIR, by
+//                                         default the build's demo package)
 //   options: --width W --height H --frames N --headless
+#include "EffectsSheet.h"
 #include "GalleryScene.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxComponents.h"
 #include "engine/gfx/GfxDevice.h"
@@ -23,7 +28,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string screenshot;
+    std::string screenshot, effects, resources;
     int width = 720, height = 1280, frames = -1;
     bool headless = false;
     for (int i = 1; i < argc; ++i) {
@@ -47,6 +52,10 @@ int main(int argc, char** argv) {
         };
         if (a == "--screenshot")
             screenshot = next("--screenshot");
+        else if (a == "--effects")
+            effects = next("--effects");
+        else if (a == "--resources")
+            resources = next("--resources");
         else if (a == "--width")
             width = number("--width");
         else if (a == "--height")
@@ -59,6 +68,11 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "kestrel-gallery: unknown option {}\n", a);
             return 2;
         }
+    }
+    if (!effects.empty()) {
+        if (resources.empty())
+            resources = engine::Paths::ExecutableDir() + "/../content/package/Resources";
+        return gallery::WriteEffectsSheet(effects, resources, 400, 225);
     }
     if (!screenshot.empty())
         headless = true;

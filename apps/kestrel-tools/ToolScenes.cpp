@@ -1,6 +1,11 @@
 #include "apps/kestrel-tools/ToolScenes.h"
 
 #include "map/editor/MapEditorScene.h"
+#include "tools/scenes/CreatTempScene.h"
+#include "tools/scenes/EditorMainScene.h"
+#include "tools/scenes/JMMainScene.h"
+#include "tools/scenes/SetXMLScene.h"
+#include "tools/scenes/TxtMainScene.h"
 
 #include <map>
 
@@ -38,6 +43,12 @@ std::string ToolScenes::StartScene() {
 }
 
 void ToolScenes::RegisterAll() {
+    using namespace CoolFramework;
     Register(Map::MapEditorScene::Name,
              [](int w, int h) { return Map::MapEditorScene::Build(w, h).ui.uiCamera; });
+    Register(EditorMainScene::Name, [](int w, int h) { return EditorMainScene::Build(w, h)->ui.uiCamera; });
+    Register(TxtMainScene::Name, [](int w, int h) { return TxtMainScene::Build(w, h)->ui.uiCamera; });
+    Register(CreatTempScene::Name, [](int w, int h) { return CreatTempScene::Build(w, h)->ui.uiCamera; });
+    Register(JMMainScene::Name, [](int w, int h) { return JMMainScene::Build(w, h)->ui.uiCamera; });
+    Register(SetXMLScene::Name, SetXMLScene::Build);
 }

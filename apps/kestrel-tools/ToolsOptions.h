@@ -1,15 +1,17 @@
 // ToolsOptions: the kestrel-tools command line.
 //
-//   kestrel-tools                          the start scene in a window
+//   kestrel-tools                          the launcher ("EditorMain") in a window
+//   kestrel-tools --scene TxtMain          another scene: TxtMain, CreatTemp, JMMain, MapEditor …
 //   kestrel-tools --map-editor             the map editor directly
 //   kestrel-tools --scene MapEditor --data /tmp/tools --headless --frames 3 --screenshot out.png
 //
 // Besides the display flags (DisplayFlags.h): --scene NAME, --map-editor, --data DIR
-// (persistent data; maps live in DIR/Map/), --dialog-answers FILE (the file choosers
-// answer with its lines, one per dialog, instead of showing the desktop's chooser) and
-// --open MAP.json (opens that map once the editor is up). `--write-demo-map DIR` writes
-// the demo map (1.json, 1.png) into DIR and ends; `--write-editor-art DIR` writes the
-// editor's pictures as kestrel-pack sources and ends.
+// (persistent data: preferences, the tools' settings; maps live in DIR/Map/),
+// --dialog-answers FILE (the file and folder choosers answer with its lines, one per
+// dialog, instead of showing the desktop's chooser) and --open MAP.json (opens that map
+// once the editor is up). `--write-demo-map DIR` writes the demo map (1.json, 1.png)
+// into DIR and ends; `--write-editor-art DIR` writes the editor's pictures as
+// kestrel-pack sources and ends.
 #pragma once
 
 #include "apps/desktop/DisplayFlags.h"

@@ -1,32 +1,25 @@
 // kestrel-tools: the developers' desktop tools in one program. It opens a window (or
 // draws headless), builds the start scene — or the one asked for — and runs it until
 // the window closes, a signal arrives or the frame count is reached. See ToolsOptions.h.
-#include "apps/kestrel-tools/ToolScenes.h"
 #include "apps/kestrel-tools/ToolsOptions.h"
+#include "apps/kestrel-tools/ToolsProgram.h"
 
 #include "map/editor/DemoMap.h"
 #include "map/editor/MapEditorArt.h"
 #include "map/editor/MapEditorView.h"
-#include "tools/dialogs/FileDialogs.h"
-#include "tools/dialogs/ScriptedDialogs.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Paths.h"
 #include "engine/gfx/Camera.h"
-#include "engine/gfx/GfxComponents.h"
 #include "engine/gfx/GfxDevice.h"
-#include "engine/gfx/Graphics.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UIComponents.h"
 
-#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -36,15 +29,6 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int) {
     g_stop = 1;
-}
-
-void RootPaths(const ToolsOptions& options) {
-    engine::PathSettings paths;
-    std::error_code ec;
-    if (!options.persistentData.empty())
-        paths.persistentDataPath = fs::absolute(options.persistentData, ec).lexically_normal().string();
-    engine::Paths::Configure(paths);
-    fs::create_directories(engine::Paths::PersistentDataPath(), ec);
 }
 
 } // namespace
@@ -77,51 +61,18 @@ int main(int argc, char** argv) {
         std::printf("demo map: %s/1.json\n", options.demoMapDir.c_str());
         return 0;
     }
-    ToolScenes::RegisterAll();
-    const std::string scene = options.scene.empty() ? ToolScenes::StartScene() : options.scene;
-    if (!ToolScenes::Has(scene)) {
-        std::fprintf(stderr, "kestrel-tools: no scene %s\n", scene.c_str());
+    std::unique_ptr<ToolsProgram> program;
+    try {
+        program = std::make_unique<ToolsProgram>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestrel-tools: %s\n", e.what());
         return 2;
     }
-    if (!options.dialogAnswers.empty()) {
-        try {
-            CoolFramework::FileDialogs::Install(std::make_shared<CoolFramework::ScriptedDialogs>(
-                CoolFramework::ScriptedDialogs::ReadAnswers(options.dialogAnswers)));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "kestrel-tools: %s\n", e.what());
-            return 2;
-        }
-    }
-    RootPaths(options);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    engine::RegisterGfxComponents();
-    engine::RegisterUiComponents();
-    Map::RegisterWindowComponents();
-
-    const auto mode = options.display == DisplayFlags::Display::Headless ? engine::DeviceMode::Headless
-                      : options.display == DisplayFlags::Display::Window ? engine::DeviceMode::Window
-                                                                         : engine::DeviceMode::Auto;
-    std::unique_ptr<engine::GfxDevice> device;
-    try {
-        device = engine::GfxDevice::Create(
-            {.mode = mode, .width = options.width, .height = options.height, .title = "Kestrel 工具"});
-    } catch (const engine::GfxError& e) {
-        engine::Log::Error(fmt::format("kestrel-tools: no graphics device: {}", e.what()));
-        return 1;
-    }
-    engine::Log::Info(fmt::format("kestrel-tools: {} {} {}x{} on {}", scene,
-                                  device->IsHeadless() ? "headless" : "window", device->Width(),
-                                  device->Height(), device->RendererName()));
-    engine::Engine engine({.screenWidth = device->Width(), .screenHeight = device->Height()});
-    // The editor's pictures as the build packed them, beside the other demo content.
-    Map::MapEditorArt::LoadBundle(engine::Paths::ExecutableDir() + "/../content/tools/" +
-                                  Map::MapEditorArt::BundleName);
-    engine::UICamera* input = ToolScenes::Build(scene, device->Width(), device->Height());
-    engine.AddFrameHook(engine::FramePhase::Render, [] {
-        engine::Graphics::ResetStats();
-        engine::Camera::RenderAll();
-    });
+    program->Show(program->StartScene());
+    engine::GfxDevice& device = program->Device();
+    engine::Engine& engine = program->GetEngine();
     // A map asked for on the command line that cannot be opened is shown in the editor
     // like any other, and the exit code tells the script.
     bool openFailed = false;
@@ -132,22 +83,17 @@ int main(int argc, char** argv) {
     }
 
     // Headless without a frame count: a few frames, enough for a settled picture.
-    const int64_t frames = options.frames > 0 ? options.frames : device->IsHeadless() ? 3 : -1;
-    bool windowClosed = false;
+    const int64_t frames = options.frames > 0 ? options.frames : device.IsHeadless() ? 3 : -1;
     const int64_t ran =
-        engine.Run({.frames = frames, .targetFps = device->IsHeadless() ? 0 : options.fps, .until = [&] {
-                        if (!device->IsHeadless() && !device->PollEvents([&](const SDL_Event& e) {
-                                if (input)
-                                    input->ProcessEvent(e);
-                            }))
-                            windowClosed = true;
-                        device->Present();
-                        return windowClosed || g_stop != 0;
+        engine.Run({.frames = frames, .targetFps = device.IsHeadless() ? 0 : options.fps, .until = [&] {
+                        return program->BetweenFrames() || g_stop != 0;
                     }});
+    const bool windowClosed = program->WindowClosed();
     engine::Log::Info(fmt::format("kestrel-tools: stopping after {} frames ({})", ran,
-                                  windowClosed ? "window closed"
-                                  : g_stop     ? "signal"
-                                               : "frame count"));
+                                  windowClosed             ? "window closed"
+                                  : g_stop                 ? "signal"
+                                  : engine.QuitRequested() ? "closed"
+                                                           : "frame count"));
     engine.NotifyQuit();
     const int exitCode = openFailed ? 1 : 0;
     if (options.screenshot.empty())
@@ -157,7 +103,7 @@ int main(int argc, char** argv) {
     const fs::path shot(options.screenshot);
     if (shot.has_parent_path())
         fs::create_directories(shot.parent_path(), ec);
-    if (!device->SaveBackbufferPng(options.screenshot))
+    if (!device.SaveBackbufferPng(options.screenshot))
         return 1;
     std::printf("screenshot: %s\n", fs::absolute(shot, ec).string().c_str());
     return exitCode;

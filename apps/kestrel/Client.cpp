@@ -22,6 +22,7 @@
 #include "engine/ui/UIWidget.h"
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/RendererSettings.h"
+#include "render/lights/MapAddLightsPass.h"
 
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
@@ -240,6 +241,12 @@ int RunClient(const ClientOptions& options) {
     auto* globalVolume = engine::GameObject::Create("GlobalVolume");
     globalVolume->AddComponent<engine::Volume>()->profile = rendererSettings.VolumeProfile();
     main->GlobalVolume = globalVolume->transform();
+    // The map lights scale with the UI root while the client's root exists.
+    MapAddLightsPass::SetRootScaleSource([]() -> std::optional<float> {
+        if (Main* root = Main::Instance())
+            return root->GetUIRootScale().x;
+        return std::nullopt;
+    });
     engine.AddFrameHook(engine::FramePhase::Render, [&] {
         engine::Graphics::ResetStats();
         pipeline.RenderSceneCameras();

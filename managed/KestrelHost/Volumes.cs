@@ -74,7 +74,9 @@ namespace Kestrel
         protected Vector2 GetVector2(string member) { var v = GetVector(member); return new Vector2(v.x, v.y); }
         protected void SetVector2(string member, Vector2 value) { SetVector(member, new Vector4(value.x, value.y, 0, 0)); }
 
-        // Record lists: rows in list order.
+        // Record lists: rows in list order (record-list parameters use these).
+        internal List<VolumeRecord> Records(string member) { return GetRecords(member); }
+        internal void Records(string member, IEnumerable<VolumeRecord> rows) { SetRecords(member, rows); }
         protected List<VolumeRecord> GetRecords(string member)
         {
             var rows = new List<VolumeRecord>();
@@ -212,7 +214,8 @@ namespace Kestrel
             return component != null;
         }
 
-        // The profile's component of type T, added (override flags as given) when missing;
+        // The profile's component of type T, added when missing (every override flag on with
+        // overrides, else as the component creates them);
         // null when the host has no such component type.
         public T Add<T>(bool overrides = false) where T : VolumeComponent, new()
         {

@@ -35,6 +35,9 @@ struct EffectShowcase {
     std::function<void()> buildScene;
     // Optional: a renderer-settings document of its own instead of the content file.
     std::string settings;
+    // Optional: the global texture the "on" picture shows instead of the camera image,
+    // for effects that only publish a texture ("_BlurGlassTex").
+    std::string globalTexture;
 };
 
 class EffectShowcases {

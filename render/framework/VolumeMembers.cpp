@@ -58,9 +58,18 @@ void VolumeMembers::Register(const std::string& component, std::vector<VolumeMem
 VolumeMember VolumeMembers::Find(std::string_view component, std::string_view member,
                                  const engine::VolumeComponent& instance) {
     if (auto it = Tables().find(component); it != Tables().end())
-        for (const auto& m : it->second)
-            if (m.name == member)
-                return m;
+        for (const auto& m : it->second) {
+            if (m.name != member)
+                continue;
+            VolumeMember found = m;
+            // A record list that is a parameter keeps its override flag reachable.
+            if (!found.parameter && found.kind == VolumeValueKind::Records &&
+                instance.FindParameter(member)) {
+                const std::string name(member);
+                found.parameter = [name](engine::VolumeComponent& c) { return c.FindParameter(name); };
+            }
+            return found;
+        }
     VolumeMember found;
     const engine::VolumeParameter* p = instance.FindParameter(member);
     if (!p)

@@ -3,20 +3,11 @@
 #include "engine/core/FieldArchive.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/VolumeManager.h"
+#include "render/blur/DualBlur.h"
+#include "render/blur/ZoomBlur.h"
 #include "render/screen/ScreenVolumes.h"
 
 #include <type_traits>
-
-// The blur components belong to the blur family; the animator drives them when that
-// family is part of the build and leaves them alone otherwise.
-#if __has_include("render/blur/DualBlur.h")
-#include "render/blur/DualBlur.h"
-#define KESTREL_HAS_DUAL_BLUR 1
-#endif
-#if __has_include("render/blur/ZoomBlur.h")
-#include "render/blur/ZoomBlur.h"
-#define KESTREL_HAS_ZOOM_BLUR 1
-#endif
 
 namespace {
 
@@ -35,31 +26,15 @@ void SetEnable(std::shared_ptr<engine::BoolParameter>& enable, bool on) {
         enable = std::make_shared<engine::BoolParameter>(on);
 }
 
-engine::VolumeComponent* FetchDualBlur() {
-#ifdef KESTREL_HAS_DUAL_BLUR
+DualBlur* FetchDualBlur() {
     return engine::VolumeManager::Instance().Stack().GetComponent<DualBlur>();
-#else
-    return nullptr;
-#endif
 }
 
-engine::VolumeComponent* FetchZoomBlur() {
-#ifdef KESTREL_HAS_ZOOM_BLUR
+ZoomBlur* FetchZoomBlur() {
     return engine::VolumeManager::Instance().Stack().GetComponent<ZoomBlur>();
-#else
-    return nullptr;
-#endif
 }
 
 } // namespace
-
-bool GlobalVolumeAnim::BlursAvailable() {
-#if defined(KESTREL_HAS_DUAL_BLUR) && defined(KESTREL_HAS_ZOOM_BLUR)
-    return true;
-#else
-    return false;
-#endif
-}
 
 void GlobalVolumeAnim::Start() {
     auto& stack = engine::VolumeManager::Instance().Stack();
@@ -78,10 +53,8 @@ void GlobalVolumeAnim::Update() {
         Replace(_galaxyVolume->_RotateSpeedBGY, rotateBGY);
         Replace(_galaxyVolume->_Alpha, Alpha);
     }
-#ifdef KESTREL_HAS_ZOOM_BLUR
     if (_zoomBlur)
-        Replace(static_cast<ZoomBlur*>(_zoomBlur)->focusPower, FocusPower);
-#endif
+        Replace(_zoomBlur->focusPower, FocusPower);
     if (rainScreenMat) {
         rainScreenMat->SetFloat("_Alpha", rainAlpha);
         rainScreenMat->SetFloat("_T", rainSpeed);
@@ -95,10 +68,8 @@ void GlobalVolumeAnim::Update() {
         EnableGalaxyEffect();
     else
         DisableGalaxyEffect();
-#ifdef KESTREL_HAS_DUAL_BLUR
     if (_dualBlurVolume)
-        Replace(static_cast<DualBlur*>(_dualBlurVolume)->_Smoothness, smoothness);
-#endif
+        Replace(_dualBlurVolume->_Smoothness, smoothness);
     if (dualBlurEnabled)
         EnableDualBlur();
     else
@@ -126,27 +97,21 @@ void GlobalVolumeAnim::DisableGalaxyEffect() {
 }
 
 void GlobalVolumeAnim::EnableDualBlur() {
-#ifdef KESTREL_HAS_DUAL_BLUR
     if (_dualBlurVolume)
-        SetEnable(static_cast<DualBlur*>(_dualBlurVolume)->Enable, true);
-#endif
+        SetEnable(_dualBlurVolume->Enable, true);
 }
 
 void GlobalVolumeAnim::DisableDualBlur() {
-#ifdef KESTREL_HAS_DUAL_BLUR
     if (_dualBlurVolume)
-        SetEnable(static_cast<DualBlur*>(_dualBlurVolume)->Enable, false);
-#endif
+        SetEnable(_dualBlurVolume->Enable, false);
 }
 
 void GlobalVolumeAnim::initParams() {
-#ifdef KESTREL_HAS_DUAL_BLUR
     if (!_dualBlurVolume)
         return;
-    auto* blur = static_cast<DualBlur*>(_dualBlurVolume);
+    DualBlur* blur = _dualBlurVolume;
     Replace(blur->BlurRadius, 5.0f);
     Replace(blur->_Thresold0, 0.57f);
-#endif
 }
 
 void GlobalVolumeAnim::Fields(engine::FieldArchive& a) {

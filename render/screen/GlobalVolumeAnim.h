@@ -6,15 +6,16 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/pipeline/VolumeComponent.h"
 
 #include <memory>
 
 namespace engine {
 class Material;
 }
+class DualBlur;
 class GalaxyVolume;
 class RainScreenVolume;
+class ZoomBlur;
 
 class GlobalVolumeAnim : public engine::Behaviour {
 public:
@@ -24,15 +25,14 @@ public:
     float Alpha = 1;
     float FocusPower = 0;
     GalaxyVolume* _galaxyVolume = nullptr;
-    // The blur components (DualBlur, ZoomBlur) of the blended stack, when that family is built in.
-    engine::VolumeComponent* _zoomBlur = nullptr;
+    ZoomBlur* _zoomBlur = nullptr;
     std::shared_ptr<engine::Material> rainScreenMat;
     float rainAlpha = 1;
     float rainSpeed = 1;
     float rainBlur = 0;
     bool rainEnabled = false;
     bool galaxyEnabled = false;
-    engine::VolumeComponent* _dualBlurVolume = nullptr;
+    DualBlur* _dualBlurVolume = nullptr;
     bool dualBlurEnabled = false;
     float smoothness = 0;
     RainScreenVolume* _rainScreenVolume = nullptr;
@@ -48,7 +48,4 @@ public:
     void EnableDualBlur();
     void DisableDualBlur();
     void initParams();
-
-    // Whether the dual and zoom blur components can be reached (their family is built in).
-    static bool BlursAvailable();
 };

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 using Map::AStarRoadSeeker;
 using Map::CellKey;
@@ -76,6 +79,44 @@ TEST(AStarRoadSeekerTest, NodeTableAndNodeText) {
     EXPECT_EQ(static_cast<int>(Result::Unreachable), 0);
     EXPECT_EQ(static_cast<int>(Result::Reachable), 1);
     EXPECT_EQ(static_cast<int>(Result::OutOfStepRange), 2);
+}
+
+TEST(AStarRoadSeekerTest, ACopiedOrMovedTableSearchesItsOwnNodes) {
+    auto original = Grid(0, 0, 4, 0);
+    const auto expected = Keys(Search(original, "0_0", "4_0").route); // the original's grid is built
+    const std::string before = original->at("2_0").ToString();
+
+    auto copy = std::make_shared<RoadNodeTable>(*original);
+    Search onCopy(copy, "4_0", "0_0");
+    EXPECT_THAT(Keys(onCopy.route), ElementsAre("4_0", "3_0", "2_0", "1_0", "0_0"));
+    EXPECT_EQ(copy->at("1_0").Parent, &copy->at("2_0"));
+    EXPECT_EQ(original->at("2_0").ToString(), before) << "the search wrote into the copy's nodes only";
+
+    auto assigned = Grid(0, 0, 1, 0);
+    *assigned = *original;
+    EXPECT_EQ(Keys(Search(assigned, "0_0", "4_0").route), expected);
+    EXPECT_EQ(assigned->at("4_0").Parent, &assigned->at("3_0"));
+
+    auto moved = std::make_shared<RoadNodeTable>(std::move(*original));
+    EXPECT_EQ(Keys(Search(moved, "0_0", "4_0").route), expected);
+}
+
+TEST(AStarRoadSeekerTest, CellsFarApartAreSearchedByKey) {
+    // A grid over both would hold billions of empty cells.
+    auto nodes = Grid(-1, -1, 4, 1, {"2_0", "2_1"});
+    RoadNode far;
+    far.Cx = 1000000000;
+    far.Pass = true;
+    nodes->emplace(CellKey(1000000000, 0), far);
+    Search s(nodes, "0_0", "4_0");
+    Search near(Grid(-1, -1, 4, 1, {"2_0", "2_1"}), "0_0", "4_0");
+    EXPECT_EQ(s.result, Result::Reachable);
+    EXPECT_EQ(Keys(s.route), Keys(near.route));
+    EXPECT_EQ(Keys(s.seeker._closeList), Keys(near.seeker._closeList));
+    EXPECT_EQ(Keys(s.seeker._openList), Keys(near.seeker._openList));
+    Search alone(nodes, "1000000000_0", "0_0");
+    EXPECT_EQ(alone.result, Result::Unreachable);
+    EXPECT_THAT(Keys(alone.route), ElementsAre("1000000000_0"));
 }
 
 TEST(AStarRoadSeekerTest, NeighboursAreScoredInOrderWithStraightAndDiagonalCosts) {
@@ -256,6 +297,172 @@ TEST(AStarRoadSeekerTest, ANodeUnderAKeyNoPositionWritesIsNeverANeighbour) {
         holed->emplace(odd, stray);
         auto reference = Grid(0, -1, 2, 1, {}, {"1_0"});
         EXPECT_EQ(Keys(Search(holed, "0_0", "2_0").route), Keys(Search(reference, "0_0", "2_0").route));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The search as first written, kept as the reference: nodes found by key, the open list
+// sorted in full by F before each expansion, membership by scanning the lists.
+struct ReferenceSeeker {
+    RoadNodeTable& nodes;
+    int maxStep = 50;
+    std::vector<RoadNode*> open, closed;
+    RoadNode* start = nullptr;
+    RoadNode* current = nullptr;
+    RoadNode* target = nullptr;
+
+    static bool In(const std::vector<RoadNode*>& list, const RoadNode* node) {
+        return std::find(list.begin(), list.end(), node) != list.end();
+    }
+    void Score(RoadNode* node) const {
+        const int dx = std::abs(target->Cx - node->Cx), dy = std::abs(target->Cy - node->Cy);
+        node->H = 10 * (dx + dy);
+        node->S = 14 * std::min(dx, dy) + 10 * (std::max(dx, dy) - std::min(dx, dy));
+        node->F = node->G + node->H;
+    }
+    std::vector<RoadNode*> PathTo(RoadNode* node) const {
+        std::vector<RoadNode*> path;
+        for (; node && node != start; node = node->Parent)
+            path.insert(path.begin(), node);
+        path.insert(path.begin(), start);
+        return path;
+    }
+    Result Seek(bool isFly, RoadNode* from, RoadNode* to, std::vector<RoadNode*>& route) {
+        start = current = from;
+        target = to;
+        open = {start};
+        closed.clear();
+        start->G = 0;
+        Score(start);
+        for (int step = 0; !open.empty();) {
+            if (++step >= maxStep)
+                break;
+            std::sort(open.begin(), open.end(),
+                      [](const RoadNode* a, const RoadNode* b) { return a->F < b->F; });
+            current = open.front();
+            open.erase(open.begin());
+            closed.push_back(current);
+            for (const auto& [dx, dy] : AStarRoadSeeker::_round) {
+                auto it = nodes.find(CellKey(current->Cx + dx, current->Cy + dy));
+                if (it == nodes.end() || In(closed, &it->second) || !(isFly || it->second.Pass))
+                    continue;
+                RoadNode* n = &it->second;
+                const int g = current->G + (n->Cx == current->Cx || n->Cy == current->Cy ? 10 : 14);
+                if (In(open, n) && g >= n->G)
+                    continue;
+                if (!In(open, n))
+                    open.push_back(n);
+                n->G = g;
+                n->Parent = current;
+                Score(n);
+            }
+            if (current == target) {
+                route = PathTo(target);
+                return Result::Reachable;
+            }
+        }
+        std::sort(closed.begin(), closed.end(), [](const RoadNode* a, const RoadNode* b) {
+            return a->S != b->S ? a->S < b->S : a->F < b->F;
+        });
+        // As first written it read past the end here when nothing was expanded.
+        route = closed.empty() ? std::vector<RoadNode*>{start} : PathTo(closed.front());
+        return Result::Unreachable;
+    }
+};
+
+// Node texts by key, the parent named by its key: everything a search leaves in a table.
+std::vector<std::string> TableText(const RoadNodeTable& table) {
+    std::unordered_map<const RoadNode*, std::string> keyOf;
+    for (const auto& [key, node] : table)
+        keyOf[&node] = key;
+    std::vector<std::string> text;
+    for (const auto& [key, node] : table)
+        text.push_back(key + " " + node.ToString() + (node.Pass ? " pass" : " blocked") + " parent " +
+                       (node.Parent ? keyOf.at(node.Parent) : "-"));
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+std::vector<std::string> KeysOf(const RoadNodeTable& table, const std::vector<RoadNode*>& list) {
+    std::unordered_map<const RoadNode*, std::string> keyOf;
+    for (const auto& [key, node] : table)
+        keyOf[&node] = key;
+    std::vector<std::string> keys;
+    for (const RoadNode* node : list)
+        keys.push_back(keyOf.at(node));
+    return keys;
+}
+
+// Random maps with mountains, holes, odd step limits and now and then a node kept under a
+// key that names another position or none: a run of searches on one table gives the same
+// results, routes, lists and node fields as the reference on a copy of it.
+TEST(AStarRoadSeekerTest, SearchesMatchTheReferenceOnRandomMaps) {
+    std::mt19937 random(4242);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int map = 0; map < 60; ++map) {
+        const int x0 = below(21) - 10, y0 = below(21) - 10;
+        const int x1 = x0 + below(map < 10 ? 4 : 30), y1 = y0 + below(map < 10 ? 4 : 20);
+        const int blocked = below(45), holes = below(15);
+        std::set<std::string> mountains, missing;
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) {
+                const int roll = below(100);
+                if (roll < blocked)
+                    mountains.insert(CellKey(x, y));
+                else if (roll < blocked + holes)
+                    missing.insert(CellKey(x, y));
+            }
+        auto ours = Grid(x0, y0, x1, y1, mountains, missing);
+        if (map % 7 == 3) {
+            // Under a key that is not its position: found by that key, neighbours around its own.
+            RoadNode& moved = (*ours)[CellKey(x1 + 2, y0)];
+            moved.Cx = x0 + below(x1 - x0 + 1);
+            moved.Cy = y1;
+            moved.Pass = true;
+            // Under a key that names no position: never anyone's neighbour, but it can start.
+            RoadNode odd;
+            odd.Cx = x0;
+            odd.Cy = y0 + 1;
+            odd.Pass = true;
+            ours->emplace("0" + CellKey(x0, y0 + 1), odd);
+        }
+        if (ours->empty())
+            continue;
+        RoadNodeTable reference = *ours;
+        std::vector<std::string> keys;
+        for (const auto& [key, node] : *ours)
+            keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        for (int search = 0; search < 30; ++search) {
+            const std::string& from = keys[static_cast<size_t>(below(static_cast<int>(keys.size())))];
+            const std::string& to =
+                search % 9 == 0 ? from : keys[static_cast<size_t>(below(static_cast<int>(keys.size())))];
+            const bool isFly = below(4) == 0;
+            const int maxStep = std::array{50, 50, 50, 1, 2, 7, 200}[static_cast<size_t>(below(7))];
+            SCOPED_TRACE("map " + std::to_string(map) + " search " + std::to_string(search) + " from " +
+                         from + " to " + to + (isFly ? " flying" : "") + " maxStep " +
+                         std::to_string(maxStep));
+
+            AStarRoadSeeker seeker(ours);
+            seeker.maxStep = maxStep;
+            std::vector<RoadNode*> route;
+            const Result result = seeker.SeekPath(isFly, &ours->at(from), &ours->at(to), route);
+
+            ReferenceSeeker expected{reference};
+            expected.maxStep = maxStep;
+            std::vector<RoadNode*> expectedRoute;
+            const Result expectedResult =
+                expected.Seek(isFly, &reference.at(from), &reference.at(to), expectedRoute);
+
+            ASSERT_EQ(result, expectedResult);
+            ASSERT_EQ(KeysOf(*ours, route), KeysOf(reference, expectedRoute));
+            ASSERT_EQ(KeysOf(*ours, seeker._closeList), KeysOf(reference, expected.closed));
+            ASSERT_EQ(KeysOf(*ours, seeker._openList), KeysOf(reference, expected.open));
+            ASSERT_EQ(TableText(*ours), TableText(reference));
+        }
     }
 }
 

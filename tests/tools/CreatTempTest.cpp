@@ -107,10 +107,21 @@ TEST_F(CreatTempTest, TemplatesWithUnsafeNamesAreRefused) {
     escape.tempName = "../../outside";
     XMLTempVO column = hero();
     column.titleList[1].titName = "tags\" onload=\"x";
-    for (const XMLTempVO& vo : {escape, column}) {
+    XMLTempVO keyword = hero();
+    keyword.titleList[1].titName = "__arglist";
+    XMLTempVO reference = hero();
+    reference.titleList[0].biaoName = "../Other";
+    const std::pair<XMLTempVO, std::string> cases[] = {
+        {escape, "template name \"../../outside\" cannot be a file name"},
+        {column, "column name \"tags\" onload=\"x\" is not a valid XML name"},
+        {keyword, "column name \"__arglist\" is not a valid C# identifier"},
+        {reference, "refers to \"../Other\", which is not a valid table name"},
+    };
+    for (const auto& [vo, fault] : cases) {
+        SCOPED_TRACE(fault);
         log->Clear();
         EXPECT_FALSE(CreatTemp::saveTemplate(vo, false));
-        EXPECT_NE(errors().find("is not a valid C# identifier"), std::string::npos) << errors();
+        EXPECT_NE(errors().find(fault), std::string::npos) << errors();
         EXPECT_EQ(TxtMain::TEMPJSONLIST.size(), 1u);
         EXPECT_EQ(tooltest::readText(work / "txtTemp.work"), before);
     }

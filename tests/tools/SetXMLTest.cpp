@@ -4,6 +4,7 @@
 #include "tools/TxtMain.h"
 #include "tools/XMLTable.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace CoolFramework;
@@ -148,7 +149,7 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         tooltest::writeText(file(), bad);
         log->Clear();
         EXPECT_FALSE(table.init());
-        EXPECT_NE(errors().find(file().string() + ": not well-formed XML"), std::string::npos) << errors();
+        EXPECT_THAT(errors(), ::testing::ContainsRegex(file().string() + ":[0-9]+: not well-formed XML"));
         EXPECT_EQ(table.itemDicList, rows);
 
         // The unread rows are not replaced by the ones in memory.
@@ -254,6 +255,39 @@ TEST_F(SetXMLTest, FiltersByTypeAndChildType) {
     EXPECT_EQ(table.showList(), (std::vector<int>{2}));
     table.typeKey = "-1";
     EXPECT_EQ(table.showList(), (std::vector<int>{0, 1, 2}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetXMLValues, EachTypeTakesWhatItsGeneratedFieldCanHold) {
+    struct Case {
+        TitleVO tit;
+        std::string value;
+        std::string fault;
+    };
+    const TitleVO integer{.titName = "n", .type = 0};
+    const TitleVO text{.titName = "t", .type = 1};
+    const TitleVO list{.titName = "l", .type = 2};
+    const TitleVO lists{.titName = "ll", .type = 3};
+    const TitleVO reference{.titName = "r", .type = 0, .biaoName = "Skill", .isMore = 1};
+    const std::vector<Case> cases = {
+        {integer, "", ""},
+        {integer, "-2147483648", ""},
+        {integer, " 7 ", ""},
+        {integer, "2147483648", "is not a 32-bit whole number"},
+        {integer, "1.5", "is not a 32-bit whole number"},
+        {integer, "abc", "is not a 32-bit whole number"},
+        {text, "anything \"at\" all", ""},
+        {list, "1,2,-3", ""},
+        {list, "1,x", "is not a list of whole numbers"},
+        {lists, "1,2|3,4", ""},
+        {lists, "1,2|a", "is not a list of lists of whole numbers"},
+        {reference, "3_7", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetXML::valueFault(c.tit, c.value), c.fault) << c.tit.titName << " " << c.value;
 }
 
 } // namespace

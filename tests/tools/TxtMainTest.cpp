@@ -123,7 +123,6 @@ TEST_F(TxtMainTest, BadFilesStopReadingKeepWhatWasReadAndAreNotOverwritten) {
     ASSERT_TRUE(TxtMain::creatTxt());
     const std::string good = tooltest::readText(file());
     const std::string temp0 = good.substr(good.find("\"temp0\""), good.size() - good.find("\"temp0\"") - 1);
-    const std::string tit0 = R"("tit0":{"titName":"id")";
 
     struct Case {
         std::string text;
@@ -145,10 +144,6 @@ TEST_F(TxtMainTest, BadFilesStopReadingKeepWhatWasReadAndAreNotOverwritten) {
          "\"childTypeDic\" entry \"221@火|22@水\" has no '='"},
         {std::string(good).replace(good.find("21@火"), 3, "21"), 0,
          "\"childTypeDic\" entry \"21火\" has no '@'"},
-        {std::string(good).replace(good.find("\"Hero\""), 6, "\"../../etc/x\""), 0,
-         "template name \"../../etc/x\" is not a valid C# identifier"},
-        {std::string(good).replace(good.find(tit0), tit0.size(), R"("tit0":{"titName":"a b")"), 0,
-         "column name \"a b\" is not a valid C# identifier"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -166,31 +161,29 @@ TEST_F(TxtMainTest, BadFilesStopReadingKeepWhatWasReadAndAreNotOverwritten) {
     }
 }
 
-TEST_F(TxtMainTest, OnlyCSharpIdentifiersAreStoredAsNames) {
-    TxtMain::TEMPJSONLIST = {heroTemplate()};
-    ASSERT_TRUE(TxtMain::creatTxt());
-    const std::string before = tooltest::readText(file());
-    for (const std::string bad :
-         {"", "a/b", "..", "Hero Card", "1abc", "class", "Hero.xml", "a\\b", "@Hero", "x-y"}) {
-        SCOPED_TRACE(bad);
-        XMLTempVO vo = heroTemplate();
-        vo.tempName = bad;
-        TxtMain::TEMPJSONLIST = {vo};
-        log->Clear();
-        EXPECT_FALSE(TxtMain::creatTxt());
-        EXPECT_NE(errors().find("is not a valid C# identifier"), std::string::npos) << errors();
-        EXPECT_EQ(tooltest::readText(file()), before);
-    }
-    for (const std::string good : {"_x", "Hero2", "英雄表", "classes", "__a"}) {
-        SCOPED_TRACE(good);
-        XMLTempVO vo = heroTemplate();
-        vo.tempName = good;
-        TxtMain::TEMPJSONLIST = {vo};
-        EXPECT_TRUE(TxtMain::creatTxt()) << errors();
-    }
+// Names are checked where they become a file or a class, not when the list is read or
+// written: one template that generates no code must not lock the others out.
+TEST_F(TxtMainTest, NamesThatAreNoIdentifiersAreReadAndWrittenBack) {
+    XMLTempVO dashed = heroTemplate();
+    dashed.tempName = "hero-card";
+    dashed.isCreatCode = 0;
+    dashed.titleList[1].titName = "a b";
+    XMLTempVO digit = heroTemplate();
+    digit.tempName = "\u0663x";
+    TxtMain::TEMPJSONLIST = {heroTemplate(), dashed, digit};
+    ASSERT_TRUE(TxtMain::creatTxt()) << errors();
+    const std::string text = tooltest::readText(file());
+    TxtMain::TEMPJSONLIST.clear();
+    ASSERT_TRUE(TxtMain::readFile()) << errors();
+    ASSERT_EQ(TxtMain::TEMPJSONLIST.size(), 3u);
+    EXPECT_EQ(TxtMain::TEMPJSONLIST[1], dashed);
+    EXPECT_EQ(TxtMain::TEMPJSONLIST[2], digit);
+    TxtMain::TEMPJSONLIST.erase(TxtMain::TEMPJSONLIST.begin());
+    EXPECT_TRUE(TxtMain::creatTxt()) << errors();
+    EXPECT_NE(tooltest::readText(file()), text);
 }
 
-TEST_F(TxtMainTest, MapTextWithSeparatorsOrBadReferencesIsRefused) {
+TEST_F(TxtMainTest, MapTextWithSeparatorsIsRefused) {
     TxtMain::TEMPJSONLIST = {heroTemplate()};
     ASSERT_TRUE(TxtMain::creatTxt());
     const std::string before = tooltest::readText(file());
@@ -198,9 +191,7 @@ TEST_F(TxtMainTest, MapTextWithSeparatorsOrBadReferencesIsRefused) {
     comma.typeDic["3"] = "a,b";
     XMLTempVO at = heroTemplate();
     at.childTypeDic["1"]["x@y"] = "v";
-    XMLTempVO ref = heroTemplate();
-    ref.titleList[0].biaoName = "../Other";
-    for (const XMLTempVO& vo : {comma, at, ref}) {
+    for (const XMLTempVO& vo : {comma, at}) {
         TxtMain::TEMPJSONLIST = {vo};
         EXPECT_FALSE(TxtMain::creatTxt());
         EXPECT_EQ(tooltest::readText(file()), before);
@@ -231,7 +222,7 @@ TEST_F(TxtMainTest, WorkFolderPreference) {
     engine::Prefs::SetFile((root / "prefs.json").string());
     engine::Prefs::DeleteAll();
     EditorMain::loadWorkUrl();
-    EXPECT_EQ(EditorMain::WORKURL, "C:\\work");
+    EXPECT_EQ(EditorMain::WORKURL, EditorMain::defaultWorkUrl());
     EXPECT_FALSE(engine::Prefs::HasKey("work_url"));
 
     EditorMain::setWorkUrl("/data/tables");

@@ -37,13 +37,15 @@ TEST_F(XMLTableTest, RowsAreReadByColumnNameWithDefaultsForMissingAttributes) {
 
 TEST_F(XMLTableTest, ARepeatedAttributeIsRefusedNamingTheRowAndTheAttribute) {
     const auto path = (root / "Hero.xml").string();
-    writeText(path, R"(<xml><item id="1" name="a"/><item id="2" name="b" level="1" name="c"/></xml>)");
+    writeText(
+        path,
+        "<xml>\n<item id=\"1\" name=\"a\"/>\n<item id=\"2\" name=\"b\" level=\"1\" name=\"c\"/>\n</xml>");
     try {
         XMLTable::readAttributes(path);
         ADD_FAILURE() << "read";
     } catch (const TableDataError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  path + ": not well-formed XML (row 2 has the attribute \"name\" twice)");
+                  path + ":3: not well-formed XML (row 2 has the attribute \"name\" twice)");
     }
 }
 

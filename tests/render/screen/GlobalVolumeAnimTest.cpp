@@ -3,6 +3,9 @@
 #include "render/screen/GlobalVolumeAnim.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/VolumeManager.h"
+#include "render/blur/BlurFamily.h"
+#include "render/blur/DualBlur.h"
+#include "render/blur/ZoomBlur.h"
 #include "render/screen/GalaxyRenderFeature.h"
 #include "render/screen/ScreenFamily.h"
 #include "tests/render/support/EffectFixture.h"
@@ -16,6 +19,7 @@ protected:
     void SetUp() override {
         EffectFixture::SetUp();
         RegisterScreenFamily();
+        RegisterBlurFamily();
         anim = engine::GameObject::Create("Anim")->AddComponent<GlobalVolumeAnim>();
         anim->Start();
     }
@@ -88,6 +92,29 @@ TEST_F(GlobalVolumeAnimTest, ReplacedParametersNoLongerFollowTheScenesVolumes) {
     anim->Update();
     engine::VolumeManager::Instance().Update({});
     EXPECT_FLOAT_EQ(Galaxy()._Alpha->Value(), 0.2f);
+}
+
+TEST_F(GlobalVolumeAnimTest, TheBlursTakeTheAnimatorsValues) {
+    auto& stack = engine::VolumeManager::Instance().Stack();
+    auto* dual = stack.GetComponent<DualBlur>();
+    auto* zoom = stack.GetComponent<ZoomBlur>();
+    ASSERT_EQ(anim->_dualBlurVolume, dual);
+    ASSERT_EQ(anim->_zoomBlur, zoom);
+    anim->smoothness = 1.7f;
+    anim->FocusPower = 30;
+    anim->dualBlurEnabled = true;
+    anim->Update();
+    EXPECT_FLOAT_EQ(dual->_Smoothness->Value(), 1.7f); // created with the value: not clamped
+    EXPECT_FLOAT_EQ(zoom->focusPower->Value(), 30.0f);
+    EXPECT_TRUE(dual->Enable->Value());
+    const auto* enable = dual->Enable.get();
+    anim->Update();
+    EXPECT_EQ(dual->Enable.get(), enable); // unchanged: not written again
+
+    anim->initParams();
+    EXPECT_FLOAT_EQ(dual->BlurRadius->Value(), 5.0f);
+    EXPECT_FLOAT_EQ(dual->_Thresold0->Value(), 0.57f);
+    EXPECT_FALSE(dual->_Thresold0->overrideState);
 }
 
 TEST_F(GlobalVolumeAnimTest, RainMaterialGetsItsValues) {

@@ -1,0 +1,209 @@
+// The table tools in the program's real SDL window on a private X server, used the way
+// a designer uses them: xdotool clicks the buttons and types into the fields; the folder
+// picker answers from a --dialog-answers file. The flow: choose the work folder, open
+// the template list, pass the edit password, make a template with two columns and save
+// it, and compile the class it generated with mcs. It ends at the template list with
+// the new template's button, where the table editor's steps continue (see
+// ContinueInTheTableEditor).
+#include "apps/kestrel-tools/ToolScenes.h"
+#include "apps/kestrel-tools/ToolsProgram.h"
+
+#include "tools/SetXML.h"
+#include "tools/scenes/CreatTempScene.h"
+#include "tools/scenes/EditorMainScene.h"
+#include "tools/scenes/SceneKit.h"
+#include "tools/scenes/ToolsPassword.h"
+#include "tools/scenes/TxtMainScene.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/gfx/GfxDevice.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIToggle.h"
+
+#include "tests/engine/ui/PrivateXServer.h"
+#include "tests/support/ChildProcess.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+// Last: Xlib's macros would clash with the headers above.
+#include <SDL2/SDL_syswm.h>
+
+using kestrel::test::Output;
+using kestrel::test::RunProgram;
+
+namespace {
+
+auto* const g_xserver = ::testing::AddGlobalTestEnvironment(new engine::test::PrivateXServer);
+
+// Smaller than the layouts: the window shows them scaled down.
+constexpr int kWidth = 1280, kHeight = 800;
+
+int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunProgram(args, {.out = Output::Null, .err = Output::Null});
+}
+
+class ToolsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv(CoolFramework::ToolsPassword::EnvironmentVariable);
+        if (!engine::GfxDevice::DisplayAvailable())
+            GTEST_SKIP() << "no display: " << SDL_GetError();
+        if (Xdotool({"version"}) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        char pattern[] = "/tmp/kestrel-tools-window-XXXXXX";
+        root = mkdtemp(pattern);
+        work = root / "work";
+        std::filesystem::create_directories(work);
+        std::filesystem::create_directories(root / "data");
+        std::ofstream(root / "data" / "tools-settings.json") << R"({"editPassword":"246"})";
+        std::ofstream(root / "answers.txt") << work.string() << "\n";
+        engine::Prefs::SetFile((root / "data" / "prefs.json").string());
+        engine::Prefs::Reload();
+    }
+    void TearDown() override {
+        program.reset();
+        engine::Log::SetStderrEnabled(true);
+        std::error_code ec;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ec);
+    }
+
+    void Start() {
+        ToolsOptions options;
+        options.display = DisplayFlags::Display::Window;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.persistentData = (root / "data").string();
+        options.dialogAnswers = (root / "answers.txt").string();
+        program = std::make_unique<ToolsProgram>(options, std::make_shared<engine::ManualClock>());
+        ASSERT_TRUE(program->Show(program->StartScene()));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(program->Device().Window(), &info)) << SDL_GetError();
+        windowId = std::to_string(info.info.x11.window);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    void Frame() {
+        program->BetweenFrames();
+        program->GetEngine().StepFrames(1);
+    }
+    // xdotool's events arrive asynchronously: frames until the effect shows.
+    bool FramesUntil(const std::function<bool()>& done, int frames = 400) {
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+            if (done())
+                return true;
+            SDL_Delay(5);
+        }
+        return false;
+    }
+    template <class Scene> Scene* Current(const char* name) {
+        engine::GameObject* go = engine::GameObject::Find(name);
+        return go ? go->GetComponent<Scene>() : nullptr;
+    }
+    // A click on the object's centre through the X server.
+    void Click(const engine::UIRoot::Setup& ui, engine::Behaviour* target,
+               const std::function<bool()>& done) {
+        const engine::Vector2 p = CoolFramework::SceneKit::WindowPixel(ui, target->gameObject(), kHeight);
+        const std::string x = std::to_string(std::lround(p.x)), y = std::to_string(std::lround(p.y));
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+        ASSERT_TRUE(FramesUntil(done))
+            << "no effect of a click on " << target->gameObject()->Name() << " at " << x << "," << y;
+    }
+    // Selects the field with a click and types text on the keyboard.
+    void Type(const engine::UIRoot::Setup& ui, engine::UIInput* input, const std::string& text) {
+        Click(ui, input, [&] { return input->IsSelected(); });
+        ASSERT_EQ(Xdotool({"type", "--delay", "20", text}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return input->Value() == text; }))
+            << input->gameObject()->Name() << " holds \"" << input->Value() << "\"";
+    }
+    bool SceneIs(const std::string& name) const { return program->SceneName() == name; }
+
+    // The table editor on the template the list scene opened with it: once it is a scene
+    // of the program, its steps (add a row, type values, save, compare the XML file)
+    // continue from here.
+    void ContinueInTheTableEditor(const std::string& tempName) {
+        EXPECT_EQ(CoolFramework::SetXML::TEMPNAME, tempName);
+        if (!ToolScenes::Has("SetXML"))
+            return;
+        ASSERT_TRUE(FramesUntil([&] { return SceneIs("SetXML"); }));
+    }
+
+    std::filesystem::path root, work;
+    std::string windowId;
+    std::unique_ptr<ToolsProgram> program;
+};
+
+TEST_F(ToolsWindowTest, ChooseTheFolderAndMakeATemplateBehindThePassword) {
+    Start();
+    ASSERT_TRUE(SceneIs("EditorMain"));
+
+    // The work folder, from the scripted picker.
+    auto* launcher = Current<CoolFramework::EditorMainScene>("EditorMain");
+    ASSERT_NE(launcher, nullptr);
+    Click(launcher->ui, launcher->chooseBtn.Get(), [&] { return launcher->urlTxt->Text() == work.string(); });
+    EXPECT_EQ(engine::Prefs::GetString("work_url"), work.string());
+    Click(launcher->ui, launcher->txtEditorBtn.Get(), [&] { return SceneIs("TxtMain"); });
+
+    // The template list is empty; the password opens the template editor.
+    auto* list = Current<CoolFramework::TxtMainScene>("TxtMain");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->templateButtons.empty());
+    Click(list->ui, list->creatBtn.Get(), [&] { return list->passWordPanel->ActiveSelf(); });
+    Type(list->ui, list->inputTxt.Get(), "246");
+    Click(list->ui, list->okBtn.Get(), [&] { return SceneIs("CreatTemp"); });
+
+    // A template with two columns, saved with its class.
+    auto* editor = Current<CoolFramework::CreatTempScene>("CreatTemp");
+    ASSERT_NE(editor, nullptr);
+    Type(editor->ui, editor->tempName.Get(), "Hero");
+    Type(editor->ui, editor->showName.Get(), "Heroes");
+    Click(editor->ui, editor->isCreatCode.Get(), [&] { return editor->isCreatCode->Value(); });
+    const std::pair<std::string, std::string> columns[] = {{"id", "0"}, {"tags", "2"}};
+    for (const auto& [name, type] : columns) {
+        Click(editor->ui, editor->newBtn.Get(), [&] { return editor->newPanel->ActiveSelf(); });
+        Type(editor->ui, editor->newPanelTitName.Get(), name);
+        Type(editor->ui, editor->newPanelType.Get(), type);
+        Type(editor->ui, editor->newPanelMsg.Get(), name + " of the hero");
+        const size_t before = editor->titRows.size();
+        Click(editor->ui, editor->newPanelOkBtn.Get(), [&] { return editor->titRows.size() == before + 1; });
+    }
+    const std::filesystem::path code = work / "code" / "Hero.cs";
+    Click(editor->ui, editor->creatBtn.Get(), [&] { return std::filesystem::exists(code); });
+    std::ifstream in(code);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("        public int id;//id of the hero\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("        public int[] tags;//tags of the hero\n"), std::string::npos) << text;
+    const std::string dll = (root / "Hero.dll").string();
+    EXPECT_EQ(
+        RunProgram({KESTREL_MCS, "-target:library", "-out:" + dll, code.string()}, {.out = Output::Null}), 0);
+
+    // Three seconds later the template list, with the new template's button.
+    ASSERT_TRUE(FramesUntil([&] { return SceneIs("TxtMain"); }, 600));
+    list = Current<CoolFramework::TxtMainScene>("TxtMain");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->templateButtons.size(), 1u);
+    EXPECT_EQ(CoolFramework::SceneKit::ButtonLabel(list->templateButtons[0].Get())->Text(), "Heroes");
+    Click(list->ui, list->templateButtons[0].Get(), [&] { return !CoolFramework::SetXML::TEMPNAME.empty(); });
+    ContinueInTheTableEditor("Hero");
+}
+
+} // namespace

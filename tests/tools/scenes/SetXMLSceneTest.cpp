@@ -1,0 +1,422 @@
+// The table editor scene headless: a device, an engine on a manual clock, a work folder
+// with real template and table files, and every flow driven through the UI camera —
+// clicks on buttons, rows and popup items, typed text — then the files compared.
+#include "tools/scenes/SetXMLScene.h"
+
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/CreatTemp.h"
+#include "tools/TxtMain.h"
+#include "tools/scenes/SceneChange.h"
+#include "tools/scenes/SetXMLSceneTitObj.h"
+#include "tools/scenes/ToolsPassword.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxDevice.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPopupList.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UIWidget.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace CoolFramework;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n";
+
+XMLTempVO hero() {
+    XMLTempVO vo;
+    vo.tempName = "Hero";
+    vo.showName = "英雄";
+    vo.isCreatType = 1;
+    vo.typeName = "job";
+    vo.typeDic["1"] = "战士";
+    vo.typeDic["2"] = "法师";
+    vo.isCreatChildType = 1;
+    vo.childTypeName = "sub";
+    vo.childTypeDic["2"]["21"] = "火";
+    vo.childTypeDic["2"]["22"] = "水";
+    vo.titleList.push_back({.titName = "id", .showTitName = "编号", .type = 0, .isKey = 1});
+    vo.titleList.push_back({.titName = "name", .showTitName = "名称", .type = 1, .isMust = 1});
+    vo.titleList.push_back({.titName = "job", .type = 0, .mrValue = "1"});
+    vo.titleList.push_back({.titName = "sub", .type = 0});
+    return vo;
+}
+
+XMLTempVO skill() {
+    XMLTempVO vo;
+    vo.tempName = "Skill";
+    vo.showName = "技能";
+    vo.titleList.push_back({.titName = "id", .type = 0, .isKey = 1});
+    vo.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
+    return vo;
+}
+
+class SetXMLSceneTest : public tooltest::WorkFolderTest {
+protected:
+    static constexpr int kWidth = 1600, kHeight = 900;
+
+    void SetUp() override {
+        WorkFolderTest::SetUp();
+        device = engine::GfxDevice::Create(
+            {.mode = engine::DeviceMode::Headless, .width = kWidth, .height = kHeight});
+        engine = std::make_unique<engine::Engine>(
+            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
+                                 .screenWidth = kWidth,
+                                 .screenHeight = kHeight});
+        engine::Paths::Configure({.persistentDataPath = (root / "data").string()});
+        unsetenv(ToolsPassword::EnvironmentVariable);
+        SceneChange::Take();
+    }
+    void TearDown() override {
+        engine.reset();
+        device.reset();
+        unsetenv(ToolsPassword::EnvironmentVariable);
+        SceneChange::Take();
+        SetXML::TEMPNAME.clear();
+        WorkFolderTest::TearDown();
+    }
+
+    // The templates written to the work folder, the scene opened on `name`.
+    void Open(const std::vector<XMLTempVO>& templates, const std::string& name = "Hero") {
+        TxtMain::TEMPJSONLIST = templates;
+        ASSERT_TRUE(TxtMain::creatTxt()) << errors();
+        TxtMain::TEMPJSONLIST.clear();
+        ASSERT_TRUE(TxtMain::readFile()) << errors();
+        SetXML::TEMPNAME = name;
+        built = SetXMLScene::Create(kWidth, kHeight);
+        scene = built.scene;
+        Step();
+    }
+    void Step(int frames = 1) { engine->StepFrames(frames); }
+    // Past the editor's one-second reload.
+    void Settle() { Step(70); }
+
+    fs::path table(const std::string& name = "Hero") const { return work / "xml" / (name + ".xml"); }
+
+    void Click(engine::GameObject* go) {
+        const engine::Vector3 s = built.ui.camera->WorldToScreenPoint(go->transform()->Position());
+        built.ui.uiCamera->InjectClick({s.x, s.y});
+        Step();
+    }
+    void Click(const engine::Ref<engine::UIButton>& b) { Click(b->gameObject()); }
+    void Type(engine::UIInput* input, const std::string& text) {
+        Click(input->gameObject());
+        built.ui.uiCamera->InjectKey(engine::KeyCode::End);
+        const size_t erase = input->Value().size();
+        for (size_t i = 0; i < erase; ++i)
+            built.ui.uiCamera->InjectKey(engine::KeyCode::Backspace);
+        built.ui.uiCamera->InjectText(text);
+        Step();
+    }
+    // A click in the middle of the object's first widget.
+    void ClickCentre(engine::GameObject* go) {
+        const auto corners = go->GetComponent<engine::UIWidget>()->WorldCorners();
+        const engine::Vector3 mid = (corners[0] + corners[2]) * 0.5f;
+        const engine::Vector3 s = built.ui.camera->WorldToScreenPoint(mid);
+        built.ui.uiCamera->InjectClick({s.x, s.y});
+        Step();
+    }
+    // Opens the popup and clicks its item `item`.
+    void Choose(engine::UIPopupList* popup, const std::string& item) {
+        Click(popup->gameObject());
+        ASSERT_TRUE(popup->IsOpen());
+        const auto& items = popup->items;
+        const auto it = std::find(items.begin(), items.end(), item);
+        ASSERT_NE(it, items.end()) << item;
+        ClickCentre(popup->ItemObjects()[static_cast<size_t>(it - items.begin())]);
+        ASSERT_EQ(popup->Value(), item);
+    }
+
+    Tit1ObjClass* Plain(size_t column) {
+        return dynamic_cast<Tit1ObjClass*>(scene->titObjs.at(column).Get());
+    }
+    std::vector<std::string> RowLabels() {
+        std::vector<std::string> labels;
+        for (BtnClass* b : scene->rowButtons())
+            labels.push_back(b->label->Text());
+        return labels;
+    }
+    BtnClass* RowShowing(const std::string& label) {
+        for (BtnClass* b : scene->rowButtons())
+            if (b->label->Text() == label)
+                return b;
+        return nullptr;
+    }
+    // A new row through the field editors, saved.
+    void AddRow(const std::string& id, const std::string& name) {
+        Click(scene->addBtn);
+        Type(Plain(0)->v.Get(), id);
+        Type(Plain(1)->v.Get(), name);
+        Click(scene->saveBtn);
+        Settle();
+    }
+
+    std::unique_ptr<engine::GfxDevice> device;
+    std::unique_ptr<engine::Engine> engine;
+    SetXMLScene::Built built;
+    SetXMLScene* scene = nullptr;
+};
+
+TEST_F(SetXMLSceneTest, RowsSavedWithKeys5Then2Then9AreWrittenInKeyOrderWithTheLastSelected) {
+    Open({hero()});
+    EXPECT_FALSE(scene->saveBtn->gameObject()->ActiveSelf());
+    EXPECT_TRUE(RowLabels().empty());
+    AddRow("5", "e");
+    AddRow("2", "b");
+    AddRow("9", "i");
+    EXPECT_EQ(tooltest::readText(table()), std::string(kHeader) +
+                                               "<item id=\"2\" name=\"b\" job=\"1\" sub=\"\"/>\n"
+                                               "<item id=\"5\" name=\"e\" job=\"1\" sub=\"\"/>\n"
+                                               "<item id=\"9\" name=\"i\" job=\"1\" sub=\"\"/>\n"
+                                               "</xml>\n");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"b", "e", "i"}));
+    EXPECT_EQ(scene->table.chooseId, 2);
+    EXPECT_FALSE(scene->table.isNew);
+    EXPECT_FLOAT_EQ(RowShowing("i")->ban->Alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(RowShowing("b")->ban->Alpha(), 1.0f);
+    EXPECT_TRUE(scene->copyBtn->gameObject()->ActiveSelf());
+    EXPECT_FALSE(scene->mask->ActiveSelf());
+
+    // Changing the selected row's key moves it; deleting a row writes the rest.
+    Click(RowShowing("e")->gameObject());
+    EXPECT_EQ(Plain(0)->v->Value(), "5");
+    Type(Plain(0)->v.Get(), "1");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"e", "b", "i"}));
+    Click(RowShowing("b")->gameObject());
+    Click(scene->deleteItembtn);
+    Settle();
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"e", "i"}));
+    EXPECT_THAT(tooltest::readText(table()), Not(HasSubstr("name=\"b\"")));
+}
+
+TEST_F(SetXMLSceneTest, AQuotedValueSurvivesSaveAndReloadAndACopyIsANewRow) {
+    Open({hero()});
+    const std::string value = "say \"hi\" & <b>'x'</b> end";
+    AddRow("1", value);
+    EXPECT_THAT(tooltest::readText(table()),
+                HasSubstr("name=\"say &quot;hi&quot; &amp; &lt;b&gt;'x'&lt;/b&gt; end\""));
+    // A new scene reads the file again.
+    built.ui.root->SetActive(false);
+    engine::Object::DestroyImmediate(built.ui.root);
+    built = SetXMLScene::Create(kWidth, kHeight);
+    scene = built.scene;
+    Step();
+    ASSERT_EQ(RowLabels(), std::vector<std::string>{value});
+    Click(RowShowing(value)->gameObject());
+    EXPECT_EQ(Plain(1)->v->Value(), value);
+
+    Click(scene->copyBtn);
+    Type(Plain(0)->v.Get(), "2");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{value, value}));
+    EXPECT_EQ(scene->table.chooseId, 1);
+}
+
+TEST_F(SetXMLSceneTest, ChoosingTypeAllResetsTheChildFilterAndListsEveryRow) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"2\" name=\"b\" job=\"2\" sub=\"21\"/>\n"
+                                                        "<item id=\"3\" name=\"c\" job=\"2\" sub=\"22\"/>\n"
+                                                        "<row id=\"4\" name=\"d\" job=\"2\" sub=\"21\"/>\n"
+                                                        "</xml>\n");
+    Open({hero()});
+    EXPECT_EQ(scene->typeListObj->items, (std::vector<std::string>{"all", "战士", "法师"}));
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    Choose(scene->typeListObj.Get(), "法师");
+    EXPECT_EQ(scene->table.typeKey, "2");
+    EXPECT_EQ(scene->childTypeListObj->items, (std::vector<std::string>{"all", "火", "水"}));
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"b", "c", "d"}));
+    Choose(scene->childTypeListObj.Get(), "火");
+    EXPECT_EQ(scene->table.childTypeKey, "21");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"b", "d"}));
+
+    Choose(scene->typeListObj.Get(), "all");
+    EXPECT_EQ(scene->table.typeKey, "-1");
+    EXPECT_EQ(scene->table.childTypeKey, "-1");
+    EXPECT_EQ(scene->childTypeListObj->items, std::vector<std::string>{"all"});
+    EXPECT_EQ(scene->childTypeListObj->Value(), "all");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
+    XMLTempVO vo = hero();
+    vo.titleList.push_back({.titName = "main", .type = 0, .biaoName = "Skill"});
+    vo.titleList.push_back({.titName = "skills", .type = 2, .biaoName = "Skill", .isMore = 1});
+    tooltest::writeText(table("Skill"), std::string(kHeader) +
+                                            "<item id=\"3\" name=\"火球\"/>\n<item id=\"7\" name=\"冰箭\"/>\n"
+                                            "<item id=\"9\" name=\"雷击\"/>\n</xml>\n");
+    tooltest::writeText(table(),
+                        std::string(kHeader) +
+                            "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\" main=\"7\" skills=\"3_7\"/>\n"
+                            "<item id=\"2\" name=\"gone\" job=\"1\" sub=\"\" main=\"12\" skills=\"3_12\"/>\n"
+                            "</xml>\n");
+    Open({vo, skill()});
+    Click(RowShowing("a")->gameObject());
+    auto* one = dynamic_cast<Tit2ObjClass*>(scene->titObjs.at(4).Get());
+    auto* more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
+    ASSERT_TRUE(one && more);
+    EXPECT_EQ(one->v->Value(), "冰箭");
+    EXPECT_EQ(one->key, "7");
+    EXPECT_EQ(one->v->items, (std::vector<std::string>{"", "火球", "冰箭", "雷击"}));
+    EXPECT_EQ(more->v_txt->Text(), "火球_冰箭");
+    EXPECT_EQ(more->key, "3_7");
+
+    Choose(one->v.Get(), "雷击");
+    EXPECT_EQ(one->key, "9");
+    Choose(more->v.Get(), "雷击");
+    EXPECT_EQ(more->key, "3_7") << "picking alone adds nothing";
+    Click(more->addBtn);
+    EXPECT_EQ(more->v_txt->Text(), "火球_冰箭_雷击");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_THAT(tooltest::readText(table()), HasSubstr("main=\"9\" skills=\"3_7_9\""));
+    Click(RowShowing("a")->gameObject());
+    more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
+    Click(more->clearBtn);
+    EXPECT_EQ(more->key, "");
+    EXPECT_EQ(more->v_txt->Text(), "");
+
+    // Keys the referenced table does not have survive saving another column.
+    Click(RowShowing("gone")->gameObject());
+    one = dynamic_cast<Tit2ObjClass*>(scene->titObjs.at(4).Get());
+    more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
+    EXPECT_EQ(one->v->Value(), "12");
+    EXPECT_EQ(more->v_txt->Text(), "火球_12");
+    Type(Plain(1)->v.Get(), "still");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_THAT(tooltest::readText(table()),
+                HasSubstr("name=\"still\" job=\"1\" sub=\"\" main=\"12\" skills=\"3_12\""));
+}
+
+TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
+    // A broken table: shown, nothing listed, nothing written.
+    const std::string broken = std::string(kHeader) + "<item id=\"1\" name=\"a<b\"/>\n</xml>\n";
+    tooltest::writeText(table(), broken);
+    XMLTempVO vo = hero();
+    vo.titleList.push_back({.titName = "pet", .type = 0, .biaoName = "Pet"});
+    Open({vo});
+    EXPECT_THAT(scene->messageLabel->Text(),
+                HasSubstr(table().string() + ":3: not well-formed XML (raw '<'"));
+    EXPECT_TRUE(RowLabels().empty());
+    Click(scene->addBtn);
+    Type(Plain(0)->v.Get(), "3");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr(table().string() + ": not overwritten"));
+    EXPECT_EQ(tooltest::readText(table()), broken);
+
+    // A table that is fine, a value of the wrong type, a referenced table that does not exist.
+    tooltest::writeText(table(), std::string(kHeader) + "</xml>\n");
+    built.ui.root->SetActive(false);
+    engine::Object::DestroyImmediate(built.ui.root);
+    built = SetXMLScene::Create(kWidth, kHeight);
+    scene = built.scene;
+    Step();
+    EXPECT_EQ(scene->messageLabel->Text(), "column \"pet\" refers to table \"Pet\", which does not exist");
+    Click(scene->addBtn);
+    Type(Plain(0)->v.Get(), "3");
+    Type(Plain(2)->v.Get(), "two");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_EQ(scene->messageLabel->Text(), "row not saved: " + table().string() +
+                                               ": column \"job\": \"two\" is not a 32-bit whole number");
+    EXPECT_EQ(tooltest::readText(table()), std::string(kHeader) + "</xml>\n");
+    EXPECT_TRUE(scene->saveBtn->gameObject()->ActiveSelf());
+    EXPECT_FALSE(scene->mask->ActiveSelf());
+    Type(Plain(2)->v.Get(), "2");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_EQ(scene->messageLabel->Text(), "");
+    EXPECT_EQ(RowLabels(), std::vector<std::string>{""}) << "no name typed";
+}
+
+TEST_F(SetXMLSceneTest, TheTemplateActionsNeedThePassword) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\"/>\n</xml>\n");
+    Open({hero(), skill()});
+    Click(scene->deleteBtn);
+    EXPECT_TRUE(scene->passWordPanel->ActiveSelf());
+    EXPECT_EQ(scene->pwType, 0);
+    Type(scene->inputTxt.Get(), "123");
+    Click(scene->okBtn);
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("tools-settings.json"));
+    EXPECT_EQ(tooltest::readText(work / "txtTemp.work").find("\"Hero\"") != std::string::npos, true);
+
+    setenv(ToolsPassword::EnvironmentVariable, "321", 1);
+    Click(scene->okBtn);
+    EXPECT_TRUE(scene->passWordPanel->ActiveSelf()) << "a wrong password does nothing";
+    Click(scene->closePWBtn);
+    EXPECT_FALSE(scene->passWordPanel->ActiveSelf());
+    EXPECT_EQ(scene->inputTxt->Value(), "");
+
+    Click(scene->changeBtn);
+    EXPECT_EQ(scene->pwType, 1);
+    Type(scene->inputTxt.Get(), "321");
+    Click(scene->okBtn);
+    EXPECT_EQ(CreatTemp::TEMPNAME, "Hero");
+    EXPECT_EQ(SceneChange::Take(), "CreatTemp");
+    CreatTemp::TEMPNAME.clear();
+
+    Click(scene->closePWBtn);
+    Click(scene->deleteBtn);
+    Type(scene->inputTxt.Get(), "321");
+    Click(scene->okBtn);
+    EXPECT_TRUE(scene->mask->ActiveSelf());
+    EXPECT_FALSE(scene->isDelete);
+    Settle();
+    EXPECT_TRUE(scene->isDelete);
+    EXPECT_EQ(SceneChange::Take(), "TxtMain");
+    Step();
+    EXPECT_EQ(SceneChange::Take(), "TxtMain") << "asked again each frame";
+    EXPECT_EQ(tooltest::readText(work / "txtTemp.work").find("\"Hero\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(table())) << "the table file stays";
+
+    Click(scene->backBtn);
+    EXPECT_EQ(SceneChange::Take(), "TxtMain");
+}
+
+TEST_F(SetXMLSceneTest, ALongTableBuildsOnlyTheRowsInViewAndScrollsThroughAll) {
+    std::string text = kHeader;
+    for (int i = 1; i <= 5000; ++i)
+        text += "<item id=\"" + std::to_string(i) + "\" name=\"row" + std::to_string(i) + "\"/>\n";
+    tooltest::writeText(table(), text + "</xml>\n");
+    Open({hero()});
+    EXPECT_EQ(scene->shownRows().size(), 5000u);
+    const auto rows = scene->rowButtons();
+    EXPECT_LT(rows.size(), 40u);
+    EXPECT_EQ(rows.front()->label->Text(), "row1");
+    // Wheel down over the list until its end.
+    const engine::Vector3 s = built.ui.camera->WorldToScreenPoint(rows[3]->transform()->Position());
+    built.ui.uiCamera->InjectMouseMove({s.x, s.y});
+    // Steps far longer than the few row buttons: they are laid out anew.
+    scene->itemTable->scrollWheelFactor = 4000;
+    for (int i = 0; i < 50; ++i) {
+        built.ui.uiCamera->InjectScroll(-1);
+        Step();
+    }
+    const auto last = scene->rowButtons();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back()->label->Text(), "row5000");
+    Click(RowShowing("row4990")->gameObject());
+    EXPECT_EQ(scene->table.chooseId, 4989);
+    EXPECT_EQ(Plain(1)->v->Value(), "row4990");
+}
+
+} // namespace

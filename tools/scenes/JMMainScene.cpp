@@ -1,0 +1,82 @@
+#include "tools/scenes/JMMainScene.h"
+
+#include "tools/EditorMain.h"
+#include "tools/JMMain.h"
+#include "tools/scenes/SceneChange.h"
+#include "tools/scenes/SceneKit.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace engine;
+
+namespace CoolFramework {
+
+JMMainScene* JMMainScene::Build(int screenWidth, int screenHeight) {
+    UIRoot::Setup ui = SceneKit::Root("JMMainRoot", screenWidth, screenHeight);
+    GameObject* root = ui.root;
+    GameObject* go = SceneKit::Child(root, "JMMain");
+    auto* scene = go->AddComponent<JMMainScene>();
+    scene->ui = ui;
+    scene->jm = go->AddComponent<JMMain>();
+    SceneKit::Label(go, "title", {0, 200, 0}, "数据模型打包", 34, 600, 50, SceneKit::TextColor,
+                    UIWidget::Center);
+    scene->jmBtn = SceneKit::Button(go, "jmBtn", {-150, 60, 0}, "更新配置文件", 240, 56, 22);
+    scene->packBtn = SceneKit::Button(go, "packBtn", {150, 60, 0}, "打包工作目录的表", 240, 56, 22);
+    scene->ok =
+        SceneKit::Label(go, "ok", {0, -30, 0}, "", 22, 1000, 40, SceneKit::TextColor, UIWidget::Center);
+    scene->ok->SetOverflow(UILabel::Overflow::ShrinkContent);
+    scene->backBtn = SceneKit::Button(go, "backBtn", {0, -160, 0}, "返回", 150, 40);
+    scene->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
+    return scene;
+}
+
+void JMMainScene::Start() {
+    ok->SetAlpha(0);
+    jmBtn->onClick = [this] { jm->jmBtnHandler(); };
+    packBtn->onClick = [this] { packWorkFolder(); };
+    backBtn->onClick = [] { SceneChange::Request("EditorMain"); };
+}
+
+void JMMainScene::Update() {
+    if (!jm)
+        return;
+    ok->SetText(jm->okText);
+    ok->SetAlpha(jm->okShown ? 1.0f : 0.0f);
+    if (m_errors && (jm->isDone || jm->isFailed)) {
+        if (jm->isFailed)
+            toast->Show(m_errors->Text("packing stopped, nothing written"));
+        m_errors.reset();
+    }
+}
+
+bool JMMainScene::packWorkFolder() {
+    namespace fs = std::filesystem;
+    const std::string xml = EditorMain::WORKURL + "/xml";
+    std::error_code ec;
+    if (!fs::is_directory(xml, ec)) {
+        toast->Show(fmt::format("{}: 没有该目录; nothing packed", xml));
+        return false;
+    }
+    std::vector<JMVO> sources;
+    for (const auto& entry : fs::directory_iterator(xml, ec))
+        if (entry.path().extension() == ".xml")
+            sources.push_back({entry.path().string(), entry.path().stem().string()});
+    std::sort(sources.begin(), sources.end(), [](const JMVO& a, const JMVO& b) { return a.name < b.name; });
+    jm->jmVOList = std::move(sources);
+    jm->xmlDic.clear();
+    jm->index = 0;
+    jm->okShown = false;
+    m_errors = std::make_unique<SceneKit::ErrorLines>();
+    jm->loadStart();
+    return true;
+}
+
+} // namespace CoolFramework

@@ -1,0 +1,119 @@
+// SetXMLScene: the scene "SetXML", the editor of one table's rows. It opens the table
+// of the template named SetXML::TEMPNAME (chosen in the template list) in the work
+// folder, lists the rows that pass the type and child-type filters, edits one row in
+// the field editors (one per column), and adds, copies, saves and deletes rows — the
+// file is written after every change and read back a second later. Behind the edit
+// password it opens the template in the template editor or deletes the template.
+// What goes wrong (a broken table, a value of the wrong type, a missing referenced
+// table) shows in the message line, naming the file; nothing on disk changes then.
+//
+// The row list reuses a few row buttons as it scrolls (UIWrapContent), so a table of
+// thousands of rows builds only the rows that fit.
+//
+//   SetXML::TEMPNAME = "Hero";
+//   auto built = SetXMLScene::Create(1600, 900);   // or Build for the tools program
+//   built.scene->saveBtn ... built.ui.uiCamera->InjectClick(...)
+#pragma once
+
+#include "tools/SetXML.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Task.h"
+#include "engine/ui/UIRoot.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class UIButton;
+class UIInput;
+class UILabel;
+class UIPopupList;
+class UIScrollView;
+class UISprite;
+class UIWrapContent;
+} // namespace engine
+
+namespace CoolFramework {
+
+// A row of the row list: its label, its highlight and the row it shows.
+class BtnClass : public engine::Behaviour {
+public:
+    engine::Ref<engine::UILabel> label;
+    engine::Ref<engine::UISprite> ban;
+    int id = -1; // index in itemDicList
+};
+
+class SetXMLScene : public engine::Behaviour {
+public:
+    static constexpr const char* Name = "SetXML";
+    static constexpr int RowHeight = 36;
+
+    struct Built {
+        engine::UIRoot::Setup ui;
+        SetXMLScene* scene = nullptr;
+    };
+    // The scene's objects for a screen of the given size (one UI unit per pixel).
+    static Built Create(int screenWidth, int screenHeight);
+    // Create, for the tools program: the camera that takes the window's input.
+    static engine::UICamera* Build(int screenWidth, int screenHeight);
+
+    SetXML table;   // the template, the rows, the filters and the selection
+    int pwType = 0; // 0: the password panel deletes the template, 1: edits it
+    bool isDelete = false;
+
+    engine::Ref<engine::UIButton> closeBtn, backBtn, addBtn, saveBtn, copyBtn, deleteItembtn, changeBtn,
+        deleteBtn;
+    engine::Ref<engine::GameObject> passWordPanel;
+    engine::Ref<engine::UIInput> inputTxt;
+    engine::Ref<engine::UIButton> okBtn, closePWBtn;
+    engine::Ref<engine::GameObject> mask;
+    engine::Ref<engine::UIPopupList> typeListObj, childTypeListObj;
+    engine::Ref<engine::UIScrollView> itemTable; // the row list
+    engine::Ref<engine::UIWrapContent> itemWrap;
+    engine::Ref<engine::UISprite> itemSpan;     // as tall as every listed row, for scrolling
+    engine::Ref<engine::UIScrollView> msgTable; // the field list
+    engine::Ref<engine::GameObject> msgContent;
+    engine::Ref<engine::UILabel> titleLabel;
+    engine::Ref<engine::UILabel> messageLabel; // what went wrong, "" when nothing did
+
+    // The field editors in column order (Tit1ObjClass, Tit2ObjClass or Tit3ObjClass).
+    std::vector<engine::Ref<engine::Behaviour>> titObjs;
+    // Indices of the rows the list shows, in list order.
+    const std::vector<int>& shownRows() const { return m_shown; }
+    // The row buttons that show a row now (active ones), top to bottom.
+    std::vector<BtnClass*> rowButtons() const;
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    // The flows behind the buttons and lists.
+    void init();
+    void showList();
+    void YourFunction();
+    void childYourFunction();
+    void selectRow(int id);
+    void showTitObjList();
+    void addBtnHandler();
+    void copyBtnHandler();
+    void saveBtnHandler();
+    void deleteItembtnHandler();
+    void openPassword(int type);
+    void okBtnHandler();
+    void closePassword();
+
+private:
+    void fillRow(engine::GameObject* go, int place);
+    void refreshRows();
+    void resetRows();
+    void showMessage(const std::string& text);
+    void reloadLater(bool showCopy);
+    engine::Task reInit(bool showCopy);
+    engine::Task deleteLater();
+    std::vector<int> m_shown;
+    float m_scrolled = 0; // where the row list was scrolled to at the last frame
+};
+
+} // namespace CoolFramework
