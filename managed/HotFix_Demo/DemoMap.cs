@@ -66,7 +66,7 @@ namespace HotFix_Kestrel
                     // Thickens over the first seconds, then stays.
                     float k = Math.Min(1f, 0.6f + (frames - FogAfterFrames) / 60f);
                     fog.HeightFogDensity.Override(0.28f * k);
-                    fog.DepthFogDensity.Override(0.22f * k);
+                    fog.DepthFogDensity.Override(0.6f * k);
                 }
                 if (frames == WaveAfterFrames)
                 {

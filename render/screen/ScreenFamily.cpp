@@ -81,8 +81,8 @@ void RegisterShowcases() {
              auto* v = p.Add<FogVolume>();
              v->SetAllOverridesTo(true);
              v->Enable->SetValue(true);
-             v->HeightFogDensity->SetValue(0.6f);
-             v->DepthFogDensity->SetValue(0.5f);
+             v->HeightFogDensity->SetValue(0.3f);
+             v->DepthFogDensity->SetValue(0.4f);
              v->NoiseAmount->SetValue(0.5f);
              v->FogColor->SetValue({0.85f, 0.88f, 0.95f, 1});
              v->PlayPos->SetValue({0.5f, 0.5f, 0, 0});

@@ -1,5 +1,6 @@
 #include "render/screen/WeatherRenderFeature.h"
 
+#include "engine/gfx/Material.h"
 #include "render/framework/EffectFamily.h"
 #include "render/screen/ScreenCopy.h"
 
@@ -22,6 +23,13 @@ void RainScreenPass::Execute(engine::RenderContext& context, engine::RenderingDa
 }
 
 void WeatherRenderFeature::Create() {
+    // The rain material starts with the animator's defaults (drops fully shown, at
+    // speed 1, no mist); GlobalVolumeAnim writes its own values over these.
+    if (rainMat) {
+        for (const auto& [name, value] : {std::pair{"_Alpha", 1.0f}, {"_T", 1.0f}, {"_Blur", 0.0f}})
+            if (!rainMat->HasProperty(name))
+                rainMat->SetFloat(name, value);
+    }
     _rainScreenVolume = engine::VolumeManager::Instance().Stack().GetComponent<RainScreenVolume>();
     _rainScreenPass = std::make_unique<RainScreenPass>(evt, rainMat);
 }
