@@ -2,6 +2,7 @@
 // with that instance id. A name hot-fix code asks for that the host does not know is
 // logged once and answered with the default of its kind.
 #include "hotfix/EffectBindings.h"
+#include "hotfix/ShadowBindings.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -287,4 +288,5 @@ void RegisterEffectBindings() {
         {"Kestrel.VolumeAccess::Internal_AddRecord", &Member_AddRecord},
         {"Kestrel.VolumeAccess::Internal_EndRecords", &Member_EndRecords},
     });
+    RegisterShadowBindings();
 }

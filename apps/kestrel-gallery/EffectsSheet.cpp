@@ -9,6 +9,7 @@
 #include "render/effects/EffectFamilies.h"
 #include "render/effects/ShowcaseStage.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 #include <array>
@@ -120,7 +121,12 @@ int WriteEffectsSheet(const std::string& outPng, const std::string& resourcesDir
     text << in.rdbuf();
 
     const auto& showcases = EffectShowcases::All();
-    constexpr int kMargin = 8, kLabel = 150, kScale = 2;
+    constexpr int kMargin = 8, kScale = 2;
+    // The label column fits the longest effect name (glyphs are 6 units wide).
+    size_t longest = 0;
+    for (const auto& s : showcases)
+        longest = std::max(longest, s.name.size());
+    const int kLabel = std::max(150, static_cast<int>(longest) * 6 * kScale + kMargin);
     const int rowHeight = cellHeight + kMargin;
     const int width = kLabel + 2 * (cellWidth + kMargin) + kMargin;
     const int height = kMargin + 24 + static_cast<int>(showcases.size()) * rowHeight;

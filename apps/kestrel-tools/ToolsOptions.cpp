@@ -1,7 +1,8 @@
 #include "apps/kestrel-tools/ToolsOptions.h"
 
 const char* ToolsUsage() {
-    return "usage: kestrel-tools [--map-editor | --scene NAME] [--data DIR] [--dialog-answers FILE]\n"
+    return "usage: kestrel-tools [--map-editor | --scene NAME | --table NAME [--row KEY]] [--data DIR]\n"
+           "                     [--dialog-answers FILE]\n"
            "                     [--open MAP.json] [--headless | --window] [--frames N] [--fps F]\n"
            "                     [--screen WxH] [--screenshot FILE.png]\n"
            "       kestrel-tools --write-demo-map DIR | --write-editor-art DIR\n";
@@ -20,8 +21,9 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
             o.scene = "MapEditor";
             continue;
         }
-        if (flag != "--scene" && flag != "--data" && flag != "--dialog-answers" && flag != "--open" &&
-            flag != "--write-demo-map" && flag != "--write-editor-art") {
+        if (flag != "--scene" && flag != "--table" && flag != "--row" && flag != "--data" &&
+            flag != "--dialog-answers" && flag != "--open" && flag != "--write-demo-map" &&
+            flag != "--write-editor-art") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -31,11 +33,24 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
         }
         const char* value = argv[++i];
         (flag == "--scene"            ? o.scene
+         : flag == "--table"          ? o.table
+         : flag == "--row"            ? o.row
          : flag == "--data"           ? o.persistentData
          : flag == "--dialog-answers" ? o.dialogAnswers
          : flag == "--open"           ? o.openMap
          : flag == "--write-demo-map" ? o.demoMapDir
                                       : o.artDir) = value;
+    }
+    if (!o.row.empty() && o.table.empty()) {
+        error = "--row goes with --table";
+        return std::nullopt;
+    }
+    if (!o.table.empty()) {
+        if (!o.scene.empty() && o.scene != "SetXML") {
+            error = "--table opens the table editor, not " + o.scene;
+            return std::nullopt;
+        }
+        o.scene = "SetXML";
     }
     return o;
 }

@@ -5,9 +5,11 @@
 #include "map/editor/MapEditorArt.h"
 #include "map/editor/MapEditorView.h"
 #include "tools/EditorMain.h"
+#include "tools/SetXML.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
 #include "tools/scenes/SceneChange.h"
+#include "tools/scenes/SetXMLScene.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Engine.h"
@@ -80,6 +82,10 @@ ToolsProgram::ToolsProgram(const ToolsOptions& options, std::shared_ptr<engine::
     // the launcher reads it itself when it starts.
     if (m_startScene != "EditorMain")
         CoolFramework::EditorMain::loadWorkUrl();
+    if (!options.table.empty()) {
+        CoolFramework::SetXML::TEMPNAME = options.table;
+        CoolFramework::SetXMLScene::OpenRowKey = options.row;
+    }
 }
 
 ToolsProgram::~ToolsProgram() {

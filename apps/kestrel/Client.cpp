@@ -23,6 +23,7 @@
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/RendererSettings.h"
 #include "render/lights/MapAddLightsPass.h"
+#include "render/shadows/BattleTestScene.h"
 
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
@@ -199,6 +200,7 @@ int RunClient(const ClientOptions& options) {
                                   device->Width(), device->Height(), device->RendererName()));
 
     engine::Engine engine({.screenWidth = device->Width(), .screenHeight = device->Height()});
+    BattleTestScene::RegisterSceneBuilder();
 
     std::string problem;
     const std::optional<ClientSettings> settings = LoadSettings(options, problem);

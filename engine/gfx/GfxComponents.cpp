@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Light.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/SpriteRenderer.h"
 
@@ -10,6 +11,7 @@ namespace engine {
 void RegisterGfxComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<Light>("Light");
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
 }
 

@@ -34,6 +34,9 @@ void Renderer::Fields(FieldArchive& a) {
     Behaviour::Fields(a);
     a.Field("sortingLayer", sortingLayer);
     a.Field("sortingOrder", sortingOrder);
+    int64_t renderingLayers = renderingLayerMask;
+    a.Field("renderingLayerMask", renderingLayers);
+    renderingLayerMask = static_cast<uint32_t>(renderingLayers);
 }
 
 } // namespace engine

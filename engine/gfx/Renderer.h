@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     void SetMaterial(std::shared_ptr<Material> m) { m_material = std::move(m); }
     int sortingLayer = 0;
     int sortingOrder = 0;
+    // The rendering layers a draw's rendering-layer mask selects by (all by default).
+    uint32_t renderingLayerMask = 0xFFFFFFFFu;
 
     // World-space centre used for distance sorting.
     virtual Vector3 BoundsCenter() const;

@@ -8,6 +8,15 @@
 
 namespace engine {
 
+const Camera* SceneRendererSource::ViewOf(const CameraData& camera) {
+    if (camera.camera)
+        return camera.camera;
+    for (const Camera* c : Camera::AllCameras())
+        if (c->gameObject() && c->gameObject()->Name() == camera.name)
+            return c;
+    return nullptr;
+}
+
 void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCandidate>& out) {
     const int untagged = NameId::Of("SRPDefaultUnlit");
     for (Renderer* r : Renderer::All()) {
@@ -20,7 +29,7 @@ void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCand
         DrawCandidate c;
         c.renderQueue = material->RenderQueue();
         c.layer = layer;
-        c.renderingLayerMask = 0xFFFFFFFFu;
+        c.renderingLayerMask = r->renderingLayerMask;
         c.sortingLayer = r->sortingLayer;
         c.sortingOrder = r->sortingOrder;
         c.distance = Vector3::Distance(camera.position, r->BoundsCenter());
@@ -38,8 +47,8 @@ void SceneRendererSource::Collect(const CameraData& camera, std::vector<DrawCand
 void SceneRendererSource::Draw(const CameraData& camera, const DrawCandidate& candidate, Material& material,
                                int pass) {
     auto* r = static_cast<Renderer*>(const_cast<void*>(candidate.renderer));
-    if (camera.camera)
-        Graphics::SetViewProjection(camera.camera->WorldToCameraMatrix(), camera.camera->ProjectionMatrix());
+    if (const Camera* view = ViewOf(camera))
+        Graphics::SetViewProjection(view->WorldToCameraMatrix(), view->ProjectionMatrix());
     if (&material == r->GetMaterial().get()) {
         r->Draw(pass);
         return;

@@ -6,7 +6,6 @@
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -16,7 +15,6 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
-#include "engine/ui/UIPanel.h"
 #include "engine/ui/UIPopupList.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIToggle.h"
@@ -69,15 +67,8 @@ void caption(GameObject* parent, const std::string& text, float x, float y, int 
 // rows starting under that corner.
 std::pair<UIScrollView*, GameObject*> scrollList(GameObject* parent, const std::string& name, Vector3 pos,
                                                  int w, int h, float rowHeight, int depth) {
-    GameObject* view = SceneKit::Child(parent, name, pos);
-    auto* panel = view->AddComponent<UIPanel>();
-    panel->SetDepth(depth);
-    panel->SetClipping(UIPanel::Clipping::SoftClip);
-    panel->SetClipSoftness({0, 0});
-    panel->SetBaseClipRegion({w / 2.0f, -h / 2.0f, static_cast<float>(w), static_cast<float>(h)});
-    auto* scroll = view->AddComponent<UIScrollView>();
-    scroll->movement = UIScrollView::Movement::Vertical;
-    GameObject* gridGo = SceneKit::Child(view, "grid", {0, -rowHeight / 2, 0});
+    UIScrollView* scroll = SceneKit::ScrollArea(parent, name, pos, w, h, depth);
+    GameObject* gridGo = SceneKit::Child(scroll->gameObject(), "grid", {0, -rowHeight / 2, 0});
     auto* grid = gridGo->AddComponent<UIGrid>();
     grid->cellWidth = static_cast<float>(w);
     grid->cellHeight = rowHeight;
@@ -184,10 +175,7 @@ void CreatTempScene::Start() {
     newBtn->onClick = [this] { openNewPanel(); };
     creatBtn->onClick = [this] { creatBtnHandler(); };
     backBtn->onClick = [this] { backBtnHandler(); };
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     newPanelOkBtn->onClick = [this] { newPanelOk(); };
     newPanelCloseBtn->onClick = [this] { clearNewPanel(); };
     typePanelOkBtn->onClick = [this] { typePanelOk(); };

@@ -5,7 +5,6 @@
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -52,10 +51,7 @@ EditorMainScene* EditorMainScene::Build(int screenWidth, int screenHeight) {
 void EditorMainScene::Start() {
     EditorMain::loadWorkUrl();
     showWorkUrl();
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     chooseBtn->onClick = [this] { OpenDirectory(); };
     txtEditorBtn->onClick = [] { SceneChange::Request("TxtMain"); };
     mapEditorBtn->onClick = [] { SceneChange::Request("MapEditor"); };

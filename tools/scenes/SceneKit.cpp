@@ -1,5 +1,8 @@
 #include "tools/scenes/SceneKit.h"
 
+#include "tools/scenes/ToolsPassword.h"
+
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
@@ -8,6 +11,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIPopupList.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 
@@ -203,6 +207,51 @@ GameObject* ModalPanel(GameObject* parent, const std::string& name, int w, int h
     Label(go, "Title", {0, h / 2.0f - 28, 0}, title, 24, w - 40, 36, TextColor, UIWidget::Center);
     go->SetActive(false);
     return go;
+}
+
+PasswordPanel Password(GameObject* parent, Vector2 extent) {
+    PasswordPanel p;
+    p.panel = ModalPanel(parent, "passWordPanel", 520, 260, "编辑密码", extent);
+    p.input = SecretInput(p.panel, "inputTxt", {0, 35, 0}, 300, 40, "三位数字");
+    p.input->characterLimit = 3;
+    p.line = Label(p.panel, "line", {0, -18, 0}, "", 16, 480, 44, ErrorColor, UIWidget::Center);
+    p.line->SetOverflow(UILabel::Overflow::ShrinkContent);
+    p.ok = Button(p.panel, "okBtn", {-90, -85, 0}, "确定", 140, 40);
+    p.cancel = Button(p.panel, "closePWBtn", {90, -85, 0}, "取消", 140, 40);
+    return p;
+}
+
+void ShowPassword(GameObject* panel, UIInput* input, UILabel* line, bool shown) {
+    input->SetValue("");
+    line->SetText("");
+    panel->SetActive(shown);
+    if (shown)
+        input->SetSelected(true);
+}
+
+bool PasswordAccepted(UIInput* input, UILabel* line) {
+    std::string whyNot;
+    if (ToolsPassword::Matches(input->Value(), whyNot))
+        return true;
+    line->SetText(whyNot.empty() ? "密码不正确" : whyNot);
+    return false;
+}
+
+void Quit() {
+    if (Engine* engine = Engine::Current())
+        engine->Quit();
+}
+
+UIScrollView* ScrollArea(GameObject* parent, const std::string& name, Vector3 pos, int w, int h, int depth) {
+    GameObject* go = Child(parent, name, pos);
+    auto* panel = go->AddComponent<UIPanel>();
+    panel->SetDepth(depth);
+    panel->SetClipping(UIPanel::Clipping::SoftClip);
+    panel->SetClipSoftness({0, 0});
+    panel->SetBaseClipRegion({w / 2.0f, -h / 2.0f, static_cast<float>(w), static_cast<float>(h)});
+    auto* sv = go->AddComponent<UIScrollView>();
+    sv->movement = UIScrollView::Movement::Vertical;
+    return sv;
 }
 
 GameObject* Mask(GameObject* parent, Vector2 extent, const std::string& text) {

@@ -31,6 +31,7 @@ class UIButton;
 class UIInput;
 class UILabel;
 class UIPopupList;
+class UIScrollView;
 class UISprite;
 class UIToggle;
 } // namespace engine
@@ -111,6 +112,26 @@ engine::UIPopupList* Popup(engine::GameObject* parent, const std::string& name, 
 // lies below, the panel's frame of w x h and its title at the top.
 engine::GameObject* ModalPanel(engine::GameObject* parent, const std::string& name, int w, int h,
                                const std::string& title, engine::Vector2 extent, int depth = 20);
+// The edit password's modal panel: a secret input of three digits, a line saying why
+// an input was refused, OK and Cancel.
+struct PasswordPanel {
+    engine::GameObject* panel = nullptr;
+    engine::UIInput* input = nullptr;
+    engine::UILabel* line = nullptr;
+    engine::UIButton* ok = nullptr;
+    engine::UIButton* cancel = nullptr;
+};
+PasswordPanel Password(engine::GameObject* parent, engine::Vector2 extent);
+// Shows the panel empty with the input selected, or hides it emptied.
+void ShowPassword(engine::GameObject* panel, engine::UIInput* input, engine::UILabel* line, bool shown);
+// Whether the input is the edit password; if not, the line says why.
+bool PasswordAccepted(engine::UIInput* input, engine::UILabel* line);
+// Ends the program after this frame (the Close buttons).
+void Quit();
+// A clipped, vertically scrolling area whose top-left corner is at pos (w x h UI units,
+// its own UIPanel at depth); the content goes under it, from that corner down.
+engine::UIScrollView* ScrollArea(engine::GameObject* parent, const std::string& name, engine::Vector3 pos,
+                                 int w, int h, int depth);
 // The busy mask: an inactive screen-wide shade with a centred text, above everything
 // but the toast.
 engine::GameObject* Mask(engine::GameObject* parent, engine::Vector2 extent,

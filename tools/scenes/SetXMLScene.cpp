@@ -2,13 +2,11 @@
 
 #include "tools/CreatTemp.h"
 #include "tools/TableDataError.h"
+#include "tools/TxtMain.h"
 #include "tools/scenes/SceneChange.h"
+#include "tools/scenes/SceneKit.h"
 #include "tools/scenes/SetXMLSceneTitObj.h"
-#include "tools/scenes/ToolsPassword.h"
 
-#include "map/editor/MapEditorArt.h"
-
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
 #include "engine/core/Transform.h"
@@ -34,100 +32,15 @@ namespace CoolFramework {
 namespace {
 
 constexpr const char* kAll = "all";
-const Color kPanelColor{0.13f, 0.15f, 0.2f, 1};
-const Color kButtonColor{0.78f, 0.84f, 0.95f, 1};
 const Color kRowColor{0.86f, 0.89f, 0.95f, 1};
-const Color kMessageColor{1, 0.62f, 0.5f, 1};
+const Color kAccentColor{0.35f, 0.62f, 1, 1};
 constexpr int kListWidth = 380;
 constexpr int kFieldHeight = 44;
 constexpr int kMultiFieldHeight = 84;
 
-GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos = {}) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    go->SetLayer(parent->Layer());
-    go->transform()->SetLocalPosition(pos);
-    return go;
-}
-
-UISprite* AddSprite(GameObject* go, const char* sprite, int w, int h, Color color, int depth,
-                    Vector2 pivot = UIWidget::Center) {
-    auto* s = go->AddComponent<UISprite>();
-    s->SetAtlas(Map::MapEditorArt::Atlas());
-    s->SetSpriteName(sprite);
-    if (std::string(sprite) == Map::MapEditorArt::Frame)
-        s->SetType(UISprite::Type::Sliced);
-    s->SetPivot(pivot);
-    s->SetDimensions(w, h);
-    s->SetColor(color);
-    s->SetDepth(depth);
-    return s;
-}
-
-UILabel* AddLabel(GameObject* go, const std::string& text, int size, int w, int h, Color color, int depth,
-                  Vector2 pivot = UIWidget::Left) {
-    auto* l = go->AddComponent<UILabel>();
-    l->SetPivot(pivot);
-    l->SetDimensions(w, h);
-    l->SetFontSize(size);
-    l->SetColor(color);
-    l->SetDepth(depth);
-    l->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    l->SetText(text);
-    return l;
-}
-
-UIButton* AddButton(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text,
-                    int w = 130, int h = 36) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, Map::MapEditorArt::Frame, w, h, kButtonColor, 5);
-    auto* button = go->AddComponent<UIButton>();
-    UILabel* l = AddLabel(Child(go, "Label"), text, 20, w - 8, h, Color::Black(), 6, UIWidget::Center);
-    l->SetAlignment(UILabel::Alignment::Center);
-    return button;
-}
-
-UIInput* AddInput(GameObject* parent, const std::string& name, Vector3 pos, int w) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, Map::MapEditorArt::Frame, w, 36, Color::White(), 5);
-    auto* input = go->AddComponent<UIInput>();
-    UILabel* label =
-        AddLabel(Child(go, "Label", {-w / 2.0f + 8, 0, 0}), "", 18, w - 16, 36, Color::Black(), 6);
-    label->SetOverflow(UILabel::Overflow::ClampContent);
-    input->SetLabel(label);
-    return input;
-}
-
-UIPopupList* AddPopup(GameObject* parent, const std::string& name, Vector3 pos, int w) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, Map::MapEditorArt::Frame, w, 36, kButtonColor, 5);
-    auto* popup = go->AddComponent<UIPopupList>();
-    popup->fontSize = 18;
-    popup->itemHeight = 30;
-    UILabel* label =
-        AddLabel(Child(go, "Label", {-w / 2.0f + 8, 0, 0}), "", 18, w - 16, 36, Color::Black(), 6);
-    label->SetOverflow(UILabel::Overflow::ClampContent);
-    popup->SetLabel(label);
-    return popup;
-}
-
 void Show(const Ref<UIButton>& button, bool shown) {
     if (button)
         button->gameObject()->SetActive(shown);
-}
-
-// A clipped scrolling area whose top-left corner is at `at`.
-UIScrollView* ScrollArea(GameObject* parent, const std::string& name, Vector3 at, int w, int h, int depth) {
-    GameObject* go = Child(parent, name, at);
-    auto* panel = go->AddComponent<UIPanel>();
-    panel->SetDepth(depth);
-    panel->SetClipping(UIPanel::Clipping::SoftClip);
-    panel->SetClipSoftness({0, 0});
-    panel->SetBaseClipRegion({w / 2.0f, -h / 2.0f, static_cast<float>(w), static_cast<float>(h)});
-    auto* sv = go->AddComponent<UIScrollView>();
-    sv->movement = UIScrollView::Movement::Vertical;
-    AddSprite(Child(parent, name + "Back", at), Map::MapEditorArt::Square, w, h, {0.08f, 0.09f, 0.12f, 1}, 0,
-              UIWidget::TopLeft);
-    return sv;
 }
 
 // How far the content of sv is scrolled down, in UI units.
@@ -139,49 +52,58 @@ float ViewHeight(UIScrollView* sv) {
     return sv->Panel()->FinalClipRegion().w;
 }
 
+// A scrolling list over a dark back, its top-left corner at `at`.
+UIScrollView* ListArea(GameObject* parent, const std::string& name, Vector3 at, int w, int h, int depth) {
+    SceneKit::Box(SceneKit::Child(parent, name + "Back", at), w, h, Color(0.08f, 0.09f, 0.12f, 1), 0,
+                  UIWidget::TopLeft);
+    return SceneKit::ScrollArea(parent, name, at, w, h, depth);
+}
+
 } // namespace
 
 SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
     Built built;
-    built.ui = UIRoot::Create("SetXMLRoot");
-    built.ui.uiRoot->manualWidth = 1;
-    built.ui.uiRoot->manualHeight = screenHeight;
-    built.ui.uiRoot->UpdateScale();
-    built.ui.camera->clearFlags = CameraClearFlags::SolidColor;
-    built.ui.camera->backgroundColor = Color(0.09f, 0.1f, 0.13f, 1);
+    built.ui = SceneKit::Root("SetXMLRoot", screenWidth, screenHeight);
     GameObject* root = built.ui.root;
-
-    const float left = -screenWidth / 2.0f, right = screenWidth / 2.0f;
-    const float top = screenHeight / 2.0f, bottom = -screenHeight / 2.0f;
+    // Laid out on the screen in UI units: the whole window from 1600 x 900 up, the
+    // design scaled down below that.
+    const Vector2 extent = SceneKit::Extent(screenWidth, screenHeight);
+    const int width = static_cast<int>(extent.x), height = static_cast<int>(extent.y);
+    const float left = -extent.x / 2, right = extent.x / 2;
+    const float top = extent.y / 2, bottom = -extent.y / 2;
     // The scene's component starts once its references are set.
-    GameObject* sceneGo = Child(root, "SetXML");
+    GameObject* sceneGo = SceneKit::Child(root, "SetXML");
     sceneGo->SetActive(false);
     auto* scene = sceneGo->AddComponent<SetXMLScene>();
+    scene->ui = built.ui;
     built.scene = scene;
 
-    scene->titleLabel = AddLabel(Child(sceneGo, "titleLabel", {left + 20, top - 30, 0}), "", 22,
-                                 screenWidth - 700, 40, Color::White(), 2);
+    scene->titleLabel =
+        SceneKit::Label(sceneGo, "titleLabel", {left + 20, top - 32, 0}, "", 24, width - 700, 40);
     scene->titleLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
-    scene->changeBtn = AddButton(sceneGo, "changeBtn", {right - 495, top - 30, 0}, "修改模板");
-    scene->deleteBtn = AddButton(sceneGo, "deleteBtn", {right - 355, top - 30, 0}, "删除模板");
-    scene->backBtn = AddButton(sceneGo, "backBtn", {right - 215, top - 30, 0}, "返回");
-    scene->closeBtn = AddButton(sceneGo, "closeBtn", {right - 75, top - 30, 0}, "关闭");
+    scene->changeBtn = SceneKit::Button(sceneGo, "changeBtn", {right - 530, top - 32, 0}, "修改模板", 140);
+    scene->deleteBtn = SceneKit::Button(sceneGo, "deleteBtn", {right - 380, top - 32, 0}, "删除模板", 140);
+    scene->backBtn = SceneKit::Button(sceneGo, "backBtn", {right - 230, top - 32, 0}, "返回", 140);
+    scene->closeBtn = SceneKit::Button(sceneGo, "closeBtn", {right - 80, top - 32, 0}, "关闭", 140);
 
-    scene->typeListObj = AddPopup(sceneGo, "typeListObj", {left + 105, top - 80, 0}, 185);
-    scene->childTypeListObj = AddPopup(sceneGo, "childTypeListObj", {left + 300, top - 80, 0}, 185);
+    SceneKit::Label(sceneGo, "typeCaption", {left + 20, top - 82, 0}, "类型", 18, 50, 34,
+                    SceneKit::DimTextColor);
+    scene->typeListObj = SceneKit::Popup(sceneGo, "typeListObj", {left + 165, top - 82, 0}, 180);
+    SceneKit::Label(sceneGo, "childTypeCaption", {left + 270, top - 82, 0}, "子类型", 18, 70, 34,
+                    SceneKit::DimTextColor);
+    scene->childTypeListObj = SceneKit::Popup(sceneGo, "childTypeListObj", {left + 430, top - 82, 0}, 180);
 
     // The row list: a few row buttons the wrap content moves along as the list scrolls.
-    const int listHeight = std::max(RowHeight * 3, screenHeight - 230);
-    UIScrollView* list =
-        ScrollArea(sceneGo, "itemTable", {left + 10, top - 110, 0}, kListWidth, listHeight, 1);
+    const int listHeight = std::max(RowHeight * 3, height - 230);
+    UIScrollView* list = ListArea(sceneGo, "itemTable", {left + 10, top - 110, 0}, kListWidth, listHeight, 1);
     scene->itemTable = list;
-    auto* span =
-        AddSprite(Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}), Map::MapEditorArt::Square,
-                  kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
+    UISprite* span = SceneKit::Box(SceneKit::Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}),
+                                   kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
     span->SetRaycastTarget(true);
     span->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(list);
     scene->itemSpan = span;
-    GameObject* wrapGo = Child(list->gameObject(), "itemWrap", {kListWidth / 2.0f, -RowHeight / 2.0f, 0});
+    GameObject* wrapGo =
+        SceneKit::Child(list->gameObject(), "itemWrap", {kListWidth / 2.0f, -RowHeight / 2.0f, 0});
     auto* wrap = wrapGo->AddComponent<UIWrapContent>();
     wrap->itemSize = RowHeight;
     wrap->cullContent = false;
@@ -189,55 +111,53 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
     const int pool = listHeight / RowHeight + 3;
     for (int i = 0; i < pool; ++i) {
         GameObject* row =
-            Child(wrapGo, fmt::format("itemObj{}", i), {0, -static_cast<float>(i * RowHeight), 0});
+            SceneKit::Child(wrapGo, fmt::format("itemObj{}", i), {0, -static_cast<float>(i * RowHeight), 0});
         auto* btn = row->AddComponent<BtnClass>();
-        btn->ban = AddSprite(row, Map::MapEditorArt::Frame, kListWidth - 8, RowHeight - 4, kRowColor, 3);
-        btn->label = AddLabel(Child(row, "label", {-kListWidth / 2.0f + 14, 0, 0}), "", 18, kListWidth - 28,
-                              RowHeight, Color::Black(), 4);
+        // The selected row's face is half transparent over an accent, so it shows tinted.
+        SceneKit::Box(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
+        btn->ban = SceneKit::Box(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
+        btn->label = SceneKit::Label(row, "label", {-kListWidth / 2.0f + 14, 0, 0}, "", 18, kListWidth - 28,
+                                     RowHeight, Color(0.08f, 0.09f, 0.12f, 1), UIWidget::Left, 4);
         btn->label->SetOverflow(UILabel::Overflow::ClampContent);
         row->AddComponent<UIButton>();
         row->AddComponent<UIDragScrollView>()->SetScrollView(list);
         row->SetActive(false);
     }
-    scene->addBtn = AddButton(sceneGo, "addBtn", {left + 80, bottom + 70, 0}, "添加");
-    scene->deleteItembtn = AddButton(sceneGo, "deleteItembtn", {left + 225, bottom + 70, 0}, "删除");
+    scene->addBtn = SceneKit::Button(sceneGo, "addBtn", {left + 85, bottom + 85, 0}, "添加", 140);
+    scene->deleteItembtn =
+        SceneKit::Button(sceneGo, "deleteItembtn", {left + 235, bottom + 85, 0}, "删除", 140);
 
     // The field list.
     const float fieldsLeft = left + kListWidth + 30;
     const int fieldsWidth = static_cast<int>(right - fieldsLeft) - 20;
     UIScrollView* fields =
-        ScrollArea(sceneGo, "msgTable", {fieldsLeft, top - 110, 0}, fieldsWidth, listHeight, 2);
+        ListArea(sceneGo, "msgTable", {fieldsLeft, top - 110, 0}, fieldsWidth, listHeight, 2);
     scene->msgTable = fields;
-    auto* fieldSpan = AddSprite(Child(fields->gameObject(), "msgSpan", {fieldsWidth / 2.0f, 0, 0}),
-                                Map::MapEditorArt::Square, fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
+    UISprite* fieldSpan =
+        SceneKit::Box(SceneKit::Child(fields->gameObject(), "msgSpan", {fieldsWidth / 2.0f, 0, 0}),
+                      fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
     fieldSpan->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(fields);
-    scene->msgContent = Child(fields->gameObject(), "msgContent");
-    scene->saveBtn = AddButton(sceneGo, "saveBtn", {fieldsLeft + 75, bottom + 70, 0}, "保存");
-    scene->copyBtn = AddButton(sceneGo, "copyBtn", {fieldsLeft + 220, bottom + 70, 0}, "复制");
+    scene->msgContent = SceneKit::Child(fields->gameObject(), "msgContent");
+    scene->fieldsHint =
+        SceneKit::Label(sceneGo, "fieldsHint", {fieldsLeft + fieldsWidth / 2.0f, top - 150, 0},
+                        "选择左边的一行来编辑，或点“添加”新建一行", 18, fieldsWidth - 40, 32,
+                        SceneKit::DimTextColor, UIWidget::Center, 3);
+    scene->saveBtn = SceneKit::Button(sceneGo, "saveBtn", {fieldsLeft + 75, bottom + 85, 0}, "保存", 140);
+    scene->copyBtn = SceneKit::Button(sceneGo, "copyBtn", {fieldsLeft + 225, bottom + 85, 0}, "复制", 140);
 
-    scene->messageLabel = AddLabel(Child(sceneGo, "messageLabel", {left + 20, bottom + 25, 0}), "", 18,
-                                   screenWidth - 40, 30, kMessageColor, 2);
+    scene->messageLabel = SceneKit::Label(sceneGo, "messageLabel", {left + 20, bottom + 35, 0}, "", 18,
+                                          width - 40, 30, SceneKit::ErrorColor);
     scene->messageLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
 
-    // The password panel and the busy mask, above everything else.
-    GameObject* popRoot = Child(sceneGo, "PopRoot");
-    popRoot->AddComponent<UIPanel>()->SetDepth(10);
-    GameObject* pw = Child(popRoot, "passWordPanel");
-    auto* pwBack = AddSprite(pw, Map::MapEditorArt::Frame, 440, 220, kPanelColor, 1);
-    pwBack->SetRaycastTarget(true);
-    AddLabel(Child(pw, "title", {0, 70, 0}), "请输入密码", 24, 300, 40, Color::White(), 2, UIWidget::Center)
-        ->SetAlignment(UILabel::Alignment::Center);
-    scene->inputTxt = AddInput(pw, "inputTxt", {0, 10, 0}, 260);
-    scene->okBtn = AddButton(pw, "okBtn", {-90, -65, 0}, "确定");
-    scene->closePWBtn = AddButton(pw, "closePWBtn", {90, -65, 0}, "取消");
-    scene->passWordPanel = pw;
-
-    GameObject* maskRoot = Child(sceneGo, "MaskRoot");
-    maskRoot->AddComponent<UIPanel>()->SetDepth(20);
-    GameObject* maskGo = Child(maskRoot, "mask");
-    AddSprite(maskGo, Map::MapEditorArt::Square, screenWidth, screenHeight, {0, 0, 0, 0.45f}, 1)
-        ->SetRaycastTarget(true);
-    scene->mask = maskGo;
+    // The password panel, the busy mask and the toast, above everything else.
+    const SceneKit::PasswordPanel password = SceneKit::Password(root, extent);
+    scene->passWordPanel = password.panel;
+    scene->inputTxt = password.input;
+    scene->passWordLine = password.line;
+    scene->okBtn = password.ok;
+    scene->closePWBtn = password.cancel;
+    scene->mask = SceneKit::Mask(root, extent);
+    scene->toast = SceneKit::Toast(root, extent);
 
     wrap->SortBasedOnScrollMovement();
     sceneGo->SetActive(true);
@@ -250,10 +170,7 @@ UICamera* SetXMLScene::Build(int screenWidth, int screenHeight) {
 
 void SetXMLScene::Start() {
     backBtn->onClick = [] { SceneChange::Request("TxtMain"); };
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     addBtn->onClick = [this] { addBtnHandler(); };
     copyBtn->onClick = [this] { copyBtnHandler(); };
     saveBtn->onClick = [this] { saveBtnHandler(); };
@@ -273,6 +190,9 @@ void SetXMLScene::Start() {
     itemWrap->onInitializeItem = [this](GameObject* go, int, int real) { fillRow(go, -real); };
     closePassword();
 
+    // The templates as the file has them, also when this scene is the first to run.
+    TxtMain::TEMPJSONLIST.clear();
+    TxtMain::readFile();
     init();
     // The referenced tables and the type filter.
     table.setGLDic();
@@ -295,6 +215,16 @@ void SetXMLScene::Start() {
     mask->SetActive(false);
     Show(copyBtn, false);
     Show(saveBtn, false);
+    // The row asked for at the start, once.
+    static const std::string kNone;
+    if (!OpenRowKey.empty() && !table.keyTitName.empty())
+        for (size_t i = 0; i < table.itemDicList.size(); ++i)
+            if (table.itemDicList[i].get(table.keyTitName, kNone) == OpenRowKey) {
+                selectRow(static_cast<int>(i));
+                showList();
+                break;
+            }
+    OpenRowKey.clear();
 }
 
 void SetXMLScene::Update() {
@@ -466,11 +396,16 @@ void SetXMLScene::selectRow(int id) {
     Show(copyBtn, true);
 }
 
-void SetXMLScene::showTitObjList() {
+void SetXMLScene::clearFields() {
     for (const auto& old : titObjs)
         if (old)
             Object::DestroyImmediate(old->gameObject());
     titObjs.clear();
+    fieldsHint->gameObject()->SetActive(true);
+}
+
+void SetXMLScene::showTitObjList() {
+    clearFields();
     const XMLTempVO& vo = table.xmlTempVO;
     const bool fresh =
         table.isNew || table.chooseId < 0 || table.chooseId >= static_cast<int>(table.itemDicList.size());
@@ -484,20 +419,20 @@ void SetXMLScene::showTitObjList() {
                   : table.itemDicList[static_cast<size_t>(table.chooseId)].get(tit.titName, tit.mrValue);
         const bool multi = !tit.biaoName.empty() && tit.isMore == 1;
         const int h = multi ? kMultiFieldHeight : kFieldHeight;
-        GameObject* go = Child(msgContent.Get(), "tit_" + tit.titName, {0, y - kFieldHeight / 2.0f, 0});
+        GameObject* go =
+            SceneKit::Child(msgContent.Get(), "tit_" + tit.titName, {0, y - kFieldHeight / 2.0f, 0});
         y -= static_cast<float>(h);
-        UILabel* k =
-            AddLabel(Child(go, "k", {10, 0, 0}), tit.showTitName.empty() ? tit.titName : tit.showTitName, 18,
-                     170, 36, Color::White(), 2);
+        UILabel* k = SceneKit::Label(go, "k", {10, 0, 0},
+                                     tit.showTitName.empty() ? tit.titName : tit.showTitName, 18, 170, 36);
         k->SetOverflow(UILabel::Overflow::ShrinkContent);
-        UILabel* msg = AddLabel(Child(go, "msg", {580, 0, 0}), tit.msg, 16, std::max(60, width - 590), 36,
-                                {0.7f, 0.75f, 0.85f, 1}, 2);
+        UILabel* msg = SceneKit::Label(go, "msg", {580, 0, 0}, tit.msg, 16, std::max(60, width - 590), 36,
+                                       SceneKit::DimTextColor);
         msg->SetOverflow(UILabel::Overflow::ShrinkContent);
         if (tit.biaoName.empty()) {
             auto* ed = go->AddComponent<Tit1ObjClass>();
             ed->k = k;
             ed->msg = msg;
-            ed->v = AddInput(go, "v", {370, 0, 0}, 360);
+            ed->v = SceneKit::Input(go, "v", {370, 0, 0}, 360);
             ed->v->SetValueWithoutNotify(value);
             titObjs.emplace_back(ed);
             continue;
@@ -505,14 +440,14 @@ void SetXMLScene::showTitObjList() {
         Tit2ObjClass* ed = multi ? go->AddComponent<Tit3ObjClass>() : go->AddComponent<Tit2ObjClass>();
         ed->k = k;
         ed->msg = msg;
-        ed->v = AddPopup(go, "v", {310, 0, 0}, 240);
-        ed->v_type = AddPopup(go, "v_type", {497, 0, 0}, 125);
+        ed->v = SceneKit::Popup(go, "v", {310, 0, 0}, 240);
+        ed->v_type = SceneKit::Popup(go, "v_type", {497, 0, 0}, 125);
         if (multi) {
             auto* more = static_cast<Tit3ObjClass*>(ed);
-            more->v_txt = AddLabel(Child(go, "v_txt", {190, -40, 0}), "", 16, 300, 32, Color::White(), 2);
+            more->v_txt = SceneKit::Label(go, "v_txt", {190, -40, 0}, "", 16, 300, 32);
             more->v_txt->SetOverflow(UILabel::Overflow::ShrinkContent);
-            more->addBtn = AddButton(go, "addBtn", {535, -40, 0}, "添加", 80, 32);
-            more->clearBtn = AddButton(go, "clearBtn", {625, -40, 0}, "清空", 80, 32);
+            more->addBtn = SceneKit::Button(go, "addBtn", {535, -40, 0}, "添加", 80, 32, 18);
+            more->clearBtn = SceneKit::Button(go, "clearBtn", {625, -40, 0}, "清空", 80, 32, 18);
         }
         const auto rows = table.glDic.find(tit.biaoName);
         const auto types = table.glTypeDic.find(tit.biaoName);
@@ -520,6 +455,7 @@ void SetXMLScene::showTitObjList() {
                     types == table.glTypeDic.end() ? kNoTypes : types->second, fresh ? "" : value);
         titObjs.emplace_back(ed);
     }
+    fieldsHint->gameObject()->SetActive(titObjs.empty());
     msgTable->ResetPosition();
 }
 
@@ -576,10 +512,7 @@ void SetXMLScene::deleteItembtnHandler() {
         mask->SetActive(false);
         return;
     }
-    for (const auto& old : titObjs)
-        if (old)
-            Object::DestroyImmediate(old->gameObject());
-    titObjs.clear();
+    clearFields();
     Show(saveBtn, false);
     Show(copyBtn, false);
     showList();
@@ -588,28 +521,23 @@ void SetXMLScene::deleteItembtnHandler() {
 
 void SetXMLScene::openPassword(int type) {
     pwType = type;
-    inputTxt->SetValue("");
-    passWordPanel->SetActive(true);
+    SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), true);
 }
 
 void SetXMLScene::closePassword() {
-    inputTxt->SetValue("");
-    passWordPanel->SetActive(false);
+    SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), false);
 }
 
 void SetXMLScene::okBtnHandler() {
-    std::string whyNot;
-    if (!ToolsPassword::Matches(inputTxt->Value(), whyNot)) {
-        if (!whyNot.empty())
-            showMessage(whyNot);
+    if (!SceneKit::PasswordAccepted(inputTxt.Get(), passWordLine.Get()))
         return;
-    }
     if (pwType == 1) {
         CreatTemp::TEMPNAME = table.xmlTempVO.tempName;
         SceneChange::Request("CreatTemp");
         return;
     }
     if (!table.deleteTemplate()) {
+        passWordLine->SetText(table.lastError);
         showMessage(table.lastError);
         return;
     }
@@ -618,8 +546,12 @@ void SetXMLScene::okBtnHandler() {
     StartTask(deleteLater(), "SetXML delete template");
 }
 
-void SetXMLScene::showMessage(const std::string& text) {
+void SetXMLScene::showMessage(const std::string& text, bool toastToo) {
     messageLabel->SetText(text);
+    if (text.empty())
+        toast->Hide();
+    else if (toastToo)
+        toast->Show(text);
 }
 
 void SetXMLScene::reloadLater(bool showCopy) {
@@ -631,7 +563,7 @@ Task SetXMLScene::reInit(bool showCopy) {
     const std::string shown = messageLabel->Text();
     init();
     if (table.lastError.empty() && !shown.empty())
-        showMessage(shown);
+        showMessage(shown, false);
     Show(copyBtn, showCopy);
     mask->SetActive(false);
 }

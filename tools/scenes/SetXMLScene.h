@@ -5,7 +5,8 @@
 // file is written after every change and read back a second later. Behind the edit
 // password it opens the template in the template editor or deletes the template.
 // What goes wrong (a broken table, a value of the wrong type, a missing referenced
-// table) shows in the message line, naming the file; nothing on disk changes then.
+// table) shows in the message line and the toast, naming the file; nothing on disk
+// changes then. The scene is built from SceneKit's pieces, like the other table tools.
 //
 // The row list reuses a few row buttons as it scrolls (UIWrapContent), so a table of
 // thousands of rows builds only the rows that fit.
@@ -37,6 +38,8 @@ class UIWrapContent;
 
 namespace CoolFramework {
 
+class SceneToast;
+
 // A row of the row list: its label, its highlight and the row it shows.
 class BtnClass : public engine::Behaviour {
 public:
@@ -59,6 +62,11 @@ public:
     // Create, for the tools program: the camera that takes the window's input.
     static engine::UICamera* Build(int screenWidth, int screenHeight);
 
+    // The key of the row the scene opens with in the field editors ("" for none); the
+    // tools program's --row sets it.
+    static inline std::string OpenRowKey;
+
+    engine::UIRoot::Setup ui;
     SetXML table;   // the template, the rows, the filters and the selection
     int pwType = 0; // 0: the password panel deletes the template, 1: edits it
     bool isDelete = false;
@@ -67,16 +75,19 @@ public:
         deleteBtn;
     engine::Ref<engine::GameObject> passWordPanel;
     engine::Ref<engine::UIInput> inputTxt;
+    engine::Ref<engine::UILabel> passWordLine; // why the input was refused
     engine::Ref<engine::UIButton> okBtn, closePWBtn;
     engine::Ref<engine::GameObject> mask;
+    engine::Ref<SceneToast> toast;
     engine::Ref<engine::UIPopupList> typeListObj, childTypeListObj;
     engine::Ref<engine::UIScrollView> itemTable; // the row list
     engine::Ref<engine::UIWrapContent> itemWrap;
     engine::Ref<engine::UISprite> itemSpan;     // as tall as every listed row, for scrolling
     engine::Ref<engine::UIScrollView> msgTable; // the field list
     engine::Ref<engine::GameObject> msgContent;
+    engine::Ref<engine::UILabel> fieldsHint; // shown while no row is being edited
     engine::Ref<engine::UILabel> titleLabel;
-    engine::Ref<engine::UILabel> messageLabel; // what went wrong, "" when nothing did
+    engine::Ref<engine::UILabel> messageLabel; // what went wrong, "" when nothing did (also in the toast)
 
     // The field editors in column order (Tit1ObjClass, Tit2ObjClass or Tit3ObjClass).
     std::vector<engine::Ref<engine::Behaviour>> titObjs;
@@ -106,9 +117,10 @@ public:
 
 private:
     void fillRow(engine::GameObject* go, int place);
+    void clearFields();
     void refreshRows();
     void resetRows();
-    void showMessage(const std::string& text);
+    void showMessage(const std::string& text, bool toastToo = true);
     void reloadLater(bool showCopy);
     engine::Task reInit(bool showCopy);
     engine::Task deleteLater();

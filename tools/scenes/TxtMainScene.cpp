@@ -8,9 +8,7 @@
 #include "tools/TxtMain.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
-#include "tools/scenes/ToolsPassword.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -45,16 +43,13 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
     scene->backBtn = SceneKit::Button(go, "backBtn", {0, -220, 0}, "返回", 170, 44);
     scene->closeBtn = SceneKit::Button(go, "closeBtn", {190, -220, 0}, "关闭", 170, 44);
 
-    GameObject* panel = SceneKit::ModalPanel(root, "passWordPanel", 520, 260, "编辑密码",
-                                             SceneKit::Extent(screenWidth, screenHeight));
-    scene->passWordPanel = panel;
-    scene->inputTxt = SceneKit::SecretInput(panel, "inputTxt", {0, 35, 0}, 300, 40, "三位数字");
-    scene->inputTxt->characterLimit = 3;
-    scene->passWordLine =
-        SceneKit::Label(panel, "line", {0, -18, 0}, "", 16, 480, 44, SceneKit::ErrorColor, UIWidget::Center);
-    scene->passWordLine->SetOverflow(UILabel::Overflow::ShrinkContent);
-    scene->okBtn = SceneKit::Button(panel, "okBtn", {-90, -85, 0}, "确定", 140, 40);
-    scene->closePWBtn = SceneKit::Button(panel, "closePWBtn", {90, -85, 0}, "取消", 140, 40);
+    const SceneKit::PasswordPanel password =
+        SceneKit::Password(root, SceneKit::Extent(screenWidth, screenHeight));
+    scene->passWordPanel = password.panel;
+    scene->inputTxt = password.input;
+    scene->passWordLine = password.line;
+    scene->okBtn = password.ok;
+    scene->closePWBtn = password.cancel;
     scene->mask = SceneKit::Mask(root, SceneKit::Extent(screenWidth, screenHeight));
     scene->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
     return scene;
@@ -63,33 +58,23 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
 void TxtMainScene::Start() {
     closePassWordPanel();
     creatBtn->onClick = [this] {
-        passWordLine->SetText("");
-        passWordPanel->SetActive(true);
-        inputTxt->SetSelected(true);
+        SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), true);
     };
     okBtn->onClick = [this] { okBtnHandler(); };
     closePWBtn->onClick = [this] { closePassWordPanel(); };
     backBtn->onClick = [] { SceneChange::Request("EditorMain"); };
-    closeBtn->onClick = [] {
-        if (Engine* engine = Engine::Current())
-            engine->Quit();
-    };
+    closeBtn->onClick = [] { SceneKit::Quit(); };
     readFile();
     mask->SetActive(false);
 }
 
 void TxtMainScene::closePassWordPanel() {
-    inputTxt->SetValue("");
-    passWordLine->SetText("");
-    passWordPanel->SetActive(false);
+    SceneKit::ShowPassword(passWordPanel.Get(), inputTxt.Get(), passWordLine.Get(), false);
 }
 
 bool TxtMainScene::okBtnHandler() {
-    std::string whyNot;
-    if (!ToolsPassword::Matches(inputTxt->Value(), whyNot)) {
-        passWordLine->SetText(whyNot.empty() ? "密码不正确" : whyNot);
+    if (!SceneKit::PasswordAccepted(inputTxt.Get(), passWordLine.Get()))
         return false;
-    }
     CreatTemp::TEMPNAME = "";
     SceneChange::Request("CreatTemp");
     return true;

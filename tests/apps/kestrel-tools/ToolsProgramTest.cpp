@@ -1,17 +1,21 @@
 // The tools program headless: it starts at the launcher, and a scene's request takes it
 // to the next scene between frames, with the previous scene's objects gone.
 #include "apps/kestrel-tools/ToolsProgram.h"
+#include "apps/kestrel-tools/ToolsOptions.h"
 
 #include "tools/EditorMain.h"
 #include "tools/scenes/EditorMainScene.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
+#include "tools/scenes/SetXMLScene.h"
 #include "tools/scenes/TxtMainScene.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 
@@ -20,6 +24,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -100,6 +105,31 @@ TEST_F(ToolsProgramTest, StartsAtTheLauncherAndMovesBetweenScenesAsTheyAsk) {
     Frame();
     EXPECT_EQ(program->SceneName(), "MapEditor");
     EXPECT_EQ(engine::GameObject::Find("EditorMainRoot"), nullptr);
+
+    // The editor's view is open (its objects woke only when the scene was in place), and
+    // its Back leaves nothing of it behind, a second visit included.
+    for (int visit = 0; visit < 2; ++visit) {
+        engine::GameObject* view = engine::GameObject::Find("MapEditorView");
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->ActiveInHierarchy());
+        engine::GameObject* back = view->FindChild("backBtn");
+        ASSERT_NE(back, nullptr);
+        engine::Camera* camera = program->Input()->gameObject()->GetComponent<engine::Camera>();
+        ASSERT_NE(camera, nullptr);
+        const engine::Vector3 at = camera->WorldToScreenPoint(back->transform()->Position());
+        program->Input()->InjectClick({at.x, at.y});
+        Frame();
+        Frame();
+        EXPECT_EQ(program->SceneName(), "EditorMain");
+        EXPECT_EQ(engine::GameObject::Find("MapEditorRoot"), nullptr);
+        launcher = Find<EditorMainScene>("EditorMain");
+        ASSERT_NE(launcher, nullptr);
+        if (visit == 0) {
+            Click(launcher->ui, launcher->mapEditorBtn.Get());
+            Frame();
+            ASSERT_EQ(program->SceneName(), "MapEditor");
+        }
+    }
 }
 
 TEST_F(ToolsProgramTest, ATableSceneAskedForDirectlyWorksInTheStoredFolder) {
@@ -109,6 +139,42 @@ TEST_F(ToolsProgramTest, ATableSceneAskedForDirectlyWorksInTheStoredFolder) {
     Start();
     EXPECT_EQ(program->SceneName(), "TxtMain");
     EXPECT_EQ(CoolFramework::EditorMain::WORKURL, (root / "work").string());
+}
+
+TEST_F(ToolsProgramTest, TableOpensTheTableEditorOnThatTemplate) {
+    std::string error;
+    const char* table[] = {"kestrel-tools", "--table", "Hero", "--row", "5", "--headless"};
+    const std::optional<ToolsOptions> parsed = ParseToolsOptions(6, table, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->scene, "SetXML");
+    const char* both[] = {"kestrel-tools", "--scene", "TxtMain", "--table", "Hero"};
+    EXPECT_FALSE(ParseToolsOptions(5, both, error));
+    EXPECT_EQ(error, "--table opens the table editor, not TxtMain");
+    const char* rowAlone[] = {"kestrel-tools", "--row", "2"};
+    EXPECT_FALSE(ParseToolsOptions(3, rowAlone, error));
+    EXPECT_EQ(error, "--row goes with --table");
+
+    std::filesystem::create_directories(root / "work");
+    std::ofstream(root / "work" / "txtTemp.work")
+        << R"({"len":1,"temp0":{"tempName":"Hero","showName":"英雄","isCreatCode":0,"isCreatType":0,)"
+           R"("typeName":"","typeNum":0,"isCreatChildType":0,"childTypeName":"","childTypeNum":"","num":1,)"
+           R"("tit0":{"titName":"id","showTitName":"","type":0,"msg":"","mrValue":"","isMust":1,"isMore":0,)"
+           R"("isKey":1,"biaoName":""}}})";
+    std::filesystem::create_directories(root / "work" / "xml");
+    std::ofstream(root / "work" / "xml" / "Hero.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml>\n<item id=\"3\"/>\n<item id=\"5\"/>\n</xml>\n";
+    engine::Prefs::SetString("work_url", (root / "work").string());
+    options.scene = parsed->scene;
+    options.table = parsed->table;
+    options.row = parsed->row;
+    Start();
+    auto* editor = Find<CoolFramework::SetXMLScene>("SetXML");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->table.xmlTempVO.tempName, "Hero");
+    EXPECT_EQ(editor->table.chooseId, 1) << "the row of key 5 is open";
+    EXPECT_EQ(editor->titObjs.size(), 1u);
+    EXPECT_EQ(CoolFramework::SetXMLScene::OpenRowKey, "") << "once";
+    CoolFramework::SetXML::TEMPNAME.clear();
 }
 
 TEST_F(ToolsProgramTest, AnUnknownSceneIsRefusedAtTheStart) {

@@ -2,16 +2,17 @@
 // a designer uses them: xdotool clicks the buttons and types into the fields; the folder
 // picker answers from a --dialog-answers file. The flow: choose the work folder, open
 // the template list, pass the edit password, make a template with two columns and save
-// it, and compile the class it generated with mcs. It ends at the template list with
-// the new template's button, where the table editor's steps continue (see
-// ContinueInTheTableEditor).
-#include "apps/kestrel-tools/ToolScenes.h"
+// it, and compile the class it generated with mcs; then open the new table from the
+// template list, add a row, type its values, save it, compare the XML file and go back
+// to the list.
 #include "apps/kestrel-tools/ToolsProgram.h"
 
 #include "tools/SetXML.h"
 #include "tools/scenes/CreatTempScene.h"
 #include "tools/scenes/EditorMainScene.h"
 #include "tools/scenes/SceneKit.h"
+#include "tools/scenes/SetXMLScene.h"
+#include "tools/scenes/SetXMLSceneTitObj.h"
 #include "tools/scenes/ToolsPassword.h"
 #include "tools/scenes/TxtMainScene.h"
 
@@ -137,14 +138,32 @@ protected:
     }
     bool SceneIs(const std::string& name) const { return program->SceneName() == name; }
 
-    // The table editor on the template the list scene opened with it: once it is a scene
-    // of the program, its steps (add a row, type values, save, compare the XML file)
-    // continue from here.
+    // The table editor on the template the list scene opened: a new row typed into its
+    // fields and saved, the file compared, and back to the list.
     void ContinueInTheTableEditor(const std::string& tempName) {
         EXPECT_EQ(CoolFramework::SetXML::TEMPNAME, tempName);
-        if (!ToolScenes::Has("SetXML"))
-            return;
         ASSERT_TRUE(FramesUntil([&] { return SceneIs("SetXML"); }));
+        auto* editor = Current<CoolFramework::SetXMLScene>("SetXML");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->shownRows().empty());
+        Click(editor->ui, editor->addBtn.Get(), [&] { return editor->titObjs.size() == 2; });
+        const auto field = [&](size_t column) {
+            return dynamic_cast<CoolFramework::Tit1ObjClass*>(editor->titObjs.at(column).Get())->v.Get();
+        };
+        Type(editor->ui, field(0), "7");
+        Type(editor->ui, field(1), "1,2,3");
+        const std::filesystem::path table = work / "xml" / (tempName + ".xml");
+        Click(editor->ui, editor->saveBtn.Get(), [&] { return std::filesystem::exists(table); });
+        std::ifstream in(table);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n"
+                  "<item id=\"7\" tags=\"1,2,3\"/>\n</xml>\n");
+        EXPECT_EQ(editor->messageLabel->Text(), "");
+        // The saved row is listed and selected once the editor has read the file again.
+        ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
+        ASSERT_EQ(editor->rowButtons().size(), 1u);
+        EXPECT_EQ(editor->table.chooseId, 0);
+        Click(editor->ui, editor->backBtn.Get(), [&] { return SceneIs("TxtMain"); });
     }
 
     std::filesystem::path root, work;
@@ -152,7 +171,7 @@ protected:
     std::unique_ptr<ToolsProgram> program;
 };
 
-TEST_F(ToolsWindowTest, ChooseTheFolderAndMakeATemplateBehindThePassword) {
+TEST_F(ToolsWindowTest, ChooseTheFolderMakeATemplateBehindThePasswordAndFillItsTable) {
     Start();
     ASSERT_TRUE(SceneIs("EditorMain"));
 

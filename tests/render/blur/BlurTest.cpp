@@ -21,21 +21,15 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::string ContentSettings() {
-    std::ifstream in(std::string(std::getenv("KESTREL_SOURCE_DIR")) +
-                     "/content/Resources/RendererSettings.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class BlurTest : public EffectFixture {
 protected:
     void SetUp() override {
         EffectFixture::SetUp();
         RegisterEffectFamilies();
         EffectMaterials::ClearCache();
-        LoadSettings(ContentSettings(), "RendererSettings.json");
+        LoadSettings(
+            ContentSettings({"BlurGlassRenderFeature", "ZoomBlurRenderFeature", "BlurRenderFeature"}),
+            "RendererSettings.json");
         ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
         for (auto& f : pipeline.renderer.Features()) {
             // The document carries every family's effects; these tests look at the blurs alone.

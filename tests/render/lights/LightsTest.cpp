@@ -25,14 +25,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string ContentSettings() {
-    std::ifstream in(std::string(std::getenv("KESTREL_SOURCE_DIR")) +
-                     "/content/Resources/RendererSettings.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::shared_ptr<AddLightsData> Light(engine::Vector3 pos, float range, engine::Color color = {1, 1, 1, 1}) {
     auto l = std::make_shared<AddLightsData>();
     l->Pos = pos;
@@ -49,7 +41,8 @@ protected:
         RegisterEffectFamilies();
         EffectMaterials::ClearCache();
         MapAddLightsPass::SetRootScaleSource([this]() -> std::optional<float> { return rootScale; });
-        LoadSettings(ContentSettings(), "RendererSettings.json");
+        LoadSettings(ContentSettings({"MapAddLightsRenderFeature", "LightEffectRenderFeature"}),
+                     "RendererSettings.json");
         ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
         for (auto& f : pipeline.renderer.Features()) {
             // The document carries every family's effects; these tests look at the lights alone.

@@ -7,8 +7,13 @@
 #include "render/framework/EffectMaterials.h"
 #include "render/framework/RenderFrameworkTypes.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 engine::GfxDevice& EffectFixture::Device() {
     static std::unique_ptr<engine::GfxDevice> device =
@@ -145,6 +150,26 @@ float EffectFixture::MeanLuma(const engine::Texture2D& image, int x0, int y0, in
         for (int x = x0; x < x1; ++x, ++n)
             sum += Luma(image.GetPixel(x, y));
     return n ? static_cast<float>(sum / n) : 0;
+}
+
+std::string EffectFixture::ContentSettings(const std::vector<std::string>& featureTypes) {
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    std::ifstream in(std::string(source ? source : ".") + "/content/Resources/RendererSettings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (featureTypes.empty())
+        return text.str();
+    auto doc = nlohmann::ordered_json::parse(text.str());
+    for (auto& renderer : doc["renderers"]) {
+        auto& features = renderer["features"];
+        auto kept = nlohmann::ordered_json::array();
+        for (auto& f : features)
+            if (std::find(featureTypes.begin(), featureTypes.end(), f.value("type", "")) !=
+                featureTypes.end())
+                kept.push_back(f);
+        features = kept;
+    }
+    return doc.dump();
 }
 
 std::vector<std::string> EffectFixture::PassLists(const engine::CameraFrame& frame) {

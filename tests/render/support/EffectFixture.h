@@ -42,6 +42,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The client's renderer-settings document (content/Resources/RendererSettings.json)
+    // with only the features of these types, in their order there (all when empty), so
+    // a family's tests see its own passes whatever other families the client carries.
+    static std::string ContentSettings(const std::vector<std::string>& featureTypes = {});
     // The document's first renderer into the pipeline; returns the settings (errors kept).
     RendererSettings& LoadSettings(const std::string& json, const std::string& origin = "test-settings.json");
     // The global volume's profile (a scene object "GlobalVolume" with weight 1).

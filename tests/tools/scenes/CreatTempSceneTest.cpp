@@ -227,7 +227,10 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     Click(s->ui, s->creatBtn.Get());
     EXPECT_EQ(s->toast->Text(),
               (work / "txtTemp.work").string() + ": a template named \"Item\" exists already; nothing saved");
+    // A name that is no C# identifier is refused where the class is generated.
     Type(s->ui, s->tempName.Get(), "Hero Two");
+    Click(s->ui, s->isCreatCode.Get());
+    ASSERT_TRUE(s->isCreatCode->Value());
     Click(s->ui, s->creatBtn.Get());
     EXPECT_NE(s->toast->Text().find("\"Hero Two\" is not a valid C# identifier"), std::string::npos)
         << s->toast->Text();

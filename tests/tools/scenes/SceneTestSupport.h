@@ -4,6 +4,7 @@
 // environment, and helpers that click and type through the real UI camera.
 #pragma once
 
+#include "tests/tools/ToolTestSupport.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
 #include "tools/dialogs/FileDialogs.h"
@@ -27,24 +28,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace scenetest {
 
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+// The whole-file helpers of the table-tool tests.
+inline constexpr auto* ReadText = &tooltest::readText;
+inline constexpr auto* WriteText = &tooltest::writeText;
 
 // A template list of n templates "T0".."Tn-1" shown as "表0".., without columns.
 inline std::string TemplateList(int n) {

@@ -3,7 +3,7 @@
 // clicks on buttons, rows and popup items, typed text — then the files compared.
 #include "tools/scenes/SetXMLScene.h"
 
-#include "tests/tools/ToolTestSupport.h"
+#include "tests/tools/scenes/SceneTestSupport.h"
 #include "tools/CreatTemp.h"
 #include "tools/TxtMain.h"
 #include "tools/scenes/SceneChange.h"
@@ -12,10 +12,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Paths.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
-#include "engine/gfx/GfxDevice.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
@@ -66,43 +64,24 @@ XMLTempVO skill() {
     return vo;
 }
 
-class SetXMLSceneTest : public tooltest::WorkFolderTest {
+class SetXMLSceneTest : public scenetest::SceneFixture {
 protected:
-    static constexpr int kWidth = 1600, kHeight = 900;
-
-    void SetUp() override {
-        WorkFolderTest::SetUp();
-        device = engine::GfxDevice::Create(
-            {.mode = engine::DeviceMode::Headless, .width = kWidth, .height = kHeight});
-        engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
-                                 .screenWidth = kWidth,
-                                 .screenHeight = kHeight});
-        engine::Paths::Configure({.persistentDataPath = (root / "data").string()});
-        unsetenv(ToolsPassword::EnvironmentVariable);
-        SceneChange::Take();
-    }
     void TearDown() override {
-        engine.reset();
-        device.reset();
-        unsetenv(ToolsPassword::EnvironmentVariable);
-        SceneChange::Take();
         SetXML::TEMPNAME.clear();
-        WorkFolderTest::TearDown();
+        SceneFixture::TearDown();
     }
 
     // The templates written to the work folder, the scene opened on `name`.
     void Open(const std::vector<XMLTempVO>& templates, const std::string& name = "Hero") {
         TxtMain::TEMPJSONLIST = templates;
-        ASSERT_TRUE(TxtMain::creatTxt()) << errors();
+        ASSERT_TRUE(TxtMain::creatTxt()) << Errors();
         TxtMain::TEMPJSONLIST.clear();
-        ASSERT_TRUE(TxtMain::readFile()) << errors();
+        ASSERT_TRUE(TxtMain::readFile()) << Errors();
         SetXML::TEMPNAME = name;
         built = SetXMLScene::Create(kWidth, kHeight);
         scene = built.scene;
         Step();
     }
-    void Step(int frames = 1) { engine->StepFrames(frames); }
     // Past the editor's one-second reload.
     void Settle() { Step(70); }
 
@@ -166,8 +145,6 @@ protected:
         Settle();
     }
 
-    std::unique_ptr<engine::GfxDevice> device;
-    std::unique_ptr<engine::Engine> engine;
     SetXMLScene::Built built;
     SetXMLScene* scene = nullptr;
 };
@@ -356,7 +333,7 @@ TEST_F(SetXMLSceneTest, TheTemplateActionsNeedThePassword) {
     EXPECT_EQ(scene->pwType, 0);
     Type(scene->inputTxt.Get(), "123");
     Click(scene->okBtn);
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("tools-settings.json"));
+    EXPECT_THAT(scene->passWordLine->Text(), HasSubstr("tools-settings.json"));
     EXPECT_EQ(tooltest::readText(work / "txtTemp.work").find("\"Hero\"") != std::string::npos, true);
 
     setenv(ToolsPassword::EnvironmentVariable, "321", 1);
