@@ -128,10 +128,12 @@ TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsSc
     EXPECT_THAT(run.log, HasSubstr("(signal)"));
     EXPECT_THAT(run.log, HasSubstr("screenshot: " + shot.string()));
     EXPECT_GT(Load(shot).Colours(), 16u);
-    // The render pipeline's record of the last frame: the scene camera cleared and drew.
+    // The render pipeline's record of the last frame: the scene camera, which the demo
+    // made its world map's camera, cleared, drew and ran the map's scan.
     const std::string frame = ReadText(dump);
     EXPECT_EQ(frame.rfind("frame ", 0), 0u) << frame;
-    EXPECT_THAT(frame, HasSubstr("camera \"SceneCamera\" 720x1280"));
+    EXPECT_THAT(frame, HasSubstr("camera \"obj_mapCamera\" 720x1280"));
+    EXPECT_THAT(frame, HasSubstr("[ScanEffect Render Feature]"));
     EXPECT_THAT(frame, HasSubstr("ClearRenderTarget color depth stencil (0.08, 0.1, 0.16, 1)"));
 }
 

@@ -32,10 +32,12 @@ protected:
             "RendererSettings.json");
         ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
         for (auto& f : pipeline.renderer.Features()) {
+            // The document carries every family's effects; these tests look at the blurs alone.
+            f->isActive = dynamic_cast<BlurGlassRenderFeature*>(f.get()) != nullptr;
             if (auto* d = dynamic_cast<BlurRenderFeature*>(f.get()))
-                dual = d;
+                (dual = d)->isActive = true;
             if (auto* z = dynamic_cast<ZoomBlurRenderFeature*>(f.get()))
-                zoom = z;
+                (zoom = z)->isActive = true;
         }
         ASSERT_NE(dual, nullptr);
         ASSERT_NE(zoom, nullptr);

@@ -45,10 +45,12 @@ protected:
                      "RendererSettings.json");
         ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
         for (auto& f : pipeline.renderer.Features()) {
+            // The document carries every family's effects; these tests look at the lights alone.
+            f->isActive = false;
             if (auto* m = dynamic_cast<MapAddLightsRenderFeature*>(f.get()))
-                mapLights = m;
+                (mapLights = m)->isActive = true;
             if (auto* l = dynamic_cast<LightEffectRenderFeature*>(f.get()))
-                lightEffect = l;
+                (lightEffect = l)->isActive = true;
         }
         ASSERT_NE(mapLights, nullptr);
         ASSERT_NE(lightEffect, nullptr);
