@@ -3,7 +3,9 @@
 #include "map/CellKey.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace Map {
 namespace {
@@ -13,12 +15,17 @@ bool Contains(const std::vector<RoadNode*>& list, const RoadNode* node) {
 }
 
 // H (Manhattan) and S (octile) of node towards target.
+// Cells far apart (positions from game code may be anywhere in int's range) are
+// worked out in 64 bits and held at a cap that leaves G + H room to stay an int.
 inline void ScoreDistances(const RoadNode& target, RoadNode& node) {
-    const int dx = std::abs(target.Cx - node.Cx);
-    const int dy = std::abs(target.Cy - node.Cy);
-    node.H = AStarRoadSeeker::COST_STRAIGHT * (dx + dy);
-    node.S = AStarRoadSeeker::COST_DIAGONAL * std::min(dx, dy) +
-             AStarRoadSeeker::COST_STRAIGHT * (std::max(dx, dy) - std::min(dx, dy));
+    constexpr int64_t kCap = std::numeric_limits<int>::max() / 4;
+    const int64_t dx = std::abs(int64_t(target.Cx) - node.Cx);
+    const int64_t dy = std::abs(int64_t(target.Cy) - node.Cy);
+    const int64_t h = AStarRoadSeeker::COST_STRAIGHT * (dx + dy);
+    const int64_t s = AStarRoadSeeker::COST_DIAGONAL * std::min(dx, dy) +
+                      AStarRoadSeeker::COST_STRAIGHT * (std::max(dx, dy) - std::min(dx, dy));
+    node.H = static_cast<int>(std::min(h, kCap));
+    node.S = static_cast<int>(std::min(s, kCap));
 }
 
 } // namespace

@@ -111,14 +111,17 @@ void Radar::MakeButton() {
     label->SetFontSize(28);
     label->SetDepth(20);
     label->SetText("Apply ");
-    m_button = go->AddComponent<engine::UIButton>();
-    m_button->onClick.Add([this] { Apply(); });
+    auto* button = go->AddComponent<engine::UIButton>();
+    button->onClick.Add([this] { Apply(); });
+    m_button = button;
 }
 
 void Radar::OnDestroy() {
-    if (m_button)
-        engine::GameObject::Destroy(m_button->gameObject());
-    m_button = nullptr;
+    if (engine::UIButton* button = m_button.Get()) {
+        button->onClick.Clear();
+        engine::GameObject::Destroy(button->gameObject());
+    }
+    m_button.Reset();
 }
 
 void Radar::Fields(engine::FieldArchive& a) {

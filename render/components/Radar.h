@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "render/components/SceneEffectWarning.h"
 
 #include <memory>
@@ -41,12 +42,13 @@ public:
     void Apply();
     float GetRadians(float angle) const { return pi / 180 * angle; }
 
-    engine::UIButton* ApplyButton() const { return m_button; }
+    engine::UIButton* ApplyButton() const { return m_button.Get(); }
 
 private:
     void MakeButton();
     std::vector<engine::Vector3> m_scaled;
     std::vector<uint32_t> m_indices;
-    engine::UIButton* m_button = nullptr;
+    // The button lives under the UI root and may go first (a scene unloading).
+    engine::Ref<engine::UIButton> m_button;
     SceneEffectWarning m_warning;
 };
