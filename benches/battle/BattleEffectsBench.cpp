@@ -142,15 +142,7 @@ public:
         volume = engine::GameObject::Create("GlobalVolume");
         volume->AddComponent<engine::Volume>()->profile = std::make_shared<engine::VolumeProfile>();
         scene = BattleTestScene::Build();
-        scene.camera->targetTexture = std::make_shared<engine::RenderTexture>(
-            engine::RenderTextureDescriptor{.width = kWidth,
-                                            .height = kHeight,
-                                            .colorFormat = engine::RenderTextureFormat::RGBA8,
-                                            .depthBits = 24,
-                                            .filter = engine::FilterMode::Bilinear},
-            "battle target");
-        gl.SetCameraTarget("CombatCamera", scene.camera->targetTexture);
-        scene.projShadow->init();
+        scene.DrawInto(kWidth, kHeight, gl);
     }
     ~Stage() {
         for (engine::GameObject* go : scene.objects)
@@ -173,6 +165,17 @@ public:
         // scene's neutral values make each measurement start from the plain ground.
         engine::Shader::SetGlobalTexture("_ShadowRT", engine::Texture2D::White());
         engine::Shader::SetGlobalTexture("_PlaneReflectionTexture", BlackPixel());
+    }
+    // Every effect of the table on at once.
+    void SelectAll() {
+        std::vector<const char*> all;
+        for (const Effect& e : Effects())
+            for (const char* f : e.features)
+                all.push_back(f);
+        Select(all, [](engine::VolumeProfile& p) {
+            for (const Effect& e : Effects())
+                e.switchOn(p);
+        });
     }
     engine::VolumeProfile& Profile() { return *volume->GetComponent<engine::Volume>()->profile; }
     void Frame() {
@@ -250,14 +253,7 @@ int Table(int frames) {
     }
 
     // All on.
-    std::vector<const char*> all;
-    for (const Effect& e : Effects())
-        for (const char* f : e.features)
-            all.push_back(f);
-    stage.Select(all, [](engine::VolumeProfile& p) {
-        for (const Effect& e : Effects())
-            e.switchOn(p);
-    });
+    stage.SelectAll();
     for (int i = 0; i < 5; ++i)
         stage.Frame();
     const auto t0 = std::chrono::steady_clock::now();
@@ -319,14 +315,7 @@ int Sheet(const std::string& path) {
 
 void BM_RecordAllOn(benchmark::State& state) {
     Stage stage;
-    std::vector<const char*> all;
-    for (const Effect& e : Effects())
-        for (const char* f : e.features)
-            all.push_back(f);
-    stage.Select(all, [](engine::VolumeProfile& p) {
-        for (const Effect& e : Effects())
-            e.switchOn(p);
-    });
+    stage.SelectAll();
     for (auto _ : state)
         benchmark::DoNotOptimize(stage.RecordOnly());
 }
