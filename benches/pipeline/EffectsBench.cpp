@@ -8,16 +8,9 @@
 //
 //   effects_bench [--frames N] [--resources DIR]
 #include "benches/support/EffectBenchSupport.h"
-#include "engine/content/Resources.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
-#include "render/effects/EffectFamilies.h"
 #include "render/effects/ShowcaseStage.h"
 #include "render/framework/CopyShader.h"
 
@@ -40,15 +33,11 @@ int main(int argc, char** argv) {
     const effectbench::Options options = effectbench::ParseOptions(argc, argv);
     const int frames = options.frames;
     const std::string& resources = options.resources;
-    Log::SetStderrEnabled(false);
-    auto device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 64, .height = 64});
-    Engine engine({.clock = std::make_shared<ManualClock>()});
-    Resources::SetRoot(resources);
-    RegisterEffectFamilies();
+    const effectbench::ShowcaseBench bench(options);
     std::string settings;
     if (!effectbench::ReadSettings(resources, "effects_bench", settings))
         return 2;
-    fmt::print("{} on {}, {} x {}\n", "effects", device->RendererName(), kWidth, kHeight);
+    fmt::print("{} on {}, {} x {}\n", "effects", bench.device->RendererName(), kWidth, kHeight);
     effectbench::PrintTableHeading();
 
     Material copy(CopyShader::Get());
@@ -64,27 +53,10 @@ int main(int argc, char** argv) {
         referenceGl.presentToBackbuffer = false;
         referenceGl.SetCameraTarget(s.camera, stage.gl.CameraTarget(s.camera));
         reference.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
-        for (int i = 0; i < 3; ++i) {
-            stage.pipeline.RenderFrame(cameras);
-            reference.RenderFrame(cameras);
-        }
-        glFinish();
-        std::vector<double> on, ref, record;
-        for (int i = 0; i < 40; ++i) {
-            on.push_back(effectbench::Milliseconds([&] {
-                stage.pipeline.RenderFrame(cameras);
-                glFinish();
-            }));
-            ref.push_back(effectbench::Milliseconds([&] {
-                reference.RenderFrame(cameras);
-                glFinish();
-            }));
-        }
-        stage.pipeline.executor = nullptr;
-        for (int i = 0; i < 400; ++i)
-            record.push_back(effectbench::Milliseconds([&] { stage.pipeline.RenderFrame(cameras); }) * 1000);
-        stage.pipeline.executor = &stage.gl;
-        effectbench::PrintTableRow(s.name, on, ref, record);
+        effectbench::MeasureRow(
+            s.name, 40, 400, [&] { stage.pipeline.RenderFrame(cameras); },
+            [&] { reference.RenderFrame(cameras); }, stage.pipeline,
+            [&] { stage.pipeline.RenderFrame(cameras); });
     }
 
     // Every effect on, every camera they take, frame after frame.

@@ -12,13 +12,7 @@
 //
 //   screen_effects_bench [--frames N] [--resources DIR]
 #include "benches/support/EffectBenchSupport.h"
-#include "engine/content/Resources.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
@@ -32,7 +26,6 @@
 #include "render/components/Radar.h"
 #include "render/components/Rain.h"
 #include "render/components/VertexBezier.h"
-#include "render/effects/EffectFamilies.h"
 #include "render/framework/CopyShader.h"
 #include "render/framework/EffectFamily.h"
 
@@ -148,15 +141,11 @@ int main(int argc, char** argv) {
     const effectbench::Options options = effectbench::ParseOptions(argc, argv);
     const int frames = options.frames;
     const std::string& resources = options.resources;
-    Log::SetStderrEnabled(false);
-    auto device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 64, .height = 64});
-    Engine engine({.clock = std::make_shared<ManualClock>()});
-    Resources::SetRoot(resources);
-    RegisterEffectFamilies();
+    const effectbench::ShowcaseBench bench(options);
     std::string settings;
     if (!effectbench::ReadSettings(resources, "screen_effects_bench", settings))
         return 2;
-    fmt::print("screen effects on {}, {} x {}\n", device->RendererName(), kWidth, kHeight);
+    fmt::print("screen effects on {}, {} x {}\n", bench.device->RendererName(), kWidth, kHeight);
     effectbench::PrintTableHeading();
 
     Material copy(CopyShader::Get());
@@ -169,26 +158,9 @@ int main(int argc, char** argv) {
         Stage reference(R"({"renderers": [{"features": []}]})");
         reference.pipeline.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
         const std::vector<std::string> cameras = {s.camera};
-        for (int i = 0; i < 3; ++i) {
-            stage.Frame(cameras);
-            reference.Frame(cameras);
-        }
-        glFinish();
-        std::vector<double> on, ref, record;
-        for (int i = 0; i < 30; ++i) {
-            on.push_back(effectbench::Milliseconds([&] {
-                stage.Frame(cameras);
-                glFinish();
-            }));
-            ref.push_back(effectbench::Milliseconds([&] {
-                reference.Frame(cameras);
-                glFinish();
-            }));
-        }
-        stage.pipeline.executor = nullptr;
-        for (int i = 0; i < 300; ++i)
-            record.push_back(effectbench::Milliseconds([&] { stage.Frame(cameras); }) * 1000);
-        effectbench::PrintTableRow(s.name, on, ref, record);
+        effectbench::MeasureRow(
+            s.name, 30, 300, [&] { stage.Frame(cameras); }, [&] { reference.Frame(cameras); }, stage.pipeline,
+            [&] { stage.Frame(cameras); });
     }
 
     // The world map: scan (on by default) and fog, with the map lights and the light

@@ -3,24 +3,35 @@
 // line, settings document and table of the showcase benches.
 //
 //   const auto options = effectbench::ParseOptions(argc, argv);   // --frames N --resources DIR
+//   effectbench::ShowcaseBench bench(options);                    // device, engine, families
 //   std::string settings;
 //   if (!effectbench::ReadSettings(options.resources, "my_bench", settings))
 //       return 2;
 //   reference.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
+//   effectbench::MeasureRow(name, 40, 400, onFrame, referenceFrame, stage.pipeline, recordFrame);
 #pragma once
 
+#include "engine/content/Resources.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/CameraRenderer.h"
+#include "engine/pipeline/RenderPipeline.h"
 #include "engine/pipeline/RendererFeature.h"
+#include "render/effects/EffectFamilies.h"
 #include "render/framework/EffectPass.h"
 
+#include <GLES3/gl3.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +92,22 @@ inline Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
+// What a showcase bench runs on: log lines kept off stderr, the headless device, an
+// engine on a manual clock, the resources root of the options and every effect family.
+struct ShowcaseBench {
+    explicit ShowcaseBench(const Options& options)
+        : device(
+              (engine::Log::SetStderrEnabled(false),
+               engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64}))),
+          engine({.clock = std::make_shared<engine::ManualClock>()}) {
+        engine::Resources::SetRoot(options.resources);
+        RegisterEffectFamilies();
+    }
+
+    std::unique_ptr<engine::GfxDevice> device;
+    engine::Engine engine;
+};
+
 // The renderer-settings document of the resources folder into text; false (with a line
 // naming the missing file on stderr) when there is none.
 inline bool ReadSettings(const std::string& resources, const char* bench, std::string& text) {
@@ -104,6 +131,37 @@ inline void PrintTableRow(const std::string& name, const std::vector<double>& on
                           const std::vector<double>& ref, const std::vector<double>& recordMicros) {
     fmt::print("{:<16} {:>12.2f} {:>12.2f} {:>8.2f} {:>12.1f}\n", name, Median(on), Median(ref),
                Median(on) / std::max(Median(ref), 1e-6), Median(recordMicros));
+}
+
+// One row of the table: three warm-up frames of each, then rounds of the effect's frame
+// and the reference frame alternated (each finished on the GPU), then recordRounds of the
+// effect's frame recorded only (pipeline without its executor, which is put back after).
+template <class OnFrame, class ReferenceFrame, class RecordFrame>
+void MeasureRow(const std::string& name, int rounds, int recordRounds, OnFrame&& onFrame,
+                ReferenceFrame&& referenceFrame, engine::RenderPipeline& pipeline,
+                RecordFrame&& recordFrame) {
+    for (int i = 0; i < 3; ++i) {
+        onFrame();
+        referenceFrame();
+    }
+    glFinish();
+    std::vector<double> on, ref, record;
+    for (int i = 0; i < rounds; ++i) {
+        on.push_back(Milliseconds([&] {
+            onFrame();
+            glFinish();
+        }));
+        ref.push_back(Milliseconds([&] {
+            referenceFrame();
+            glFinish();
+        }));
+    }
+    engine::FrameExecutor* executor = pipeline.executor;
+    pipeline.executor = nullptr;
+    for (int i = 0; i < recordRounds; ++i)
+        record.push_back(Milliseconds([&] { recordFrame(); }) * 1000);
+    pipeline.executor = executor;
+    PrintTableRow(name, on, ref, record);
 }
 
 } // namespace effectbench
