@@ -69,20 +69,7 @@ int main(int argc, char** argv) {
         names.insert(s.camera);
     }
     const std::vector<std::string> cameras(names.begin(), names.end());
-    for (int i = 0; i < 10; ++i)
-        all.Frame(cameras);
-    const int createdBefore = all.gl.Pool().Created();
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i)
-        times.push_back(effectbench::Milliseconds([&] {
-            all.Frame(cameras);
-            glFinish();
-        }));
-    const int created = all.gl.Pool().Created() - createdBefore;
-    fmt::print(
-        "steady: {} frames with all {} effects on ({} cameras): {} render textures created, {} pooled, "
-        "median frame {:.2f} ms\n",
-        frames, showcases.size(), cameras.size(), created, all.gl.Pool().Allocated(),
-        effectbench::Median(times));
+    const int created = effectbench::SteadyFrames(frames, showcases.size(), cameras.size(), all.gl,
+                                                  [&] { all.Frame(cameras); });
     return created == 0 ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/CameraRenderer.h"
+#include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
 #include "engine/pipeline/RendererFeature.h"
 #include "render/effects/EffectFamilies.h"
@@ -162,6 +163,28 @@ void MeasureRow(const std::string& name, int rounds, int recordRounds, OnFrame&&
         record.push_back(Milliseconds([&] { recordFrame(); }) * 1000);
     pipeline.executor = executor;
     PrintTableRow(name, on, ref, record);
+}
+
+// Every effect on: ten warm-up frames, then frames finished frames, counting the render
+// textures the executor's pool creates. Prints the steady line; returns the count.
+template <class Frame>
+int SteadyFrames(int frames, std::size_t effects, std::size_t cameras, const engine::GlFrameExecutor& gl,
+                 Frame&& frame) {
+    for (int i = 0; i < 10; ++i)
+        frame();
+    const int createdBefore = gl.Pool().Created();
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i)
+        times.push_back(Milliseconds([&] {
+            frame();
+            glFinish();
+        }));
+    const int created = gl.Pool().Created() - createdBefore;
+    fmt::print(
+        "steady: {} frames with all {} effects on ({} cameras): {} render textures created, {} pooled, "
+        "median frame {:.2f} ms\n",
+        frames, effects, cameras, created, gl.Pool().Allocated(), Median(times));
+    return created;
 }
 
 } // namespace effectbench
