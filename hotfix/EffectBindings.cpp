@@ -138,63 +138,52 @@ void Volume_SetWeight(int volume, float weight) {
         v->weight = weight;
 }
 
-ManagedBool Member_GetBool(int volume, ManagedString* c, ManagedString* m) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Bool);
-    if (!r.component)
-        return false;
-    bool out = false;
-    VolumeMembers::FromValue(Read(r), out);
-    return out;
-}
-
-void Member_SetBool(int volume, ManagedString* c, ManagedString* m, ManagedBool value) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Bool);
+// A member's value as T (T's zero when the component or member is not there).
+template <class T> T ReadMember(int volume, ManagedString* c, ManagedString* m, VolumeValueKind kind) {
+    const Reached r = Reach(volume, c, m, kind);
+    T out{};
     if (r.component)
-        Write(r, value != 0);
-}
-
-int Member_GetInt(int volume, ManagedString* c, ManagedString* m) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Int);
-    if (!r.component)
-        return 0;
-    int32_t out = 0;
-    VolumeMembers::FromValue(Read(r), out);
+        VolumeMembers::FromValue(Read(r), out);
     return out;
 }
 
-void Member_SetInt(int volume, ManagedString* c, ManagedString* m, int value) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Int);
-    if (r.component)
-        Write(r, static_cast<int32_t>(value));
-}
-
-float Member_GetFloat(int volume, ManagedString* c, ManagedString* m) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Float);
-    if (!r.component)
-        return 0;
-    float out = 0;
-    VolumeMembers::FromValue(Read(r), out);
-    return out;
-}
-
-void Member_SetFloat(int volume, ManagedString* c, ManagedString* m, float value) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Float);
+template <class T>
+void WriteMember(int volume, ManagedString* c, ManagedString* m, VolumeValueKind kind, T value) {
+    const Reached r = Reach(volume, c, m, kind);
     if (r.component)
         Write(r, value);
 }
 
+ManagedBool Member_GetBool(int volume, ManagedString* c, ManagedString* m) {
+    return ReadMember<bool>(volume, c, m, VolumeValueKind::Bool);
+}
+
+void Member_SetBool(int volume, ManagedString* c, ManagedString* m, ManagedBool value) {
+    WriteMember(volume, c, m, VolumeValueKind::Bool, value != 0);
+}
+
+int Member_GetInt(int volume, ManagedString* c, ManagedString* m) {
+    return ReadMember<int32_t>(volume, c, m, VolumeValueKind::Int);
+}
+
+void Member_SetInt(int volume, ManagedString* c, ManagedString* m, int value) {
+    WriteMember(volume, c, m, VolumeValueKind::Int, static_cast<int32_t>(value));
+}
+
+float Member_GetFloat(int volume, ManagedString* c, ManagedString* m) {
+    return ReadMember<float>(volume, c, m, VolumeValueKind::Float);
+}
+
+void Member_SetFloat(int volume, ManagedString* c, ManagedString* m, float value) {
+    WriteMember(volume, c, m, VolumeValueKind::Float, value);
+}
+
 void Member_GetVector(int volume, ManagedString* c, ManagedString* m, engine::Vector4* out) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Vector);
-    engine::Vector4 v;
-    if (r.component)
-        VolumeMembers::FromValue(Read(r), v);
-    *out = v;
+    *out = ReadMember<engine::Vector4>(volume, c, m, VolumeValueKind::Vector);
 }
 
 void Member_SetVector(int volume, ManagedString* c, ManagedString* m, engine::Vector4* value) {
-    const Reached r = Reach(volume, c, m, VolumeValueKind::Vector);
-    if (r.component)
-        Write(r, *value);
+    WriteMember(volume, c, m, VolumeValueKind::Vector, *value);
 }
 
 ManagedBool Member_GetOverride(int volume, ManagedString* c, ManagedString* m) {

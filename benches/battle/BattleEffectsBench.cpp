@@ -7,6 +7,7 @@
 //   battle_effects_bench [--frames N]            the table (medians over N frames, 60)
 //   battle_effects_bench --sheet out.png         the scene with each effect off and on
 //   battle_effects_bench --benchmark_filter=...  the record times as Google benchmarks
+#include "benches/support/EffectBenchSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -127,11 +128,6 @@ double Millis(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The battle scene with the content renderer settings, on one device.
 class Stage {
 public:
@@ -146,15 +142,7 @@ public:
         volume = engine::GameObject::Create("GlobalVolume");
         volume->AddComponent<engine::Volume>()->profile = std::make_shared<engine::VolumeProfile>();
         scene = BattleTestScene::Build();
-        scene.camera->targetTexture = std::make_shared<engine::RenderTexture>(
-            engine::RenderTextureDescriptor{.width = kWidth,
-                                            .height = kHeight,
-                                            .colorFormat = engine::RenderTextureFormat::RGBA8,
-                                            .depthBits = 24,
-                                            .filter = engine::FilterMode::Bilinear},
-            "battle target");
-        gl.SetCameraTarget("CombatCamera", scene.camera->targetTexture);
-        scene.projShadow->init();
+        scene.DrawInto(kWidth, kHeight, gl);
     }
     ~Stage() {
         for (engine::GameObject* go : scene.objects)
@@ -177,6 +165,17 @@ public:
         // scene's neutral values make each measurement start from the plain ground.
         engine::Shader::SetGlobalTexture("_ShadowRT", engine::Texture2D::White());
         engine::Shader::SetGlobalTexture("_PlaneReflectionTexture", BlackPixel());
+    }
+    // Every effect of the table on at once.
+    void SelectAll() {
+        std::vector<const char*> all;
+        for (const Effect& e : Effects())
+            for (const char* f : e.features)
+                all.push_back(f);
+        Select(all, [](engine::VolumeProfile& p) {
+            for (const Effect& e : Effects())
+                e.switchOn(p);
+        });
     }
     engine::VolumeProfile& Profile() { return *volume->GetComponent<engine::Volume>()->profile; }
     void Frame() {
@@ -223,7 +222,7 @@ double CopyTime(int frames) {
         glFinish();
         t.push_back(Millis(std::chrono::steady_clock::now() - t0));
     }
-    return Median(t);
+    return effectbench::Median(t);
 }
 
 int Table(int frames) {
@@ -235,7 +234,7 @@ int Table(int frames) {
         stage.Frame();
     for (int i = 0; i < frames; ++i)
         base.push_back(stage.TimedFrame());
-    const double baseline = Median(base);
+    const double baseline = effectbench::Median(base);
     std::printf("battle scene %dx%d; one full-screen copy %.3f ms; scene without the effects %.3f ms/frame\n",
                 kWidth, kHeight, copy, baseline);
     std::printf("%-24s %12s %14s %14s\n", "effect", "added ms", "x one copy", "record us");
@@ -248,19 +247,13 @@ int Table(int frames) {
             on.push_back(stage.TimedFrame());
             rec.push_back(stage.RecordOnly());
         }
-        const double added = Median(on) - baseline;
-        std::printf("%-24s %12.3f %14.2f %14.1f\n", e.name, added, added / copy, Median(rec) * 1000);
+        const double added = effectbench::Median(on) - baseline;
+        std::printf("%-24s %12.3f %14.2f %14.1f\n", e.name, added, added / copy,
+                    effectbench::Median(rec) * 1000);
     }
 
     // All on.
-    std::vector<const char*> all;
-    for (const Effect& e : Effects())
-        for (const char* f : e.features)
-            all.push_back(f);
-    stage.Select(all, [](engine::VolumeProfile& p) {
-        for (const Effect& e : Effects())
-            e.switchOn(p);
-    });
+    stage.SelectAll();
     for (int i = 0; i < 5; ++i)
         stage.Frame();
     const auto t0 = std::chrono::steady_clock::now();
@@ -322,14 +315,7 @@ int Sheet(const std::string& path) {
 
 void BM_RecordAllOn(benchmark::State& state) {
     Stage stage;
-    std::vector<const char*> all;
-    for (const Effect& e : Effects())
-        for (const char* f : e.features)
-            all.push_back(f);
-    stage.Select(all, [](engine::VolumeProfile& p) {
-        for (const Effect& e : Effects())
-            e.switchOn(p);
-    });
+    stage.SelectAll();
     for (auto _ : state)
         benchmark::DoNotOptimize(stage.RecordOnly());
 }

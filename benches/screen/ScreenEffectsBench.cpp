@@ -11,13 +11,8 @@
 //   - Rain, VertexBezier and Radar once running: heap allocations per frame.
 //
 //   screen_effects_bench [--frames N] [--resources DIR]
-#include "engine/content/Resources.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
+#include "benches/support/EffectBenchSupport.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
@@ -31,21 +26,16 @@
 #include "render/components/Radar.h"
 #include "render/components/Rain.h"
 #include "render/components/VertexBezier.h"
-#include "render/effects/EffectFamilies.h"
 #include "render/framework/CopyShader.h"
 #include "render/framework/EffectFamily.h"
 
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <set>
-#include <sstream>
 #include <string>
 
 // Every allocation of the program is counted, to show what a component allocates per frame.
@@ -74,38 +64,6 @@ namespace {
 
 constexpr int kWidth = 1334;
 constexpr int kHeight = 750;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class F> double Milliseconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-class OneCopyFeature : public RendererFeature {
-public:
-    class Pass : public RenderPass {
-    public:
-        void Execute(RenderContext& context, RenderingData& data) override {
-            static const int id = NameId::Of("_BenchCopy");
-            EffectPass::Record(context, "OneCopyPass", [&](CommandBuffer* cmd) {
-                cmd->GetTemporaryRT(id, data.cameraData.pixelWidth, data.cameraData.pixelHeight, 0,
-                                    TargetFilter::Bilinear);
-                cmd->Blit(RenderTargetIdentifier::Camera(), RenderTargetIdentifier::Temporary(id), material,
-                          0);
-                cmd->ReleaseTemporaryRT(id);
-            });
-        }
-        Material* material = nullptr;
-    };
-    void Create() override { pass.renderPassEvent = RenderPassEvent::BeforeRenderingPostProcessing; }
-    void AddRenderPasses(CameraRenderer& renderer, RenderingData&) override { renderer.EnqueuePass(&pass); }
-    Pass pass;
-};
 
 // A pipeline from the renderer-settings document with a global volume, drawing into a
 // 1334 x 750 target per camera that holds the test picture at the start of each frame.
@@ -180,69 +138,36 @@ template <class F> double AllocationsPerFrame(int frames, F&& frame) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int frames = 1000;
-    std::string resources = Paths::ExecutableDir() + "/../content/package/Resources";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--frames")
-            frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--resources")
-            resources = argv[i + 1];
-    }
-    Log::SetStderrEnabled(false);
-    auto device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 64, .height = 64});
-    Engine engine({.clock = std::make_shared<ManualClock>()});
-    Resources::SetRoot(resources);
-    RegisterEffectFamilies();
-    std::ifstream in(resources + "/RendererSettings.json");
-    if (!in) {
-        fmt::print(stderr, "screen_effects_bench: no {}/RendererSettings.json\n", resources);
+    const effectbench::Options options = effectbench::ParseOptions(argc, argv);
+    const int frames = options.frames;
+    const std::string& resources = options.resources;
+    const effectbench::ShowcaseBench bench(options);
+    std::string settings;
+    if (!effectbench::ReadSettings(resources, "screen_effects_bench", settings))
         return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    fmt::print("screen effects on {}, {} x {}\n", device->RendererName(), kWidth, kHeight);
-    fmt::print("{:<16} {:>12} {:>12} {:>8} {:>12}\n", "effect", "gpu on ms", "1 copy ms", "ratio",
-               "record us");
+    fmt::print("screen effects on {}, {} x {}\n", bench.device->RendererName(), kWidth, kHeight);
+    effectbench::PrintTableHeading();
 
     Material copy(CopyShader::Get());
     const auto& showcases = EffectShowcases::All();
     for (const EffectShowcase& s : showcases) {
         VolumeManager::Instance().ResetStack();
-        Stage stage(s.settings.empty() ? text.str() : s.settings);
+        Stage stage(s.settings.empty() ? settings : s.settings);
         if (s.switchOn)
             s.switchOn(stage.Profile());
         Stage reference(R"({"renderers": [{"features": []}]})");
-        reference.pipeline.renderer.AddFeature<OneCopyFeature>()->pass.material = &copy;
+        reference.pipeline.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
         const std::vector<std::string> cameras = {s.camera};
-        for (int i = 0; i < 3; ++i) {
-            stage.Frame(cameras);
-            reference.Frame(cameras);
-        }
-        glFinish();
-        std::vector<double> on, ref, record;
-        for (int i = 0; i < 30; ++i) {
-            on.push_back(Milliseconds([&] {
-                stage.Frame(cameras);
-                glFinish();
-            }));
-            ref.push_back(Milliseconds([&] {
-                reference.Frame(cameras);
-                glFinish();
-            }));
-        }
-        stage.pipeline.executor = nullptr;
-        for (int i = 0; i < 300; ++i)
-            record.push_back(Milliseconds([&] { stage.Frame(cameras); }) * 1000);
-        fmt::print("{:<16} {:>12.2f} {:>12.2f} {:>8.2f} {:>12.1f}\n", s.name, Median(on), Median(ref),
-                   Median(on) / std::max(Median(ref), 1e-6), Median(record));
+        effectbench::MeasureRow(
+            s.name, 30, 300, [&] { stage.Frame(cameras); }, [&] { reference.Frame(cameras); }, stage.pipeline,
+            [&] { stage.Frame(cameras); });
     }
 
     // The world map: scan (on by default) and fog, with the map lights and the light
     // effect when their family is registered.
     {
         VolumeManager::Instance().ResetStack();
-        Stage map(text.str());
+        Stage map(settings);
         SwitchOnByName(map.Profile(), "FogVolume");
         const bool lights = SwitchOnByName(map.Profile(), "MapAddLightsVolume") &&
                             SwitchOnByName(map.Profile(), "LightEffectVolume");
@@ -250,7 +175,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10; ++i)
             map.Frame(cameras);
         glFinish();
-        const double ms = Milliseconds([&] {
+        const double ms = effectbench::Milliseconds([&] {
             for (int i = 0; i < 100; ++i)
                 map.Frame(cameras);
             glFinish();
@@ -263,7 +188,7 @@ int main(int argc, char** argv) {
     // Every effect on, every camera they take, frame after frame.
     {
         VolumeManager::Instance().ResetStack();
-        Stage all(text.str());
+        Stage all(settings);
         std::set<std::string> names;
         for (const EffectShowcase& s : showcases) {
             if (s.switchOn && s.settings.empty())
@@ -271,19 +196,8 @@ int main(int argc, char** argv) {
             names.insert(s.camera);
         }
         const std::vector<std::string> cameras(names.begin(), names.end());
-        for (int i = 0; i < 10; ++i)
-            all.Frame(cameras);
-        const int createdBefore = all.gl.Pool().Created();
-        std::vector<double> times;
-        for (int i = 0; i < frames; ++i)
-            times.push_back(Milliseconds([&] {
-                all.Frame(cameras);
-                glFinish();
-            }));
-        fmt::print("steady: {} frames with all {} effects on ({} cameras): {} render textures created, "
-                   "{} pooled, median frame {:.2f} ms\n",
-                   frames, showcases.size(), cameras.size(), all.gl.Pool().Created() - createdBefore,
-                   all.gl.Pool().Allocated(), Median(times));
+        effectbench::SteadyFrames(frames, showcases.size(), cameras.size(), all.gl,
+                                  [&] { all.Frame(cameras); });
     }
 
     // The scene components, once running.

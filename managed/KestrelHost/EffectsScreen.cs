@@ -1,6 +1,8 @@
 // The screen effects' volume components: map and battle fog, the galaxy backdrop, the
 // SNN filter and the rain on the screen. Texture parameters are set by the host.
-public sealed class FogVolume : Kestrel.VolumeComponent
+
+// What the map fog and the battle fog both have.
+public abstract class FogVolumeBase : Kestrel.VolumeComponent
 {
     public Kestrel.BoolParameter Enable { get { return Param<Kestrel.BoolParameter>("Enable"); } }
     public Kestrel.ClampedFloatParameter HeightFogDensity { get { return Param<Kestrel.ClampedFloatParameter>("HeightFogDensity"); } }
@@ -8,18 +10,16 @@ public sealed class FogVolume : Kestrel.VolumeComponent
     public Kestrel.FloatParameter FogXSpeed { get { return Param<Kestrel.FloatParameter>("FogXSpeed"); } }
     public Kestrel.FloatParameter FogYSpeed { get { return Param<Kestrel.FloatParameter>("FogYSpeed"); } }
     public Kestrel.FloatParameter NoiseAmount { get { return Param<Kestrel.FloatParameter>("NoiseAmount"); } }
+}
+
+public sealed class FogVolume : FogVolumeBase
+{
     public Kestrel.ClampedFloatParameter DepthFogDensity { get { return Param<Kestrel.ClampedFloatParameter>("DepthFogDensity"); } }
     public Kestrel.Vector4Parameter PlayPos { get { return Param<Kestrel.Vector4Parameter>("PlayPos"); } }
 }
 
-public sealed class SceneFogVolume : Kestrel.VolumeComponent
+public sealed class SceneFogVolume : FogVolumeBase
 {
-    public Kestrel.BoolParameter Enable { get { return Param<Kestrel.BoolParameter>("Enable"); } }
-    public Kestrel.ClampedFloatParameter HeightFogDensity { get { return Param<Kestrel.ClampedFloatParameter>("HeightFogDensity"); } }
-    public Kestrel.ColorParameter FogColor { get { return Param<Kestrel.ColorParameter>("FogColor"); } }
-    public Kestrel.FloatParameter FogXSpeed { get { return Param<Kestrel.FloatParameter>("FogXSpeed"); } }
-    public Kestrel.FloatParameter FogYSpeed { get { return Param<Kestrel.FloatParameter>("FogYSpeed"); } }
-    public Kestrel.FloatParameter NoiseAmount { get { return Param<Kestrel.FloatParameter>("NoiseAmount"); } }
 }
 
 public sealed class GalaxyVolume : Kestrel.VolumeComponent

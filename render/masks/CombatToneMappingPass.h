@@ -3,25 +3,21 @@
 // shaders drawn later in the camera's frame. The mask is released at frame clean-up.
 #pragma once
 
-#include "render/framework/EffectPass.h"
 #include "render/masks/CombatToneMappingVolume.h"
+#include "render/masks/LayerMaskPass.h"
 
-#include <vector>
-
-class CombatToneMappingPass : public EffectAttachmentPass {
+class CombatToneMappingPass : public LayerMaskPass {
 public:
     explicit CombatToneMappingPass(engine::RenderPassEvent evt);
 
-    void Configure(engine::CommandBuffer& cmd,
-                   const engine::TargetDescriptor& cameraTextureDescriptor) override;
-    void Execute(engine::RenderContext& context, engine::RenderingData& renderingData) override;
-
-    engine::RenderTargetIdentifier m_source;
-    engine::FilteringSettings m_FilteringSettings;
-    std::vector<int> m_ShaderTagIds;
     CombatToneMappingVolume* CombatVolume = nullptr;
 
     static constexpr const char* k_RenderTag = "CombatToneMappingPass";
     static constexpr const char* k_ShaderTag = "CombatAlphaBuffer";
     static constexpr const char* k_MaskTexture = "_CombatRoleMask";
+
+protected:
+    const engine::LayerMaskParameter* MaskLayers() const override {
+        return CombatVolume ? CombatVolume->Mask.get() : nullptr;
+    }
 };

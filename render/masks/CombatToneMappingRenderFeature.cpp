@@ -2,7 +2,6 @@
 
 #include "engine/pipeline/CameraRenderer.h"
 #include "engine/pipeline/VolumeManager.h"
-#include "render/framework/EffectPass.h"
 
 void CombatToneMappingRenderFeature::Create() {
     engine::VolumeComponentRegistry::Register<CombatToneMappingVolume>("CombatToneMappingVolume");
@@ -13,11 +12,6 @@ void CombatToneMappingRenderFeature::Create() {
 
 void CombatToneMappingRenderFeature::AddRenderPasses(engine::CameraRenderer& renderer,
                                                      engine::RenderingData& renderingData) {
-    if (renderingData.cameraData.name != EffectCameras::kCombatCamera)
-        return;
-    if (!Combatvolume || !Combatvolume->Enable->Value())
-        return;
-    _combatToneMappingPass->SetUp(renderingData.cameraData.cameraTargetDescriptor,
-                                  _combatToneMappingMaskHandle);
-    renderer.EnqueuePass(_combatToneMappingPass.get());
+    EnqueueCombatLayerMask(renderer, renderingData, Combatvolume, *_combatToneMappingPass,
+                           _combatToneMappingMaskHandle);
 }

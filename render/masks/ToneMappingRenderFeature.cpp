@@ -2,7 +2,6 @@
 
 #include "engine/pipeline/CameraRenderer.h"
 #include "engine/pipeline/VolumeManager.h"
-#include "render/framework/EffectPass.h"
 
 void ToneMappingRenderFeature::Create() {
     engine::VolumeComponentRegistry::Register<ToneMappingVolume>("ToneMappingVolume");
@@ -13,10 +12,5 @@ void ToneMappingRenderFeature::Create() {
 
 void ToneMappingRenderFeature::AddRenderPasses(engine::CameraRenderer& renderer,
                                                engine::RenderingData& renderingData) {
-    if (renderingData.cameraData.name != EffectCameras::kCombatCamera)
-        return;
-    if (!volume || !volume->Enable->Value())
-        return;
-    _toneMappingPass->SetUp(renderingData.cameraData.cameraTargetDescriptor, _toneMappingMaskHandle);
-    renderer.EnqueuePass(_toneMappingPass.get());
+    EnqueueCombatLayerMask(renderer, renderingData, volume, *_toneMappingPass, _toneMappingMaskHandle);
 }

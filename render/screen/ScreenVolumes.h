@@ -4,7 +4,8 @@
 
 #include "engine/pipeline/VolumeComponent.h"
 
-class FogVolume : public engine::VolumeComponent {
+// What the map fog and the battle fog both read.
+class FogVolumeBase : public engine::VolumeComponent {
 public:
     using Clamped = engine::ClampedFloatParameter;
 
@@ -15,28 +16,20 @@ public:
     std::shared_ptr<engine::FloatParameter> FogXSpeed = Add<engine::FloatParameter>("FogXSpeed", 0.0f);
     std::shared_ptr<engine::FloatParameter> FogYSpeed = Add<engine::FloatParameter>("FogYSpeed", 0.0f);
     std::shared_ptr<engine::FloatParameter> NoiseAmount = Add<engine::FloatParameter>("NoiseAmount", 0.0f);
+
+    bool IsActive() const override { return Enable->Value(); }
+};
+
+// The map fog: the shared parameters, then its depth fog, the player's position and the height map.
+class FogVolume : public FogVolumeBase {
+public:
     std::shared_ptr<Clamped> DepthFogDensity = Add<Clamped>("DepthFogDensity", 0.0f, 0.0f, 1.0f);
     std::shared_ptr<engine::Vector4Parameter> PlayPos =
         Add<engine::Vector4Parameter>("PlayPos", engine::Vector4{0, 0, 0, 0});
     std::shared_ptr<engine::TextureParameter> HeightMap = Add<engine::TextureParameter>("HeightMap");
-
-    bool IsActive() const override { return Enable->Value(); }
 };
 
-class SceneFogVolume : public engine::VolumeComponent {
-public:
-    using Clamped = engine::ClampedFloatParameter;
-
-    std::shared_ptr<engine::BoolParameter> Enable = Add<engine::BoolParameter>("Enable", false);
-    std::shared_ptr<Clamped> HeightFogDensity = Add<Clamped>("HeightFogDensity", 0.0f, 0.0f, 1.0f);
-    std::shared_ptr<engine::ColorParameter> FogColor =
-        Add<engine::ColorParameter>("FogColor", engine::Color{1, 1, 1, 1});
-    std::shared_ptr<engine::FloatParameter> FogXSpeed = Add<engine::FloatParameter>("FogXSpeed", 0.0f);
-    std::shared_ptr<engine::FloatParameter> FogYSpeed = Add<engine::FloatParameter>("FogYSpeed", 0.0f);
-    std::shared_ptr<engine::FloatParameter> NoiseAmount = Add<engine::FloatParameter>("NoiseAmount", 0.0f);
-
-    bool IsActive() const override { return Enable->Value(); }
-};
+class SceneFogVolume : public FogVolumeBase {};
 
 class GalaxyVolume : public engine::VolumeComponent {
 public:

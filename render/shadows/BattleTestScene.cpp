@@ -7,8 +7,10 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/pipeline/GlFrameExecutor.h"
 #include "render/framework/EffectMaterials.h"
 #include "render/shadows/ProjShadow.h"
 
@@ -65,6 +67,18 @@ std::shared_ptr<engine::Mesh> BattleTestScene::Box(float w, float h, float d) {
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->SetData(std::move(vertices), std::move(indices));
     return mesh;
+}
+
+void BattleTestScene::DrawInto(int width, int height, engine::GlFrameExecutor& gl) {
+    camera->targetTexture = std::make_shared<engine::RenderTexture>(
+        engine::RenderTextureDescriptor{.width = width,
+                                        .height = height,
+                                        .colorFormat = engine::RenderTextureFormat::RGBA8,
+                                        .depthBits = 24,
+                                        .filter = engine::FilterMode::Bilinear},
+        "battle target");
+    gl.SetCameraTarget("CombatCamera", camera->targetTexture);
+    projShadow->init();
 }
 
 BattleTestScene BattleTestScene::Build(bool withCamera) {

@@ -16,6 +16,7 @@
 
 namespace engine {
 class Camera;
+class GlFrameExecutor;
 class Mesh;
 } // namespace engine
 class ProjShadow;
@@ -30,6 +31,10 @@ struct BattleTestScene {
     static BattleTestScene Build(bool withCamera = true);
     // The scene under the name "BattleTest" for the running engine's SceneManager.
     static void RegisterSceneBuilder();
+    // Gives the camera a width x height RGBA8 target with a 24-bit depth buffer ("battle
+    // target"), makes it the executor's "CombatCamera" target and starts the shadow
+    // component, so the scene draws on the device.
+    void DrawInto(int width, int height, engine::GlFrameExecutor& gl);
     // An axis-aligned box of the given size, base at y = 0, with outward normals.
     static std::shared_ptr<engine::Mesh> Box(float width, float height, float depth);
 

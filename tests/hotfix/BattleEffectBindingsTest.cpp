@@ -1,41 +1,25 @@
 // Game code driving the battle effects through the host API assembly: the volumetric,
 // mask, shadow and reflection components of a volume's profile and of the blended stack,
 // and the ProjShadow scene component's gradient, seen in the frame dump.
-#include "engine/core/GameObject.h"
-#include "engine/pipeline/RenderContext.h"
-#include "engine/pipeline/RenderPipeline.h"
-#include "engine/pipeline/Volume.h"
-#include "engine/pipeline/VolumeManager.h"
-#include "hotfix/EffectBindings.h"
-#include "hotfix/HotFixHost.h"
-#include "render/effects/EffectFamilies.h"
 #include "render/framework/RendererSettings.h"
 #include "render/shadows/BattleTestScene.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowVolume.h"
-#include "tests/engine/mono/ManagedFixture.h"
+#include "tests/hotfix/EffectBindingsFixture.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
-using engine::mono::testing::Managed;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class BattleEffectBindingsTest : public engine::mono::testing::ManagedTest {
+class BattleEffectBindingsTest : public EffectBindingsFixture {
 protected:
+    BattleEffectBindingsTest() : EffectBindingsFixture("battle-effects", "HotFixEffects.Battle") {}
     void SetUp() override {
-        HotFixHost::RegisterHostBindings();
-        RegisterEffectBindings();
-        ManagedTest::SetUp();
-        RegisterEffectFamilies();
-        engine::VolumeManager::Instance().ResetStack();
-        domain = engine::mono::Domain::Create("battle-effects");
-        domain->LoadAssembly(Managed("HotFix_Effects.dll"), Managed("HotFix_Effects.pdb"),
-                             "HotFix_Effects.dll");
-        global = engine::GameObject::Create("GlobalVolume");
-        global->AddComponent<engine::Volume>()->profile = std::make_shared<engine::VolumeProfile>();
+        EffectBindingsFixture::SetUp();
+        global->GetComponent<engine::Volume>()->profile = std::make_shared<engine::VolumeProfile>();
         // Recording only: materials are left out, so the passes that need none show.
         auto settings = RendererSettings::Parse(R"({"renderers": [{"features": [
             {"type": "ToneMappingRenderFeature"}, {"type": "ProjShadowRenderFeature"},
@@ -50,19 +34,10 @@ protected:
         for (engine::GameObject* go : scene.objects)
             engine::Object::DestroyImmediate(go);
         engine::Object::DestroyImmediate(global);
-        engine::VolumeManager::Instance().ResetStack();
-        ManagedTest::TearDown();
+        EffectBindingsFixture::TearDown();
     }
-    std::string Call(const char* method) {
-        return domain->CallStatic("HotFixEffects.Battle", method, {}).Text();
-    }
-    std::string Frame() {
-        pipeline.RenderFrame({engine::CameraData::Make("CombatCamera", 64, 64)});
-        return engine::FrameDumpText(pipeline.LastFrame());
-    }
+    std::string Frame() { return EffectBindingsFixture::Frame("CombatCamera"); }
 
-    engine::GameObject* global = nullptr;
-    engine::RenderPipeline pipeline;
     BattleTestScene scene;
 };
 

@@ -1,55 +1,28 @@
 // Game code switching render effects through the host API assembly: the volume
 // components of the blended stack and of a volume's profile, seen in the frame dump.
-#include "hotfix/EffectBindings.h"
 #include "engine/content/Resources.h"
-#include "engine/core/GameObject.h"
-#include "engine/pipeline/RenderContext.h"
-#include "engine/pipeline/RenderPipeline.h"
-#include "engine/pipeline/Volume.h"
-#include "engine/pipeline/VolumeManager.h"
-#include "hotfix/HotFixHost.h"
 #include "render/blur/DualBlur.h"
-#include "render/effects/EffectFamilies.h"
 #include "render/framework/RendererSettings.h"
 #include "render/framework/TempRenderFeature.h"
 #include "render/lights/LightEffectVolume.h"
 #include "render/lights/MapAddLightsVolume.h"
-#include "tests/engine/mono/ManagedFixture.h"
+#include "tests/hotfix/EffectBindingsFixture.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
-using engine::mono::testing::Managed;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class EffectBindingsTest : public engine::mono::testing::ManagedTest {
+class EffectBindingsTest : public EffectBindingsFixture {
 protected:
+    EffectBindingsTest() : EffectBindingsFixture("effects", "HotFixEffects.Effects") {}
     void SetUp() override {
-        HotFixHost::RegisterHostBindings();
-        RegisterEffectBindings();
-        ManagedTest::SetUp();
-        RegisterEffectFamilies();
-        engine::VolumeManager::Instance().ResetStack();
-        domain = engine::mono::Domain::Create("effects");
-        domain->LoadAssembly(Managed("HotFix_Effects.dll"), Managed("HotFix_Effects.pdb"),
-                             "HotFix_Effects.dll");
-        global = engine::GameObject::Create("GlobalVolume");
-        global->AddComponent<engine::Volume>();
+        EffectBindingsFixture::SetUp();
         pipeline.renderer.AddFeature<TempRenderFeature>();
     }
-    void TearDown() override {
-        engine::VolumeManager::Instance().ResetStack();
-        ManagedTest::TearDown();
-    }
-    std::string Call(const char* method) {
-        return domain->CallStatic("HotFixEffects.Effects", method, {}).Text();
-    }
-    std::string Frame(const char* camera = "SceneCamera") {
-        pipeline.RenderFrame({engine::CameraData::Make(camera, 64, 64)});
-        return engine::FrameDumpText(pipeline.LastFrame());
-    }
+    std::string Frame(const char* camera = "SceneCamera") { return EffectBindingsFixture::Frame(camera); }
     std::string Lights(const char* method) {
         return domain->CallStatic("HotFixEffects.LightsAndBlur", method, {}).Text();
     }
@@ -63,9 +36,6 @@ protected:
         ASSERT_TRUE(doc.Errors().empty()) << doc.Errors().front();
     }
     template <class T> T* Stack() { return engine::VolumeManager::Instance().Stack().GetComponent<T>(); }
-
-    engine::GameObject* global = nullptr;
-    engine::RenderPipeline pipeline;
 };
 
 TEST_F(EffectBindingsTest, HotFixCodeSwitchesAnEffectOnAndOffThroughTheGlobalVolume) {

@@ -1,55 +1,28 @@
 // Game code switching the screen and final post effects through the host API assembly:
 // the map camera's frame shows the fog and scan it switched, values out of range are
 // clamped, and a parameter GlobalVolumeAnim replaced is the one hot-fix code reads.
-#include "engine/core/GameObject.h"
-#include "engine/pipeline/RenderContext.h"
-#include "engine/pipeline/RenderPipeline.h"
-#include "engine/pipeline/Volume.h"
-#include "engine/pipeline/VolumeManager.h"
-#include "hotfix/EffectBindings.h"
-#include "hotfix/HotFixHost.h"
-#include "render/effects/EffectFamilies.h"
 #include "render/finalpost/FinalPostRenderFeature.h"
 #include "render/screen/FogRenderFeature.h"
 #include "render/screen/GlobalVolumeAnim.h"
-#include "tests/engine/mono/ManagedFixture.h"
+#include "tests/hotfix/EffectBindingsFixture.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
-using engine::mono::testing::Managed;
 using ::testing::HasSubstr;
 
-class ScreenEffectBindingsTest : public engine::mono::testing::ManagedTest {
+class ScreenEffectBindingsTest : public EffectBindingsFixture {
 protected:
+    ScreenEffectBindingsTest() : EffectBindingsFixture("screen-effects", "HotFixEffects.ScreenEffects") {}
     void SetUp() override {
-        HotFixHost::RegisterHostBindings();
-        RegisterEffectBindings();
-        ManagedTest::SetUp();
-        RegisterEffectFamilies();
-        engine::VolumeManager::Instance().ResetStack();
-        domain = engine::mono::Domain::Create("screen-effects");
-        domain->LoadAssembly(Managed("HotFix_Effects.dll"), Managed("HotFix_Effects.pdb"),
-                             "HotFix_Effects.dll");
-        global = engine::GameObject::Create("GlobalVolume");
-        global->AddComponent<engine::Volume>();
+        EffectBindingsFixture::SetUp();
         // Features without materials still enqueue by their rules; the frame dump shows
         // which passes each camera was given (the passes then record nothing).
         pipeline.renderer.AddFeature<FogRenderFeature>();
         pipeline.renderer.AddFeature<FinalPostRenderFeature>();
     }
-    void TearDown() override {
-        engine::VolumeManager::Instance().ResetStack();
-        ManagedTest::TearDown();
-    }
-    std::string Call(const char* method) {
-        return domain->CallStatic("HotFixEffects.ScreenEffects", method, {}).Text();
-    }
     void Blend() { engine::VolumeManager::Instance().Update({}); }
-
-    engine::GameObject* global = nullptr;
-    engine::RenderPipeline pipeline;
 };
 
 TEST_F(ScreenEffectBindingsTest, HotFixCodeSwitchesTheMapEffectsThroughTheGlobalVolume) {

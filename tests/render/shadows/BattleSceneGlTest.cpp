@@ -43,12 +43,7 @@ TEST_F(BattleSceneTest, EveryBattleEffectRunsInOrderAndSteadyFramesCreateNoTarge
     ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
 
     BattleTestScene scene = BattleTestScene::Build();
-    scene.camera->targetTexture = std::make_shared<engine::RenderTexture>(
-        engine::RenderTextureDescriptor{
-            .width = 160, .height = 90, .colorFormat = engine::RenderTextureFormat::RGBA8, .depthBits = 24},
-        "battle target");
-    gl.SetCameraTarget("CombatCamera", scene.camera->targetTexture);
-    scene.projShadow->init();
+    scene.DrawInto(160, 90, gl);
     On<ToneMappingVolume>(Profile())->Mask->SetValue(BattleTestScene::kRoleMask);
     On<CombatToneMappingVolume>(Profile())->Mask->SetValue(BattleTestScene::kRoleMask);
     On<ProjShadowVolume>(Profile())->ShadowMask->SetValue(BattleTestScene::kRoleMask);

@@ -58,15 +58,7 @@ protected:
     // The battle scene drawn into a target with a depth buffer.
     void BuildScene(int w, int h) {
         scene = BattleTestScene::Build();
-        scene.camera->targetTexture = std::make_shared<engine::RenderTexture>(
-            engine::RenderTextureDescriptor{.width = w,
-                                            .height = h,
-                                            .colorFormat = engine::RenderTextureFormat::RGBA8,
-                                            .depthBits = 24,
-                                            .filter = engine::FilterMode::Bilinear},
-            "battle target");
-        gl.SetCameraTarget("CombatCamera", scene.camera->targetTexture);
-        scene.projShadow->init();
+        scene.DrawInto(w, h, gl);
     }
     const engine::CameraFrame& RenderBattle() {
         return Render(engine::CameraData::FromCamera(*scene.camera));
