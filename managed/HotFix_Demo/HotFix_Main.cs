@@ -46,7 +46,7 @@ namespace HotFix_Kestrel
             GameObject cameraObject = main.CreateGO("demo/hero/DemoCamera", null, 0, 0, -10);
             if (cameraObject != null) main.AddCamera(cameraObject.GetComponent<Camera>());
             // The scene is the world map: its camera shows the map's effects.
-            DemoMap.Enter(main);
+            DemoMap.Enter(main, cameraObject, LoadingPanel);
             s_hero = main.CreateGO("demo/hero/Hero", null, 0, -160, 0);
             if (s_hero != null)
             {

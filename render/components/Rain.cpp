@@ -49,6 +49,10 @@ void Rain::Step(float dt) {
     }
     SceneEffectProperties::FloatArray(*mat, "_TileArr", m_frames);
     SceneEffectProperties::FloatArray(*mat, "_AlphaArr", _alphaArr);
+    // The shader lays out its grid and frame strip by these; without them it would
+    // assume the default 10 x 10 cells of 16 frames whatever this component holds.
+    mat->SetFloat("_CellNum", static_cast<float>(cellNum));
+    mat->SetFloat("_BaseTile", static_cast<float>(baseTile));
     _timer += dt;
 }
 

@@ -1,7 +1,8 @@
 // Rain: animates a cellNum x cellNum grid of rain-drop sprite cells for its material:
 // each cell's sprite frame ("_TileArr") follows a sine of the running time offset by
 // the cell's noise, and a drop restarts (visible or not, with a new lifetime) at most
-// once a second when its frame comes round to 1; "_AlphaArr" says which cells show.
+// once a second when its frame comes round to 1; "_AlphaArr" says which cells show,
+// "_CellNum" and "_BaseTile" how the shader lays out the grid and the frame strip.
 #pragma once
 
 #include "engine/core/Behaviour.h"
