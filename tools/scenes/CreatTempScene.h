@@ -19,10 +19,6 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class UIGrid;
-} // namespace engine
-
 namespace CoolFramework {
 
 // One row of the column list.

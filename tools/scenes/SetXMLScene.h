@@ -24,10 +24,6 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class UIWrapContent;
-} // namespace engine
-
 namespace CoolFramework {
 
 // A row of the row list: its label, its highlight and the row it shows.
