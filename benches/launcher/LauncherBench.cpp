@@ -34,12 +34,10 @@
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/NginxProcess.h"
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -111,77 +109,12 @@ private:
     std::string m_base;
 };
 
-// nginx in its own process serving the folder at /files/ on a free loopback port, with
-// the settings of a stock install that matter here (sendfile, keep-alive).
-class NginxProcess {
-public:
-    NginxProcess(const fs::path& files, const fs::path& dir) : m_port(FreePort()) {
-        fs::create_directories(dir / "temp");
-        std::ofstream(dir / "nginx.conf") << fmt::format(R"(daemon off;
-master_process off;
-worker_processes 1;
-pid {0}/nginx.pid;
-error_log {0}/error.log;
-events {{ worker_connections 64; }}
-http {{
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  client_body_temp_path {0}/temp;
-  types {{ application/zip zip; }}
-  default_type application/octet-stream;
-  server {{
-    listen 127.0.0.1:{1};
-    location /files/ {{ alias {2}/; }}
-  }}
-}}
-)",
-                                                         dir.string(), m_port, files.string());
-        m_process = std::make_unique<kestrel::test::ChildProcess>(
-            std::vector<std::string>{"nginx", "-p", dir.string(), "-e", (dir / "error.log").string(), "-c",
-                                     (dir / "nginx.conf").string()},
-            kestrel::test::ChildStreams{.out = kestrel::test::Output::Null,
-                                        .err = kestrel::test::Output::Null});
-        if (!m_process->Started())
-            throw std::runtime_error(m_process->Error());
-        if (!WaitForPort())
-            throw std::runtime_error("nginx did not start; see " + (dir / "error.log").string());
-    }
-    std::string BaseUrl() const { return fmt::format("http://127.0.0.1:{}", m_port); }
-
-private:
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-    bool WaitForPort() const {
-        for (int i = 0; i < 200; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(m_port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            ::close(fd);
-            if (up)
-                return true;
-            if (m_process->TryWait())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-
-    int m_port;
-    std::unique_ptr<kestrel::test::ChildProcess> m_process; // SIGTERM when it goes
-};
+// nginx serving the folder at /files/, with the settings of a stock install that matter
+// here (sendfile, keep-alive).
+kestrel::test::NginxSite StaticFiles(const fs::path& files) {
+    return {.http = "  sendfile on;\n  tcp_nopush on;\n  types { application/zip zip; }",
+            .server = fmt::format("    location /files/ {{ alias {}/; }}", files.string())};
+}
 
 uint64_t PeakRssKb() {
     std::ifstream in("/proc/self/status");
@@ -419,7 +352,9 @@ void BM_PatchDownloadNginx(benchmark::State& state) {
     const fs::path dir = BenchRoot() / fmt::format("nginx-{}", state.range(0));
     fs::remove_all(dir);
     WithServer(state, [&] {
-        NginxProcess server(zip.parent_path(), dir);
+        const kestrel::test::NginxProcess server(dir, StaticFiles(zip.parent_path()));
+        if (!server.Ready())
+            throw std::runtime_error(server.Error());
         DownloadRounds(state, server.BaseUrl(), fs::file_size(zip), static_cast<double>(state.range(0)));
     });
 }

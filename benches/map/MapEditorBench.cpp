@@ -9,6 +9,7 @@
 #include "map/MapDataManager.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -37,12 +38,8 @@ struct Bench {
 
     Bench() {
         engine::Log::SetStderrEnabled(false);
-        device = engine::GfxDevice::Create(
-            {.mode = engine::DeviceMode::Headless, .width = kWidth, .height = kHeight});
-        engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
-                                 .screenWidth = kWidth,
-                                 .screenHeight = kHeight});
+        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
+        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
         scene = Map::MapEditorScene::Build(kWidth, kHeight);
         picture = std::make_shared<engine::Texture2D>(kWidth, kHeight, "bench");
         engine->StepFrames(1);

@@ -5,6 +5,7 @@
 // pugixml directly (the "ratio" counter).
 //
 //   build-release/bin/setxml_scene_bench --benchmark_min_time=0.5
+#include "tests/support/HeadlessEngine.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
 #include "tools/XMLTable.h"
@@ -82,12 +83,8 @@ struct Bench {
         fs::create_directories(root / "work" / "xml");
         XMLTable::write(TablePath(), bigRows(vo));
         SetXML::TEMPNAME = vo.tempName;
-        device = engine::GfxDevice::Create(
-            {.mode = engine::DeviceMode::Headless, .width = kWidth, .height = kHeight});
-        engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
-                                 .screenWidth = kWidth,
-                                 .screenHeight = kHeight});
+        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
+        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
     }
     ~Bench() {
         Close();

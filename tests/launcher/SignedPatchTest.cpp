@@ -7,12 +7,7 @@
 #include "tests/launcher/LauncherFixture.h"
 
 #include "launcher/update/PatchSignature.h"
-#include "tests/support/ChildProcess.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/NginxProcess.h"
 
 namespace launcher::testing {
 namespace {
@@ -161,82 +156,19 @@ TEST_F(SignedPatchTest, ADamagedCachedAssemblyIsCopiedAgainFromThePackage) {
     EXPECT_FALSE(LogHas("the next start copies"));
 }
 
-// nginx on 127.0.0.1 serving the archive, its signature and a patch list that names the
-// patch for 1.0.4 and nothing after it.
-class NginxServer {
-public:
-    explicit NginxServer(const fs::path& dir) : m_dir(dir) {
-        m_port = FreePort();
-        fs::create_directories(dir / "files");
-        fs::create_directories(dir / "temp");
-        WriteAll(dir / "empty.json", R"({"code":0,"desc":"","data":[]})");
-        WriteAll(dir / "nginx.conf", fmt::format(R"(daemon off;
-master_process off;
-worker_processes 1;
-pid {0}/nginx.pid;
-error_log {0}/error.log;
-events {{ worker_connections 64; }}
-http {{
-  access_log off;
-  client_body_temp_path {0}/temp;
-  types {{ application/zip zip; application/json json; }}
-  default_type application/octet-stream;
-  map $arg_version $list {{ "1.0.4" list-1.0.4.json; default empty.json; }}
-  server {{
-    listen 127.0.0.1:{1};
-    root {0};
+// nginx on 127.0.0.1 serving dir/files/ (the archive and its signature) and a patch list
+// that names the patch for 1.0.4 and nothing after it.
+kestrel::test::NginxProcess StartNginx(const fs::path& dir) {
+    fs::create_directories(dir / "files");
+    WriteAll(dir / "empty.json", R"({"code":0,"desc":"","data":[]})");
+    return kestrel::test::NginxProcess(dir,
+                                       {.http = R"(  types { application/zip zip; application/json json; }
+  map $arg_version $list { "1.0.4" list-1.0.4.json; default empty.json; })",
+                                        .server = fmt::format(R"(    root {};
     location = /ch/1111/patches {{ default_type application/json; try_files /$list =404; }}
-    location /files/ {{ }}
-  }}
-}}
-)",
-                                                 dir.string(), m_port));
-        m_nginx = std::make_unique<kestrel::test::ChildProcess>(
-            std::vector<std::string>{"nginx", "-p", dir.string(), "-e", (dir / "error.log").string(), "-c",
-                                     (dir / "nginx.conf").string()},
-            kestrel::test::ChildStreams{.out = kestrel::test::Output::Null,
-                                        .err = kestrel::test::Output::Null});
-        m_ready = m_nginx->Started() && WaitForPort();
-    }
-    bool Ready() const { return m_ready; }
-    std::string Host() const { return fmt::format("127.0.0.1:{}", m_port); }
-    std::string ErrorLog() const { return ReadAll(m_dir / "error.log"); }
-
-private:
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-    bool WaitForPort() const {
-        for (int i = 0; i < 200; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(m_port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            ::close(fd);
-            if (up)
-                return true;
-            if (m_nginx->TryWait())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-
-    fs::path m_dir;
-    int m_port = 0;
-    std::unique_ptr<kestrel::test::ChildProcess> m_nginx; // stopped with SIGTERM when it goes
-    bool m_ready = false;
-};
+    location /files/ {{ }})",
+                                                              dir.string())});
+}
 
 TEST_F(SignedPatchTest, NginxServesSignedPatchesAndTheirRefusals) {
     struct Case {
@@ -253,8 +185,8 @@ TEST_F(SignedPatchTest, NginxServesSignedPatchesAndTheirRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path dir = root / fmt::format("nginx-{}", &c - cases);
-        NginxServer nginx(dir);
-        ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
+        const kestrel::test::NginxProcess nginx = StartNginx(dir);
+        ASSERT_TRUE(nginx.Ready()) << nginx.Error();
         Sign();
         std::string served = archive;
         if (c.changeArchive)

@@ -13,27 +13,13 @@
 //   scene->titRows[0]->upBtn->onClick();   scene->creatBtn->onClick();
 #pragma once
 
-#include "engine/core/Behaviour.h"
-#include "engine/ui/UIRoot.h"
 #include "tools/XMLTempVO.h"
+#include "tools/scenes/ToolScene.h"
 
 #include <string>
 #include <vector>
 
-namespace engine {
-class GameObject;
-class UIButton;
-class UIGrid;
-class UIInput;
-class UILabel;
-class UIPopupList;
-class UIScrollView;
-class UIToggle;
-} // namespace engine
-
 namespace CoolFramework {
-
-class SceneToast;
 
 // One row of the column list.
 class TitObjClass : public engine::Behaviour {
@@ -55,13 +41,12 @@ public:
     engine::Ref<engine::UIInput> pk, k, v;
 };
 
-class CreatTempScene : public engine::Behaviour {
+class CreatTempScene : public ToolScene {
 public:
     static constexpr const char* Name = "CreatTemp";
     // More rows than this in the value-list panel is a typing slip, not a table.
     static constexpr int MaxValueRows = 1000;
 
-    engine::UIRoot::Setup ui;
     XMLTempVO xmlTempVO; // the template being edited (a copy until saved)
     bool isChange = false;
 
@@ -88,7 +73,6 @@ public:
     std::vector<engine::Ref<ChildTypeObjClass>> childTypeRows;
     engine::Ref<engine::UIButton> typePanelOkBtn, typePanelCloseBtn;
     engine::Ref<engine::GameObject> mask;
-    engine::Ref<SceneToast> toast;
 
     // Working state.
     std::string biaoNameStr;

@@ -9,29 +9,19 @@
 //   scene->chooseBtn->onClick();   // what a release over the button does
 #pragma once
 
-#include "engine/core/Behaviour.h"
-#include "engine/ui/UIRoot.h"
+#include "tools/scenes/ToolScene.h"
 
 #include <string>
 
-namespace engine {
-class UIButton;
-class UILabel;
-} // namespace engine
-
 namespace CoolFramework {
 
-class SceneToast;
-
-class EditorMainScene : public engine::Behaviour {
+class EditorMainScene : public ToolScene {
 public:
     static constexpr const char* Name = "EditorMain";
 
-    engine::UIRoot::Setup ui;
     engine::Ref<engine::UILabel> urlTxt;
     engine::Ref<engine::UILabel> statusTxt; // what the folder's state means
     engine::Ref<engine::UIButton> closeBtn, chooseBtn, mapEditorBtn, txtEditorBtn;
-    engine::Ref<SceneToast> toast;
 
     // The scene's objects for a screen of w x h pixels, in the active scene.
     static EditorMainScene* Build(int screenWidth, int screenHeight);

@@ -9,31 +9,21 @@
 //   scene->jmBtn->onClick();   // ok shows "请使用 editor中的 【配置文件相关/配置文件更新】"
 #pragma once
 
-#include "engine/core/Behaviour.h"
-#include "engine/ui/UIRoot.h"
-#include "tools/scenes/SceneKit.h"
+#include "tools/scenes/ToolScene.h"
 
 #include <memory>
-
-namespace engine {
-class UIButton;
-class UILabel;
-} // namespace engine
 
 namespace CoolFramework {
 
 class JMMain;
-class SceneToast;
 
-class JMMainScene : public engine::Behaviour {
+class JMMainScene : public ToolScene {
 public:
     static constexpr const char* Name = "JMMain";
 
-    engine::UIRoot::Setup ui;
     engine::Ref<JMMain> jm;
     engine::Ref<engine::UILabel> ok;
     engine::Ref<engine::UIButton> jmBtn, packBtn, backBtn;
-    engine::Ref<SceneToast> toast;
 
     static JMMainScene* Build(int screenWidth, int screenHeight);
 

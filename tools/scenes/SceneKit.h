@@ -25,15 +25,18 @@
 #include <string>
 #include <vector>
 
+// The widgets the kit makes and the scenes hold.
 namespace engine {
 class GameObject;
 class UIButton;
+class UIGrid;
 class UIInput;
 class UILabel;
 class UIPopupList;
 class UIScrollView;
 class UISprite;
 class UIToggle;
+class UIWrapContent;
 } // namespace engine
 
 namespace CoolFramework {

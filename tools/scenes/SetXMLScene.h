@@ -18,27 +18,13 @@
 
 #include "tools/SetXML.h"
 
-#include "engine/core/Behaviour.h"
 #include "engine/core/Task.h"
-#include "engine/ui/UIRoot.h"
+#include "tools/scenes/ToolScene.h"
 
 #include <string>
 #include <vector>
 
-namespace engine {
-class GameObject;
-class UIButton;
-class UIInput;
-class UILabel;
-class UIPopupList;
-class UIScrollView;
-class UISprite;
-class UIWrapContent;
-} // namespace engine
-
 namespace CoolFramework {
-
-class SceneToast;
 
 // A row of the row list: its label, its highlight and the row it shows.
 class BtnClass : public engine::Behaviour {
@@ -48,7 +34,7 @@ public:
     int id = -1; // index in itemDicList
 };
 
-class SetXMLScene : public engine::Behaviour {
+class SetXMLScene : public ToolScene {
 public:
     static constexpr const char* Name = "SetXML";
     static constexpr int RowHeight = 36;
@@ -66,7 +52,6 @@ public:
     // tools program's --row sets it.
     static inline std::string OpenRowKey;
 
-    engine::UIRoot::Setup ui;
     SetXML table;   // the template, the rows, the filters and the selection
     int pwType = 0; // 0: the password panel deletes the template, 1: edits it
     bool isDelete = false;
@@ -78,7 +63,6 @@ public:
     engine::Ref<engine::UILabel> passWordLine; // why the input was refused
     engine::Ref<engine::UIButton> okBtn, closePWBtn;
     engine::Ref<engine::GameObject> mask;
-    engine::Ref<SceneToast> toast;
     engine::Ref<engine::UIPopupList> typeListObj, childTypeListObj;
     engine::Ref<engine::UIScrollView> itemTable; // the row list
     engine::Ref<engine::UIWrapContent> itemWrap;

@@ -10,29 +10,18 @@
 //   scene->creatBtn->onClick();  scene->inputTxt->SetValue("123");  scene->okBtn->onClick();
 #pragma once
 
-#include "engine/core/Behaviour.h"
-#include "engine/ui/UIRoot.h"
+#include "tools/scenes/ToolScene.h"
 
 #include <string>
 #include <vector>
 
-namespace engine {
-class GameObject;
-class UIButton;
-class UIInput;
-class UILabel;
-} // namespace engine
-
 namespace CoolFramework {
 
-class SceneToast;
-
-class TxtMainScene : public engine::Behaviour {
+class TxtMainScene : public ToolScene {
 public:
     static constexpr const char* Name = "TxtMain";
     static constexpr float ButtonScale = 0.65f;
 
-    engine::UIRoot::Setup ui;
     engine::Ref<engine::GameObject> listNode; // the template buttons' parent
     std::vector<engine::Ref<engine::UIButton>> templateButtons;
     engine::Ref<engine::UIButton> creatBtn, backBtn, closeBtn;
@@ -41,7 +30,6 @@ public:
     engine::Ref<engine::UIInput> inputTxt;
     engine::Ref<engine::UILabel> passWordLine; // why the input was refused
     engine::Ref<engine::UIButton> okBtn, closePWBtn;
-    engine::Ref<SceneToast> toast;
 
     static TxtMainScene* Build(int screenWidth, int screenHeight);
 

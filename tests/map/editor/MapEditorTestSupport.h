@@ -8,6 +8,7 @@
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
+#include "tests/support/HeadlessEngine.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
 #include "ui/MsgManager.h"
@@ -70,12 +71,8 @@ protected:
     void SetUp() override {
         engine::Log::SetStderrEnabled(false);
         log = engine::LogCapture::Install();
-        device = engine::GfxDevice::Create(
-            {.mode = engine::DeviceMode::Headless, .width = kWidth, .height = kHeight});
-        engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
-                                 .screenWidth = kWidth,
-                                 .screenHeight = kHeight});
+        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
+        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
         engine::Paths::Configure({.persistentDataPath = dir.path()});
         Map::MapDataManager& state = Map::MapDataManager::Instance();
         state.MapDictionary = dir.path() + "/Map/";

@@ -4,6 +4,7 @@
 // environment, and helpers that click and type through the real UI camera.
 #pragma once
 
+#include "tests/support/HeadlessEngine.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
@@ -61,12 +62,8 @@ protected:
         engine::Log::SetStderrEnabled(false);
         log = engine::LogCapture::Install();
         unsetenv(CoolFramework::ToolsPassword::EnvironmentVariable);
-        device = engine::GfxDevice::Create(
-            {.mode = engine::DeviceMode::Headless, .width = kWidth, .height = kHeight});
-        engine = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>(),
-                                 .screenWidth = kWidth,
-                                 .screenHeight = kHeight});
+        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
+        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
         engine::Paths::Configure({.persistentDataPath = data.string()});
         engine::Prefs::SetFile((data / "prefs.json").string());
         engine::Prefs::Reload();
