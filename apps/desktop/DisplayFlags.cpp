@@ -25,6 +25,10 @@ bool TakeDisplayFlag(int argc, const char* const* argv, int& i, DisplayFlags& fl
         flags.display = DisplayFlags::Display::Window;
         return true;
     }
+    if (flag == "--help" || flag == "-h") {
+        flags.help = true;
+        return true;
+    }
     if (flag != "--screenshot" && flag != "--frames" && flag != "--fps" && flag != "--screen")
         return false;
     if (i + 1 >= argc) {

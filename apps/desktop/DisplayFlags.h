@@ -7,6 +7,7 @@
 //   --fps F                 target frame rate
 //   --screen WxH            window or back-buffer size
 //   --screenshot FILE.png   the last frame as a picture
+//   --help | -h             print the program's usage and stop
 //
 //   for (int i = 1; i < argc; ++i)
 //       if (!TakeDisplayFlag(argc, argv, i, flags, error)) { ... the program's own flags ... }
@@ -23,6 +24,7 @@ struct DisplayFlags {
     double fps = 60;
     int width = 720, height = 1280;
     std::string screenshot; // empty: none
+    bool help = false;      // the usage was asked for
 };
 
 // When argv[i] is a display flag, reads it (and its value, advancing i) into flags and

@@ -10,6 +10,7 @@ const char* ToolsUsage() {
 
 std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv, std::string& error) {
     ToolsOptions o;
+    error.clear(); // what a display flag reports is told apart by it
     for (int i = 1; i < argc; ++i) {
         if (TakeDisplayFlag(argc, argv, i, o, error)) {
             if (!error.empty())

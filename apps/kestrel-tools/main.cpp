@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -36,15 +35,14 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     std::string error;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(ToolsUsage(), stdout);
-            return 0;
-        }
     const std::optional<ToolsOptions> parsed = ParseToolsOptions(argc, argv, error);
     if (!parsed) {
         std::fprintf(stderr, "kestrel-tools: %s\n%s", error.c_str(), ToolsUsage());
         return 2;
+    }
+    if (parsed->help) {
+        std::fputs(ToolsUsage(), stdout);
+        return 0;
     }
     const ToolsOptions& options = *parsed;
     if (!options.artDir.empty()) {

@@ -18,6 +18,7 @@ const char* ClientUsage() {
 
 std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* argv, std::string& error) {
     ClientOptions o;
+    error.clear(); // what a display flag reports is told apart by it
     for (int i = 1; i < argc; ++i) {
         if (TakeDisplayFlag(argc, argv, i, o, error)) {
             if (!error.empty())

@@ -6,19 +6,17 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 int main(int argc, char** argv) {
     std::string error;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(ClientUsage(), stdout);
-            return 0;
-        }
     const std::optional<ClientOptions> options = ParseClientOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "kestrel: %s\n%s", error.c_str(), ClientUsage());
         return 2;
+    }
+    if (options->help) {
+        std::fputs(ClientUsage(), stdout);
+        return 0;
     }
     return RunClient(*options);
 }

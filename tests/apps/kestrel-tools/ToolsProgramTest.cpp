@@ -153,6 +153,15 @@ TEST_F(ToolsProgramTest, TableOpensTheTableEditorOnThatTemplate) {
     const char* rowAlone[] = {"kestrel-tools", "--row", "2"};
     EXPECT_FALSE(ParseToolsOptions(3, rowAlone, error));
     EXPECT_EQ(error, "--row goes with --table");
+    // -h asks for the usage, except as another flag's value.
+    const char* help[] = {"kestrel-tools", "--headless", "-h"};
+    ASSERT_TRUE(ParseToolsOptions(3, help, error));
+    EXPECT_TRUE(ParseToolsOptions(3, help, error)->help);
+    const char* openDashH[] = {"kestrel-tools", "--open", "-h"};
+    const std::optional<ToolsOptions> open = ParseToolsOptions(3, openDashH, error);
+    ASSERT_TRUE(open) << error;
+    EXPECT_FALSE(open->help);
+    EXPECT_EQ(open->openMap, "-h");
 
     std::filesystem::create_directories(root / "work");
     std::ofstream(root / "work" / "txtTemp.work")
