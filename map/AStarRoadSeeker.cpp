@@ -1,6 +1,7 @@
 #include "map/AStarRoadSeeker.h"
 
 #include "map/CellKey.h"
+#include "map/TieOrderSort.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,10 +66,10 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
         if (++step >= maxStep)
             break;
         // The open list was the sorted list less its first node, with the new nodes after
-        // it; sorting the same F values in the same order by the same sort keeps the order
-        // of equal F as it always was.
-        std::sort(m_open.begin() + static_cast<std::ptrdiff_t>(m_openFirst), m_open.end(),
-                  [](const OpenCell& a, const OpenCell& b) { return a.F < b.F; });
+        // it; sorting the same F values in the same order by the same steps keeps the
+        // order of equal F as it always was.
+        TieOrderSort(m_open.data() + m_openFirst, m_open.data() + m_open.size(),
+                     [](const OpenCell& c) { return c.F; });
         const int cell = m_open[m_openFirst++].cell;
         RoadNode* current = table.NodeIn(cell);
         _currentNode = current;
@@ -133,8 +134,8 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnLists(bool isFly, std::vector<Roa
     for (int step = 0; !_openList.empty();) {
         if (++step >= maxStep)
             break;
-        std::sort(_openList.begin(), _openList.end(),
-                  [](const RoadNode* a, const RoadNode* b) { return a->F < b->F; });
+        TieOrderSort(_openList.data(), _openList.data() + _openList.size(),
+                     [](const RoadNode* node) { return node->F; });
         _currentNode = _openList.front();
         _openList.erase(_openList.begin());
         _closeList.push_back(_currentNode);
@@ -153,8 +154,8 @@ std::vector<RoadNode*> AStarRoadSeeker::SeekNearestPath() {
     // A step limit below 2 stops the search before the start is expanded.
     if (_closeList.empty())
         return GetPath(_startNode);
-    std::sort(_closeList.begin(), _closeList.end(),
-              [](const RoadNode* a, const RoadNode* b) { return a->S != b->S ? a->S < b->S : a->F < b->F; });
+    TieOrderSort(_closeList.data(), _closeList.data() + _closeList.size(),
+                 [](const RoadNode* node) { return std::pair(node->S, node->F); });
     return GetPath(_closeList.front());
 }
 

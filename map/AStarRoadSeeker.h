@@ -9,8 +9,8 @@
 //
 // A seeker serves one search; it keeps its lists (pointing into the table) until it is
 // dropped. Inside SeekPath the open list is an array of (F, cell) on the table's grid,
-// sorted in full before every expansion by the same sort as before, so nodes of equal F
-// come out in the same order and routes do not change; whether a cell is open or closed
+// sorted in full before every expansion by TieOrderSort, so nodes of equal F come out in
+// the order they always did and routes do not change; whether a cell is open or closed
 // is the table's mark. The members called one by one work on the lists themselves.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "map/AStarRoadSeeker.h"
 
 #include "map/CellKey.h"
+#include "map/TieOrderSort.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -464,6 +465,85 @@ TEST(AStarRoadSeekerTest, SearchesMatchTheReferenceOnRandomMaps) {
             ASSERT_EQ(TableText(*ours), TableText(reference));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+struct Entry {
+    int key;
+    int id;
+};
+
+std::vector<int> Ids(const std::vector<Entry>& entries) {
+    std::vector<int> ids;
+    for (const Entry& e : entries)
+        ids.push_back(e.id);
+    return ids;
+}
+
+// Arrays of the shapes the open list takes (a sorted list less its first, new entries
+// after it) and plain ones, of lengths around the 16-element runs, keys with many ties.
+std::vector<std::pair<std::string, std::vector<Entry>>> TieHeavyArrays() {
+    std::mt19937 random(77);
+    std::vector<std::pair<std::string, std::vector<Entry>>> arrays;
+    const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    for (const int length : {0, 1, 2, 3, 15, 16, 17, 18, 31, 33, 41, 64, 100, 150, 300, 600})
+        for (const int keyRange : {1, 2, 3, 7, 40, 100000})
+            for (const std::string shape :
+                 {"random", "sorted", "reversed", "sorted then new", "organ pipe"}) {
+                std::vector<Entry> entries(static_cast<size_t>(length));
+                for (int i = 0; i < length; ++i)
+                    entries[static_cast<size_t>(i)] = {
+                        static_cast<int>(random() % static_cast<unsigned>(keyRange)), i};
+                if (shape == "sorted" || shape == "sorted then new")
+                    std::stable_sort(entries.begin(), entries.end(), byKey);
+                if (shape == "reversed")
+                    std::stable_sort(entries.begin(), entries.end(),
+                                     [](const Entry& a, const Entry& b) { return a.key > b.key; });
+                if (shape == "sorted then new")
+                    for (size_t i = entries.size() - std::min<size_t>(entries.size(), 8); i < entries.size();
+                         ++i)
+                        entries[i].key = static_cast<int>(random() % static_cast<unsigned>(keyRange));
+                if (shape == "organ pipe")
+                    for (int i = 0; i < length; ++i)
+                        entries[static_cast<size_t>(i)].key = std::min(i, length - i) % keyRange;
+                arrays.emplace_back(std::to_string(length) + " entries, keys below " +
+                                        std::to_string(keyRange) + ", " + shape,
+                                    std::move(entries));
+            }
+    return arrays;
+}
+
+// Equal keys come out in the order the GCC library leaves them, both from the whole sort
+// and from the heap sort it falls back to when partitions go too deep.
+TEST(TieOrderSortTest, EqualKeysEndInTheOrderOfTheLibrarySort) {
+    const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    const auto keyOf = [](const Entry& e) { return e.key; };
+    for (auto [name, entries] : TieHeavyArrays()) {
+        SCOPED_TRACE(name);
+        std::vector<Entry> expected = entries, heap = entries, expectedHeap = entries;
+        std::sort(expected.begin(), expected.end(), byKey);
+        Map::TieOrderSort(entries.data(), entries.data() + entries.size(), keyOf);
+        ASSERT_EQ(Ids(entries), Ids(expected));
+        std::partial_sort(expectedHeap.begin(), expectedHeap.end(), expectedHeap.end(), byKey);
+        Map::tie_order_sort::HeapSort(heap.data(), heap.data() + heap.size(), keyOf);
+        ASSERT_EQ(Ids(heap), Ids(expectedHeap));
+    }
+}
+
+// A key of two parts, as the nearest cell is chosen by S and then F.
+TEST(TieOrderSortTest, KeysOfTwoParts) {
+    std::mt19937 random(5);
+    std::vector<std::pair<std::pair<int, int>, int>> entries, expected;
+    for (int i = 0; i < 200; ++i)
+        entries.push_back({{static_cast<int>(random() % 4), static_cast<int>(random() % 3)}, i});
+    expected = entries;
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    Map::TieOrderSort(entries.data(), entries.data() + entries.size(), [](const auto& e) { return e.first; });
+    EXPECT_EQ(entries, expected);
 }
 
 } // namespace
