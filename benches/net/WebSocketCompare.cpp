@@ -3,11 +3,19 @@
 // websocket_compare.sh can run both against one kestrel-gamed and print ratios.
 //   websocket_compare recv URL COUNT        -> "elapsed_ms N"
 //   websocket_compare echo URL COUNT SIZE   -> "median_us N p99_us N"
+//   websocket_compare recv-library URL COUNT -> "elapsed_ms N": the WebSocket library
+//       alone reading on one thread, no engine, no hand-over: the floor under "recv".
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "net/GameWebSocket.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +33,40 @@ double Micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// ws://HOST:PORT/TARGET only; the floor is measured on plain connections.
+int ReceiveWithTheLibraryAlone(const std::string& url, size_t count) {
+    namespace beast = boost::beast;
+    const std::string rest = url.substr(url.find("//") + 2);
+    const size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string authority = rest.substr(0, slash),
+                      target = slash < rest.size() ? rest.substr(slash) : "/";
+    const size_t colon = authority.rfind(':');
+    const auto start = Clock::now();
+    boost::asio::io_context context(1);
+    boost::asio::ip::tcp::resolver resolver(context);
+    beast::websocket::stream<beast::tcp_stream> ws(context);
+    beast::get_lowest_layer(ws).connect(
+        resolver.resolve(authority.substr(0, colon), authority.substr(colon + 1)));
+    ws.handshake(authority, target);
+    std::vector<uint8_t> buffer(4096);
+    size_t received = 0;
+    std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t) {
+        if (ec) {
+            std::fprintf(stderr, "websocket_compare: %s\n", ec.message().c_str());
+            return;
+        }
+        received += ws.is_message_done();
+        if (received < count)
+            ws.async_read_some(boost::asio::buffer(buffer), onRead);
+    };
+    ws.async_read_some(boost::asio::buffer(buffer), onRead);
+    context.run();
+    if (received < count)
+        return 1;
+    std::printf("elapsed_ms %.3f\n", Micros(Clock::now() - start) / 1000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +77,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1], url = argv[2];
     const size_t count = std::stoul(argv[3]);
     const size_t size = argc > 4 ? std::stoul(argv[4]) : 100;
+    if (mode == "recv-library")
+        return ReceiveWithTheLibraryAlone(url, count);
 
     engine::Log::SetStderrEnabled(true);
     engine::Engine engine;

@@ -22,18 +22,23 @@ elapsed() { "$@" | awk '/elapsed_ms/ {print $2}'; }
 ROUNDS="${ROUNDS:-7}"
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 
-printf '%-28s %12s %12s %8s\n' "case" "ours" "node ws" "ratio"
+# "library alone": the WebSocket library reading on one thread with nothing of ours
+# around it, the floor under our client's receive.
+printf '%-28s %12s %12s %8s %15s\n' "case" "ours" "node ws" "ratio" "library alone"
 for spec in "1000:65536" "10000:100"; do
   count=${spec%%:*}; size=${spec##*:}
   url="$base/?script=burst:$count:$size"
-  # Ours and node take turns, round by round, so a busy moment weighs on both.
-  o=(); n=()
+  # Ours, node and the library alone take turns, round by round, so a busy moment
+  # weighs on all three.
+  o=(); n=(); l=()
   for _ in $(seq "$ROUNDS"); do
     o+=("$(elapsed "$BIN/websocket_compare" recv "$url" "$count")")
     n+=("$(elapsed node "$PEER" recv "$url" "$count")")
+    l+=("$(elapsed "$BIN/websocket_compare" recv-library "$url" "$count")")
   done
-  ours=$(median "${o[@]}"); node=$(median "${n[@]}")
-  printf '%-28s %10s ms %10s ms %8s\n' "receive ${count} x ${size} B" "$ours" "$node" "$(ratio "$ours" "$node")"
+  ours=$(median "${o[@]}"); node=$(median "${n[@]}"); library=$(median "${l[@]}")
+  printf '%-28s %10s ms %10s ms %8s %12s ms\n' "receive ${count} x ${size} B" "$ours" "$node" \
+    "$(ratio "$ours" "$node")" "$library"
 done
 
 read -r _ om _ op < <("$BIN/websocket_compare" echo "$base/" 5000 100)

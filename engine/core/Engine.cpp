@@ -53,6 +53,7 @@ Engine::~Engine() {
 void Engine::Post(std::function<void()> fn) {
     std::lock_guard lock(m_postMutex);
     m_posted.push_back(std::move(fn));
+    m_hasPosted.store(true, std::memory_order_release);
 }
 
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> fn) {
@@ -83,12 +84,19 @@ void Engine::RunHooks(FramePhase phase) {
 }
 
 void Engine::DrainPosted() {
-    std::vector<std::function<void()>> posted;
+    if (!m_hasPosted.load(std::memory_order_acquire))
+        return;
     {
         std::lock_guard lock(m_postMutex);
-        posted.swap(m_posted);
+        m_draining.swap(m_posted);
+        m_hasPosted.store(false, std::memory_order_relaxed);
     }
-    for (auto& fn : posted) {
+    // What the batch posts runs next frame. Whatever leaves the loop, the batch is done.
+    struct Done {
+        std::vector<std::function<void()>>& batch;
+        ~Done() { batch.clear(); }
+    } done{m_draining};
+    for (auto& fn : m_draining) {
         try {
             fn();
         } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -141,6 +142,9 @@ private:
 
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;
+    // Set with the first post after a drain, so a frame with nothing posted takes no lock.
+    std::atomic<bool> m_hasPosted{false};
+    std::vector<std::function<void()>> m_draining; // the batch being run, kept for its capacity
 
     struct PendingDestroy {
         std::shared_ptr<ObjectLife> life;

@@ -35,6 +35,7 @@ namespace {
 constexpr size_t kReadAheadBytes = 8u * 1024 * 1024;
 // The largest piece one read of a long message takes.
 constexpr size_t kMaxReadChunk = 1024 * 1024;
+constexpr size_t kCopiedPiece = 16 * 1024;
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
 
 // The one network thread all WebSocket clients share; it lives until the process ends.
@@ -235,7 +236,10 @@ public:
 };
 
 template <bool Tls> class Session final : public WebSocketSession {
-    using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    // The stream names the network thread's executor type itself rather than a
+    // type-erased one, which every operation would copy.
+    using Tcp = beast::basic_stream<tcp, net::io_context::executor_type>;
+    using Next = std::conditional_t<Tls, beast::ssl_stream<Tcp>, Tcp>;
 
 public:
     Session(net::io_context& context, std::shared_ptr<WebSocketShared> shared)
@@ -434,11 +438,17 @@ private:
             m_readChunk = base;
         else if (n == m_readBuffer.size())
             m_readChunk = std::min(std::max(m_readChunk * 2, base), std::max(kMaxReadChunk, base));
-        m_readBuffer.resize(n);
-        item.bytes = std::move(m_readBuffer);
+        // A short piece is copied out and the read buffer kept for the next read; a long
+        // one hands the buffer over.
+        if (n <= kCopiedPiece) {
+            item.bytes.assign(m_readBuffer.data(), m_readBuffer.data() + n);
+        } else {
+            m_readBuffer.resize(n);
+            item.bytes = std::move(m_readBuffer);
+            m_readBuffer = {};
+        }
         item.endOfMessage = m_ws->is_message_done();
         item.text = m_ws->got_text();
-        m_readBuffer = {};
         if (m_shared->Push(std::move(item)))
             DoRead();
     }
