@@ -39,6 +39,7 @@ constexpr size_t kMaxMessage = 16 * 1024 * 1024;
 constexpr size_t kMaxCount = 100000; // messages of a burst, frames of a message
 constexpr size_t kMaxScriptBytes = 64 * 1024 * 1024;
 constexpr size_t kMaxDelayMs = 60000;
+constexpr size_t kBurstWrite = 256 * 1024; // bytes of frames a burst writes at once
 
 struct Step {
     enum class Kind { Msg, Frag, Burst, Text, Header, Delay, Close, Reset, Http };
@@ -161,6 +162,24 @@ std::optional<std::string> QueryParam(std::string_view target, std::string_view 
             return Unescape(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
     }
     return std::nullopt;
+}
+
+// One unmasked binary frame holding a whole message, as a server sends it.
+void AppendBinaryFrame(std::vector<uint8_t>& out, const std::vector<uint8_t>& payload) {
+    const uint64_t size = payload.size();
+    out.push_back(0x82); // last frame of the message, binary
+    if (size < 126) {
+        out.push_back(static_cast<uint8_t>(size));
+    } else if (size <= 0xffff) {
+        out.push_back(126);
+        out.push_back(static_cast<uint8_t>(size >> 8));
+        out.push_back(static_cast<uint8_t>(size));
+    } else {
+        out.push_back(127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(size >> shift));
+    }
+    out.insert(out.end(), payload.begin(), payload.end());
 }
 
 std::vector<uint8_t> Pattern(size_t size) {
@@ -316,10 +335,18 @@ struct GameServer::Impl {
                 co_await ws.async_write(net::buffer(Pattern(step.size)), net::use_awaitable);
                 break;
             case Step::Kind::Burst: {
-                ws.binary(true);
+                // The frames go out in large writes, as a busy server's would: nothing else
+                // writes on this connection while the script runs, and a write per small
+                // message would make this server, not the client, the limit of a burst.
                 const auto bytes = Pattern(step.size);
-                for (size_t i = 0; i < step.count; ++i)
-                    co_await ws.async_write(net::buffer(bytes), net::use_awaitable);
+                std::vector<uint8_t> batch;
+                for (size_t i = 0; i < step.count; ++i) {
+                    AppendBinaryFrame(batch, bytes);
+                    if (batch.size() >= kBurstWrite || i + 1 == step.count) {
+                        co_await net::async_write(ws.next_layer(), net::buffer(batch), net::use_awaitable);
+                        batch.clear();
+                    }
+                }
                 break;
             }
             case Step::Kind::Frag: {

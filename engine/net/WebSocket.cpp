@@ -17,6 +17,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -193,8 +194,14 @@ struct WebSocketShared {
     std::mutex mutex;
     Engine* engine = nullptr; // cleared by Dispose: nothing is posted afterwards
     std::deque<WebSocketItem> items;
-    size_t queuedBytes = 0;
-    bool readPaused = false;
+    // Main thread only: the items it took from `items` in one go and is handing out, so
+    // it takes the lock once per batch rather than once per piece.
+    std::deque<WebSocketItem> taken;
+    // Received and not yet handed out, in items and taken; added by the network thread,
+    // taken off by the main thread.
+    std::atomic<size_t> queuedBytes{0};
+    // Set and cleared under the mutex; read without it to see whether to look.
+    std::atomic<bool> readPaused{false};
     std::function<void()> wake;
 
     // Network thread.
@@ -206,12 +213,19 @@ struct WebSocketShared {
     // Network thread; false when reading should pause until the main thread catches up.
     bool Push(WebSocketItem item) {
         std::lock_guard lock(mutex);
-        queuedBytes += item.bytes.size();
+        const size_t queued = queuedBytes += item.bytes.size();
         items.push_back(std::move(item));
         if (wake && engine)
             engine->Post(std::exchange(wake, {}));
-        readPaused = queuedBytes >= kReadAheadBytes;
+        readPaused = queued >= kReadAheadBytes;
         return !readPaused;
+    }
+    // Main thread, holding the mutex: true when a paused read may go on again.
+    bool UnpauseLocked() {
+        if (!readPaused || queuedBytes >= kReadAheadBytes / 2)
+            return false;
+        readPaused = false;
+        return true;
     }
 };
 
@@ -694,50 +708,55 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         return ReceiveOutcome{
             {}, MakeError(fmt::format("cannot receive: the WebSocket is {}", WebSocketStateName(m_state)))};
 
+    detail::WebSocketShared& shared = *m_shared;
     bool resume = false;
+    if (shared.taken.empty()) {
+        std::lock_guard lock(shared.mutex);
+        resume = shared.UnpauseLocked();
+        shared.taken.swap(shared.items);
+    }
+    if (shared.taken.empty()) {
+        if (resume)
+            net::post(IoContext(), [session = m_session] { session->ResumeRead(); });
+        if (m_readEnded || !Receiving())
+            return ReceiveOutcome{
+                {},
+                MakeError(fmt::format("cannot receive: the WebSocket is {}", WebSocketStateName(m_state)))};
+        return std::nullopt;
+    }
     ReceiveOutcome outcome;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        if (m_shared->items.empty()) {
-            if (m_readEnded || !Receiving())
-                return ReceiveOutcome{{},
-                                      MakeError(fmt::format("cannot receive: the WebSocket is {}",
-                                                            WebSocketStateName(m_state)))};
-            return std::nullopt;
+    detail::WebSocketItem& item = shared.taken.front();
+    switch (item.kind) {
+    case detail::WebSocketItem::Kind::Data: {
+        const size_t left = item.bytes.size() - item.offset;
+        const size_t n = std::min(left, dest.size());
+        if (n)
+            std::memcpy(dest.data(), item.bytes.data() + item.offset, n);
+        item.offset += n;
+        const bool whole = item.offset == item.bytes.size();
+        outcome.result = {n, whole && item.endOfMessage,
+                          item.text ? WebSocketMessageType::Text : WebSocketMessageType::Binary};
+        const size_t queued = shared.queuedBytes -= n;
+        if (whole)
+            shared.taken.pop_front();
+        if (shared.readPaused.load(std::memory_order_relaxed) && queued < kReadAheadBytes / 2) {
+            std::lock_guard lock(shared.mutex);
+            resume = shared.UnpauseLocked() || resume;
         }
-        detail::WebSocketItem& item = m_shared->items.front();
-        switch (item.kind) {
-        case detail::WebSocketItem::Kind::Data: {
-            const size_t left = item.bytes.size() - item.offset;
-            const size_t n = std::min(left, dest.size());
-            if (n)
-                std::memcpy(dest.data(), item.bytes.data() + item.offset, n);
-            item.offset += n;
-            const bool whole = item.offset == item.bytes.size();
-            outcome.result = {n, whole && item.endOfMessage,
-                              item.text ? WebSocketMessageType::Text : WebSocketMessageType::Binary};
-            m_shared->queuedBytes -= n;
-            if (whole)
-                m_shared->items.pop_front();
-            if (m_shared->readPaused && m_shared->queuedBytes < kReadAheadBytes / 2) {
-                m_shared->readPaused = false;
-                resume = true;
-            }
-            break;
-        }
-        case detail::WebSocketItem::Kind::Close:
-            m_shared->items.pop_front();
-            m_readEnded = true;
-            m_state = WebSocketState::Closed;
-            outcome.result = {0, true, WebSocketMessageType::Close};
-            break;
-        case detail::WebSocketItem::Kind::Error:
-            outcome.error = item.error;
-            m_shared->items.pop_front();
-            m_readEnded = true;
-            m_state = WebSocketState::Aborted;
-            break;
-        }
+        break;
+    }
+    case detail::WebSocketItem::Kind::Close:
+        shared.taken.pop_front();
+        m_readEnded = true;
+        m_state = WebSocketState::Closed;
+        outcome.result = {0, true, WebSocketMessageType::Close};
+        break;
+    case detail::WebSocketItem::Kind::Error:
+        outcome.error = item.error;
+        shared.taken.pop_front();
+        m_readEnded = true;
+        m_state = WebSocketState::Aborted;
+        break;
     }
     if (resume)
         net::post(IoContext(), [session = m_session] { session->ResumeRead(); });
@@ -749,7 +768,7 @@ void WebSocket::WhenReceivable(std::function<void()> wake) {
         return PostToMain(std::move(wake));
     {
         std::lock_guard lock(m_shared->mutex);
-        if (m_shared->items.empty() && !m_readEnded && Receiving()) {
+        if (m_shared->items.empty() && m_shared->taken.empty() && !m_readEnded && Receiving()) {
             m_shared->wake = std::move(wake);
             return;
         }
@@ -768,6 +787,7 @@ void WebSocket::Dispose() {
         m_shared->engine = nullptr;
         wake = std::exchange(m_shared->wake, {});
         m_shared->items.clear();
+        m_shared->taken.clear();
         m_shared->queuedBytes = 0;
     }
     if (m_session)

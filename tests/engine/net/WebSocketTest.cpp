@@ -301,6 +301,24 @@ TEST_F(WebSocketTest, DisposeResumesAPendingReceiveWithAnError) {
     EXPECT_EQ(ws->State(), WebSocketState::Closed);
 }
 
+// The server writes a burst's frames itself, many to a write: every length encoding of
+// the frame header (7-bit, 16-bit, 64-bit) must reach the client as whole messages.
+TEST_F(WebSocketTest, BurstsOfEveryFrameLengthArriveWhole) {
+    for (const size_t size : {0u, 1u, 125u, 126u, 65535u, 65536u, 300000u}) {
+        SCOPED_TRACE(size);
+        auto ws = Open(server.Url("/?script=burst:5:" + std::to_string(size)));
+        auto messages = Receive(ws, 5);
+        ASSERT_EQ(messages.size(), 5u);
+        for (const auto& m : messages) {
+            ASSERT_EQ(m.bytes.size(), size);
+            EXPECT_EQ(m.type, WebSocketMessageType::Binary);
+            ExpectPattern(m.bytes);
+        }
+        ws->Send({4, 5, 6});
+        EXPECT_EQ(Receive(ws, 1)[0].bytes, (std::vector<uint8_t>{4, 5, 6})); // the connection goes on
+    }
+}
+
 TEST_F(WebSocketTest, LargeBurstArrivesWhole) {
     // More than the read-ahead limit, so reading pauses and resumes.
     auto ws = Open(server.Url("/?script=burst:40:1048576"));
