@@ -36,7 +36,10 @@ namespace {
 constexpr size_t kReadAheadBytes = 8u * 1024 * 1024;
 // The largest piece one read of a long message takes.
 constexpr size_t kMaxReadChunk = 1024 * 1024;
+// Pieces up to this size are copied out of the read buffer into buffers that are used
+// again; longer ones take the read buffer with them.
 constexpr size_t kCopiedPiece = 16 * 1024;
+constexpr size_t kSpareBuffers = 4096; // buffers kept for short pieces, at most
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
 
 // The one network thread all WebSocket clients share; it lives until the process ends.
@@ -202,7 +205,13 @@ struct WebSocketShared {
     std::atomic<size_t> queuedBytes{0};
     // Set and cleared under the mutex; read without it to see whether to look.
     std::atomic<bool> readPaused{false};
-    std::function<void()> wake;
+    // Something was pushed since the main thread last took the items; set and cleared
+    // under the mutex, read by the main thread's frame check without it.
+    std::atomic<bool> arrived{false};
+    // Buffers of short pieces go back to the network thread for the next pieces, so
+    // neither thread allocates what the other frees: `returned` gathers them on the main
+    // thread (main thread only), `spare` hands them over (under the mutex).
+    std::vector<std::vector<uint8_t>> returned, spare;
 
     // Network thread.
     void Post(std::function<void()> fn) {
@@ -211,16 +220,26 @@ struct WebSocketShared {
             engine->Post(std::move(fn));
     }
     // Network thread; false when reading should pause until the main thread catches up.
-    bool Push(WebSocketItem item) {
+    bool Push(WebSocketItem item, std::vector<std::vector<uint8_t>>* spares = nullptr) {
         std::lock_guard lock(mutex);
+        if (spares && spares->empty())
+            spares->swap(spare);
         const size_t queued = queuedBytes += item.bytes.size();
         items.push_back(std::move(item));
-        if (wake && engine)
-            engine->Post(std::exchange(wake, {}));
+        arrived.store(true, std::memory_order_release);
         readPaused = queued >= kReadAheadBytes;
         return !readPaused;
     }
     // Main thread, holding the mutex: true when a paused read may go on again.
+    // Main thread, holding the mutex.
+    void HandBackLocked() {
+        if (spare.empty())
+            spare.swap(returned);
+        for (auto& buffer : returned)
+            if (spare.size() < kSpareBuffers)
+                spare.push_back(std::move(buffer));
+        returned.clear();
+    }
     bool UnpauseLocked() {
         if (!readPaused || queuedBytes >= kReadAheadBytes / 2)
             return false;
@@ -280,6 +299,14 @@ public:
         m_ws->auto_fragment(false);
         m_ws->write_buffer_bytes(std::max<size_t>(m_params.sendBufferSize, 8));
         m_ws->read_message_max(m_params.maxMessageSize);
+        // An address needs no lookup (which would run on a resolver thread of its own).
+        boost::system::error_code notAddress;
+        const net::ip::address address = net::ip::make_address(m_params.url.host, notAddress);
+        if (!notAddress) {
+            const auto port = static_cast<unsigned short>(std::stoul(m_params.url.port));
+            return OnResolve({}, tcp::resolver::results_type::create(tcp::endpoint(address, port),
+                                                                     m_params.url.host, m_params.url.port));
+        }
         m_resolver.async_resolve(m_params.url.host, m_params.url.port,
                                  [self = Self()](beast::error_code ec, tcp::resolver::results_type results) {
                                      self->OnResolve(ec, std::move(results));
@@ -455,6 +482,10 @@ private:
         // A short piece is copied out and the read buffer kept for the next read; a long
         // one hands the buffer over.
         if (n <= kCopiedPiece) {
+            if (!m_spares.empty()) {
+                item.bytes = std::move(m_spares.back());
+                m_spares.pop_back();
+            }
             item.bytes.assign(m_readBuffer.data(), m_readBuffer.data() + n);
         } else {
             m_readBuffer.resize(n);
@@ -463,7 +494,7 @@ private:
         }
         item.endOfMessage = m_ws->is_message_done();
         item.text = m_ws->got_text();
-        if (m_shared->Push(std::move(item)))
+        if (m_shared->Push(std::move(item), &m_spares))
             DoRead();
     }
 
@@ -561,6 +592,7 @@ private:
     Done m_closeDone; // our close, waiting for the read that takes the peer's answer
     bool m_open = false, m_writing = false, m_failed = false, m_aborted = false;
     bool m_reading = false, m_closing = false, m_peerClosed = false, m_endPushed = false;
+    std::vector<std::vector<uint8_t>> m_spares; // buffers for short pieces, from the main thread
 };
 
 } // namespace detail
@@ -714,6 +746,8 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         std::lock_guard lock(shared.mutex);
         resume = shared.UnpauseLocked();
         shared.taken.swap(shared.items);
+        shared.arrived.store(false, std::memory_order_relaxed);
+        shared.HandBackLocked();
     }
     if (shared.taken.empty()) {
         if (resume)
@@ -737,8 +771,11 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         outcome.result = {n, whole && item.endOfMessage,
                           item.text ? WebSocketMessageType::Text : WebSocketMessageType::Binary};
         const size_t queued = shared.queuedBytes -= n;
-        if (whole)
+        if (whole) {
+            if (item.bytes.capacity() <= kCopiedPiece && shared.returned.size() < kSpareBuffers)
+                shared.returned.push_back(std::move(item.bytes));
             shared.taken.pop_front();
+        }
         if (shared.readPaused.load(std::memory_order_relaxed) && queued < kReadAheadBytes / 2) {
             std::lock_guard lock(shared.mutex);
             resume = shared.UnpauseLocked() || resume;
@@ -764,16 +801,17 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
 }
 
 void WebSocket::WhenReceivable(std::function<void()> wake) {
-    if (m_disposed || !m_shared)
+    if (m_disposed || !m_shared || !m_shared->taken.empty() ||
+        m_shared->arrived.load(std::memory_order_acquire) || m_readEnded || !Receiving())
         return PostToMain(std::move(wake));
-    {
-        std::lock_guard lock(m_shared->mutex);
-        if (m_shared->items.empty() && m_shared->taken.empty() && !m_readEnded && Receiving()) {
-            m_shared->wake = std::move(wake);
-            return;
-        }
-    }
-    PostToMain(std::move(wake));
+    // The network thread only raises a flag; a frame check sees it, without a lock or a
+    // post per piece when the data comes faster than frames.
+    m_wake = std::move(wake);
+    if (!m_wakeCheck && Engine::Current() == m_engine)
+        m_wakeCheck = m_engine->AddFrameHook(FramePhase::Input, [this] {
+            if (m_wake && m_shared && m_shared->arrived.load(std::memory_order_acquire))
+                std::exchange(m_wake, {})();
+        });
 }
 
 void WebSocket::Dispose() {
@@ -781,13 +819,16 @@ void WebSocket::Dispose() {
         return;
     m_disposed = true;
     m_state = WebSocketState::Closed;
-    std::function<void()> wake;
+    std::function<void()> wake = std::exchange(m_wake, {});
+    if (m_wakeCheck && Engine::Current() == m_engine)
+        m_engine->RemoveFrameHook(std::exchange(m_wakeCheck, 0));
     if (m_shared) {
         std::lock_guard lock(m_shared->mutex);
         m_shared->engine = nullptr;
-        wake = std::exchange(m_shared->wake, {});
         m_shared->items.clear();
         m_shared->taken.clear();
+        m_shared->returned.clear();
+        m_shared->spare.clear();
         m_shared->queuedBytes = 0;
     }
     if (m_session)

@@ -1,5 +1,6 @@
 // WebSocket: one client connection (ws:// or wss://). The network work runs on a shared
-// Asio thread; every completion reaches the main thread through Engine::Post, so all
+// Asio thread; completions reach the main thread through Engine::Post, and a waiting
+// receive is resumed by a check at the start of each frame once data has arrived, so all
 // callbacks and coroutine resumptions run on the main thread.
 //
 //   auto ws = engine::WebSocket::Create();
@@ -165,6 +166,8 @@ private:
     bool m_disposed = false;
     bool m_readEnded = false; // a close or a failure was taken from the queue
     Completion m_connectDone;
+    std::function<void()> m_wake; // what WhenReceivable waits to run
+    int m_wakeCheck = 0;          // the frame hook that runs it once data has arrived
     std::shared_ptr<detail::WebSocketShared> m_shared;
     std::shared_ptr<detail::WebSocketSession> m_session;
 };
