@@ -86,17 +86,24 @@ void Engine::RunHooks(FramePhase phase) {
 void Engine::DrainPosted() {
     if (!m_hasPosted.load(std::memory_order_acquire))
         return;
+    // The batch runs in the vector the last drain emptied, and this one's goes back for
+    // the next: a drain reached from inside a posted function takes an empty one.
+    std::vector<std::function<void()>> batch = std::move(m_draining);
     {
         std::lock_guard lock(m_postMutex);
-        m_draining.swap(m_posted);
+        batch.swap(m_posted);
         m_hasPosted.store(false, std::memory_order_relaxed);
     }
     // What the batch posts runs next frame. Whatever leaves the loop, the batch is done.
     struct Done {
         std::vector<std::function<void()>>& batch;
-        ~Done() { batch.clear(); }
-    } done{m_draining};
-    for (auto& fn : m_draining) {
+        std::vector<std::function<void()>>& kept;
+        ~Done() {
+            batch.clear();
+            kept = std::move(batch);
+        }
+    } done{batch, m_draining};
+    for (auto& fn : batch) {
         try {
             fn();
         } catch (const std::exception& e) {

@@ -144,7 +144,7 @@ private:
     std::vector<std::function<void()>> m_posted;
     // Set with the first post after a drain, so a frame with nothing posted takes no lock.
     std::atomic<bool> m_hasPosted{false};
-    std::vector<std::function<void()>> m_draining; // the batch being run, kept for its capacity
+    std::vector<std::function<void()>> m_draining; // the last batch, emptied, kept for its capacity
 
     struct PendingDestroy {
         std::shared_ptr<ObjectLife> life;

@@ -230,8 +230,7 @@ struct WebSocketShared {
         readPaused = queued >= kReadAheadBytes;
         return !readPaused;
     }
-    // Main thread, holding the mutex: true when a paused read may go on again.
-    // Main thread, holding the mutex.
+    // Main thread, holding the mutex: the buffers it gathered go to the network thread.
     void HandBackLocked() {
         if (spare.empty())
             spare.swap(returned);
@@ -240,6 +239,7 @@ struct WebSocketShared {
                 spare.push_back(std::move(buffer));
         returned.clear();
     }
+    // Main thread, holding the mutex: true when a paused read may go on again.
     bool UnpauseLocked() {
         if (!readPaused || queuedBytes >= kReadAheadBytes / 2)
             return false;

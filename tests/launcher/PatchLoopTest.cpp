@@ -393,19 +393,29 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
         files.push_back({fmt::format("d{}/f{:03}.bin", i % 7, i), "new" + RandomBytes(20000, i)});
     AddPatch("p105.zip", "1.0.5", files);
     const std::string zip = (root / "server" / "p105.zip").string();
-    int sawOld = 0, sawNew = 0;
-    for (int round = 0; round < 24; ++round) {
-        SCOPED_TRACE(round);
+    auto oldVersion = [&] {
         fs::remove_all(Res());
         SetLocalVersion("1.0.4");
         for (auto& [name, data] : files)
             WriteAll(Res() / name, "old");
+    };
+    // The kills are spread over how long a whole unpack takes on this machine, and the
+    // last rounds come after it, so both outcomes occur however busy the machine is.
+    oldVersion();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string()), "");
+    const auto whole = std::chrono::steady_clock::now() - started;
+    constexpr int kRounds = 24;
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        oldVersion();
         const pid_t child = ::fork();
         if (child == 0) {
             const std::string error = CoolFramework::PatchArchive::Extract(zip, Res().string());
             ::_exit(error.empty() ? 0 : 1);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(round * 2500));
+        std::this_thread::sleep_for(whole * round / (kRounds - 4));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         ASSERT_EQ(CoolFramework::PatchArchive::Recover(Res().string()), "");

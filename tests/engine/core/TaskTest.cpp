@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,24 @@ TEST_F(TaskTest, PostedWorkReachesTheMainThreadAtTheNextFrame) {
     EXPECT_EQ(ran, 0);
     Frame();
     EXPECT_EQ(ran, 1);
+}
+
+// Work posted by posted work waits for the frame after; one that throws does not stop
+// the rest of its batch.
+TEST_F(TaskTest, PostedWorkPostedFromPostedWorkRunsAFrameLater) {
+    std::vector<std::string> ran;
+    engine->Post([&] {
+        ran.push_back("first");
+        engine->Post([&] { ran.push_back("posted by first"); });
+    });
+    engine->Post([] { throw std::runtime_error("posted work broke"); });
+    engine->Post([&] { ran.push_back("after the throw"); });
+    Frame();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "after the throw"}));
+    Frame();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "after the throw", "posted by first"}));
+    Frame();
+    EXPECT_EQ(ran.size(), 3u);
 }
 
 } // namespace
