@@ -1,6 +1,7 @@
 // The client's command line and the check of its settings file: every refusal names
 // the file and the member, so a player can fix it.
 #include "apps/kestrel/ClientOptions.h"
+#include "launcher/update/BuildSettings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,10 +49,15 @@ TEST(ClientSettings, RefusesWhatWouldSendTheClientAstrayAndNamesTheMember) {
          "member \"testHost1\" must be a host name without blanks"},
         {R"({"connectType": "Develop", "testHost1": "h", "gameServerHost": "a b:1"})",
          "member \"gameServerHost\" must be a host name without blanks"},
+        // The secrets and the key are checked in the same reading, never echoed.
+        {R"({"connectType": "Develop", "testHost1": "h", "appSign_Test": "0123"})",
+         "settings file s.json: appSign_Test must be 64 hexadecimal digits"},
+        {R"({"connectType": "Develop", "testHost1": "h", "patchPublicKey": "AAAA"})",
+         "settings file s.json: patchPublicKey is not a patch public key: "},
     };
     for (const auto& c : cases) {
         std::string error;
-        const auto settings = CheckClientSettings(c.json, "s.json", error);
+        const auto settings = CheckBuildSettings(c.json, "s.json", error);
         if (!*c.error) {
             EXPECT_TRUE(settings.has_value()) << c.json << ": " << error;
             continue;
@@ -65,25 +71,50 @@ TEST(ClientSettings, AFileCutInsideASecretNamesThePlaceNotTheText) {
     const std::string secret(64, 'a');
     const std::string cut = R"({"connectType": "Develop", "testHost1": "h", "appSign_Test": ")" + secret;
     std::string error;
-    EXPECT_FALSE(CheckClientSettings(cut, "s.json", error));
+    EXPECT_FALSE(CheckBuildSettings(cut, "s.json", error));
     EXPECT_THAT(error, HasSubstr("settings file s.json: not JSON (syntax error at byte"));
     EXPECT_THAT(error, HasSubstr("at member \"appSign_Test\""));
     EXPECT_EQ(error.find("aaaa"), std::string::npos) << error;
 }
 
-TEST(ClientSettings, KeepsTheTextAndTheGameServerHost) {
+TEST(ClientSettings, ReadsTheValuesOverTheDefaultsAndTheGameServerHostApart) {
     std::string error;
-    const std::string json =
-        R"({"connectType": "Develop", "testHost1": "127.0.0.1:1", "gameServerHost": "127.0.0.1:2"})";
-    const auto s = CheckClientSettings(json, "s.json", error);
+    const std::string sign(64, 'a');
+    const std::string json = R"({"connectType": "Develop", "testHost1": "127.0.0.1:1", "gameServerHost": )"
+                             R"("127.0.0.1:2", "useLocalRes": true, "appId_Test": 7, "appSign_Test": ")" +
+                             sign + R"("})";
+    const auto s = CheckBuildSettings(json, "s.json", error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->text, json);
-    EXPECT_EQ(s->gameServerHost, "127.0.0.1:2");
+    EXPECT_EQ(s->connectType, DataManager::ConnectType::Develop);
+    EXPECT_EQ(s->endpoints.testHost1, "127.0.0.1:1");
+    EXPECT_EQ(s->endpoints.gameServerHost, "127.0.0.1:2");
+    EXPECT_TRUE(s->useLocalRes);
+    EXPECT_EQ(s->appId_Test, 7u);
+    EXPECT_EQ(s->appSign_Test, sign);
+    EXPECT_EQ(s->endpoints.channelBase, DataManager::Endpoints{}.channelBase) << "left out: the default";
+}
+
+TEST(ClientSettings, OneTableNamesTheConnectTypes) {
+    for (const auto type : {DataManager::ConnectType::Develop, DataManager::ConnectType::Release,
+                            DataManager::ConnectType::Review, DataManager::ConnectType::Intranet,
+                            DataManager::ConnectType::Product}) {
+        std::string error;
+        const std::string name(ConnectTypeName(type));
+        EXPECT_EQ(ConnectTypeNamed(name), type) << name;
+        const auto byNumber =
+            CheckBuildSettings(R"({"connectType": )" + std::to_string(static_cast<int>(type)) +
+                                   R"(, "testHost1": "a", "testHost2": "b", "productionHost": "c"})",
+                               "s.json", error);
+        ASSERT_TRUE(byNumber) << error;
+        EXPECT_EQ(byNumber->connectType, type);
+    }
+    EXPECT_EQ(ConnectTypeNamed("develop"), std::nullopt);
+    EXPECT_EQ(ConnectTypeName(static_cast<DataManager::ConnectType>(9)), "");
 }
 
 TEST(ClientSettings, AFileThatCannotBeReadIsNamed) {
     std::string error;
-    EXPECT_FALSE(ReadClientSettings("/nonexistent/kestrel/settings.json", error));
+    EXPECT_FALSE(ReadBuildSettings("/nonexistent/kestrel/settings.json", error));
     EXPECT_EQ(error,
               "settings file /nonexistent/kestrel/settings.json: cannot be read (No such file or directory)");
 }
