@@ -252,6 +252,7 @@ void Main::Awake() {
 
 void Main::BindToSubsystems() {
     m_bound = true;
+    HandDownSettings();
     // The pool creates, parks and releases through this Main's loader and pool node.
     CommonObjectPool::SetHost({
         .CreateGO = [this](const std::string& address, engine::Transform* parent,

@@ -170,9 +170,12 @@ public:
 
     // Hands this Main to the subsystems it serves: the object pool creates, parks and
     // releases through its loader and pool node, animation events reach its handler,
-    // and the hot-fix host takes it as hot-fix code's facade. Its start does this once
-    // it is the instance; its destruction undoes it.
+    // and the hot-fix host takes it as hot-fix code's facade; the loaders and live video
+    // get their settings (HandDownSettings). Its start does this once it is the instance;
+    // its destruction undoes it.
     void BindToSubsystems();
+    // The update settings' parts the resource loaders and live video take (MainSettings.cpp).
+    static void HandDownSettings();
 
     // The running download attempt (tests and the watchdog read it).
     const engine::TaskHandle& DownloadAttempt() const { return m_attempt; }
