@@ -22,7 +22,7 @@
 //       //   and "EndFile" (the first-start copy);
 //       // data: the application data path; with usePackageArchive it is the zip
 //       //   package itself, read as "jar:file://<data>!/assets/res/...".
-//   DataManager::ApplyBuildSettings(text, path); // e.g. {"connectType":"Develop",
+//   DataManager::Apply(*ReadBuildSettings(path, error)); // e.g. {"connectType":"Develop",
 //       //  "testHost1":"127.0.0.1:8088","channelBase":"ch/1111","appVersion":"1.0.0"}
 //       //  -> patch list at http://127.0.0.1:8088/ch/1111/patches
 //   Main::usePackageArchive = false;    // desktop: copy <packaged>/res as a tree
