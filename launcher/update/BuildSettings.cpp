@@ -22,7 +22,14 @@ constexpr std::array<std::string_view, 5> kConnectTypes = {"Develop", "Release",
 // The host member each connect type takes its servers from.
 constexpr std::array<const char*, 5> kServersOf = {"testHost1", "productionHost", "testHost1", "testHost2",
                                                    "productionHost"};
-constexpr const char* kConnectTypeList = "Develop, Release, Review, Intranet or Product";
+
+// "Develop, Release, Review, Intranet or Product"
+std::string ConnectTypeList() {
+    std::string list(kConnectTypes.front());
+    for (size_t i = 1; i < kConnectTypes.size(); ++i)
+        list += fmt::format("{}{}", i + 1 < kConnectTypes.size() ? ", " : " or ", kConnectTypes[i]);
+    return list;
+}
 
 struct Fault : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -98,11 +105,11 @@ BuildSettings Read(const nlohmann::json& j, const BuildSettings& base, ServersGi
 
     const auto type = j.find("connectType");
     if (type == j.end() && servers == ServersGiven::Required)
-        throw Fault(fmt::format("member \"connectType\" is missing ({})", kConnectTypeList));
+        throw Fault(fmt::format("member \"connectType\" is missing ({})", ConnectTypeList()));
     if (type != j.end()) {
         const std::optional<CT> named = ConnectTypeOf(*type);
         if (!named)
-            throw Fault(fmt::format("connectType {} is not {}", type->dump(), kConnectTypeList));
+            throw Fault(fmt::format("connectType {} is not {}", type->dump(), ConnectTypeList()));
         s.connectType = *named;
     }
     if (servers == ServersGiven::Required) {
