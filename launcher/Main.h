@@ -229,8 +229,7 @@ public:
 
     // ---- Net (MainNet.cpp) ----
     // The facade of the game-server connection. gameWebSocket is created at the hot-fix
-    // entry (CreateGameWebSocket); before that
-    // both members log an error and do nothing.
+    // entry (CreateGameWebSocket); before that both members log an error and do nothing.
     // Forwards to gameWebSocket->WebSocketInit: (re)connects, returns at once.
     void initWebSocket(const std::string& address, std::function<void()> connected,
                        std::function<void()> disconnected);
