@@ -222,7 +222,7 @@ void Main::Start() {
     instance = this;
     BindToSubsystems();
     if (DataManager::UseLocalRes)
-        PointTestHostAtGameServer();
+        LogGameServer();
     FitStartScreen();
     HotLoadManager::Init();
     std::error_code ec;
@@ -252,6 +252,7 @@ void Main::Awake() {
 
 void Main::BindToSubsystems() {
     m_bound = true;
+    HandDownSettings();
     // The pool creates, parks and releases through this Main's loader and pool node.
     CommonObjectPool::SetHost({
         .CreateGO = [this](const std::string& address, engine::Transform* parent,
@@ -272,10 +273,9 @@ void Main::UnbindFromSubsystems() {
         HotFixHost::SetMain(nullptr);
 }
 
-void Main::PointTestHostAtGameServer() {
-    if (gameServerHost.empty())
+void Main::LogGameServer() {
+    if (DataManager::endpoints().gameServerHost.empty())
         return;
-    DataManager::endpoints().testHost1 = gameServerHost;
     engine::Log::Info("game server: " + DataManager::WebSocketUrl());
 }
 
@@ -958,6 +958,6 @@ void Main::HandOver() {
                                        HotLoadManager::dllName, fs.size()));
         return;
     }
-    PointTestHostAtGameServer();
+    LogGameServer();
     LoadAssemblyImage();
 }

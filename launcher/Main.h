@@ -22,7 +22,7 @@
 //       //   and "EndFile" (the first-start copy);
 //       // data: the application data path; with usePackageArchive it is the zip
 //       //   package itself, read as "jar:file://<data>!/assets/res/...".
-//   DataManager::ApplyBuildSettings(text, path); // e.g. {"connectType":"Develop",
+//   DataManager::Apply(*ReadBuildSettings(path, error)); // e.g. {"connectType":"Develop",
 //       //  "testHost1":"127.0.0.1:8088","channelBase":"ch/1111","appVersion":"1.0.0"}
 //       //  -> patch list at http://127.0.0.1:8088/ch/1111/patches
 //   Main::usePackageArchive = false;    // desktop: copy <packaged>/res as a tree
@@ -118,10 +118,6 @@ public:
     std::shared_ptr<engine::RangedDownload> Request;
     std::shared_ptr<engine::Material> matGray;
 
-    // A development build reaches patch server and game server through the same test host;
-    // locally they are two processes, so once the update is over the test host becomes
-    // this one ("host:port"). Empty: the test host stays.
-    std::string gameServerHost;
     // Replaces the hot-fix load task that the packaged copy and an account login start;
     // suites of the launcher alone stop the chain there with it. Empty: LoadHotFixAssembly
     // when the IL runtime runs, else LauncherLoadStep.
@@ -174,9 +170,12 @@ public:
 
     // Hands this Main to the subsystems it serves: the object pool creates, parks and
     // releases through its loader and pool node, animation events reach its handler,
-    // and the hot-fix host takes it as hot-fix code's facade. Its start does this once
-    // it is the instance; its destruction undoes it.
+    // and the hot-fix host takes it as hot-fix code's facade; the loaders and live video
+    // get their settings (HandDownSettings). Its start does this once it is the instance;
+    // its destruction undoes it.
     void BindToSubsystems();
+    // The update settings' parts the resource loaders and live video take (MainSettings.cpp).
+    static void HandDownSettings();
 
     // The running download attempt (tests and the watchdog read it).
     const engine::TaskHandle& DownloadAttempt() const { return m_attempt; }
@@ -230,15 +229,15 @@ public:
 
     // ---- Net (MainNet.cpp) ----
     // The facade of the game-server connection. gameWebSocket is created at the hot-fix
-    // entry (CreateGameWebSocket) with recMsgHandler as its receive handler; before that
-    // both members log an error and do nothing.
+    // entry (CreateGameWebSocket); before that both members log an error and do nothing.
     // Forwards to gameWebSocket->WebSocketInit: (re)connects, returns at once.
     void initWebSocket(const std::string& address, std::function<void()> connected,
                        std::function<void()> disconnected);
     // Starts gameWebSocket's send task for the bytes as a frame-stepped task of Main.
     void sendMsg(std::vector<uint8_t> bytes);
-    // Makes gameWebSocket: recMsgHandler as its receive handler, Main as the runner of its
-    // exception report, the versions as its "Cli-Ver" text, the debug console.
+    // Makes gameWebSocket: the hot-fix host's message handler as its receive handler, Main as
+    // the runner of its exception report, the report address, the versions as its "Cli-Ver"
+    // text, the debug console.
     void CreateGameWebSocket();
     // ---- end Net ----
 
@@ -297,8 +296,8 @@ private:
     // Reads version.json of the resource root into HotLoadManager::LocalVersion when it
     // exists; false (logged) when it cannot be read.
     bool ReadLocalVersion();
-    // Once the update is over: the test host becomes gameServerHost.
-    void PointTestHostAtGameServer();
+    // Once the update is over: the game server's address, when the settings name its host.
+    void LogGameServer();
     void UnbindFromSubsystems();
     // Stops the running attempt and starts a new one.
     void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint);

@@ -12,16 +12,14 @@
 void Main::CreateGameWebSocket() {
     const engine::Ref<Main> self = this;
     gameWebSocket = std::make_shared<GameWebSocket>(GameWebSocket::Links{
-        .recMsgHandler =
-            [self](std::vector<uint8_t> bytes) {
-                if (Main* main = self.Get())
-                    main->recMsgHandler(std::move(bytes));
-            },
+        // Server messages go straight to hot-fix code, not through Main.
+        .recMsgHandler = &HotFixHost::recMsgHandler,
         .runReport =
             [self](engine::Task report) {
                 if (Main* main = self.Get())
                     main->StartTask(std::move(report), "PostThrowRequest");
             },
+        .reportUrl = DataManager::ErrCollectUrl(),
         .cliVersion = "App " + DataManager::ApkVersion() + " Res v" +
                       CoolFramework::HotLoadManager::LocalVersion.version,
         .console =

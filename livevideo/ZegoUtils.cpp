@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/mono/Runtime.h"
-#include "launcher/update/DataManager.h"
 #include "ui/DebugMessage.h"
 
 #include <fmt/format.h>
@@ -33,10 +32,10 @@ void ZegoUtils::CreateEngine() {
     ShowLog("创建 即构引擎");
     if (engine)
         return;
-    const bool test = DataManager::IsZegoTest;
+    const bool test = settings.isZegoTest;
     LiveEngineProfile profile;
-    profile.appID = test ? DataManager::appId_Test : DataManager::appId_Release;
-    profile.appSign = test ? DataManager::appSign_Test : DataManager::appSign_Release;
+    profile.appID = test ? settings.appId_Test : settings.appId_Release;
+    profile.appSign = test ? settings.appSign_Test : settings.appSign_Release;
     profile.isTestEnv = test;
     profile.scenario = LiveScenario::General;
     ShowLog(fmt::format("appID:{0}, isTestEnv:{1}", profile.appID, test ? "True" : "False"));
@@ -122,9 +121,10 @@ void ZegoUtils::OnRoomStateUpdate(const std::string& roomId, LiveRoomState state
         ShowLog("OnRoomStateUpdate--unknown roomId:" + roomId + ", ignored");
         return;
     }
-    if (DataManager::PlayerType == 1)
+    const int32_t playerType = settings.playerType ? settings.playerType() : 0;
+    if (playerType == 1)
         CallHotFix("zegoZBLoginRoomHandler");
-    else if (DataManager::PlayerType == 2)
+    else if (playerType == 2)
         CallHotFix("zegoGZLoginRoomHandler");
 }
 

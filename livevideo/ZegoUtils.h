@@ -1,9 +1,12 @@
 // ZegoUtils: the host's wrapper around the live-video SDK (LiveVideoSdk). It creates the
-// SDK engine with the build's account settings (DataManager), logs into and out of
-// rooms, plays remote streams onto a mesh renderer or a raw-image element, and turns the
-// SDK's room and player events into lines on the on-screen debug console. When the room
-// it logged into connects, it hands over to hot-fix code by DataManager::PlayerType.
+// SDK engine with the build's account settings (handed down by the client's root), logs
+// into and out of rooms, plays remote streams onto a mesh renderer or a raw-image element,
+// and turns the SDK's room and player events into lines on the on-screen debug console.
+// When the room it logged into connects, it hands over to hot-fix code by the player's
+// live-room role (PlayerType of the update settings).
 //
+//   ZegoUtils::settings = {.isZegoTest = true, .appId_Test = 7, .appSign_Test = sign,
+//                          .playerType = [] { return 1; }};
 //   ZegoUtils::CreateEngine();
 //   ZegoUtils::LoginRoom("u1", "Alice", "room1");     // connected -> zegoZBLoginRoomHandler
 //   ZegoUtils::PullStream2Renderer("stream-bob", plane);
@@ -16,6 +19,7 @@
 #include "livevideo/LiveVideoSdk.h"
 #include "livevideo/VideoSurface.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,9 +30,25 @@ class GameObject;
 
 namespace CoolFramework {
 
+// What ZegoUtils takes from the client's settings.
+struct ZegoSettings {
+    // true: the test account and the SDK's test environment.
+    bool isZegoTest = false;
+    uint32_t appId_Test = 0;
+    uint32_t appId_Release = 0;
+    std::string appSign_Test;
+    std::string appSign_Release;
+    // The player's role in the live room, read when a room connects: hot-fix code sets
+    // it after start. Unset: 0, no role.
+    std::function<int32_t()> playerType;
+};
+
 class ZegoUtils {
 public:
     static constexpr const char* kHotFixEntryType = "HotFix_Kestrel.HotFix_Main";
+
+    // Read by CreateEngine and the room events; the client's root fills it before start.
+    static inline ZegoSettings settings;
 
     // The SDK engine; empty until CreateEngine and again once it is destroyed.
     static inline std::shared_ptr<LiveVideoEngine> engine;

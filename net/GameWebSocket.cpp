@@ -2,7 +2,6 @@
 
 #include "engine/core/ErrorText.h"
 #include "engine/core/Log.h"
-#include "launcher/update/DataManager.h"
 
 #include <fmt/format.h>
 
@@ -51,8 +50,7 @@ struct GameWebSocketLoop {
 };
 
 GameWebSocket::GameWebSocket(Links links)
-    : recMsgHandler(std::move(links.recMsgHandler)), URL(DataManager::ErrCollectUrl()),
-      m_links(std::move(links)) {}
+    : recMsgHandler(std::move(links.recMsgHandler)), URL(links.reportUrl), m_links(std::move(links)) {}
 
 GameWebSocket::~GameWebSocket() {
     if (ws)

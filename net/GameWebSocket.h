@@ -6,16 +6,16 @@
 //   auto socket = std::make_unique<GameWebSocket>(GameWebSocket::Links{
 //       .recMsgHandler = [](std::vector<uint8_t> bytes) { ... },
 //       .runReport = [root](engine::Task report) { root->StartTask(std::move(report), "PostThrowRequest"); },
+//       .reportUrl = "http://127.0.0.1:9000/dev/exception",
 //       .cliVersion = "App v1.0.0 Res v1.0.2"});
 //   socket->WebSocketInit("ws://127.0.0.1:9000/", onConnected, onCut);
 //   root->StartTask(socket->sendMsgToServe(bytes), "sendMsgToServe");
 //
-// Everything here runs on the main thread. The report address is the update settings'
-// DataManager::ErrCollectUrl, read at construction; everything else it needs from the
-// client is handed to it when it is made (Links): the receive handler, the runner of the
-// exception report, the "Cli-Ver" text, the on-screen console and the calls into hot-fix
-// code. Without a report runner no report is posted; without hot-fix calls the report
-// carries uid 0 and no token.
+// Everything here runs on the main thread. What it needs from the client is handed to it
+// when it is made (Links): the receive handler, the runner of the exception report and its
+// address (the settings' exception endpoint), the "Cli-Ver" text, the on-screen console and
+// the calls into hot-fix code. Without a report runner no report is posted; without
+// hot-fix calls the report carries uid 0 and no token.
 #pragma once
 
 #include "engine/core/Task.h"
@@ -51,6 +51,8 @@ public:
         std::function<void(std::vector<uint8_t>)> recMsgHandler;
         // Starts the exception report as a frame-stepped task of the root component.
         std::function<void(engine::Task report)> runReport;
+        // Where the report is posted (becomes URL).
+        std::string reportUrl;
         // The value of the "Cli-Ver" handshake header.
         std::string cliVersion;
         // One line on the on-screen debug console, when there is one.
@@ -85,7 +87,7 @@ public:
                                          HotFixCall callHotFix = {});
 
     // What the connection was handed when it was made (the receive handler now lives in
-    // recMsgHandler).
+    // recMsgHandler, the report address in URL).
     const Links& links() const { return m_links; }
 
     // The form body of the report, fields in order and URL-encoded.

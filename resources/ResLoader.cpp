@@ -1,7 +1,6 @@
 #include "resources/ResLoader.h"
 
 #include "engine/core/Log.h"
-#include "launcher/update/DataManager.h"
 #include "resources/AssetBundleRes.h"
 #include "resources/AssetRes.h"
 #include "resources/ResMgr.h"
@@ -21,7 +20,7 @@ constexpr std::string_view kResourcesPrefix = "resources://";
 std::map<std::string, std::unique_ptr<ResLoader>> ResLoader::ResLoaderDictionary;
 
 bool ResLoader::UseLocalRes() {
-    return DataManager::UseLocalRes;
+    return settings.useLocalRes && settings.useLocalRes();
 }
 
 engine::Object* ResLoader::Load(const std::string& name, engine::AssetType type) {

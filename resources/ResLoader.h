@@ -73,7 +73,13 @@ public:
     // The loader registered under name, made on first use; never removed.
     static ResLoader* GetResLoader(const std::string& name);
 
-    // The development setting of the update settings (DataManager::UseLocalRes).
+    // What the loaders take from the client's settings; the client's root hands it down.
+    struct Settings {
+        // The development setting UseLocalRes, read at each load since hot-fix code may
+        // switch it. Unset: off.
+        std::function<bool()> useLocalRes;
+    };
+    static inline Settings settings;
     static bool UseLocalRes();
 
 private:

@@ -28,6 +28,7 @@
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
 #include "launcher/StartScene.h"
+#include "launcher/update/BuildSettings.h"
 #include "launcher/update/DataManager.h"
 
 #include <SDL2/SDL.h>
@@ -78,25 +79,22 @@ void RootPaths(const ClientOptions& options) {
     fs::create_directories(engine::Paths::PersistentDataPath(), ec);
 }
 
-// The settings file: the flag, the environment, or the data path's file. A problem is
-// returned as the text the player sees.
-std::optional<ClientSettings> LoadSettings(const ClientOptions& options, std::string& problem) {
+// The settings file: the flag, the environment, or the data path's file, read once and
+// applied to the update settings. A problem is returned as the text the player sees.
+bool LoadSettings(const ClientOptions& options, std::string& problem) {
     std::string path = options.settingsFile;
     if (path.empty()) {
         const char* env = std::getenv("KESTREL_BUILD_SETTINGS");
         path = env && *env ? env : engine::Paths::DataPath() + "/build_settings.json";
     }
-    std::optional<ClientSettings> settings = ReadClientSettings(path, problem);
+    const std::optional<BuildSettings> settings = ReadBuildSettings(path, problem);
     if (!settings)
-        return std::nullopt;
-    if (!DataManager::ApplyBuildSettings(settings->text, path)) {
-        problem = fmt::format("settings file {}: refused (see the log)", path);
-        return std::nullopt;
-    }
+        return false;
+    DataManager::Apply(*settings);
     engine::Log::Info("settings: " + path);
     engine::Log::Info("packaged resources: " + engine::Paths::PackagedPath() +
                       ", persistent data: " + engine::Paths::PersistentDataPath());
-    return settings;
+    return true;
 }
 
 // The cameras the client draws with: a base scene camera (Main's baseCamera, whose
@@ -203,7 +201,7 @@ int RunClient(const ClientOptions& options) {
     BattleTestScene::RegisterSceneBuilder();
 
     std::string problem;
-    const std::optional<ClientSettings> settings = LoadSettings(options, problem);
+    const bool settings = LoadSettings(options, problem);
 
     // The client, from the bottom up: the IL runtime with the host API (and the demo
     // assembly's own calls), the account SDKs' desktop stand-in, the start scene with
@@ -218,9 +216,7 @@ int RunClient(const ClientOptions& options) {
     const ClientCameras cameras = MakeCameras(uiRoot);
     main->baseCamera = cameras.scene->gameObject();
     TintStartScreen(*main);
-    if (settings) {
-        main->gameServerHost = settings->gameServerHost;
-    } else {
+    if (!settings) {
         // Without servers to talk to, the start stops at the popup; the window stays
         // responsive until it is closed.
         main->SetEnabled(false);

@@ -1,19 +1,14 @@
-// ClientOptions: what the kestrel command line asks for, and ClientSettings: the
-// settings file that points the client at its servers.
+// ClientOptions: what the kestrel command line asks for.
 //
 //   kestrel --settings dev.json --data /tmp/kestrel-data --headless --frames 600
 //           --screenshot shot.png --frame-dump frame.txt
 //
-// The settings file is the build-settings JSON that DataManager reads (connectType,
-// testHost1, channelBase, ...), plus one member of the client's own:
-//   "gameServerHost"  host:port of the game server when it is not the patch server's
-//                     host (a development build talks to both through testHost1;
-//                     locally they are two processes)
+// The settings file is the build-settings JSON (launcher/update/BuildSettings.h:
+// connectType, testHost1, gameServerHost, channelBase, ...).
 #pragma once
 
 #include "apps/desktop/DisplayFlags.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,17 +26,3 @@ struct ClientOptions : DisplayFlags {
 std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* argv, std::string& error);
 
 const char* ClientUsage();
-
-// The settings file, checked before anything uses it.
-struct ClientSettings {
-    std::string text;           // the file's JSON text, handed to DataManager
-    std::string gameServerHost; // empty: the game server shares the patch server's host
-};
-
-// Reads and checks the settings file. A missing file, text that is not a JSON object,
-// a member of the wrong type, an unknown connectType or a missing host member of the
-// chosen connectType give nullopt and error naming the file and the member.
-std::optional<ClientSettings> ReadClientSettings(const std::string& path, std::string& error);
-// The same check on JSON text (origin names it in errors).
-std::optional<ClientSettings> CheckClientSettings(const std::string& text, const std::string& origin,
-                                                  std::string& error);

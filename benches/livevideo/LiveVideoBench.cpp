@@ -7,7 +7,6 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Shader.h"
-#include "launcher/update/DataManager.h"
 #include "livevideo/LocalLiveVideoService.h"
 #include "livevideo/TestPattern.h"
 #include "livevideo/ZegoUtils.h"
@@ -39,9 +38,8 @@ void BM_PlayedStreamFrame(benchmark::State& state) {
         service.Reset();
         service.SetVideoSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         service.AddStream("r", {{"u", "U"}, "s", ""});
-        DataManager::IsZegoTest = true;
-        DataManager::appSign_Test = std::string(64, 'a');
         using CoolFramework::ZegoUtils;
+        ZegoUtils::settings = {.isZegoTest = true, .appSign_Test = std::string(64, 'a')};
         ZegoUtils::CreateEngine();
         ZegoUtils::LoginRoom("me", "Me", "r");
         engine::GameObject* plane = engine::GameObject::Create("plane");

@@ -2,12 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "launcher/update/JsonSyntax.h"
-#include "launcher/update/PatchSignature.h"
+#include "launcher/update/BuildSettings.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -38,15 +34,6 @@ const std::string& BaseOf(CT type) {
     return none;
 }
 
-bool IsSignature(const std::string& s) {
-    if (s.size() != 64)
-        return false;
-    for (unsigned char c : s)
-        if (!std::isxdigit(c))
-            return false;
-    return true;
-}
-
 // The environment overrides the file for the secrets; a malformed value is refused
 // without echoing it.
 void ApplySecretsFromEnvironment() {
@@ -54,7 +41,7 @@ void ApplySecretsFromEnvironment() {
         const char* v = std::getenv(name);
         if (!v || !*v)
             return;
-        if (!IsSignature(v)) {
+        if (!IsLiveVideoSignature(v)) {
             engine::Log::Error(fmt::format("{}: not a 64-digit hexadecimal signature; ignored", name));
             return;
         }
@@ -62,6 +49,11 @@ void ApplySecretsFromEnvironment() {
     };
     take("KESTREL_LIVE_APP_SIGN_TEST", DataManager::appSign_Test);
     take("KESTREL_LIVE_APP_SIGN_RELEASE", DataManager::appSign_Release);
+}
+
+// Test host 1 stands in for the game server unless the settings name one.
+const std::string& GameHost(const DataManager::Endpoints& e) {
+    return e.gameServerHost.empty() ? e.testHost1 : e.gameServerHost;
 }
 
 } // namespace
@@ -76,7 +68,7 @@ std::string DataManager::WebSocketUrl() {
     switch (CurConnectType) {
     case CT::Develop:
     case CT::Review:
-        return Join("ws", e.testHost1, BaseOf(CurConnectType));
+        return Join("ws", GameHost(e), BaseOf(CurConnectType));
     case CT::Release:
     case CT::Product:
         return Join("wss", e.productionHost, BaseOf(CurConnectType));
@@ -92,7 +84,7 @@ std::string DataManager::FeedbackUrl() {
     case CT::Develop:
     case CT::Release:
     case CT::Review:
-        return Join("http", e.testHost1, BaseOf(CurConnectType) + "/feedback");
+        return Join("http", GameHost(e), BaseOf(CurConnectType) + "/feedback");
     case CT::Intranet:
         return Join("http", e.testHost2, e.intranetBase + "/feedback");
     case CT::Product:
@@ -106,7 +98,7 @@ std::string DataManager::ErrCollectUrl() {
     switch (CurConnectType) {
     case CT::Develop:
     case CT::Review:
-        return Join("http", e.testHost1, BaseOf(CurConnectType) + "/exception");
+        return Join("http", GameHost(e), BaseOf(CurConnectType) + "/exception");
     case CT::Release:
         return Join("http", e.productionHost, e.releaseBase + "/exception");
     case CT::Intranet:
@@ -207,107 +199,39 @@ bool DataManager::LoadBuildSettings(const std::string& path) {
 }
 
 bool DataManager::ApplyBuildSettings(const std::string& jsonText, const std::string& origin) {
-    nlohmann::json j;
-    try {
-        try {
-            j = nlohmann::json::parse(jsonText);
-        } catch (const nlohmann::json::exception&) {
-            // A syntax error or a number out of range. Never the parser's own message: it quotes the text,
-            // which may hold a secret.
-            throw std::runtime_error("not JSON (" + CoolFramework::JsonSyntaxError(jsonText) + ")");
-        }
-        if (!j.is_object())
-            throw std::runtime_error("expected a JSON object");
-    } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("build settings {}: {}; defaults kept", origin, e.what()));
+    std::string error;
+    const std::optional<BuildSettings> settings =
+        ParseBuildSettings(jsonText, Current(), ServersGiven::Optional, error);
+    if (!settings) {
+        engine::Log::Error(fmt::format("build settings {}: {}; defaults kept", origin, error));
         ApplySecretsFromEnvironment();
         return false;
     }
-    // Read everything first so a bad member applies nothing.
-    ConnectType connect = CurConnectType;
-    bool useLocal = UseLocalRes, zegoTest = IsZegoTest;
-    uint32_t idTest = appId_Test, idRelease = appId_Release;
-    std::string signTest = appSign_Test, signRelease = appSign_Release;
-    std::string publicKey = patchPublicKey;
-    Endpoints e = endpoints();
-    try {
-        if (auto it = j.find("connectType"); it != j.end()) {
-            static const char* names[] = {"Develop", "Release", "Review", "Intranet", "Product"};
-            bool found = false;
-            for (int i = 0; i < 5; ++i)
-                if ((it->is_string() && it->get<std::string>() == names[i]) ||
-                    (it->is_number_integer() && it->get<int64_t>() == i)) {
-                    connect = static_cast<ConnectType>(i);
-                    found = true;
-                }
-            if (!found)
-                throw std::runtime_error("connectType must be Develop, Release, Review, Intranet or Product");
-        }
-        auto flag = [&](const char* name, bool& out) {
-            if (auto it = j.find(name); it != j.end())
-                out = it->get<bool>();
-        };
-        auto text = [&](const char* name, std::string& out) {
-            if (auto it = j.find(name); it != j.end())
-                out = it->get<std::string>();
-        };
-        auto id = [&](const char* name, uint32_t& out) {
-            if (auto it = j.find(name); it != j.end()) {
-                if (!it->is_number_unsigned() || it->get<uint64_t>() > UINT32_MAX)
-                    throw std::runtime_error(std::string(name) +
-                                             " must be an unsigned number up to 4294967295");
-                out = static_cast<uint32_t>(it->get<uint64_t>());
-            }
-        };
-        auto sign = [&](const char* name, std::string& out) {
-            if (auto it = j.find(name); it != j.end()) {
-                const auto v = it->get<std::string>();
-                if (!v.empty() && !IsSignature(v))
-                    throw std::runtime_error(std::string(name) + " must be 64 hexadecimal digits");
-                out = v;
-            }
-        };
-        flag("useLocalRes", useLocal);
-        flag("isZegoTest", zegoTest);
-        id("appId_Test", idTest);
-        id("appId_Release", idRelease);
-        sign("appSign_Test", signTest);
-        sign("appSign_Release", signRelease);
-        if (auto it = j.find("patchPublicKey"); it != j.end()) {
-            const auto v = it->get<std::string>();
-            if (!v.empty())
-                if (const std::string why = CoolFramework::PatchSignature::CheckPublicKey(v); !why.empty())
-                    throw std::runtime_error("patchPublicKey is not a patch public key: " + why);
-            publicKey = v;
-        }
-        text("appVersion", e.appVersion);
-        text("testHost1", e.testHost1);
-        text("testHost2", e.testHost2);
-        text("productionHost", e.productionHost);
-        text("cdnHost", e.cdnHost);
-        text("developBase", e.developBase);
-        text("releaseBase", e.releaseBase);
-        text("reviewBase", e.reviewBase);
-        text("intranetBase", e.intranetBase);
-        text("productBase", e.productBase);
-        text("channelBase", e.channelBase);
-        text("packageRoot", e.packageRoot);
-        text("packageA", e.packageA);
-        text("packageB", e.packageB);
-    } catch (const std::exception& ex) {
-        engine::Log::Error(fmt::format("build settings {}: {}; defaults kept", origin, ex.what()));
-        ApplySecretsFromEnvironment();
-        return false;
-    }
-    CurConnectType = connect;
-    UseLocalRes = useLocal;
-    IsZegoTest = zegoTest;
-    appId_Test = idTest;
-    appId_Release = idRelease;
-    appSign_Test = signTest;
-    appSign_Release = signRelease;
-    patchPublicKey = publicKey;
-    endpoints() = e;
-    ApplySecretsFromEnvironment();
+    Apply(*settings);
     return true;
+}
+
+BuildSettings DataManager::Current() {
+    return {.connectType = CurConnectType,
+            .useLocalRes = UseLocalRes,
+            .isZegoTest = IsZegoTest,
+            .appId_Test = appId_Test,
+            .appId_Release = appId_Release,
+            .appSign_Test = appSign_Test,
+            .appSign_Release = appSign_Release,
+            .patchPublicKey = patchPublicKey,
+            .endpoints = endpoints()};
+}
+
+void DataManager::Apply(const BuildSettings& settings) {
+    CurConnectType = settings.connectType;
+    UseLocalRes = settings.useLocalRes;
+    IsZegoTest = settings.isZegoTest;
+    appId_Test = settings.appId_Test;
+    appId_Release = settings.appId_Release;
+    appSign_Test = settings.appSign_Test;
+    appSign_Release = settings.appSign_Release;
+    patchPublicKey = settings.patchPublicKey;
+    endpoints() = settings.endpoints;
+    ApplySecretsFromEnvironment();
 }

@@ -2,14 +2,17 @@
 // path segments, live-video ids) and the login and live-room data the account bridge
 // and hot-fix code fill in. Every endpoint is a pure function of CurConnectType.
 //
-// Settings come from a build-settings JSON file (LoadBuildSettings) over compiled-in
-// defaults. The live-video signatures are secrets: they come only from that file or
-// from the environment (KESTREL_LIVE_APP_SIGN_TEST, KESTREL_LIVE_APP_SIGN_RELEASE) and
-// are never logged.
+// Settings come from the build-settings file (BuildSettings.h, read once by the client's
+// root and applied here) over compiled-in defaults; this is the copy hot-fix code sees.
+// The live-video signatures are secrets: they come only from that file or from the
+// environment (KESTREL_LIVE_APP_SIGN_TEST, KESTREL_LIVE_APP_SIGN_RELEASE) and are never
+// logged.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+struct BuildSettings;
 
 class DataManager {
 public:
@@ -40,6 +43,10 @@ public:
         std::string testHost2 = "dev2.kestrel.example";
         std::string productionHost = "api.kestrel.example";
         std::string cdnHost = "cdn.kestrel.example";
+        // The game server's host (connection, feedback and exception report) when it is
+        // not test host 1, which then serves only the patches: locally they are two
+        // processes. Empty: test host 1 serves both.
+        std::string gameServerHost;
         std::string developBase = "dev";
         std::string releaseBase = "release";
         std::string reviewBase = "review";
@@ -63,6 +70,10 @@ public:
 
     static void ResetLiveData();
 
+    // The build settings held now, and the whole set replaced by settings read once
+    // (then the environment's secrets).
+    static BuildSettings Current();
+    static void Apply(const BuildSettings& settings);
     // Applies a build-settings file over the current values, then the environment's
     // secrets. A missing file keeps the defaults; a malformed one is logged, applies
     // nothing and returns false. The default path is $KESTREL_BUILD_SETTINGS, else

@@ -1,92 +1,11 @@
-// The client's command line and the check of its settings file: every refusal names
-// the file and the member, so a player can fix it.
+// The client's command line: every refusal names the flag.
 #include "apps/kestrel/ClientOptions.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-using ::testing::HasSubstr;
-
-struct SettingsCase {
-    const char* json;
-    const char* error; // empty: accepted
-};
-
-TEST(ClientSettings, RefusesWhatWouldSendTheClientAstrayAndNamesTheMember) {
-    const std::vector<SettingsCase> cases = {
-        {R"({"connectType": "Develop", "testHost1": "127.0.0.1:8000"})", ""},
-        {R"({"connectType": 3, "testHost2": "intranet"})", ""},
-        {R"({"connectType": "Product", "productionHost": "api.example"})", ""},
-        {"not json", "settings file s.json: not JSON"},
-        {"[1, 2]", "settings file s.json: expected a JSON object"},
-        {R"({"testHost1": "127.0.0.1:8000"})", "settings file s.json: member \"connectType\" is missing"},
-        {R"({"connectType": "Staging", "testHost1": "h"})",
-         "settings file s.json: connectType \"Staging\" is not Develop, Release, Review, Intranet or "
-         "Product"},
-        {R"({"connectType": 7, "testHost1": "h"})", "connectType 7 is not"},
-        {R"({"connectType": "Develop"})", "settings file s.json: member \"testHost1\" is missing "
-                                          "(connectType Develop takes its servers from it)"},
-        {R"({"connectType": "Develop", "testHost1": ""})", "member \"testHost1\" is missing"},
-        {R"({"connectType": "Release", "testHost1": "h"})", "member \"productionHost\" is missing"},
-        {R"({"connectType": "Develop", "testHost1": 8000})", "member \"testHost1\" must be a string"},
-        {R"({"connectType": "Develop", "testHost1": "h", "useLocalRes": "yes"})",
-         "member \"useLocalRes\" must be true or false"},
-        {R"({"connectType": "Develop", "testHost1": "h", "appId_Test": -1})",
-         "member \"appId_Test\" must be an unsigned number"},
-        {R"({"connectType": "Develop", "testHost1": "h", "gameServerHost": null})",
-         "member \"gameServerHost\" must be a string"},
-        // Out of range or blank: refused, not truncated or taken as given.
-        {R"({"connectType": 4294967296, "testHost1": "h"})", "connectType 4294967296 is not"},
-        {R"({"connectType": "Develop", "testHost1": "h", "appId_Test": 1099511627776})",
-         "member \"appId_Test\" must be an unsigned number up to 4294967295"},
-        {R"({"connectType": "Develop", "testHost1": "h", "appId_Release": 4294967295})", ""},
-        {R"({"connectType": "Develop", "testHost1": "   "})",
-         "member \"testHost1\" must be a host name without blanks"},
-        {R"({"connectType": "Develop", "testHost1": "h", "gameServerHost": "a b:1"})",
-         "member \"gameServerHost\" must be a host name without blanks"},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        const auto settings = CheckClientSettings(c.json, "s.json", error);
-        if (!*c.error) {
-            EXPECT_TRUE(settings.has_value()) << c.json << ": " << error;
-            continue;
-        }
-        EXPECT_FALSE(settings.has_value()) << c.json;
-        EXPECT_THAT(error, HasSubstr(c.error)) << c.json;
-    }
-}
-
-TEST(ClientSettings, AFileCutInsideASecretNamesThePlaceNotTheText) {
-    const std::string secret(64, 'a');
-    const std::string cut = R"({"connectType": "Develop", "testHost1": "h", "appSign_Test": ")" + secret;
-    std::string error;
-    EXPECT_FALSE(CheckClientSettings(cut, "s.json", error));
-    EXPECT_THAT(error, HasSubstr("settings file s.json: not JSON (syntax error at byte"));
-    EXPECT_THAT(error, HasSubstr("at member \"appSign_Test\""));
-    EXPECT_EQ(error.find("aaaa"), std::string::npos) << error;
-}
-
-TEST(ClientSettings, KeepsTheTextAndTheGameServerHost) {
-    std::string error;
-    const std::string json =
-        R"({"connectType": "Develop", "testHost1": "127.0.0.1:1", "gameServerHost": "127.0.0.1:2"})";
-    const auto s = CheckClientSettings(json, "s.json", error);
-    ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->text, json);
-    EXPECT_EQ(s->gameServerHost, "127.0.0.1:2");
-}
-
-TEST(ClientSettings, AFileThatCannotBeReadIsNamed) {
-    std::string error;
-    EXPECT_FALSE(ReadClientSettings("/nonexistent/kestrel/settings.json", error));
-    EXPECT_EQ(error,
-              "settings file /nonexistent/kestrel/settings.json: cannot be read (No such file or directory)");
-}
 
 std::optional<ClientOptions> Parse(std::vector<const char*> args, std::string& error) {
     args.insert(args.begin(), "kestrel");

@@ -1,7 +1,7 @@
-// The build-settings file, as the client checks it (CheckClientSettings) and as
+// The build-settings file, as the client checks it (CheckBuildSettings) and as
 // DataManager applies it: an answer or a logged refusal, never an exception.
-#include "apps/kestrel/ClientOptions.h"
 #include "engine/core/Log.h"
+#include "launcher/update/BuildSettings.h"
 #include "launcher/update/DataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -10,7 +10,7 @@ KESTREL_FUZZ_TARGET(settings) {
     (void)quiet;
     const std::string text = kestrel::fuzz::AsText(data, size);
     std::string error;
-    const auto checked = CheckClientSettings(text, "settings.json", error);
+    const auto checked = CheckBuildSettings(text, "settings.json", error);
     if (!checked && error.empty())
         __builtin_trap();
     DataManager::ResetToDefaults();

@@ -227,6 +227,17 @@ TEST_F(MainTest, DevelopmentModeCopiesNothing) {
     EXPECT_FALSE(fs::exists(Res() / "a.txt"));
 }
 
+TEST_F(MainTest, DevelopmentModeNamesTheGameServerAndKeepsThePatchHost) {
+    const std::string patchHost = DataManager::endpoints().testHost1;
+    DataManager::UseLocalRes = true;
+    DataManager::endpoints().gameServerHost = "127.0.0.1:9";
+    NewMain();
+    ASSERT_TRUE(Pump([&] { return hotFixLoads == 1; }));
+    EXPECT_TRUE(log->Contains("game server: ws://127.0.0.1:9/dev"));
+    EXPECT_EQ(DataManager::endpoints().testHost1, patchHost);
+    EXPECT_EQ(DataManager::PatchesUrl(), "http://" + patchHost + "/ch/1111/patches");
+}
+
 // A zip-packed application package like the Android one, its resources under assets/res.
 class PackageCopyTest : public MainTest {
 protected:

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "launcher/update/DataManager.h"
 #include "livevideo/LocalLiveVideoService.h"
 #include "livevideo/ZegoUtils.h"
 #include "ui/DebugMessage.h"
@@ -34,21 +33,19 @@ protected:
         CoolFramework::ZegoUtils::callHotFix = [this](const std::string& method) {
             hotFixCalls.push_back(method);
         };
-        DataManager::ResetToDefaults();
-        DataManager::ResetLiveData();
-        DataManager::IsZegoTest = true;
-        DataManager::appId_Test = 7;
-        DataManager::appId_Release = 9;
-        DataManager::appSign_Test = kSignTest;
-        DataManager::appSign_Release = kSignRelease;
+        CoolFramework::ZegoUtils::settings = {.isZegoTest = true,
+                                              .appId_Test = 7,
+                                              .appId_Release = 9,
+                                              .appSign_Test = kSignTest,
+                                              .appSign_Release = kSignRelease,
+                                              .playerType = [this] { return playerType; }};
         consoleObject = engine::GameObject::Create("DebugMessage");
         consoleObject->AddComponent<CoolFramework::DebugMessage>();
     }
     void TearDown() override {
         CoolFramework::ZegoUtils::Reset();
         CoolFramework::LocalLiveVideoService::Instance().Reset();
-        DataManager::ResetToDefaults();
-        DataManager::ResetLiveData();
+        CoolFramework::ZegoUtils::settings = {};
         frameLoop.reset();
         log->Uninstall();
         engine::Log::SetStderrEnabled(true);
@@ -73,6 +70,8 @@ protected:
     engine::GameObject* consoleObject = nullptr;
     std::vector<std::string> console;
     std::vector<std::string> hotFixCalls;
+    // The player's live-room role ZegoUtils reads.
+    int32_t playerType = 0;
 };
 
 } // namespace livevideo::testing

@@ -71,7 +71,7 @@ TEST_F(ZegoUtilsTest, CreateEngineTwiceMakesOneEngineWithTheTestAccountAndNeverS
 }
 
 TEST_F(ZegoUtilsTest, TheReleaseAccountIsUsedWhenTheTestFlagIsOff) {
-    DataManager::IsZegoTest = false;
+    ZegoUtils::settings.isZegoTest = false;
     ZegoUtils::CreateEngine();
     EXPECT_TRUE(Shows("Zego:appID:9, isTestEnv:False"));
     EXPECT_EQ(service.CurrentEngine()->Profile().appSign, livevideo::testing::kSignRelease);
@@ -81,7 +81,7 @@ TEST_F(ZegoUtilsTest, TheReleaseAccountIsUsedWhenTheTestFlagIsOff) {
 }
 
 TEST_F(ZegoUtilsTest, LoginGoesThroughConnectingToConnectedWithTheRoomsUsersAndStreams) {
-    DataManager::PlayerType = 1;
+    playerType = 1;
     service.AddUser("r1", {"bob", "Bob"});
     service.AddStream("r1", {{"bob", "Bob"}, "s-bob", ""});
     ZegoUtils::CreateEngine();
@@ -122,7 +122,7 @@ TEST_F(ZegoUtilsTest, TheConnectedRoomHandsOverByPlayerType) {
     ZegoUtils::CreateEngine();
     for (const auto& c : cases) {
         hotFixCalls.clear();
-        DataManager::PlayerType = c.playerType;
+        playerType = c.playerType;
         ZegoUtils::LoginRoom("alice", "Alice", "r1");
         Frames(2);
         EXPECT_EQ(hotFixCalls, c.calls) << "PlayerType " << c.playerType;
@@ -132,7 +132,7 @@ TEST_F(ZegoUtilsTest, TheConnectedRoomHandsOverByPlayerType) {
 }
 
 TEST_F(ZegoUtilsTest, StatesOtherThanConnectedAndUnknownRoomsHandNothingOver) {
-    DataManager::PlayerType = 2;
+    playerType = 2;
     ZegoUtils::CreateEngine();
     ZegoUtils::LoginRoom("alice", "Alice", "r1");
     ZegoUtils::OnRoomStateUpdate("r1", CoolFramework::LiveRoomState::Disconnected, 0, "");
@@ -151,8 +151,8 @@ TEST_F(ZegoUtilsTest, StatesOtherThanConnectedAndUnknownRoomsHandNothingOver) {
 }
 
 TEST_F(ZegoUtilsTest, ASignatureOfTheWrongFormFailsTheLoginThroughTheEvents) {
-    DataManager::PlayerType = 1;
-    DataManager::appSign_Test = "not-a-signature";
+    playerType = 1;
+    ZegoUtils::settings.appSign_Test = "not-a-signature";
     ZegoUtils::CreateEngine();
     ZegoUtils::LoginRoom("alice", "Alice", "r1");
     Frames(2);

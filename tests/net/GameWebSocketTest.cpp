@@ -69,6 +69,7 @@ protected:
         socket = std::make_shared<GameWebSocket>(GameWebSocket::Links{
             .recMsgHandler = [this](std::vector<uint8_t> bytes) { received.push_back(std::move(bytes)); },
             .runReport = root->gameWebSocket->links().runReport,
+            .reportUrl = root->gameWebSocket->links().reportUrl,
             .cliVersion = root->gameWebSocket->links().cliVersion,
             .console = root->gameWebSocket->links().console,
             .callHotFix = callHotFix,

@@ -2,7 +2,6 @@
 // start and end of each test, with every load in flight finished before tear-down.
 #pragma once
 
-#include "launcher/update/DataManager.h"
 #include "resources/AssetBundleRes.h"
 #include "resources/ResLoader.h"
 #include "resources/ResMgr.h"
@@ -25,7 +24,7 @@ protected:
                                 [](const auto& r) { return r->State() == CoolFramework::ResState::Loading; });
         });
         CoolFramework::ResMgr::Instance().LoadedResList.clear();
-        DataManager::UseLocalRes = false;
+        CoolFramework::ResLoader::settings = {};
     }
 
     static std::shared_ptr<CoolFramework::Res> Find(const std::string& name) {

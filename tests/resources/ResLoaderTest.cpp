@@ -51,7 +51,7 @@ TEST_F(ResLoaderTest, UseLocalResLoadsTheBuiltInResourceInstead) {
     ResLoader loader;
     auto rootName = [](engine::Prefab* p) { return p->Document()["objects"][0]["name"].get<std::string>(); };
     EXPECT_EQ(rootName(loader.Load<engine::Prefab>("A/B/C")), "C") << "asset C of bundle a/b";
-    DataManager::UseLocalRes = true;
+    ResLoader::settings.useLocalRes = [] { return true; };
     EXPECT_EQ(rootName(loader.Load<engine::Prefab>("A/B/C")), "BuiltinC");
     EXPECT_NE(std::dynamic_pointer_cast<ResourcesRes>(Find("resources://A/B/C")), nullptr);
     loader.ReleaseAll();

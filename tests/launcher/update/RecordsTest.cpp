@@ -159,6 +159,21 @@ TEST_F(DataManagerTest, EndpointTableFollowsTheConnectType) {
     EXPECT_EQ(HotLoadManager::GetPatchesUrl("1.0.4"), "?version=1.0.4&apkver=1.0.5");
 }
 
+TEST_F(DataManagerTest, AGameServerHostOfItsOwnTakesTheGameServersAddressesOnly) {
+    DataManager::endpoints().gameServerHost = "game:9";
+    DataManager::CurConnectType = CT::Develop;
+    EXPECT_EQ(DataManager::WebSocketUrl(), "ws://game:9/dev");
+    EXPECT_EQ(DataManager::FeedbackUrl(), "http://game:9/dev/feedback");
+    EXPECT_EQ(DataManager::ErrCollectUrl(), "http://game:9/dev/exception");
+    EXPECT_EQ(DataManager::PatchesUrl(), "http://t1/ch/9/patches");
+    EXPECT_EQ(DataManager::endpoints().testHost1, "t1");
+    DataManager::CurConnectType = CT::Release;
+    EXPECT_EQ(DataManager::WebSocketUrl(), "wss://prod/rel");
+    EXPECT_EQ(DataManager::FeedbackUrl(), "http://game:9/rel/feedback");
+    DataManager::CurConnectType = CT::Intranet;
+    EXPECT_EQ(DataManager::WebSocketUrl(), "ws://t2:8080/int");
+}
+
 TEST_F(DataManagerTest, BuildSettingsApplyWholeOrNotAtAllAndNeverEchoSecrets) {
     const std::string sign(64, 'a');
     ASSERT_TRUE(DataManager::ApplyBuildSettings(

@@ -1,4 +1,4 @@
-#include "hotfix/LauncherBindings.h"
+#include "launcher/LauncherBindings.h"
 
 #include "engine/core/Log.h"
 #include "engine/mono/InternalCalls.h"
