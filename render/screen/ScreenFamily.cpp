@@ -6,7 +6,6 @@
 #include "render/screen/FogRenderFeature.h"
 #include "render/screen/GalaxyRenderFeature.h"
 #include "render/screen/GlobalVolumeAnim.h"
-#include "render/screen/GlobalVolumeAnimBindings.h"
 #include "render/screen/GrabScreenRenderFeature.h"
 #include "render/screen/SNNRenderFeature.h"
 #include "render/screen/WeatherRenderFeature.h"
@@ -132,5 +131,4 @@ void RegisterScreenFamily() {
     RegisterShowcases();
     if (!engine::ComponentRegistry::IsRegistered("GlobalVolumeAnim"))
         engine::ComponentRegistry::Register<GlobalVolumeAnim>("GlobalVolumeAnim");
-    RegisterGlobalVolumeAnimBindings();
 }

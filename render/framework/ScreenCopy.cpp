@@ -1,4 +1,4 @@
-#include "render/screen/ScreenCopy.h"
+#include "render/framework/ScreenCopy.h"
 
 namespace ScreenCopy {
 
