@@ -1,4 +1,4 @@
-#include "render/effects/ShowcaseStage.h"
+#include "render/showcase/ShowcaseStage.h"
 
 #include "engine/core/Scene.h"
 #include "engine/gfx/Graphics.h"
