@@ -21,6 +21,8 @@
 //     and is safe to call more than once. Add one line calling it to
 //     render/effects/EffectFamilies.cpp (and the library to its CMakeLists.txt): the
 //     client, the effects viewer and the tests register every family through there.
+//     A family includes and links only render/framework, never another family: what
+//     two families share moves down into the framework.
 //  6. An EffectShowcase per effect (the contact sheet and the benchmarks) in
 //     render/showcase/Showcases.cpp, in the family's place of RegisterEffectShowcases.
 //  7. Put the features, in order and with their settings, into the renderer-settings
