@@ -7,7 +7,6 @@
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Texture2D.h"
 #include "render/effects/EffectFamilies.h"
-#include "render/showcase/ShowcaseStage.h"
 #include "render/showcase/Showcases.h"
 
 #include <algorithm>

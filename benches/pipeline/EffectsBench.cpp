@@ -12,7 +12,7 @@
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
 #include "render/framework/CopyShader.h"
-#include "render/showcase/ShowcaseStage.h"
+#include "render/showcase/Showcases.h"
 
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
