@@ -24,7 +24,8 @@
 //     A family includes and links only render/framework, never another family: what
 //     two families share moves down into the framework.
 //  6. An EffectShowcase per effect (the contact sheet and the benchmarks) in
-//     render/showcase/Showcases.cpp, in the family's place of RegisterEffectShowcases.
+//     render/showcase/Showcases.cpp, in the family's place of RegisterEffectShowcases,
+//     and its row in the sheet test's list (tests/render/showcase/CMakeLists.txt).
 //  7. Put the features, in order and with their settings, into the renderer-settings
 //     document content/Resources/RendererSettings.json.
 //  8. Hot-fix code: add the component classes to managed/KestrelHost (one file per
