@@ -2,6 +2,7 @@
 // with that instance id. A name hot-fix code asks for that the host does not know is
 // logged once and answered with the default of its kind.
 #include "hotfix/EffectBindings.h"
+#include "hotfix/GlobalVolumeAnimBindings.h"
 #include "hotfix/ShadowBindings.h"
 
 #include "engine/core/GameObject.h"
@@ -278,4 +279,5 @@ void RegisterEffectBindings() {
         {"Kestrel.VolumeAccess::Internal_EndRecords", &Member_EndRecords},
     });
     RegisterShadowBindings();
+    RegisterGlobalVolumeAnimBindings();
 }

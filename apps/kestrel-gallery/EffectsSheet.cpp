@@ -7,7 +7,7 @@
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Texture2D.h"
 #include "render/effects/EffectFamilies.h"
-#include "render/effects/ShowcaseStage.h"
+#include "render/showcase/Showcases.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -112,6 +112,7 @@ int WriteEffectsSheet(const std::string& outPng, const std::string& resourcesDir
     engine::Engine engine({.clock = std::make_shared<engine::ManualClock>()});
     engine::Resources::SetRoot(resourcesDir);
     RegisterEffectFamilies();
+    RegisterEffectShowcases();
     std::ifstream in(resourcesDir + "/RendererSettings.json", std::ios::binary);
     if (!in) {
         fmt::print(stderr, "kestrel-gallery: no renderer settings in {}\n", resourcesDir);

@@ -23,7 +23,7 @@
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/RendererSettings.h"
 #include "render/lights/MapAddLightsPass.h"
-#include "render/shadows/BattleTestScene.h"
+#include "render/showcase/BattleTestScene.h"
 
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"

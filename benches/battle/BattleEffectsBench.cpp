@@ -28,10 +28,10 @@
 #include "render/framework/RendererSettings.h"
 #include "render/masks/CombatToneMappingVolume.h"
 #include "render/masks/ToneMappingVolume.h"
-#include "render/shadows/BattleTestScene.h"
 #include "render/shadows/PlaneReflectionVolume.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowVolume.h"
+#include "render/showcase/BattleTestScene.h"
 #include "render/volumetric/MeshVolumetricLightVolume.h"
 #include "render/volumetric/ZoomVolumetricLightVolume.h"
 

@@ -11,8 +11,8 @@
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
-#include "render/effects/ShowcaseStage.h"
 #include "render/framework/CopyShader.h"
+#include "render/showcase/Showcases.h"
 
 #include <GLES3/gl3.h>
 #include <fmt/format.h>

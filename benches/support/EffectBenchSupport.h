@@ -3,7 +3,7 @@
 // line, settings document and table of the showcase benches.
 //
 //   const auto options = effectbench::ParseOptions(argc, argv);   // --frames N --resources DIR
-//   effectbench::ShowcaseBench bench(options);                    // device, engine, families
+//   effectbench::ShowcaseBench bench(options);                    // device, engine, showcases
 //   std::string settings;
 //   if (!effectbench::ReadSettings(options.resources, "my_bench", settings))
 //       return 2;
@@ -24,6 +24,7 @@
 #include "engine/pipeline/RendererFeature.h"
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/EffectPass.h"
+#include "render/showcase/Showcases.h"
 
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
@@ -94,7 +95,8 @@ inline Options ParseOptions(int argc, char** argv) {
 }
 
 // What a showcase bench runs on: log lines kept off stderr, the headless device, an
-// engine on a manual clock, the resources root of the options and every effect family.
+// engine on a manual clock, the resources root of the options and every effect family
+// with its showcases.
 struct ShowcaseBench {
     explicit ShowcaseBench(const Options& options)
         : device(
@@ -103,6 +105,7 @@ struct ShowcaseBench {
           engine({.clock = std::make_shared<engine::ManualClock>()}) {
         engine::Resources::SetRoot(options.resources);
         RegisterEffectFamilies();
+        RegisterEffectShowcases();
     }
 
     std::unique_ptr<engine::GfxDevice> device;

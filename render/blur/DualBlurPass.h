@@ -5,7 +5,7 @@
 
 #include "engine/pipeline/RenderContext.h"
 #include "engine/pipeline/RenderPass.h"
-#include "render/blur/DualBlur.h"
+#include "render/framework/DualBlur.h"
 
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "engine/pipeline/RenderContext.h"
 #include "engine/pipeline/RenderPass.h"
 #include "engine/pipeline/RendererFeature.h"
-#include "render/blur/ZoomBlur.h"
+#include "render/framework/ZoomBlur.h"
 
 #include <memory>
 #include <string>

@@ -35,46 +35,6 @@ void ReadPost(FeatureSettings& s, const char* member, PostEffectProperties& out)
     });
 }
 
-void RegisterShowcases() {
-    EffectShowcases::Add(
-        {.name = "ScanEffect", .camera = EffectCameras::kMapCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<ScanEffectVolume>(false);
-             v->Enable->overrideState = true;
-             v->ScanLen->overrideState = true;
-             v->ScanLen->SetValue(0.35f);
-         }});
-    EffectShowcases::Add({.name = "TransferStage",
-                          .camera = EffectCameras::kMapCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<TransferStageVolume>();
-                              v->Enable->SetValue(true);
-                              v->_WaveProgress->SetValue(0.6f);
-                              v->_WaveRadius->SetValue(1.0f);
-                              v->_WaveStrength->SetValue(3.0f);
-                              v->_Amplitude->SetValue(2.0f);
-                              v->_WaveWidth->SetValue(0.3f);
-                              v->_WaveIntensity->SetValue(20.0f);
-                          }});
-    EffectShowcases::Add({.name = "RetroFilter",
-                          .camera = EffectCameras::kMapCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<RetroFilterVolume>();
-                              v->Enable->SetValue(true);
-                              v->_Intensity->SetValue(1.0f);
-                          }});
-    EffectShowcases::Add({.name = "BattleFlash",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<BattleFlashVolume>();
-                              v->Enable->SetValue(true);
-                              v->_Intensity->SetValue(0.8f);
-                          }});
-    EffectShowcases::Add(
-        {.name = "ChineseInk",
-         .camera = EffectCameras::kCombatCamera,
-         .switchOn = [](engine::VolumeProfile& p) { p.Add<ChineseInkVolume>()->Enable->SetValue(true); }});
-}
-
 } // namespace
 
 void RegisterFinalPostFamily() {
@@ -109,5 +69,4 @@ void RegisterFinalPostFamily() {
     VM::Register<RetroFilterVolume>("RetroFilterVolume",
                                     {VM::Param("Enable", &RetroFilterVolume::Enable),
                                      VM::Param("_Intensity", &RetroFilterVolume::_Intensity)});
-    RegisterShowcases();
 }

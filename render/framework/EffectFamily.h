@@ -18,19 +18,25 @@
 //       - registers each feature with its settings reader: FeatureRegistry::Register<F>(...);
 //       - lists the members hot-fix code reaches that are not plain parameters:
 //         VolumeMembers::Register<T>("T", {VolumeMembers::Field("MapSize", &T::MapSize)});
-//       - adds an EffectShowcase per effect (the contact sheet and the benchmarks);
 //     and is safe to call more than once. Add one line calling it to
 //     render/effects/EffectFamilies.cpp (and the library to its CMakeLists.txt): the
 //     client, the effects viewer and the tests register every family through there.
-//  6. Put the features, in order and with their settings, into the renderer-settings
+//     A family includes and links only render/framework, never another family: what
+//     two families share moves down into the framework.
+//  6. An EffectShowcase per effect (the contact sheet and the benchmarks) in
+//     render/showcase/Showcases.cpp, in the family's place of RegisterEffectShowcases,
+//     and its row in the sheet test's list (tests/render/showcase/CMakeLists.txt).
+//  7. Put the features, in order and with their settings, into the renderer-settings
 //     document content/Resources/RendererSettings.json.
-//  7. Hot-fix code: add the component classes to managed/KestrelHost (one file per
+//  8. Hot-fix code: add the component classes to managed/KestrelHost (one file per
 //     family, e.g. EffectsBlur.cs), each member one line over VolumeComponent's
 //     accessors (Param<ClampedFloatParameter>("_Smoothness"), GetVector2("MapSize"));
-//     the host side needs no new internal calls. Game code writes parameters on a
-//     volume's profile and plain fields on the blended stack (Volumes.cs says why).
+//     the host side needs no new internal calls (those a family's scene component needs,
+//     such as ProjShadow's, sit beside the others in hotfix/). Game code writes
+//     parameters on a volume's profile and plain fields on the blended stack (Volumes.cs
+//     says why).
 //     Hot-fix tests: managed/tests/Effects<Family>.cs goes into HotFix_Effects.dll.
-//  8. Tests: tests/render/<family>, on EffectFixture (tests/render/support) for frame
+//  9. Tests: tests/render/<family>, on EffectFixture (tests/render/support) for frame
 //     dumps and pixels on the headless device.
 #pragma once
 

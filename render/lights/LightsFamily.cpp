@@ -1,8 +1,6 @@
 #include "render/lights/LightsFamily.h"
 
 #include "engine/pipeline/Volume.h"
-#include "engine/pipeline/VolumeManager.h"
-#include "render/framework/EffectShowcase.h"
 #include "render/framework/FeatureRegistry.h"
 #include "render/framework/VolumeMembers.h"
 #include "render/lights/EnvironmentLightVolume.h"
@@ -85,38 +83,4 @@ void RegisterLightsFamily() {
                                           v.AddLightParams->SetValue(std::move(lights));
                                       }),
                               });
-
-    EffectShowcases::Add(
-        {.name = "LightEffect", .camera = "obj_mapCamera", .switchOn = [](engine::VolumeProfile& p) {
-             auto* light = p.Add<LightEffectVolume>();
-             light->Enable->SetValue(true);
-             light->_DarkIntensity->SetValue(0.7f);
-             light->_LightRangeU->SetValue(0.35f);
-         }});
-    EffectShowcases::Add(
-        {.name = "MapAddLights", .camera = "obj_mapCamera", .switchOn = [](engine::VolumeProfile& p) {
-             auto* light = p.Add<LightEffectVolume>();
-             light->Enable->SetValue(true);
-             light->_DarkIntensity->SetValue(0.8f);
-             light->_LightRangeU->SetValue(0.15f);
-             auto* lights = p.Add<MapAddLightsVolume>();
-             lights->Enable->SetValue(true);
-             auto warm = std::make_shared<AddLightsData>();
-             warm->Pos = {0.35f, 0.3f, 0};
-             warm->Range = 0.12f;
-             warm->Smoothness = 0.6f;
-             warm->color = {1.0f, 0.75f, 0.35f, 1};
-             auto cold = std::make_shared<AddLightsData>(*warm);
-             cold->Pos = {0.8f, 0.75f, 0};
-             cold->color = {0.4f, 0.7f, 1.0f, 1};
-             lights->AddLightParams->SetValue({warm, cold});
-             // Map units: the map is 1 x 1, so positions and ranges are
-             // fractions of it; without the client's root the scale is 1.
-             if (auto* stack = engine::VolumeManager::Instance().Stack().GetComponent<MapAddLightsVolume>()) {
-                 stack->MapSize = {1, 1};
-                 stack->IsChangeMap = true;
-             }
-             if (!MapAddLightsPass::HasRootScaleSource())
-                 MapAddLightsPass::SetRootScaleSource([] { return std::optional<float>(1.0f); });
-         }});
 }

@@ -1,13 +1,11 @@
 #include "render/masks/MasksFamily.h"
 
-#include "engine/pipeline/Volume.h"
 #include "render/framework/EffectFamily.h"
 #include "render/masks/CombatToneMappingRenderFeature.h"
 #include "render/masks/DepthNormalsFeature.h"
 #include "render/masks/GameMaskVolume.h"
 #include "render/masks/HairRenderFeature.h"
 #include "render/masks/ToneMappingRenderFeature.h"
-#include "render/shadows/BattleTestScene.h"
 
 void RegisterMasksFamily() {
     engine::VolumeComponentRegistry::Register<ToneMappingVolume>("ToneMappingVolume");
@@ -29,27 +27,4 @@ void RegisterMasksFamily() {
     FeatureRegistry::Register<DepthNormalsFeature>(
         "DepthNormalsFeature",
         [](DepthNormalsFeature& f, FeatureSettings& s) { s.Text("shader", f.shader); });
-
-    EffectShowcases::Add({.name = "ToneMapping",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn =
-                              [](engine::VolumeProfile& p) {
-                                  auto* c = p.Add<ToneMappingVolume>();
-                                  c->SetAllOverridesTo(true);
-                                  c->Enable->SetValue(true);
-                                  c->Mask->SetValue(0xFFFFFFFFu);
-                              },
-                          .buildScene = [] { BattleTestScene::Build(); },
-                          .globalTexture = "_ToneMappingMask"});
-    EffectShowcases::Add({.name = "CombatToneMapping",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn =
-                              [](engine::VolumeProfile& p) {
-                                  auto* c = p.Add<CombatToneMappingVolume>();
-                                  c->SetAllOverridesTo(true);
-                                  c->Enable->SetValue(true);
-                                  c->Mask->SetValue(0xFFFFFFFFu);
-                              },
-                          .buildScene = [] { BattleTestScene::Build(); },
-                          .globalTexture = "_CombatRoleMask"});
 }

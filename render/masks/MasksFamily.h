@@ -1,6 +1,6 @@
 // The mask family: tone-mapping masks, hair mask, depth-and-normals prepass, and the
 // full-screen and scan-effect mask passes. RegisterMasksFamily registers the volume
-// components, the features with their settings readers and the showcases.
+// components and the features with their settings readers.
 #pragma once
 
 void RegisterMasksFamily();

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/Material.h"
 #include "render/framework/EffectFamily.h"
-#include "render/screen/ScreenCopy.h"
+#include "render/framework/ScreenCopy.h"
 
 GalaxyPass::GalaxyPass(std::shared_ptr<engine::Material> mat) : fullScreenGalaxyMat(std::move(mat)) {
     renderPassEvent = engine::RenderPassEvent::BeforeRenderingTransparents;

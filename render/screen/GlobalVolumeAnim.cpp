@@ -3,8 +3,8 @@
 #include "engine/core/FieldArchive.h"
 #include "engine/gfx/Material.h"
 #include "engine/pipeline/VolumeManager.h"
-#include "render/blur/DualBlur.h"
-#include "render/blur/ZoomBlur.h"
+#include "render/framework/DualBlur.h"
+#include "render/framework/ZoomBlur.h"
 #include "render/screen/ScreenVolumes.h"
 
 #include <type_traits>

@@ -1,7 +1,7 @@
 #include "render/screen/GrabScreenRenderFeature.h"
 
 #include "engine/pipeline/CameraRenderer.h"
-#include "render/screen/ScreenCopy.h"
+#include "render/framework/ScreenCopy.h"
 
 GrabScreenPass::GrabScreenPass(engine::RenderPassEvent evt) {
     renderPassEvent = evt;

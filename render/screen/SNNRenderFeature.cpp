@@ -1,7 +1,7 @@
 #include "render/screen/SNNRenderFeature.h"
 
 #include "render/framework/EffectFamily.h"
-#include "render/screen/ScreenCopy.h"
+#include "render/framework/ScreenCopy.h"
 
 SNNRenderPass::SNNRenderPass(engine::RenderPassEvent evt, std::shared_ptr<engine::Material> m)
     : mat(std::move(m)) {

@@ -6,7 +6,6 @@
 #include "render/screen/FogRenderFeature.h"
 #include "render/screen/GalaxyRenderFeature.h"
 #include "render/screen/GlobalVolumeAnim.h"
-#include "render/screen/GlobalVolumeAnimBindings.h"
 #include "render/screen/GrabScreenRenderFeature.h"
 #include "render/screen/SNNRenderFeature.h"
 #include "render/screen/WeatherRenderFeature.h"
@@ -75,62 +74,12 @@ void RegisterMembers() {
     VM::Register<RainScreenVolume>("RainScreenVolume", {VM::Param("Enable", &RainScreenVolume::Enable)});
 }
 
-void RegisterShowcases() {
-    EffectShowcases::Add(
-        {.name = "Fog", .camera = EffectCameras::kMapCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<FogVolume>();
-             v->SetAllOverridesTo(true);
-             v->Enable->SetValue(true);
-             v->HeightFogDensity->SetValue(0.3f);
-             v->DepthFogDensity->SetValue(0.4f);
-             v->NoiseAmount->SetValue(0.5f);
-             v->FogColor->SetValue({0.85f, 0.88f, 0.95f, 1});
-             v->PlayPos->SetValue({0.5f, 0.5f, 0, 0});
-         }});
-    EffectShowcases::Add({.name = "SceneFog",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<SceneFogVolume>();
-                              v->SetAllOverridesTo(true);
-                              v->Enable->SetValue(true);
-                              v->HeightFogDensity->SetValue(0.7f);
-                              v->NoiseAmount->SetValue(0.5f);
-                              v->FogColor->SetValue({0.8f, 0.8f, 0.85f, 1});
-                          }});
-    EffectShowcases::Add(
-        {.name = "Galaxy", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<GalaxyVolume>();
-             v->SetAllOverridesTo(false);
-             v->Enable->overrideState = true;
-             v->Enable->SetValue(true);
-             v->_Alpha->overrideState = true;
-             v->_Alpha->SetValue(0.8f);
-             v->_dissolveIntensity->overrideState = true;
-             v->_dissolveIntensity->SetValue(0.3f);
-         }});
-    EffectShowcases::Add(
-        {.name = "SNN", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<SNNVolume>();
-             v->SetAllOverridesTo(true);
-             v->Enable->SetValue(true);
-         }});
-    EffectShowcases::Add({.name = "RainScreen",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<RainScreenVolume>();
-                              v->SetAllOverridesTo(true);
-                              v->Enable->SetValue(true);
-                          }});
-}
-
 } // namespace
 
 void RegisterScreenFamily() {
     RegisterVolumes();
     RegisterFeatures();
     RegisterMembers();
-    RegisterShowcases();
     if (!engine::ComponentRegistry::IsRegistered("GlobalVolumeAnim"))
         engine::ComponentRegistry::Register<GlobalVolumeAnim>("GlobalVolumeAnim");
-    RegisterGlobalVolumeAnimBindings();
 }

@@ -1,6 +1,6 @@
 // RegisterScreenFamily: the screen effects' volume components, features with their
-// settings readers, hot-fix members, showcase entries, and the GlobalVolumeAnim scene
-// component. Safe to call more than once.
+// settings readers, hot-fix members and the GlobalVolumeAnim scene component. Safe to
+// call more than once.
 #pragma once
 
 void RegisterScreenFamily();

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/Material.h"
 #include "render/framework/EffectFamily.h"
-#include "render/screen/ScreenCopy.h"
+#include "render/framework/ScreenCopy.h"
 
 RainScreenPass::RainScreenPass(engine::RenderPassEvent evt, std::shared_ptr<engine::Material> rainMat)
     : mat(std::move(rainMat)) {

@@ -1,10 +1,8 @@
 #include "render/shadows/ShadowsFamily.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
 #include "engine/pipeline/Volume.h"
 #include "render/framework/EffectFamily.h"
-#include "render/shadows/BattleTestScene.h"
 #include "render/shadows/PlaneReflectionRenderFeature.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowRenderFeature.h"
@@ -37,35 +35,4 @@ void RegisterShadowsFamily() {
                                 VolumeMembers::Field("_ProjShadowCol", &ProjShadowVolume::_ProjShadowCol),
                                 VolumeMembers::Field("_ShadowGradient", &ProjShadowVolume::_ShadowGradient),
                             });
-
-    // Scene builders belong to a running engine; the client registers the scene again
-    // once its engine runs.
-    if (engine::Engine::Current())
-        BattleTestScene::RegisterSceneBuilder();
-
-    // Both shown in the battle scene: the viewer's "CombatCamera" record draws the scene
-    // with the matrices of the scene's camera of that name.
-    EffectShowcases::Add({.name = "ProjShadow",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn =
-                              [](engine::VolumeProfile& p) {
-                                  auto* c = p.Add<ProjShadowVolume>();
-                                  c->SetAllOverridesTo(true);
-                                  c->Enable->SetValue(true);
-                                  c->ShadowMask->SetValue(BattleTestScene::kRoleMask);
-                              },
-                          .buildScene =
-                              [] {
-                                  BattleTestScene scene = BattleTestScene::Build();
-                                  scene.projShadow->init();
-                              }});
-    EffectShowcases::Add({.name = "PlaneReflection",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn =
-                              [](engine::VolumeProfile& p) {
-                                  auto* c = p.Add<PlaneReflectionVolume>();
-                                  c->SetAllOverridesTo(true);
-                                  c->Enable->SetValue(true);
-                              },
-                          .buildScene = [] { BattleTestScene::Build(); }});
 }

@@ -1,8 +1,7 @@
 // The shadows family: projected shadows (the ProjShadow scene component, feature and
-// pass) and the plane reflection, plus the battle test scene they are shown in.
-// RegisterShadowsFamily registers the volume components, the scene components, the
-// features with their settings readers, the hot-fix members, the scene builder and the
-// showcases.
+// pass) and the plane reflection. RegisterShadowsFamily registers the volume
+// components, the scene component, the features with their settings readers and the
+// hot-fix members.
 #pragma once
 
 void RegisterShadowsFamily();

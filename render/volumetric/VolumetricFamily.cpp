@@ -1,12 +1,7 @@
 #include "render/volumetric/VolumetricFamily.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
-#include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
-#include "engine/pipeline/Volume.h"
 #include "render/framework/EffectFamily.h"
-#include "render/shadows/BattleTestScene.h"
 #include "render/volumetric/MeshVolumetricLightRenderFeature.h"
 #include "render/volumetric/VolumetricLightTutorial.h"
 #include "render/volumetric/ZoomVolumetricLightRenderFeature.h"
@@ -50,42 +45,4 @@ void RegisterVolumetricFamily() {
             for (const std::string& e : nested.Errors())
                 s.Fail("setting", e);
         });
-
-    EffectShowcases::Add({.name = "MeshVolumetricLight",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn =
-                              [](engine::VolumeProfile& p) {
-                                  auto* c = p.Add<MeshVolumetricLightVolume>();
-                                  c->SetAllOverridesTo(true);
-                                  c->Enable->SetValue(true);
-                                  c->IsUpdate->SetValue(true);
-                              },
-                          .buildScene =
-                              [] {
-                                  // Two spot lights pointing down across the picture.
-                                  for (int i = 0; i < 2; ++i) {
-                                      auto* go = engine::GameObject::Create(i == 0 ? "Spot A" : "Spot B");
-                                      go->SetTag(MeshVolumetricLightPass::k_LightTag);
-                                      go->transform()->SetPosition({i == 0 ? -0.5f : 0.5f, 0.8f, 0});
-                                      go->transform()->SetLocalEulerAngles({90, 0, 0});
-                                      auto* light = go->AddComponent<engine::Light>();
-                                      light->color = i == 0 ? engine::Color{1, 0.9f, 0.6f, 1}
-                                                            : engine::Color{0.6f, 0.8f, 1, 1};
-                                      light->range = 1.5f;
-                                      light->spotAngle = 40;
-                                  }
-                              }});
-    EffectShowcases::Add({.name = "ZoomVolumetricLight",
-                          .camera = EffectCameras::kCombatCamera,
-                          .switchOn =
-                              [](engine::VolumeProfile& p) {
-                                  auto* c = p.Add<ZoomVolumetricLightVolume>();
-                                  c->SetAllOverridesTo(true);
-                                  c->Enable->SetValue(true);
-                                  c->focusPower->SetValue(0.6f);
-                                  c->focusDetail->SetValue(12);
-                                  c->focusScreenPosition->SetValue({0.5f, 0.7f});
-                                  c->layerMask->SetValue(0xFFFFFFFFu);
-                              },
-                          .buildScene = [] { BattleTestScene::Build(); }});
 }

@@ -1,6 +1,6 @@
 // The volumetric light family: mesh volumetric light, zoom volumetric light and the
 // screen-space light shafts. RegisterVolumetricFamily registers the volume components,
-// the features with their settings readers, the hot-fix members and the showcases.
+// the features with their settings readers and the hot-fix members.
 #pragma once
 
 void RegisterVolumetricFamily();

@@ -2,9 +2,9 @@
 // mask, shadow and reflection components of a volume's profile and of the blended stack,
 // and the ProjShadow scene component's gradient, seen in the frame dump.
 #include "render/framework/RendererSettings.h"
-#include "render/shadows/BattleTestScene.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowVolume.h"
+#include "render/showcase/BattleTestScene.h"
 #include "tests/hotfix/EffectBindingsFixture.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 // Game code switching render effects through the host API assembly: the volume
 // components of the blended stack and of a volume's profile, seen in the frame dump.
 #include "engine/content/Resources.h"
-#include "render/blur/DualBlur.h"
+#include "render/framework/DualBlur.h"
 #include "render/framework/RendererSettings.h"
 #include "render/framework/TempRenderFeature.h"
 #include "render/lights/LightEffectVolume.h"

@@ -5,11 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/gfx/Shader.h"
 #include "render/framework/EffectFamily.h"
-#include "render/shadows/BattleTestScene.h"
 #include "render/shadows/PlaneReflectionRenderFeature.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowRenderFeature.h"
 #include "render/shadows/ShadowsFamily.h"
+#include "render/showcase/BattleTestScene.h"
 #include "tests/render/support/EffectFixture.h"
 #include "tests/render/support/EffectSceneObjects.h"
 

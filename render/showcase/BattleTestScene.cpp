@@ -1,4 +1,4 @@
-#include "render/shadows/BattleTestScene.h"
+#include "render/showcase/BattleTestScene.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"

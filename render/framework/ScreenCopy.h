@@ -22,10 +22,19 @@ struct ScreenCopyTarget {
 
 namespace ScreenCopy {
 
-void Through(engine::CommandBuffer& cmd, const ScreenCopyTarget& temp, engine::Material* material,
-             engine::RenderTargetIdentifier source = engine::RenderTargetIdentifier::Camera());
+inline void Through(engine::CommandBuffer& cmd, const ScreenCopyTarget& temp, engine::Material* material,
+                    engine::RenderTargetIdentifier source = engine::RenderTargetIdentifier::Camera()) {
+    const auto target = engine::RenderTargetIdentifier::Temporary(temp.nameId);
+    cmd.GetTemporaryRT(temp.nameId, temp.width, temp.height, temp.depthBits, temp.filter, temp.format);
+    cmd.Blit(source, target);
+    cmd.Blit(target, source, material, -1);
+    if (temp.release)
+        cmd.ReleaseTemporaryRT(temp.nameId);
+}
 
 // The camera's colour format with HDR when the camera renders in HDR ("default HDR").
-engine::TargetFormat DefaultHdr();
+inline engine::TargetFormat DefaultHdr() {
+    return engine::TargetFormat::DefaultHDR;
+}
 
 } // namespace ScreenCopy

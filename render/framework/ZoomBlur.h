@@ -1,5 +1,6 @@
 // ZoomBlur: a zoom blur towards a screen point with per-channel offsets; active while
-// Enable is on and focusPower is above 0.
+// Enable is on and focusPower is above 0. Below the families because two drive it: the
+// blur family draws it and the screen family's GlobalVolumeAnim animates it.
 #pragma once
 
 #include "engine/pipeline/VolumeComponent.h"

@@ -1,5 +1,6 @@
 // DualBlur: the dual blur of the battle camera, with the view point the sharp image
-// stays around.
+// stays around. Below the families because two drive it: the blur family draws it and
+// the screen family's GlobalVolumeAnim animates it.
 #pragma once
 
 #include "engine/pipeline/VolumeComponent.h"

@@ -1,3 +1,15 @@
+// What shows the effects off: every family's showcase entries and the stage one is
+// drawn on.
+//
+// RegisterEffectShowcases: every effect family's showcase entries (EffectShowcase), in
+// the families' order, for the effects viewer's contact sheet and the benchmarks; with a
+// running engine also the battle test scene under its name "BattleTest". Call after
+// RegisterEffectFamilies. Safe to call more than once.
+//
+//   RegisterEffectFamilies();
+//   RegisterEffectShowcases();
+//   for (const EffectShowcase& s : EffectShowcases::All()) ...
+//
 // ShowcaseStage: one effect showcase (EffectShowcase) ready to draw on the current
 // graphics device: a pipeline built from the renderer-settings document, a global volume,
 // the camera of the showcase drawing the test picture (or the showcase's scene) into a
@@ -62,3 +74,5 @@ private:
     std::vector<engine::Ref<engine::GameObject>> m_sceneObjects;
     std::vector<std::string> m_errors;
 };
+
+void RegisterEffectShowcases();

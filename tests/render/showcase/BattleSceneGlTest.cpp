@@ -8,10 +8,11 @@
 #include "render/framework/EffectFamily.h"
 #include "render/masks/CombatToneMappingVolume.h"
 #include "render/masks/ToneMappingVolume.h"
-#include "render/shadows/BattleTestScene.h"
 #include "render/shadows/PlaneReflectionVolume.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowVolume.h"
+#include "render/showcase/BattleTestScene.h"
+#include "render/showcase/Showcases.h"
 #include "render/volumetric/MeshVolumetricLightVolume.h"
 #include "render/volumetric/ZoomVolumetricLightVolume.h"
 #include "tests/render/support/EffectFixture.h"
@@ -97,6 +98,7 @@ TEST_F(BattleSceneTest, EveryBattleEffectRunsInOrderAndSteadyFramesCreateNoTarge
 
 TEST_F(BattleSceneTest, TheSceneLoadsByItsName) {
     RegisterEffectFamilies();
+    RegisterEffectShowcases();
     // Additive: the fixture's global volume stays.
     engine::Scene* loaded = engine::SceneManager::LoadScene("BattleTest", engine::LoadSceneMode::Additive);
     engine::GameObject* camera = engine::GameObject::Find("CombatCamera");

@@ -1,4 +1,4 @@
-#include "render/screen/GlobalVolumeAnimBindings.h"
+#include "hotfix/GlobalVolumeAnimBindings.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
