@@ -126,7 +126,7 @@ public:
 
     ~Main() override;
 
-    // Popup and progress displays.
+    // Popup and progress displays (MainPopUp.cpp).
     void showPopUp(const std::string& msg, bool needBtn);
     void onClosePopUp(engine::GameObject* clicked);
     void ShowProgressBar(bool isShow, const std::string& showString, float value);
@@ -135,7 +135,7 @@ public:
     // Fits the start background and the top panel to the screen.
     void FitStartScreen();
 
-    // Packaged-resource copy.
+    // Packaged-resource copy (MainCopy.cpp).
     engine::Task CopyFile(std::string folder);
     engine::Task CopyFile_Android(std::string sources, std::string dest);
     // false when the copy failed (logged).
@@ -143,7 +143,7 @@ public:
     engine::Task CopyFileFirst(std::string sources, std::string dest);
     engine::Task CopyFileWww(std::string filePath, std::string destPath, std::function<void()> endAction);
 
-    // Patch check and download (the update chain's, as it runs them).
+    // Patch check and download (MainPatch.cpp): the update chain's tasks, as it runs them.
     engine::Task VersionUpdateRequest(bool isInit);
     engine::Task DownLoadZip(bool isBreakpoint);
     // One attempt: the HEAD and ranged GET of each request, and the requests after each
@@ -163,7 +163,7 @@ public:
     int32_t _waitTime() const;
     std::shared_ptr<engine::RangedDownload> Request() const;
 
-    // Report, unpack and hand-over.
+    // Report and unpack (MainPatch.cpp), hand-over (MainHandOver.cpp).
     engine::Task Report(int64_t downloadTime);
     engine::Task UnZip(std::string zipFile, std::string targetDirectory);
     // With the build setting patchPublicKey: fetches "<loadPath>.sig", checks the

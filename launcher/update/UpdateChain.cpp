@@ -63,6 +63,54 @@ engine::WaitUntil Ready(std::future<std::string>& work) {
         [&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
 }
 
+// The publisher's signature check of the archive, beside the frame loop: "" or what is wrong.
+std::future<std::string> CheckSignature(std::string key, std::string version, std::string archive,
+                                        std::string signature) {
+    return std::async(std::launch::async, [key = std::move(key), version = std::move(version),
+                                           archive = std::move(archive), signature = std::move(signature)] {
+        try {
+            PatchSignature::Verify(key, version, archive, signature);
+            return std::string();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+}
+
+// Extraction beside the frame loop: "" or what went wrong. The patch's assembly, if it
+// carries one, becomes the one the client may load (with a publisher's key only checked
+// archives come this far).
+std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory) {
+    return std::async(std::launch::async, [zipFile = std::move(zipFile),
+                                           targetDirectory = std::move(targetDirectory)] {
+        std::string error = PatchArchive::Extract(zipFile, targetDirectory);
+        if (!error.empty())
+            return error;
+        try {
+            const std::string digest = PatchSignature::ArchiveEntryDigest(zipFile, HotLoadManager::dllName);
+            if (!digest.empty())
+                PatchSignature::TrustAssembly(targetDirectory, HotLoadManager::dllName, digest);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    });
+}
+
+// The patch list of the answer, or nothing (logged).
+std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::string& address) {
+    if (request.Result() != engine::WebRequestResult::Success) {
+        engine::Log::Error(fmt::format("热更请求失败：{} ({})", request.Error(), address));
+        return std::nullopt;
+    }
+    try {
+        return PatchFile::FromJson(request.Text());
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 struct UpdateChain::Attempt {
@@ -138,18 +186,11 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
     engine::Log::Info("热更请求地址：" + address);
     auto request = engine::WebRequest::Get(address)->Send();
     co_await engine::WaitFor(request);
+    auto list = ReadList(*request, address);
+    if (!list)
+        co_return;
+    PatchFile& reply = *list;
     const std::string text = request->Text();
-    if (request->Result() != engine::WebRequestResult::Success) {
-        engine::Log::Error(fmt::format("热更请求失败：{} ({})", request->Error(), address));
-        co_return;
-    }
-    PatchFile reply;
-    try {
-        reply = PatchFile::FromJson(text);
-    } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
-        co_return;
-    }
     if (reply.code == 0 && !AcceptList(reply))
         co_return;
     HotLoadManager::urlPatchFile = reply;
@@ -499,15 +540,7 @@ engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath
                                                  : request->Error();
     } else {
         // One digest pass over the archive: beside the frame loop, as the unpack is.
-        auto check = std::async(std::launch::async, [key = m_endpoints.patchPublicKey, version, savePath,
-                                                     text = request->Text()] {
-            try {
-                PatchSignature::Verify(key, version, savePath, text);
-                return std::string();
-            } catch (const std::exception& e) {
-                return std::string(e.what());
-            }
-        });
+        auto check = CheckSignature(m_endpoints.patchPublicKey, version, savePath, request->Text());
         co_await Ready(check);
         problem = check.get();
     }
@@ -528,22 +561,8 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
     const auto busy = m_busy.lock();
     co_await engine::WaitSeconds(3);
     const auto started = std::chrono::steady_clock::now();
-    // Extraction runs beside the frame loop; the task resumes when it is over.
-    // The patch's assembly, if it carries one, becomes the one the client may load
-    // (with patchPublicKey set only checked archives come this far).
-    auto result = std::async(std::launch::async, [zipFile, targetDirectory] {
-        std::string error = PatchArchive::Extract(zipFile, targetDirectory);
-        if (!error.empty())
-            return error;
-        try {
-            const std::string digest = PatchSignature::ArchiveEntryDigest(zipFile, HotLoadManager::dllName);
-            if (!digest.empty())
-                PatchSignature::TrustAssembly(targetDirectory, HotLoadManager::dllName, digest);
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    });
+    // The task resumes when the extraction beside the frame loop is over.
+    auto result = ExtractAndTrust(zipFile, targetDirectory);
     co_await Ready(result);
     const std::string error = result.get();
     if (!error.empty()) {
