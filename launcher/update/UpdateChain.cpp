@@ -181,8 +181,8 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
     const auto busy = m_busy.lock();
     if (!ReadLocalVersion(m_paths.versionPath))
         co_return;
-    const std::string address = m_endpoints.patchesUrl + "?version=" + HotLoadManager::LocalVersion.version +
-                                "&apkver=" + m_endpoints.appVersion;
+    const std::string address = HotLoadManager::PatchesUrlFor(
+        m_endpoints.patchesUrl, HotLoadManager::LocalVersion.version, m_endpoints.appVersion);
     engine::Log::Info("热更请求地址：" + address);
     auto request = engine::WebRequest::Get(address)->Send();
     co_await engine::WaitFor(request);

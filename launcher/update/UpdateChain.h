@@ -11,7 +11,7 @@
 // counters shared with the rest of the client stay in HotLoadManager.
 //
 //   auto chain = std::make_shared<UpdateChain>(endpoints, paths, clock, owner, observer);
-//   auto busy = chain->Begin();                      // held while the chain's start runs
+//   auto busy = chain->Begin(); // held across the steps before the first check
 //   owner.StartTask(chain->VersionUpdateRequest(true), "VersionUpdateRequest");
 //   ... every frame: chain->Watchdog();
 #pragma once
@@ -64,12 +64,12 @@ struct UpdateObserver {
     std::function<void()> answered;
     // No patch is left: the assembly may be handed over.
     std::function<void()> upToDate;
-    // A list with patches arrived, HotLoadManager holds it; the download starts afresh.
+    // A list with patches arrived (HotLoadManager holds it): the download display starts at 0.
     std::function<void()> listed;
     // The download screen comes up; one second later the start mask goes.
     std::function<void()> downloadShown;
     std::function<void()> maskDone;
-    // A request of the running download went out: patch index of count.
+    // A request of the running download is made (its HEAD answered): patch index of count.
     std::function<void(int32_t index, int32_t count)> requesting;
     std::function<void(const DownloadProgress&)> progress;
     // The archive is whole on storage.
