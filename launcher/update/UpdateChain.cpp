@@ -10,8 +10,6 @@
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -503,11 +501,7 @@ engine::Task UpdateChain::Report(int64_t downloadTime) {
     // Built now: the download resets StartDownSize right after starting this task.
     const uint64_t size =
         data[0].size >= HotLoadManager::StartDownSize ? data[0].size - HotLoadManager::StartDownSize : 0;
-    nlohmann::ordered_json record;
-    record["url"] = data[0].url;
-    record["size"] = static_cast<double>(size);
-    record["cost"] = downloadTime;
-    const std::string json = record.dump();
+    const std::string json = PatchReport{.url = data[0].url, .size = size, .cost = downloadTime}.ToJson();
     const std::string& address = m_endpoints.patchesUrl;
     auto request = engine::WebRequest::Post(address, json, "application/json")->Send();
     co_await engine::WaitFor(request);
