@@ -8,11 +8,12 @@
 // for the start scene) and may be left empty; every write to them checks.
 //
 // Main is the client's composition root: its members are defined in this folder, one
-// file per section (Main.cpp: start, copy, patch loop and hand-over; MainResources.cpp,
-// MainNet.cpp, MainHotFix.cpp, MainFacade.cpp, MainAccount.cpp), and it calls the
-// subsystems it serves. It hands itself to the hot-fix host as hot-fix code's facade
-// (HotFixFacade), the object pool its loader and pool node, animation events its
-// handler, and the game-server connection its receive handler and report runner.
+// file per section (Main.cpp: lifecycle; MainPopUp.cpp: popup and progress displays;
+// MainCopy.cpp: packaged copy; MainPatch.cpp: patch loop, which launcher/update's
+// UpdateChain runs; MainHandOver.cpp; MainResources.cpp, MainNet.cpp, MainHotFix.cpp,
+// MainFacade.cpp, MainAccount.cpp), and it calls the subsystems it serves. It hands itself to the hot-fix
+// host as hot-fix code's facade (HotFixFacade), the object pool its loader and pool node, animation events
+// its handler, and the game-server connection its receive handler and report runner.
 //
 // Driving it from the client (after the engine exists, before the first frame):
 //
@@ -39,7 +40,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
-#include "engine/net/RangedDownload.h"
 #include "hotfix/HotFixFacade.h"
 
 #include <cstdint>
@@ -50,6 +50,7 @@
 
 namespace engine {
 class GameObject;
+class RangedDownload;
 class Transform;
 class Camera;
 class Material;
@@ -73,7 +74,9 @@ class AudioClip;
 class GameWebSocket;
 namespace CoolFramework {
 class ResLoader;
-}
+class UpdateChain;
+struct UpdateObserver;
+} // namespace CoolFramework
 
 class Main : public engine::Behaviour, public HotFixFacade {
 public:
@@ -110,12 +113,6 @@ public:
     engine::Ref<engine::UILabel> ProgressText;
     std::shared_ptr<engine::mono::Domain> appdomain;
     std::function<void(bool)> onApplicationPause;
-    float t = 0;
-    int64_t _downTime = 0;
-    int32_t _frameIndex = 0;
-    int32_t _waitTime = 30;
-    // The running download: its HEADs, ranged GETs and cuts, chained by the network thread.
-    std::shared_ptr<engine::RangedDownload> Request;
     std::shared_ptr<engine::Material> matGray;
 
     // Replaces the hot-fix load task that the packaged copy and an account login start;
@@ -125,7 +122,7 @@ public:
 
     ~Main() override;
 
-    // Popup and progress displays.
+    // Popup and progress displays (MainPopUp.cpp).
     void showPopUp(const std::string& msg, bool needBtn);
     void onClosePopUp(engine::GameObject* clicked);
     void ShowProgressBar(bool isShow, const std::string& showString, float value);
@@ -134,7 +131,7 @@ public:
     // Fits the start background and the top panel to the screen.
     void FitStartScreen();
 
-    // Packaged-resource copy.
+    // Packaged-resource copy (MainCopy.cpp).
     engine::Task CopyFile(std::string folder);
     engine::Task CopyFile_Android(std::string sources, std::string dest);
     // false when the copy failed (logged).
@@ -142,7 +139,7 @@ public:
     engine::Task CopyFileFirst(std::string sources, std::string dest);
     engine::Task CopyFileWww(std::string filePath, std::string destPath, std::function<void()> endAction);
 
-    // Patch check and download.
+    // Patch check and download (MainPatch.cpp): the update chain's tasks, as it runs them.
     engine::Task VersionUpdateRequest(bool isInit);
     engine::Task DownLoadZip(bool isBreakpoint);
     // One attempt: the HEAD and ranged GET of each request, and the requests after each
@@ -153,8 +150,16 @@ public:
     void setVer();
     void SaveTempVersion();
     static void DeletePatchFile(const std::string& directory);
+    // The download's watch: when it began (real seconds), the last progress (Unix
+    // seconds, 0: not watched), the watchdog's frame count and limit, the running download
+    // (its HEADs, ranged GETs and cuts, chained by the network thread).
+    float t() const;
+    int64_t _downTime() const;
+    int32_t _frameIndex() const;
+    int32_t _waitTime() const;
+    std::shared_ptr<engine::RangedDownload> Request() const;
 
-    // Report, unpack and hand-over.
+    // Report and unpack (MainPatch.cpp), hand-over (MainHandOver.cpp).
     engine::Task Report(int64_t downloadTime);
     engine::Task UnZip(std::string zipFile, std::string targetDirectory);
     // With the build setting patchPublicKey: fetches "<loadPath>.sig", checks the
@@ -176,9 +181,6 @@ public:
     void BindToSubsystems();
     // The update settings' parts the resource loaders and live video take (MainSettings.cpp).
     static void HandDownSettings();
-
-    // The running download attempt (tests and the watchdog read it).
-    const engine::TaskHandle& DownloadAttempt() const { return m_attempt; }
 
     // Behaviour.
     void Start() override;
@@ -299,21 +301,19 @@ private:
     // Once the update is over: the game server's address, when the settings name its host.
     void LogGameServer();
     void UnbindFromSubsystems();
-    // Stops the running attempt and starts a new one.
-    void StartAttempt(std::string loadPath, std::string savePath, bool isTimeout, bool isBreakpoint);
-    void Watchdog();
     void OnCopyProgress();
-
-    engine::TaskHandle m_attempt;
-    int m_headRetryDelay = 0; // seconds before the next HEAD after a failed one
-    // Held by every task of the update chain while it runs (copy, patch check, download,
-    // check, unpack): one chain at a time.
-    std::weak_ptr<void> m_updateChain;
-    bool m_recopied = false; // the packaged copy was redone once this run
+    // The update chain of the settings and paths as they are now, reporting to the displays.
+    std::shared_ptr<CoolFramework::UpdateChain> MakeUpdateChain();
+    CoolFramework::UpdateObserver UpdateDisplays();
+    // The running chain, or a new one.
+    CoolFramework::UpdateChain& Chain();
+    bool UpdateChainRunning() const;
     // Whether the assembly read for the hand-over (fs) is one the record lists.
     bool AssemblyIsTrusted();
     engine::Task CopyAgain();
-    bool UpdateChainRunning() const { return !m_updateChain.expired() || _downTime > 0; }
+
+    std::shared_ptr<CoolFramework::UpdateChain> m_chain;
+    bool m_recopied = false; // the packaged copy was redone once this run
     bool m_bound = false;
     int m_copied = 0;
     int m_copyTotal = 0;

@@ -168,10 +168,6 @@ void TintStartScreen(Main& main) {
 
 } // namespace
 
-void RequestClientStop() {
-    g_stop = 1;
-}
-
 int RunClient(const ClientOptions& options) {
     RootPaths(options);
     std::signal(SIGINT, OnSignal);

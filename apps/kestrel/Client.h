@@ -14,6 +14,3 @@
 // wrong: that is shown and logged, and the client runs on until asked to stop), 1 when
 // no graphics device could be made or the screenshot could not be written.
 int RunClient(const ClientOptions& options);
-
-// Asks the running client to stop at the end of its frame (signal-safe).
-void RequestClientStop();

@@ -36,8 +36,12 @@ void HotLoadManager::Reset() {
 }
 
 std::string HotLoadManager::GetPatchesUrl(const std::string& localVersion) {
-    return DataManager::PatchesUrl() + "?version=" + localVersion +
-           "&apkver=" + DataManager::endpoints().appVersion;
+    return PatchesUrlFor(DataManager::PatchesUrl(), localVersion, DataManager::endpoints().appVersion);
+}
+
+std::string HotLoadManager::PatchesUrlFor(const std::string& patchesUrl, const std::string& localVersion,
+                                          const std::string& appVersion) {
+    return patchesUrl + "?version=" + localVersion + "&apkver=" + appVersion;
 }
 
 std::string HotLoadManager::GetReportUrl() {

@@ -48,6 +48,9 @@ public:
     static void Reset();
 
     static std::string GetPatchesUrl(const std::string& localVersion);
+    // The patch list's address for a local version: the list address with its query.
+    static std::string PatchesUrlFor(const std::string& patchesUrl, const std::string& localVersion,
+                                     const std::string& appVersion);
     static std::string GetReportUrl();
     // True when urlVer is newer than localVer, field by field as numbers over the
     // first three fields. Throws std::invalid_argument naming a version that does not

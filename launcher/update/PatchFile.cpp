@@ -41,4 +41,12 @@ std::string PatchFile::ToJson() const {
     return j.dump();
 }
 
+std::string PatchReport::ToJson() const {
+    nlohmann::ordered_json j;
+    j["url"] = url;
+    j["size"] = static_cast<double>(size);
+    j["cost"] = cost;
+    return j.dump();
+}
+
 } // namespace CoolFramework

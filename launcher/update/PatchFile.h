@@ -1,4 +1,5 @@
-// PatchFile: the patch server's answer to a patch check; PatchData: one listed patch.
+// PatchFile: the patch server's answer to a patch check; PatchData: one listed patch;
+// PatchReport: what the client tells the server of a finished download.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,15 @@ struct PatchData {
     std::string url;     // absolute address of the archive
     std::string file;    // archive name inside the download directory
     uint64_t size = 0;   // archive size in bytes
+};
+
+// The download report posted to the patch list address once an archive is whole.
+struct PatchReport {
+    std::string url;
+    uint64_t size = 0; // bytes fetched in this run
+    int64_t cost = 0;  // download time in whole seconds
+    // Members in this order, compact; size in floating form ("910.0").
+    std::string ToJson() const;
 };
 
 class PatchFile {

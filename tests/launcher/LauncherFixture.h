@@ -6,6 +6,8 @@
 #include "apps/kestrel-patchd/PatchServer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
+#include "engine/net/RangedDownload.h"
+#include "engine/net/WebRequest.h"
 #include "launcher/Main.h"
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"

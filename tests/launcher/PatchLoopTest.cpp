@@ -160,7 +160,7 @@ TEST_F(LauncherTest, StalledTransferIsRestartedByTheWatchdog) {
     const std::string archive = AddPatch("p105.zip", "1.0.5", {{"a.bin", RandomBytes(2'000'000, 4)}});
     server->SetFaults({.stallAfter = 100'000, .times = 1});
     auto* main = StartMain();
-    ASSERT_TRUE(Pump([&] { return main->Request && main->Request->DownloadedBytes() >= 100'000; }));
+    ASSERT_TRUE(Pump([&] { return main->Request() && main->Request()->DownloadedBytes() >= 100'000; }));
     // No byte for 30 s: nothing yet; past 30 s the watchdog restarts the download.
     for (int i = 0; i < 30; ++i)
         Frame(1.0);
@@ -172,7 +172,7 @@ TEST_F(LauncherTest, StalledTransferIsRestartedByTheWatchdog) {
     EXPECT_EQ(Ranges(FileRequests("GET")), (std::vector<std::string>{"bytes=0-", "bytes=100000-"}));
     EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
     ASSERT_TRUE(PumpUntilLog(kHandOver));
-    EXPECT_EQ(main->_downTime, 0);
+    EXPECT_EQ(main->_downTime(), 0);
 }
 
 TEST_F(LauncherTest, DroppedConnectionResumesToAByteIdenticalArchive) {

@@ -71,6 +71,14 @@ TEST(PatchFile, BadRepliesNameTheMember) {
     }
 }
 
+TEST(PatchReport, WritesItsMembersInOrderWithTheSizeInFloatingForm) {
+    using CoolFramework::PatchReport;
+    EXPECT_EQ((PatchReport{.url = "http://h/p.zip", .size = 2'000'000, .cost = 3}.ToJson()),
+              R"({"url":"http://h/p.zip","size":2000000.0,"cost":3})");
+    EXPECT_EQ((PatchReport{.url = "a\"b", .size = 0, .cost = 0}.ToJson()),
+              R"({"url":"a\"b","size":0.0,"cost":0})");
+}
+
 TEST(Manifest, KeepsFileOrderAndSplitsTheVersion) {
     const auto m = CoolFramework::Manifest::FromJson(
         R"({"Assets":{"/z.ab":{"Name":"z","Size":3},"/a.ab":{},"/m/x.ab":{"MD5":"00"}},"Version":"2.10.7"})");

@@ -1,0 +1,576 @@
+#include "launcher/update/UpdateChain.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/net/RangedDownload.h"
+#include "engine/net/WebRequest.h"
+#include "launcher/update/CoolTool.h"
+#include "launcher/update/HotLoadManager.h"
+#include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchSignature.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+
+namespace CoolFramework {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A single ranged request is cut after this many bytes and continued with a new range.
+constexpr uint64_t kRequestCut = 10240000;
+// The next request's HEAD goes out this many bytes before the cut, so its answer is
+// usually in when the cut comes and the next GET starts right there.
+constexpr uint64_t kHeadLead = 2048000;
+// Bytes a request may take past the cut while that HEAD is still on the wire; past them
+// it waits for the answer.
+constexpr uint64_t kCutSlack = 2048000;
+
+bool IsWebAddress(const std::string& url) {
+    auto startsWith = [&url](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        if (url.size() <= n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+// The archive name from the server must stay inside the download directory.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+template <typename Fn, typename... Args> void Notify(const Fn& fn, Args&&... args) {
+    if (fn)
+        fn(std::forward<Args>(args)...);
+}
+
+// Waits without holding the frame loop for work running beside it.
+engine::WaitUntil Ready(std::future<std::string>& work) {
+    return engine::WaitUntil(
+        [&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
+// The publisher's signature check of the archive, beside the frame loop: "" or what is wrong.
+std::future<std::string> CheckSignature(std::string key, std::string version, std::string archive,
+                                        std::string signature) {
+    return std::async(std::launch::async, [key = std::move(key), version = std::move(version),
+                                           archive = std::move(archive), signature = std::move(signature)] {
+        try {
+            PatchSignature::Verify(key, version, archive, signature);
+            return std::string();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+}
+
+// Extraction beside the frame loop: "" or what went wrong. The patch's assembly, if it
+// carries one, becomes the one the client may load (with a publisher's key only checked
+// archives come this far).
+std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory) {
+    return std::async(std::launch::async, [zipFile = std::move(zipFile),
+                                           targetDirectory = std::move(targetDirectory)] {
+        std::string error = PatchArchive::Extract(zipFile, targetDirectory);
+        if (!error.empty())
+            return error;
+        try {
+            const std::string digest = PatchSignature::ArchiveEntryDigest(zipFile, HotLoadManager::dllName);
+            if (!digest.empty())
+                PatchSignature::TrustAssembly(targetDirectory, HotLoadManager::dllName, digest);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    });
+}
+
+// The patch list of the answer, or nothing (logged).
+std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::string& address) {
+    if (request.Result() != engine::WebRequestResult::Success) {
+        engine::Log::Error(fmt::format("热更请求失败：{} ({})", request.Error(), address));
+        return std::nullopt;
+    }
+    try {
+        return PatchFile::FromJson(request.Text());
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct UpdateChain::Attempt {
+    std::string loadPath, savePath;
+    bool isTimeout = false, isBreakpoint = false;
+    std::shared_ptr<engine::RangedDownload> download;
+    size_t shown = 0; // requests already logged
+    uint64_t lastBytes = 0;
+};
+
+UpdateChain::UpdateChain(UpdateEndpoints endpoints, UpdatePaths paths, const engine::Clock& clock,
+                         engine::Component& owner, UpdateObserver observer)
+    : m_endpoints(std::move(endpoints)), m_paths(std::move(paths)), m_clock(clock), m_owner(owner),
+      m_observer(std::move(observer)) {}
+
+UpdateChain::~UpdateChain() = default;
+
+std::shared_ptr<void> UpdateChain::Begin() {
+    std::shared_ptr<void> busy = m_busy.lock();
+    if (!busy) {
+        busy = std::make_shared<char>();
+        m_busy = busy;
+    }
+    return busy;
+}
+
+engine::TaskHandle UpdateChain::Start(engine::Task task, const char* name) {
+    return m_owner.StartTask(std::move(task), name);
+}
+
+int64_t UpdateChain::UnixNow() const {
+    return m_clock.UnixTimeMs() / 1000;
+}
+
+float UpdateChain::Realtime() const {
+    return static_cast<float>(m_clock.Now());
+}
+
+bool UpdateChain::ReadLocalVersion(const std::string& versionPath) {
+    std::error_code ec;
+    if (!stdfs::exists(versionPath, ec))
+        return true;
+    try {
+        HotLoadManager::LocalVersion =
+            VersionConfig::FromJson(CoolTool::ReadFile(versionPath, TextEncoding::UTF8));
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("{}: {}", versionPath, e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool UpdateChain::RecoverUnpack() const {
+    bool completed = false;
+    if (const std::string error = PatchArchive::Recover(m_paths.localPath, &completed); !error.empty()) {
+        engine::Log::Error("Zip--解压失败：an earlier unpack cannot be completed: " + error);
+        return false;
+    }
+    if (completed)
+        engine::Log::Info("Zip--an unpack cut short by an earlier run was completed");
+    return true;
+}
+
+// Patch check ---------------------------------------------------------------------
+
+engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
+    const auto self = shared_from_this();
+    const auto busy = m_busy.lock();
+    if (!ReadLocalVersion(m_paths.versionPath))
+        co_return;
+    const std::string address = HotLoadManager::PatchesUrlFor(
+        m_endpoints.patchesUrl, HotLoadManager::LocalVersion.version, m_endpoints.appVersion);
+    engine::Log::Info("热更请求地址：" + address);
+    auto request = engine::WebRequest::Get(address)->Send();
+    co_await engine::WaitFor(request);
+    auto list = ReadList(*request, address);
+    if (!list)
+        co_return;
+    PatchFile& reply = *list;
+    const std::string text = request->Text();
+    if (reply.code == 0 && !AcceptList(reply))
+        co_return;
+    HotLoadManager::urlPatchFile = reply;
+    if (reply.code != 0) {
+        engine::Log::Error("热更错误应答：" + reply.desc);
+        Notify(m_observer.refused, reply.desc);
+        co_return;
+    }
+    engine::Log::Info("热更应答：" + text);
+    Notify(m_observer.answered);
+    if (reply.data.empty()) {
+        // What is left in tempPath belongs to an applied or an unlisted version.
+        DeletePatchFile(m_paths.tempPath);
+        Notify(m_observer.upToDate);
+        co_return;
+    }
+    if (const auto resume = PrepareDownload(reply, isInit))
+        Start(DownLoadZip(*resume), "DownLoadZip");
+}
+
+// Keeps the patches newer than the local version; false (logged) for a list that
+// cannot be used at all.
+bool UpdateChain::AcceptList(PatchFile& reply) const {
+    // Addresses from the server are web addresses; local and packaged forms are only
+    // for addresses the client builds itself.
+    for (const auto& d : reply.data)
+        if (!IsWebAddress(d.url)) {
+            engine::Log::Error(fmt::format(
+                "热更应答无效：patch {}: url \"{}\" is not an http or https address", d.version, d.url));
+            return false;
+        }
+    // Only patches newer than the local version apply; an older or equal one would
+    // be fetched again and again, or go over a newer version.
+    const std::string& local = HotLoadManager::LocalVersion.version;
+    std::vector<PatchData> newer;
+    for (const auto& d : reply.data) {
+        bool isNewer = false;
+        try {
+            isNewer = HotLoadManager::IsLoadHot(d.version, local);
+        } catch (const std::exception& e) {
+            engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+            return false;
+        }
+        if (isNewer)
+            newer.push_back(d);
+        else
+            engine::Log::Error(
+                fmt::format("patch {} is not newer than the local version {}; skipped", d.version, local));
+    }
+    reply.data = std::move(newer);
+    return true;
+}
+
+void UpdateChain::ReadTempVersion() const {
+    std::error_code ec;
+    if (!stdfs::exists(m_paths.tempVersionPath, ec))
+        return;
+    try {
+        HotLoadManager::TempVersion =
+            VersionConfig::FromJson(CoolTool::ReadFile(m_paths.tempVersionPath, TextEncoding::UTF8));
+    } catch (const std::exception& e) {
+        // An unreadable record cannot vouch for the archive beside it.
+        engine::Log::Error(
+            fmt::format("{}: {}; starting the download afresh", m_paths.tempVersionPath, e.what()));
+        HotLoadManager::TempVersion = VersionConfig();
+    }
+}
+
+std::optional<bool> UpdateChain::PrepareDownload(const PatchFile& reply, bool isInit) {
+    ReadTempVersion();
+    Notify(m_observer.listed);
+    HotLoadManager::CurIdex += 1;
+    const auto& first = reply.data[0];
+    // Only a record of this very version can be resumed: one of an older (applied) or
+    // another (no longer listed) version starts afresh. The versions were checked before.
+    if (HotLoadManager::TempVersion.version == first.version)
+        return true;
+    DeletePatchFile(m_paths.tempPath);
+    HotLoadManager::TempVersion.version = first.version;
+    try {
+        SaveTempVersion();
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return std::nullopt;
+    }
+    if (isInit) {
+        for (const auto& d : reply.data)
+            HotLoadManager::Size += d.size;
+        HotLoadManager::Count = static_cast<int32_t>(reply.data.size());
+    }
+    return false;
+}
+
+void UpdateChain::SaveTempVersion() const {
+    CoolTool::WriteFile(HotLoadManager::TempVersion.ToJson(), m_paths.tempVersionPath);
+}
+
+void UpdateChain::DeletePatchFile(const std::string& directory) {
+    std::error_code ec;
+    for (const auto& entry : stdfs::directory_iterator(directory, ec))
+        stdfs::remove_all(entry.path(), ec);
+}
+
+// Download ------------------------------------------------------------------------
+
+engine::Task UpdateChain::DownLoadZip(bool isBreakpoint) {
+    const auto self = shared_from_this();
+    const auto busy = m_busy.lock();
+    const auto& data = HotLoadManager::urlPatchFile.data;
+    if (data.empty())
+        co_return;
+    Notify(m_observer.downloadShown);
+    const std::string source = data[0].url;
+    const std::string file = data[0].file;
+    if (!PlainFileName(file)) {
+        engine::Log::Error(fmt::format("补丁文件名无效：\"{}\" is not a plain file name", file));
+        co_return;
+    }
+    m_startTime = Realtime();
+    if (isBreakpoint) {
+        HotLoadManager::Size = 0;
+        for (const auto& d : data)
+            HotLoadManager::Size += d.size;
+        HotLoadManager::Count = static_cast<int32_t>(data.size());
+    }
+    try {
+        StartAttempt(source, m_paths.tempPath + file, false, isBreakpoint);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("*****:") + e.what());
+    }
+    co_await engine::WaitSeconds(1);
+    Notify(m_observer.maskDone);
+}
+
+void UpdateChain::StartAttempt(std::string loadPath, std::string savePath, bool isTimeout,
+                               bool isBreakpoint) {
+    m_attempt.Stop();
+    m_attempt = Start(BreakpointResume(std::move(loadPath), std::move(savePath), isTimeout, isBreakpoint),
+                      "BreakpointResume");
+}
+
+engine::Task UpdateChain::BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
+                                           bool isBreakpoint) {
+    const auto self = shared_from_this();
+    const auto busy = m_busy.lock();
+    m_watchedUrl = loadPath;
+    m_watchedArchive = savePath;
+    // The network thread sends each request's HEAD and ranged GET, cuts a partial answer
+    // after kRequestCut bytes and goes on with the next request at once; this task logs
+    // and shows each request as it sees it, every frame.
+    Attempt attempt{.loadPath = std::move(loadPath),
+                    .savePath = std::move(savePath),
+                    .isTimeout = isTimeout,
+                    .isBreakpoint = isBreakpoint};
+    attempt.download = engine::RangedDownload::Start(
+        attempt.loadPath, attempt.savePath, {.cut = kRequestCut, .slack = kCutSlack, .lead = kHeadLead});
+    m_request = attempt.download;
+    while (!attempt.download->IsDone()) {
+        ShowNewRequests(attempt);
+        ShowProgress(attempt);
+        co_await engine::NextFrame();
+    }
+    ShowNewRequests(attempt);
+    if (m_request == attempt.download)
+        m_request.reset();
+    switch (Stopped(attempt)) {
+    case AfterStop::End:
+        co_return;
+    case AfterStop::RetryHead:
+        co_await engine::WaitSeconds(static_cast<float>(m_headRetryDelay));
+        StartAttempt(attempt.loadPath, attempt.savePath, false, false);
+        co_return;
+    case AfterStop::Complete:
+        Completed(attempt);
+        co_return;
+    }
+}
+
+void UpdateChain::ShowNewRequests(Attempt& attempt) {
+    for (const size_t count = attempt.download->Observe().requests; attempt.shown < count; ++attempt.shown) {
+        const auto request = attempt.download->RequestAt(attempt.shown);
+        m_headRetryDelay = 0;
+        engine::Log::Info(fmt::format("Zip--BreakpointResume:获取大小{}", request.total));
+        if (attempt.shown == 0 && attempt.isBreakpoint)
+            HotLoadManager::StartDownSize = request.have;
+        engine::Log::Info(fmt::format("正在下载补丁{}/{}", HotLoadManager::CurIdex, HotLoadManager::Count));
+        Notify(m_observer.requesting, HotLoadManager::CurIdex, HotLoadManager::Count);
+        if (request.sent) {
+            m_waitTime = 30;
+            m_downTime = UnixNow();
+        }
+    }
+}
+
+void UpdateChain::ShowProgress(Attempt& attempt) {
+    const auto seen = attempt.download->Observe();
+    if (seen.requests > 0 && seen.latest.sent && m_observer.progress) {
+        const uint64_t got = seen.bytes;
+        const uint64_t have = seen.latest.have;
+        const uint64_t total = seen.latest.total;
+        const double done = static_cast<double>(got + have);
+        const double elapsed = Realtime() - m_startTime;
+        m_observer.progress({
+            .megabytes = static_cast<float>((HotLoadManager::CurSize + got + have) / 1048576.0),
+            .totalMegabytes = static_cast<float>(HotLoadManager::Size / 1048576.0),
+            .fraction = static_cast<float>(done / static_cast<double>(total)),
+            .percent = static_cast<float>(done / total * 100 + 0.01),
+            .speed = static_cast<float>(elapsed > 0 ? done / elapsed / 1024 / 1024 : 0.0),
+        });
+    }
+    // The watchdog measures time since the last byte arrived.
+    if (seen.allBytes != attempt.lastBytes) {
+        m_downTime = UnixNow();
+        attempt.lastBytes = seen.allBytes;
+    }
+}
+
+UpdateChain::AfterStop UpdateChain::Stopped(const Attempt& attempt) {
+    const auto& download = *attempt.download;
+    using Stop = engine::RangedDownload::StopReason;
+    switch (download.Stop()) {
+    case Stop::HeadFailed:
+        // Tried again after a delay that doubles from 1 s to 30 s, one line per try.
+        m_headRetryDelay = m_headRetryDelay <= 0 ? 1 : std::min(m_headRetryDelay * 2, 30);
+        engine::Log::Error(fmt::format("Zip--BreakpointResume:获取不到资源文件:{}; next try in {} s",
+                                       download.Error(), m_headRetryDelay));
+        // A HEAD after a cut belongs to an attempt the cut started, never the watchdog.
+        return !attempt.isTimeout || attempt.shown > 0 ? AfterStop::RetryHead : AfterStop::End;
+    case Stop::NoLength:
+        // Without a size the archive cannot be checked; the watchdog tries again later.
+        engine::Log::Error(
+            "Zip--BreakpointResume:获取大小失败: the HEAD answer has no usable Content-Length: " +
+            attempt.loadPath);
+        ArmWatch();
+        return AfterStop::End;
+    case Stop::FileError:
+        engine::Log::Error("Zip--BreakpointResume:下载失败" + download.Error());
+        ArmWatch();
+        return AfterStop::End;
+    case Stop::GetEnded:
+        if (download.Result() == engine::WebRequestResult::ProtocolError)
+            engine::Log::Error(download.Error() + "result:" +
+                               engine::WebRequestResultName(download.Result()) + "---- ,无法下载远程文件");
+        else if (download.Result() != engine::WebRequestResult::Success)
+            engine::Log::Error("Zip--BreakpointResume:下载失败" + download.Error());
+        return download.Result() == engine::WebRequestResult::Success ? AfterStop::Complete : AfterStop::End;
+    case Stop::Complete:
+        return AfterStop::Complete;
+    case Stop::Running:
+    case Stop::Aborted:
+        return AfterStop::End;
+    }
+    return AfterStop::End;
+}
+
+void UpdateChain::ArmWatch() {
+    if (m_downTime <= 0)
+        m_downTime = UnixNow();
+}
+
+void UpdateChain::Completed(const Attempt& attempt) {
+    const uint64_t total = attempt.download->RequestAt(attempt.shown - 1).total;
+    Notify(m_observer.downloaded);
+    HotLoadManager::CurSize += total;
+    m_downTime = 0;
+    engine::Log::Info("Zip--BreakpointResume:下载成功" + attempt.savePath);
+    const float elapsed = Realtime() - m_startTime;
+    engine::Log::Info(fmt::format("Zip--BreakpointResume:下载耗时{}", elapsed));
+    Start(Report(static_cast<int64_t>(elapsed + 0.5f)), "Report");
+    HotLoadManager::StartDownSize = 0;
+    if (m_endpoints.patchPublicKey.empty()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            engine::Log::Info("patches are not verified: the build setting patchPublicKey is not set");
+        Start(UnZip(attempt.savePath, m_paths.localPath), "UnZip");
+        return;
+    }
+    const auto& data = HotLoadManager::urlPatchFile.data;
+    Start(VerifyPatch(attempt.loadPath, attempt.savePath, data.empty() ? std::string() : data[0].version),
+          "VerifyPatch");
+}
+
+void UpdateChain::Watchdog() {
+    if (m_downTime <= 0)
+        return;
+    if (++m_frameIndex < 10)
+        return;
+    m_frameIndex = 0;
+    const int64_t now = UnixNow();
+    if (now - m_downTime <= m_waitTime)
+        return;
+    m_waitTime = 10;
+    m_downTime = now;
+    engine::Log::Error("下载超时！！！！！！");
+    if (m_request) {
+        m_request->Abort();
+        m_request.reset();
+    }
+    m_attempt.Stop();
+    StartAttempt(m_watchedUrl, m_watchedArchive, true, false);
+}
+
+// Report, verify and unpack ----------------------------------------------------------
+
+engine::Task UpdateChain::Report(int64_t downloadTime) {
+    const auto self = shared_from_this();
+    const auto& data = HotLoadManager::urlPatchFile.data;
+    if (data.empty())
+        co_return;
+    // Built now: the download resets StartDownSize right after starting this task.
+    const uint64_t size =
+        data[0].size >= HotLoadManager::StartDownSize ? data[0].size - HotLoadManager::StartDownSize : 0;
+    const std::string json = PatchReport{.url = data[0].url, .size = size, .cost = downloadTime}.ToJson();
+    const std::string& address = m_endpoints.patchesUrl;
+    auto request = engine::WebRequest::Post(address, json, "application/json")->Send();
+    co_await engine::WaitFor(request);
+    if (request->Result() != engine::WebRequestResult::Success)
+        engine::Log::Info(request->Error());
+    request.reset();
+    engine::Log::Error("上传热更结果--url:" + address + ",json:" + json);
+}
+
+engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath, std::string version) {
+    const auto self = shared_from_this();
+    const auto busy = m_busy.lock();
+    const std::string signatureUrl = loadPath + ".sig";
+    auto request = engine::WebRequest::Get(signatureUrl);
+    const auto body = std::make_shared<engine::DownloadHandlerBuffer>(PatchSignature::kMaxSignatureFile);
+    request->SetDownloadHandler(body);
+    request->Send();
+    co_await engine::WaitFor(request);
+    if (request->Result() != engine::WebRequestResult::Success && request->ResponseCode() == 0 &&
+        !body->Overflowed()) {
+        // No answer at all says nothing about the archive: it stays for the next start.
+        engine::Log::Error(fmt::format("patch {}: the signature {} cannot be fetched ({}); patching stops, "
+                                       "the next start tries again",
+                                       version, signatureUrl, request->Error()));
+        co_return;
+    }
+    std::string problem;
+    if (request->Result() != engine::WebRequestResult::Success) {
+        problem = request->ResponseCode() >= 400 ? fmt::format("missing (HTTP {})", request->ResponseCode())
+                                                 : request->Error();
+    } else {
+        // One digest pass over the archive: beside the frame loop, as the unpack is.
+        auto check = CheckSignature(m_endpoints.patchPublicKey, version, savePath, request->Text());
+        co_await Ready(check);
+        problem = check.get();
+    }
+    request.reset();
+    if (!problem.empty()) {
+        engine::Log::Error(
+            fmt::format("patch {} refused: {}: {}; the archive and its resume record are discarded", version,
+                        signatureUrl, problem));
+        DeletePatchFile(m_paths.tempPath);
+        co_return;
+    }
+    engine::Log::Info(fmt::format("patch {}: the publisher's signature is good", version));
+    Start(UnZip(savePath, m_paths.localPath), "UnZip");
+}
+
+engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory) {
+    const auto self = shared_from_this();
+    const auto busy = m_busy.lock();
+    co_await engine::WaitSeconds(3);
+    const auto started = std::chrono::steady_clock::now();
+    // The task resumes when the extraction beside the frame loop is over.
+    auto result = ExtractAndTrust(zipFile, targetDirectory);
+    co_await Ready(result);
+    const std::string error = result.get();
+    if (!error.empty()) {
+        // Resuming onto a refused archive could never give a good one: the next try
+        // downloads afresh.
+        engine::Log::Error("Zip--解压失败：" + error + "; the archive and its resume record are discarded");
+        DeletePatchFile(m_paths.tempPath);
+        co_return;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    engine::Log::Info(fmt::format("Zip--解压耗时：{}", seconds));
+    DeletePatchFile(m_paths.tempPath);
+    engine::Log::Info("再次请求！！！");
+    Start(VersionUpdateRequest(false), "VersionUpdateRequest");
+}
+
+} // namespace CoolFramework
