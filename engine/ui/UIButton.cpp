@@ -4,6 +4,7 @@
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
+
 void UIButton::SetIsEnabled(bool enabled) {
     m_isEnabled = enabled;
     if (!enabled)

@@ -12,6 +12,7 @@
 #include <cmath>
 
 namespace engine {
+
 void UIProgressBar::SetForeground(UIWidget* w) {
     m_foreground = w;
     m_fullWidth = w ? w->Width() : -1;

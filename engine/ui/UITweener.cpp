@@ -7,6 +7,7 @@
 #include <cmath>
 
 namespace engine {
+
 void UITweener::Play(bool forward) {
     const float a = std::fabs(m_amountPerDelta);
     m_amountPerDelta = forward ? a : -a;
