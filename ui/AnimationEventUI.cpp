@@ -12,10 +12,6 @@ void AnimationEventUI::SetRootHandler(RootHandler handler) {
     Handler() = std::move(handler);
 }
 
-bool AnimationEventUI::HasRootHandler() {
-    return static_cast<bool>(Handler());
-}
-
 void AnimationEventUI::eventEnter(const std::string& eventParameter) {
     if (Handler())
         Handler()(eventParameter);

@@ -14,7 +14,6 @@ class AnimationEventUI : public engine::Behaviour {
 public:
     using RootHandler = std::function<void(const std::string&)>;
     static void SetRootHandler(RootHandler handler);
-    static bool HasRootHandler();
 
     void eventEnter(const std::string& eventParameter);
     void Awake() override;

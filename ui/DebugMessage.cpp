@@ -1,6 +1,5 @@
 #include "ui/DebugMessage.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/UIEventListener.h"
@@ -15,10 +14,6 @@ engine::Ref<DebugMessage> g_last;
 
 DebugMessage* DebugMessage::Instance() {
     return g_last.Get();
-}
-
-void DebugMessage::RegisterComponent() {
-    engine::ComponentRegistry::Register<DebugMessage>("DebugMessage");
 }
 
 void DebugMessage::Awake() {

@@ -28,8 +28,6 @@ public:
 
     // The console that woke last; nullptr when none exists.
     static DebugMessage* Instance();
-    // Makes "DebugMessage" known to scene documents.
-    static void RegisterComponent();
 
     // A normal and an error line. They are accepted and not shown: the console's text is
     // not a log view, and callers must not rely on seeing their line there.

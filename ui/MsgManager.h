@@ -4,9 +4,9 @@
 // skipped with an error line.
 //
 //   auto& bus = Map::MsgManager::Instance();
-//   bus.Register<int>(Map::MsgName::LandChange, this, &MapEditorView::OnLandChange);
+//   bus.Register<int>(Map::MsgName::LandChange, this, &MapEditorView::OnLandSelect);
 //   bus.Send<int>(Map::MsgName::LandChange, 3);
-//   bus.UnRegister<int>(Map::MsgName::LandChange, this, &MapEditorView::OnLandChange);
+//   bus.UnRegister<int>(Map::MsgName::LandChange, this, &MapEditorView::OnLandSelect);
 //
 // A handler's identity is its target object and method, so the same member function
 // registered and removed from different places matches. Handlers given as plain

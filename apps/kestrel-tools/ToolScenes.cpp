@@ -70,13 +70,6 @@ bool ToolScenes::Has(const std::string& name) {
     return Table().contains(name);
 }
 
-std::vector<std::string> ToolScenes::Names() {
-    std::vector<std::string> names;
-    for (const auto& [name, builder] : Table())
-        names.push_back(name);
-    return names;
-}
-
 engine::UICamera* ToolScenes::Build(const std::string& name, int screenWidth, int screenHeight) {
     auto it = Table().find(name);
     return it == Table().end() ? nullptr : it->second(screenWidth, screenHeight);

@@ -21,7 +21,6 @@ public:
 
     static void Register(const std::string& name, Builder builder);
     static bool Has(const std::string& name);
-    static std::vector<std::string> Names();
     // The scene's input camera; nullptr for an unknown name.
     static engine::UICamera* Build(const std::string& name, int screenWidth, int screenHeight);
     // "EditorMain" when registered, otherwise the map editor.

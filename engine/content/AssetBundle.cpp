@@ -229,18 +229,6 @@ const std::string& AssetBundle::Path() const {
     return m_state->file->Path();
 }
 
-bool AssetBundle::Contains(const std::string& assetName) const {
-    return m_state->byName.count(assetName) != 0;
-}
-
-std::vector<std::string> AssetBundle::GetAllAssetNames() const {
-    std::vector<std::string> names;
-    for (const auto& e : m_state->file->Entries())
-        if (std::find(names.begin(), names.end(), e.name) == names.end())
-            names.push_back(e.name);
-    return names;
-}
-
 Object* AssetBundle::LoadAsset(const std::string& name, AssetType type) {
     try {
         return LoadNamed(*m_state, name, type).get();

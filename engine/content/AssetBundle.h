@@ -52,8 +52,6 @@ public:
     ~AssetBundle() override;
 
     const std::string& Path() const;
-    bool Contains(const std::string& assetName) const;
-    std::vector<std::string> GetAllAssetNames() const;
 
     // The first asset of that name which can be had as type; loaded once, later calls
     // give the same object. nullptr, with a logged error, when there is none or it is

@@ -96,13 +96,6 @@ bool IsSafeRelativePath(const std::string& path) {
     return true;
 }
 
-const char* AssetKindName(AssetKind kind) {
-    for (const auto& k : kKindNames)
-        if (k.kind == kind)
-            return k.name;
-    return "unknown";
-}
-
 bool IsKnownAssetKind(uint16_t kind) {
     for (const auto& k : kKindNames)
         if (static_cast<uint16_t>(k.kind) == kind)

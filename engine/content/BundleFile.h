@@ -34,8 +34,6 @@ enum class AssetKind : uint16_t {
     Manifest = 11,
 };
 
-// "prefab", "texture", ...; the names the content description uses.
-const char* AssetKindName(AssetKind kind);
 // False for a number this build does not know.
 bool IsKnownAssetKind(uint16_t kind);
 // The kind of a content-description type name; false when unknown.

@@ -1,15 +1,11 @@
 #include "engine/content/ContentAssets.h"
 
+#include "engine/gfx/Shader.h"
+
 #include <algorithm>
 #include <set>
 
 namespace engine {
-namespace {
-std::function<void(const ShaderVariantCollection::Variant&)>& WarmUpHook() {
-    static std::function<void(const ShaderVariantCollection::Variant&)> hook;
-    return hook;
-}
-} // namespace
 
 Sprite* SpriteAtlas::GetSprite(std::string_view name) const {
     for (const auto& s : m_sprites)
@@ -26,14 +22,21 @@ int ShaderVariantCollection::ShaderCount() const {
 }
 
 void ShaderVariantCollection::WarmUp() {
-    if (auto& hook = WarmUpHook())
-        for (const auto& v : m_variants)
-            hook(v);
+    for (const auto& v : m_variants) {
+        const std::shared_ptr<Shader> shader = Shader::Find(v.shader);
+        if (!shader)
+            continue;
+        const std::set<std::string> keywords(v.keywords.begin(), v.keywords.end());
+        // ProgramOrZero keeps the compiled program for later draws and logs a failure
+        // once, so a draw with a broken pass does not log it again.
+        if (v.pass.empty()) {
+            for (int pass = 0; pass < shader->PassCount(); ++pass)
+                shader->ProgramOrZero(pass, keywords);
+        } else if (const int pass = shader->FindPass(v.pass); pass >= 0) {
+            shader->ProgramOrZero(pass, keywords);
+        }
+    }
     m_warmedUp = true;
-}
-
-void ShaderVariantCollection::SetWarmUpHook(std::function<void(const Variant&)> hook) {
-    WarmUpHook() = std::move(hook);
 }
 
 float AnimationClip::Curve::Evaluate(float time) const {

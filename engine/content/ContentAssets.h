@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,8 +92,11 @@ private:
     std::vector<Pass> m_passes;
 };
 
-// Shader variants to compile ahead of use. WarmUp hands each variant to the hook the
-// graphics layer installs; without one it only records that warm-up was asked for.
+// Shader variants to compile ahead of use, so the first frame that draws with them does
+// not stall. WarmUp compiles each variant's pass (every pass when "pass" is empty) with
+// its keywords on the current graphics context; shaders or passes not known by name are
+// skipped, and without a context nothing is compiled. A pass that fails logs its error
+// once, as a draw with it would.
 class ShaderVariantCollection final : public Object {
 public:
     struct Variant {
@@ -109,7 +111,6 @@ public:
     int ShaderCount() const;
     bool IsWarmedUp() const { return m_warmedUp; }
     void WarmUp();
-    static void SetWarmUpHook(std::function<void(const Variant&)> hook);
 
 private:
     std::vector<Variant> m_variants;

@@ -221,9 +221,4 @@ void Resources::UnloadAll() {
         Object::DestroyImmediate(object.get());
 }
 
-size_t Resources::LoadedCount() {
-    std::lock_guard lock(TheStore().mutex);
-    return TheStore().loaded.size();
-}
-
 } // namespace engine

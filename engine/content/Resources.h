@@ -42,7 +42,6 @@ public:
     // only with UnloadAll.
     static void UnloadAsset(Object* asset);
     static void UnloadAll();
-    static size_t LoadedCount();
 };
 
 } // namespace engine

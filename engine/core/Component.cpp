@@ -193,12 +193,6 @@ void Behaviour::CancelInvoke(const std::string& key) {
     m_invokes.erase(it);
 }
 
-void Behaviour::CancelInvoke() {
-    for (auto& [key, handle] : m_invokes)
-        handle.Stop();
-    m_invokes.clear();
-}
-
 bool Behaviour::IsInvoking(const std::string& key) const {
     auto it = m_invokes.find(key);
     return it != m_invokes.end() && !it->second.IsDone();

@@ -95,7 +95,6 @@ public:
     void InvokeRepeating(const std::string& key, std::function<void()> fn, float delaySeconds,
                          float repeatSeconds);
     void CancelInvoke(const std::string& key);
-    void CancelInvoke();
     bool IsInvoking(const std::string& key) const;
 
     void Fields(FieldArchive& archive) override;

@@ -112,10 +112,6 @@ void Engine::DrainPosted() {
     }
 }
 
-TaskHandle Engine::StartTask(Task task, std::string name) {
-    return m_tasks->Start(std::move(task), nullptr, std::move(name));
-}
-
 void Engine::RegisterBehaviour(Behaviour* b) {
     if (b->m_updateSlot >= 0)
         return;

@@ -95,7 +95,6 @@ public:
     SceneManager& Scenes() { return *m_scenes; }
     TaskScheduler& Tasks() { return *m_tasks; }
     Physics2D& Physics() { return *m_physics; }
-    TaskHandle StartTask(Task task, std::string name = {});
 
     // Used by Behaviour and Object.
     void RegisterBehaviour(Behaviour* b);

@@ -204,17 +204,6 @@ int GameObject::SendMessage(std::string_view method, const std::string& text) {
     return called;
 }
 
-int GameObject::BroadcastMessage(std::string_view method, const std::string& text) {
-    int called = SendMessage(method, text);
-    std::vector<Ref<GameObject>> children;
-    for (auto& child : m_children)
-        children.emplace_back(child.get());
-    for (auto& ref : children)
-        if (GameObject* child = ref.Get())
-            called += child->BroadcastMessage(method, text);
-    return called;
-}
-
 void GameObject::DontDestroyOnLoad() {
     GameObject* root = m_transform->Root()->gameObject();
     if (root != this)

@@ -106,8 +106,6 @@ public:
     // Calls every handler registered under method on this object's components;
     // returns how many were called.
     int SendMessage(std::string_view method, const std::string& text = {});
-    // The same, on this object and every descendant.
-    int BroadcastMessage(std::string_view method, const std::string& text = {});
 
     // Marks the object (a root) to survive single-mode scene loads.
     void DontDestroyOnLoad();

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace engine {
 namespace {
@@ -22,18 +20,6 @@ LogState& State() {
 }
 
 } // namespace
-
-const char* LogLevelName(LogLevel level) {
-    switch (level) {
-    case LogLevel::Info:
-        return "Info";
-    case LogLevel::Warning:
-        return "Warning";
-    case LogLevel::Error:
-        return "Error";
-    }
-    return "?";
-}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
@@ -67,21 +53,6 @@ void StderrLogSink::Write(LogLevel level, std::string_view text) {
     const char tag = level == LogLevel::Info ? 'I' : level == LogLevel::Warning ? 'W' : 'E';
     std::string line = fmt::format("[{}] {}\n", tag, text);
     std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-FileLogSink::FileLogSink(const std::string& path) : m_out(path, std::ios::app | std::ios::binary) {}
-
-void FileLogSink::Write(LogLevel level, std::string_view text) {
-    std::lock_guard lock(m_mutex);
-    if (!m_out)
-        return;
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    m_out << stamp << ' ' << LogLevelName(level) << ' ' << text << '\n';
-    m_out.flush();
 }
 
 std::shared_ptr<LogCapture> LogCapture::Install() {

@@ -1,5 +1,5 @@
-// The engine log: three levels and any number of sinks (stderr, a file, an in-memory
-// capture for tests, the on-screen console). Texts are UTF-8 and reach every sink
+// The engine log: three levels and any number of sinks (stderr, an in-memory capture
+// for tests, the on-screen console). Texts are UTF-8 and reach every sink
 // unchanged, so tests can assert on exact lines.
 //
 //   engine::Log::Info("资源拷贝完成");
@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,8 +18,6 @@
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
-
-const char* LogLevelName(LogLevel level);
 
 class LogSink {
 public:
@@ -45,18 +42,6 @@ public:
 class StderrLogSink : public LogSink {
 public:
     void Write(LogLevel level, std::string_view text) override;
-};
-
-// Appends lines with a time stamp and level to a file.
-class FileLogSink : public LogSink {
-public:
-    explicit FileLogSink(const std::string& path);
-    void Write(LogLevel level, std::string_view text) override;
-    bool IsOpen() const { return m_out.is_open(); }
-
-private:
-    std::mutex m_mutex;
-    std::ofstream m_out;
 };
 
 // Keeps every line in memory; installs itself for its lifetime.

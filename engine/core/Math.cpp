@@ -192,9 +192,6 @@ Matrix4x4 Matrix4x4::Inverse() const {
     return out;
 }
 
-std::string ToString(Vector2 v) {
-    return fmt::format("({:.2f}, {:.2f})", v.x, v.y);
-}
 std::string ToString(Vector3 v) {
     return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
 }

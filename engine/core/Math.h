@@ -190,7 +190,6 @@ struct Rect {
     }
 };
 
-std::string ToString(Vector2 v);
 std::string ToString(Vector3 v);
 std::string ToString(Color c);
 

@@ -14,16 +14,6 @@ Prefab::Prefab(std::string name, SceneDocument::Json document, std::string sourc
         throw DocumentError(fmt::format("{}: objects: a prefab needs one root object", m_source));
 }
 
-std::shared_ptr<Prefab> Prefab::FromFile(const std::string& path) {
-    auto doc = SceneDocument::ParseFile(path);
-    std::string name = doc.contains("objects") && doc["objects"].is_array() && !doc["objects"].empty() &&
-                               doc["objects"][0].is_object() && doc["objects"][0].contains("name") &&
-                               doc["objects"][0]["name"].is_string()
-                           ? doc["objects"][0]["name"].get<std::string>()
-                           : path;
-    return std::make_shared<Prefab>(std::move(name), std::move(doc), path);
-}
-
 std::shared_ptr<Prefab> Prefab::FromText(const std::string& name, const std::string& text,
                                          const std::string& source) {
     SceneDocument::Json doc;

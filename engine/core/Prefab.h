@@ -11,7 +11,6 @@ class Prefab final : public Object {
 public:
     // Throws DocumentError naming source when the document has no root object.
     Prefab(std::string name, SceneDocument::Json document, std::string source);
-    static std::shared_ptr<Prefab> FromFile(const std::string& path);
     static std::shared_ptr<Prefab> FromText(const std::string& name, const std::string& text,
                                             const std::string& source);
 

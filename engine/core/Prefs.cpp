@@ -17,7 +17,6 @@ struct PrefsState {
     std::mutex mutex;
     std::string file;
     bool loaded = false;
-    bool autoSave = true;
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
 };
 
@@ -75,8 +74,7 @@ template <class T> void Set(const std::string& key, T value) {
     std::lock_guard lock(s.mutex);
     LoadLocked(s);
     s.values[key] = value;
-    if (s.autoSave)
-        SaveLocked(s);
+    SaveLocked(s);
 }
 
 } // namespace
@@ -86,12 +84,6 @@ void Prefs::SetFile(const std::string& path) {
     std::lock_guard lock(s.mutex);
     s.file = path;
     s.loaded = false;
-}
-
-std::string Prefs::File() {
-    PrefsState& s = State();
-    std::lock_guard lock(s.mutex);
-    return FileLocked(s);
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
@@ -140,8 +132,7 @@ void Prefs::DeleteKey(const std::string& key) {
     std::lock_guard lock(s.mutex);
     LoadLocked(s);
     s.values.erase(key);
-    if (s.autoSave)
-        SaveLocked(s);
+    SaveLocked(s);
 }
 
 void Prefs::DeleteAll() {
@@ -149,21 +140,7 @@ void Prefs::DeleteAll() {
     std::lock_guard lock(s.mutex);
     s.loaded = true;
     s.values = nlohmann::ordered_json::object();
-    if (s.autoSave)
-        SaveLocked(s);
-}
-
-void Prefs::Save() {
-    PrefsState& s = State();
-    std::lock_guard lock(s.mutex);
-    LoadLocked(s);
     SaveLocked(s);
-}
-
-void Prefs::SetAutoSave(bool on) {
-    PrefsState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.autoSave = on;
 }
 
 void Prefs::Reload() {

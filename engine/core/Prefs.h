@@ -1,7 +1,7 @@
 // Persistent key-value preferences in a JSON file (text, integer and float values).
 // The file is "prefs.json" in the persistent-data directory unless SetFile() says
-// otherwise; it is read on first use and written by Save() (and on every Set when
-// auto-save is on, the default).
+// otherwise; it is read on first use and written on every change (through a temporary,
+// so a failed write keeps the old one).
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@ namespace engine {
 class Prefs {
 public:
     static void SetFile(const std::string& path);
-    static std::string File();
 
     static std::string GetString(const std::string& key, const std::string& fallback = {});
     static int GetInt(const std::string& key, int fallback = 0);
@@ -22,9 +21,6 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes the file (through a temporary, so a failed write keeps the old one).
-    static void Save();
-    static void SetAutoSave(bool on);
     // Forgets what was read, so the next use reads the file again (tests).
     static void Reload();
 };

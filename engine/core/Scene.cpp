@@ -76,18 +76,6 @@ Scene* SceneManager::ActiveScene() {
     return sm.m_active;
 }
 
-void SceneManager::SetActiveScene(Scene* scene) {
-    if (scene && scene->IsLoaded())
-        Current().m_active = scene;
-}
-
-Scene* SceneManager::GetSceneByName(std::string_view name) {
-    for (auto& s : Current().m_scenes)
-        if (s->Name() == name)
-            return s.get();
-    return nullptr;
-}
-
 std::vector<Scene*> SceneManager::LoadedScenes() {
     SceneManager& sm = Current();
     std::vector<Scene*> out;
@@ -178,11 +166,6 @@ void SceneManager::UnloadScene(Scene* scene) {
     if (sm.m_active == scene)
         sm.m_active = sm.m_scenes.empty() ? nullptr : sm.m_scenes.front().get();
     owned.reset();
-}
-
-Scene* SceneManager::CreateScene(const std::string& name) {
-    m_scenes.push_back(std::make_unique<Scene>(name));
-    return m_scenes.back().get();
 }
 
 } // namespace engine

@@ -62,8 +62,6 @@ public:
     static void UnloadScene(Scene* scene);
 
     static Scene* ActiveScene();
-    static void SetActiveScene(Scene* scene);
-    static Scene* GetSceneByName(std::string_view name);
     static std::vector<Scene*> LoadedScenes();
     static Scene* DontDestroyOnLoadScene();
 
@@ -76,7 +74,6 @@ private:
     friend class GameObject;
     static SceneManager& Current();
     std::unique_ptr<Scene> Build(const std::string& name);
-    Scene* CreateScene(const std::string& name);
     Scene* LoadNow(const std::string& name, LoadSceneMode mode);
 
     std::vector<std::unique_ptr<Scene>> m_scenes;

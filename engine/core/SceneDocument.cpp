@@ -513,18 +513,6 @@ Json SceneDocument::Write(const std::vector<GameObject*>& roots) {
     return {{"objects", std::move(objects)}};
 }
 
-void SceneDocument::WriteFile(const std::string& path, const std::vector<GameObject*>& roots) {
-    const std::string text = Write(roots).dump(2);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out)
-            throw DocumentError(fmt::format("{}: (document): can't write the file", path));
-    }
-    std::rename(tmp.c_str(), path.c_str());
-}
-
 GameObject* SceneDocument::Clone(GameObject* original, Transform* parent, bool appendCloneSuffix) {
     if (!original || !original->IsAlive())
         throw std::invalid_argument("Instantiate: the original object is null or destroyed");

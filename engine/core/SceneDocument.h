@@ -41,7 +41,6 @@ public:
     // Writes objects and their subtrees. References leaving the written set are kept as
     // {"instance": id} (Instantiate uses that to point copies at the same outside objects).
     static Json Write(const std::vector<GameObject*>& roots);
-    static void WriteFile(const std::string& path, const std::vector<GameObject*>& roots);
 
     // A deep copy: references inside the copy point into the copy.
     static GameObject* Clone(GameObject* original, Transform* parent, bool appendCloneSuffix = true);

@@ -5,7 +5,6 @@
 namespace engine {
 namespace {
 std::atomic<int> g_width{720}, g_height{1280}, g_sleepTimeout{Screen::SystemSetting};
-std::atomic<float> g_dpi{96};
 } // namespace
 
 int Screen::Width() {
@@ -17,12 +16,6 @@ int Screen::Height() {
 void Screen::SetSize(int width, int height) {
     g_width = width;
     g_height = height;
-}
-float Screen::Dpi() {
-    return g_dpi;
-}
-void Screen::SetDpi(float dpi) {
-    g_dpi = dpi;
 }
 int Screen::SleepTimeout() {
     return g_sleepTimeout;

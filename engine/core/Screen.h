@@ -11,8 +11,6 @@ struct Screen {
     static int Width();
     static int Height();
     static void SetSize(int width, int height);
-    static float Dpi();
-    static void SetDpi(float dpi);
     static int SleepTimeout();
     static void SetSleepTimeout(int value);
 };

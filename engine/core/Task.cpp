@@ -37,22 +37,9 @@ bool Task::await_suspend(Handle parent) {
     return true;
 }
 
-const std::string& TaskHandle::Name() const {
-    static const std::string empty;
-    return m_state ? m_state->name : empty;
-}
-
 void TaskHandle::Stop() {
     if (m_state)
         StopTask(*m_state);
-}
-
-void TaskHandle::OnDone(std::function<void()> fn) {
-    if (!m_state || m_state->done) {
-        fn();
-        return;
-    }
-    m_state->onDone.push_back(std::move(fn));
 }
 
 void TaskHandle::await_suspend(Task::Handle h) const {
@@ -102,10 +89,6 @@ void StopTask(TaskState& state) {
         state.handle = {};
     }
     state.done = true;
-    auto callbacks = std::move(state.onDone);
-    state.onDone.clear();
-    for (auto& cb : callbacks)
-        cb();
 }
 
 TaskScheduler::~TaskScheduler() {
@@ -196,10 +179,6 @@ void TaskScheduler::Finish(TaskState& s) {
         s.handle = {};
     }
     s.done = true;
-    auto callbacks = std::move(s.onDone);
-    s.onDone.clear();
-    for (auto& cb : callbacks)
-        cb();
 }
 
 void TaskScheduler::ResumeWaiting() {

@@ -46,7 +46,6 @@ struct TaskState {
     bool running = false;
     bool done = false;
     bool stopRequested = false;
-    std::vector<std::function<void()>> onDone;
 };
 
 class Task {
@@ -96,10 +95,7 @@ public:
     explicit TaskHandle(std::shared_ptr<TaskState> state) : m_state(std::move(state)) {}
     bool IsDone() const { return !m_state || m_state->done; }
     bool Valid() const { return static_cast<bool>(m_state); }
-    const std::string& Name() const;
     void Stop();
-    // Called when the task ends for any reason (at once if it has).
-    void OnDone(std::function<void()> fn);
 
     bool await_ready() const noexcept { return IsDone(); }
     void await_suspend(Task::Handle h) const;

@@ -28,7 +28,6 @@ std::vector<Hook>& Hooks() {
     return hooks;
 }
 int g_nextHook = 1;
-Camera* g_current = nullptr;
 
 } // namespace
 
@@ -39,8 +38,6 @@ Camera::Camera() {
 Camera::~Camera() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    if (g_current == this)
-        g_current = nullptr;
 }
 
 int Camera::TargetWidth() const {
@@ -128,17 +125,6 @@ std::vector<Camera*> Camera::AllCameras() {
     return out;
 }
 
-Camera* Camera::Main() {
-    for (Camera* c : AllCameras())
-        if (c->gameObject()->CompareTag("MainCamera"))
-            return c;
-    return nullptr;
-}
-
-Camera* Camera::Current() {
-    return g_current;
-}
-
 int Camera::AddDrawHook(std::function<void(Camera&)> hook) {
     const int id = g_nextHook++;
     Hooks().push_back({id, std::move(hook)});
@@ -176,8 +162,6 @@ void Camera::Render() {
 }
 
 void Camera::RenderOne(bool isOverlay) {
-    Camera* previous = g_current;
-    g_current = this;
     Graphics::SetRenderTarget(targetTexture.get());
     const Rect px = PixelRect();
     Graphics::SetViewport(px);
@@ -224,7 +208,6 @@ void Camera::RenderOne(bool isOverlay) {
     const std::vector<Hook> hooks = Hooks();
     for (const Hook& h : hooks)
         h.fn(*this);
-    g_current = previous;
 }
 
 void Camera::Fields(FieldArchive& a) {

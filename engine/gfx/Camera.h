@@ -66,16 +66,12 @@ public:
     static void RenderAll();
     // Enabled cameras in depth order.
     static std::vector<Camera*> AllCameras();
-    // The first enabled camera tagged "MainCamera".
-    static Camera* Main();
 
     // Extra drawing after a camera's renderers (the UI uses this): called with the camera
     // whose target and matrices are set.
     static int AddDrawHook(std::function<void(Camera&)> hook);
     static void RemoveDrawHook(int id);
     static size_t DrawHookCount();
-    // The camera being drawn, or nullptr.
-    static Camera* Current();
 
     void Fields(FieldArchive& archive) override;
 

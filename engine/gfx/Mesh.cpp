@@ -41,27 +41,6 @@ void Mesh::SetVertices(const std::vector<Vector3>& positions) {
     m_dirty = true;
 }
 
-void Mesh::SetUVs(const std::vector<Vector2>& uvs) {
-    for (size_t i = 0; i < m_vertices.size() && i < uvs.size(); ++i)
-        m_vertices[i].uv = uvs[i];
-    m_dirty = true;
-}
-
-void Mesh::SetColors(const std::vector<Color>& colors) {
-    auto b = [](float v) { return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
-    for (size_t i = 0; i < m_vertices.size() && i < colors.size(); ++i) {
-        const Color& c = colors[i];
-        m_vertices[i].color = b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
-    }
-    m_dirty = true;
-}
-
-void Mesh::SetNormals(const std::vector<Vector3>& normals) {
-    for (size_t i = 0; i < m_vertices.size() && i < normals.size(); ++i)
-        m_vertices[i].normal = normals[i];
-    m_dirty = true;
-}
-
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
     // Indices past the vertices would read outside the buffer on the GPU.
     std::erase_if(indices, [n = m_vertices.size()](uint32_t i) { return i >= n; });
@@ -99,12 +78,6 @@ void Mesh::UpdateVertices(size_t first, const MeshVertex* vertices, size_t count
     constexpr size_t kMaxRanges = 16; // past this, one span is cheaper than many calls
     if (m_ranges.size() > kMaxRanges)
         m_ranges = {{m_ranges.front().first, m_ranges.back().second}};
-}
-
-void Mesh::Clear() {
-    m_vertices.clear();
-    m_indices.clear();
-    m_dirty = true;
 }
 
 std::pair<Vector3, Vector3> Mesh::Bounds() const {

@@ -2,7 +2,7 @@
 // first drawn after a change.
 //
 //   engine::Mesh quad = engine::Mesh::Quad(1, 1);
-//   mesh.SetVertices(positions); mesh.SetUVs(uvs); mesh.SetTriangles(indices);
+//   mesh.SetVertices(positions); mesh.SetTriangles(indices);
 #pragma once
 
 #include "engine/core/Math.h"
@@ -32,11 +32,8 @@ public:
     int VertexCount() const { return static_cast<int>(m_vertices.size()); }
     const std::vector<MeshVertex>& Vertices() const { return m_vertices; }
     const std::vector<uint32_t>& Indices() const { return m_indices; }
-    // Positions set the vertex count; the other streams follow it (missing entries default).
+    // Positions set the vertex count; new vertices take the default uv, colour and normal.
     void SetVertices(const std::vector<Vector3>& positions);
-    void SetUVs(const std::vector<Vector2>& uvs);
-    void SetColors(const std::vector<Color>& colors);
-    void SetNormals(const std::vector<Vector3>& normals);
     void SetTriangles(std::vector<uint32_t> indices);
     // Whole interleaved vertices at once (streamed geometry).
     void SetData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
@@ -46,7 +43,6 @@ public:
     // Bytes of vertex and index data sent to GL since ResetUploadStats (all meshes).
     static size_t UploadedBytes();
     static void ResetUploadStats();
-    void Clear();
     // Axis-aligned bounds of the positions (min, max).
     std::pair<Vector3, Vector3> Bounds() const;
 

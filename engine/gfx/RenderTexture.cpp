@@ -196,14 +196,6 @@ std::shared_ptr<Texture2D> RenderTexture::ReadPixels() {
     return tex;
 }
 
-bool RenderTexture::SaveToPng(const std::string& path) {
-    auto tex = ReadPixels();
-    if (tex && tex->EncodeToPngFile(path))
-        return true;
-    Log::Error(fmt::format("screenshot {}: cannot write the file", path));
-    return false;
-}
-
 void RenderTexture::DestroySelf() {
     ReleaseGL();
     Object::DestroySelf();

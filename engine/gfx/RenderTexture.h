@@ -49,7 +49,6 @@ public:
     // Reads the contents back (top row first); nullptr without a device. Float formats
     // are clamped to 0..1.
     std::shared_ptr<Texture2D> ReadPixels();
-    bool SaveToPng(const std::string& path);
 
 protected:
     void DestroySelf() override;

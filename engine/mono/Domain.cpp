@@ -58,10 +58,6 @@ MonoObject* GcHandle::Get() const {
 
 // Method ------------------------------------------------------------------------
 
-int Method::ParamCount() const {
-    return m_method ? static_cast<int>(mono_signature_get_param_count(mono_method_signature(m_method))) : 0;
-}
-
 MonoObject* Method::InvokeRaw(MonoObject* target, void** args, bool* failed, std::string_view where) const {
     if (failed)
         *failed = false;

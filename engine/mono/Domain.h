@@ -77,7 +77,6 @@ public:
         : m_method(method), m_state(std::move(state)) {}
     explicit operator bool() const { return m_method && m_state && m_state->alive; }
     MonoMethod* Raw() const { return m_method; }
-    int ParamCount() const;
 
     // Raw form: args are what the runtime expects (pointers to values, objects as is).
     MonoObject* InvokeRaw(MonoObject* target, void** args, bool* failed = nullptr,

@@ -35,11 +35,6 @@ const std::vector<uint8_t>& DownloadHandler::Data() const {
     return m_data;
 }
 
-std::string DownloadHandler::Text() const {
-    const auto& d = Data();
-    return std::string(d.begin(), d.end());
-}
-
 bool DownloadHandlerBuffer::Begin(long, uint64_t, std::string&) {
     m_data.clear();
     return true;

@@ -34,7 +34,6 @@ public:
 
     // Main thread, once the request is done.
     virtual const std::vector<uint8_t>& Data() const;
-    std::string Text() const;
 
 protected:
     std::vector<uint8_t> m_data;

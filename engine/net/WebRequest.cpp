@@ -706,13 +706,6 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
     m_requestHeaders.emplace_back(name, value);
 }
 
-std::optional<std::string> WebRequest::GetRequestHeader(const std::string& name) const {
-    for (const auto& [n, v] : m_requestHeaders)
-        if (Lower(n) == Lower(name))
-            return v;
-    return std::nullopt;
-}
-
 namespace {
 
 std::shared_ptr<WebRequest::Shared>

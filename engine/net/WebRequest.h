@@ -47,7 +47,6 @@ public:
 
     // Before Send.
     void SetRequestHeader(const std::string& name, const std::string& value);
-    std::optional<std::string> GetRequestHeader(const std::string& name) const;
     void SetTimeout(int seconds) { m_timeoutSeconds = seconds; }
     int Timeout() const { return m_timeoutSeconds; }
     void SetUploadData(std::string body) { m_upload = std::move(body); }

@@ -8,9 +8,7 @@ namespace engine {
 class TweenAlpha : public UITweener {
 public:
     float from = 1, to = 1;
-    float Value() const;
     void SetValue(float a);
-    static TweenAlpha* Begin(GameObject* go, float duration, float alpha);
     void Fields(FieldArchive& archive) override;
 
 protected:

@@ -9,10 +9,7 @@ namespace engine {
 class TweenPosition : public UITweener {
 public:
     Vector3 from{}, to{};
-    Vector3 Value() const;
     void SetValue(Vector3 v);
-    // A tween on go from its current position to pos over duration seconds, playing.
-    static TweenPosition* Begin(GameObject* go, float duration, Vector3 pos);
     void Fields(FieldArchive& archive) override;
 
 protected:

@@ -41,11 +41,6 @@ public:
     const UISpriteData* GetSprite(const std::string& name) const;
     std::vector<std::string> SpriteNames() const;
 
-    // Reads the JSON description {"texture": "...", "sprites": [{"name", "x", "y", "w", "h",
-    // "border": [l, r, t, b]}]}; the texture path is relative to the JSON file. Errors
-    // name the file; a bad texture becomes the placeholder.
-    static std::shared_ptr<UIAtlas> LoadFromFile(const std::string& jsonPath);
-
 private:
     std::shared_ptr<Texture> m_texture;
     std::shared_ptr<Material> m_material;

@@ -4,13 +4,6 @@
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
-namespace {
-UIButton* g_current = nullptr;
-}
-
-UIButton* UIButton::Current() {
-    return g_current;
-}
 
 void UIButton::SetIsEnabled(bool enabled) {
     m_isEnabled = enabled;
@@ -45,10 +38,7 @@ void UIButton::OnDisable() {
 void UIButton::OnClick() {
     if (!m_isEnabled || !IsActiveAndEnabled())
         return;
-    UIButton* previous = g_current;
-    g_current = this;
     onClick();
-    g_current = previous;
 }
 
 void UIButton::OnPress(bool isPressed) {

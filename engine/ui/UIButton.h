@@ -2,7 +2,6 @@
 // set) is tinted for hover, press and disabled states — a multiplier on top of the
 // widget's own colour, so code may recolour the widget freely; onClick runs on release
 // over the button.
-// UIButton::Current() is the button whose click is being delivered.
 //
 //   auto* button = go->AddComponent<engine::UIButton>();
 //   button->onClick = [] { engine::Log::Info("clicked"); };
@@ -19,8 +18,6 @@ class UIWidget;
 class UIButton : public Behaviour, public UIEventHandler {
 public:
     UICallbacks<> onClick;
-
-    static UIButton* Current();
 
     bool IsEnabled() const { return m_isEnabled; }
     void SetIsEnabled(bool enabled);

@@ -47,14 +47,7 @@ void UILabel::SetFontSize(int size) {
     MarkChanged();
 }
 
-void UILabel::SetFont(std::shared_ptr<Font> font) {
-    m_font = std::move(font);
-    MarkChanged();
-}
-
 Font* UILabel::GetFont() const {
-    if (m_font)
-        return m_font.get();
     return Font::Default().get();
 }
 
@@ -68,11 +61,6 @@ void UILabel::SetVerticalAlignment(VerticalAlignment a) {
 }
 void UILabel::SetOverflow(Overflow o) {
     m_overflow = o;
-    MarkChanged();
-}
-void UILabel::SetSpacing(int x, int y) {
-    m_spacingX = x;
-    m_spacingY = y;
     MarkChanged();
 }
 void UILabel::SetMaxLineCount(int n) {

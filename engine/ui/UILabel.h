@@ -27,8 +27,6 @@ public:
     void SetText(const std::string& text);
     int FontSize() const { return m_fontSize; }
     void SetFontSize(int size);
-    // nullptr means Font::Default().
-    void SetFont(std::shared_ptr<Font> font);
     Font* GetFont() const;
 
     Alignment GetAlignment() const { return m_alignment; }
@@ -39,7 +37,6 @@ public:
     void SetOverflow(Overflow o);
     int SpacingX() const { return m_spacingX; }
     int SpacingY() const { return m_spacingY; }
-    void SetSpacing(int x, int y);
     // 0 = no limit.
     int MaxLineCount() const { return m_maxLineCount; }
     void SetMaxLineCount(int n);
@@ -61,7 +58,6 @@ private:
     void BuildLayout(Layout& out);
 
     std::string m_text;
-    std::shared_ptr<Font> m_font;
     int m_fontSize = 24;
     Alignment m_alignment = Alignment::Left;
     VerticalAlignment m_verticalAlignment = VerticalAlignment::Top;

@@ -58,15 +58,6 @@ Vector4 UIPanel::FinalClipRegion() const {
     return {m_clipRegion.x + m_clipOffset.x, m_clipRegion.y + m_clipOffset.y, m_clipRegion.z, m_clipRegion.w};
 }
 
-Vector2 UIPanel::ViewSize() const {
-    if (m_clipping != Clipping::None)
-        return {m_clipRegion.z, m_clipRegion.w};
-    const UIRoot* root = UIRoot::Find();
-    const float h = root ? static_cast<float>(root->ActiveHeight()) : static_cast<float>(Screen::Height());
-    const float w = Screen::Height() > 0 ? h * Screen::Width() / Screen::Height() : h;
-    return {w, h};
-}
-
 Rect UIPanel::WorldClipRect() const {
     if (m_clipping == Clipping::None) {
         constexpr float big = std::numeric_limits<float>::max() / 4;

@@ -43,9 +43,6 @@ public:
     void SetClipSoftness(Vector2 s) { m_clipSoftness = s; }
     // Clip region with the offset applied (centre x, y, width, height, local units).
     Vector4 FinalClipRegion() const;
-    // Width and height of the region the panel shows: the clip region, or the screen
-    // in the panel's units when it does not clip.
-    Vector2 ViewSize() const;
     // World-space rectangle of the clip region; the whole plane when not clipping.
     Rect WorldClipRect() const;
     // True when the point is inside this panel's and every enclosing panel's clip rect.

@@ -12,18 +12,12 @@
 
 namespace engine {
 namespace {
-UIPopupList* g_current = nullptr;
-
 void SetLayerRecursive(GameObject* go, int layer) {
     go->SetLayer(layer);
     for (const auto& c : go->Children())
         SetLayerRecursive(c.get(), layer);
 }
 } // namespace
-
-UIPopupList* UIPopupList::Current() {
-    return g_current;
-}
 
 UILabel* UIPopupList::Label() const {
     if (UILabel* l = m_label.Get())
@@ -43,10 +37,7 @@ void UIPopupList::SetValue(const std::string& v) {
     if (v == m_value)
         return;
     m_value = v;
-    UIPopupList* previous = g_current;
-    g_current = this;
     onChange();
-    g_current = previous;
 }
 
 void UIPopupList::Clear() {

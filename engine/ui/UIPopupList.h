@@ -32,8 +32,6 @@ public:
     Color textColor = Color::White();
     UICallbacks<> onChange;
 
-    static UIPopupList* Current();
-
     const std::string& Value() const { return m_value; }
     void SetValue(const std::string& v);
     void Clear();

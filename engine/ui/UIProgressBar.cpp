@@ -12,13 +12,6 @@
 #include <cmath>
 
 namespace engine {
-namespace {
-UIProgressBar* g_current = nullptr;
-}
-
-UIProgressBar* UIProgressBar::Current() {
-    return g_current;
-}
 
 void UIProgressBar::SetForeground(UIWidget* w) {
     m_foreground = w;
@@ -48,10 +41,7 @@ void UIProgressBar::SetValue(float v) {
     SetValueWithoutNotify(v);
     if (m_value == before)
         return;
-    UIProgressBar* previous = g_current;
-    g_current = this;
     onChange();
-    g_current = previous;
 }
 
 void UIProgressBar::ForceUpdate() {

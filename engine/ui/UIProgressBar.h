@@ -24,8 +24,6 @@ public:
     int numberOfSteps = 0;
     UICallbacks<> onChange;
 
-    static UIProgressBar* Current();
-
     float Value() const { return m_value; }
     void SetValue(float v);
     void SetValueWithoutNotify(float v);

@@ -27,11 +27,6 @@ int UIRoot::ActiveHeight() const {
     return ActiveHeightFor(Screen::Width(), Screen::Height(), manualWidth, manualHeight, fitWidth);
 }
 
-float UIRoot::PixelSizeAdjustment() const {
-    const int h = Screen::Height();
-    return h > 0 ? static_cast<float>(ActiveHeight()) / static_cast<float>(h) : 1.0f;
-}
-
 void UIRoot::UpdateScale() {
     const int h = ActiveHeight();
     if (h <= 0)

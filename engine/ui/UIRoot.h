@@ -33,8 +33,6 @@ public:
     int ActiveHeight() const;
     static int ActiveHeightFor(int screenWidth, int screenHeight, int manualWidth = ReferenceWidth,
                                int manualHeight = ReferenceHeight, bool fitWidth = true);
-    // ActiveHeight / screen height: UI units per screen pixel.
-    float PixelSizeAdjustment() const;
     // Applies the scale for the current screen size (runs every frame too).
     void UpdateScale();
 

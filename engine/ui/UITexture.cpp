@@ -16,11 +16,6 @@ void UITexture::SetUVRect(Rect r) {
     MarkChanged();
 }
 
-void UITexture::MakePixelPerfect() {
-    if (m_texture)
-        SetDimensions(m_texture->Width(), m_texture->Height());
-}
-
 Texture* UITexture::MainTexture() const {
     return m_texture.get();
 }

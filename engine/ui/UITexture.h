@@ -3,7 +3,7 @@
 // image element too.
 //
 //   auto* bg = go->AddComponent<engine::UITexture>();
-//   bg->SetMainTexture(engine::Texture2D::LoadOrPlaceholder(path)); bg->MakePixelPerfect();
+//   bg->SetMainTexture(engine::Texture2D::LoadOrPlaceholder(path));
 #pragma once
 
 #include "engine/gfx/Texture.h"
@@ -20,8 +20,6 @@ public:
     // x, y, width, height in 0..1 of the texture; y = 0 at the top.
     Rect UVRect() const { return m_uvRect; }
     void SetUVRect(Rect r);
-    // Size the widget to the texture's pixel size.
-    void MakePixelPerfect();
 
     Texture* MainTexture() const override;
 

@@ -12,7 +12,6 @@ std::vector<UIToggle*>& Registry() {
     static std::vector<UIToggle*> all;
     return all;
 }
-UIToggle* g_current = nullptr;
 } // namespace
 
 UIToggle::UIToggle() {
@@ -22,10 +21,6 @@ UIToggle::UIToggle() {
 UIToggle::~UIToggle() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
-UIToggle* UIToggle::Current() {
-    return g_current;
 }
 
 UIToggle* UIToggle::GetActiveToggle(int group) {
@@ -69,10 +64,7 @@ void UIToggle::Set(bool state, bool notify) {
     UpdateCheckmark();
     if (!notify)
         return;
-    UIToggle* previous = g_current;
-    g_current = this;
     onChange();
-    g_current = previous;
 }
 
 void UIToggle::UpdateCheckmark() {

@@ -26,8 +26,6 @@ public:
     bool startsActive = false;
     UICallbacks<> onChange;
 
-    // The toggle whose onChange is running.
-    static UIToggle* Current();
     // The toggle that is on in a group, or nullptr.
     static UIToggle* GetActiveToggle(int group);
 

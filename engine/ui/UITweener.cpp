@@ -7,13 +7,6 @@
 #include <cmath>
 
 namespace engine {
-namespace {
-UITweener* g_current = nullptr;
-}
-
-UITweener* UITweener::Current() {
-    return g_current;
-}
 
 void UITweener::Play(bool forward) {
     const float a = std::fabs(m_amountPerDelta);
@@ -83,10 +76,7 @@ void UITweener::Advance(float dt) {
     m_factor = Mathf::Clamp01(m_factor);
     Sample(m_factor, true);
     SetEnabled(false);
-    UITweener* previous = g_current;
-    g_current = this;
     onFinished();
-    g_current = previous;
 }
 
 void UITweener::Update() {

@@ -26,9 +26,6 @@ public:
     bool ignoreTimeScale = true;
     UICallbacks<> onFinished;
 
-    // The tween whose onFinished is running.
-    static UITweener* Current();
-
     void PlayForward() { Play(true); }
     void PlayReverse() { Play(false); }
     void Play(bool forward);

@@ -37,17 +37,6 @@ void UIWrapContent::SortBasedOnScrollMovement() {
     ResetChildPositions();
 }
 
-void UIWrapContent::SortAlphabetically() {
-    if (!FindScrollView())
-        return;
-    m_children.clear();
-    for (int i = 0; i < transform()->ChildCount(); ++i)
-        m_children.push_back(transform()->GetChild(i));
-    std::stable_sort(m_children.begin(), m_children.end(),
-                     [](Transform* a, Transform* b) { return a->Name() < b->Name(); });
-    ResetChildPositions();
-}
-
 void UIWrapContent::ResetChildPositions() {
     const bool horizontal = IsHorizontal();
     for (size_t i = 0; i < m_children.size(); ++i) {

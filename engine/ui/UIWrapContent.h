@@ -32,7 +32,6 @@ public:
 
     // Collects the children, sorts them by position, lays them out from the origin and wraps.
     void SortBasedOnScrollMovement();
-    void SortAlphabetically();
     // Moves items that left the window to the other end.
     virtual void WrapContent();
     bool IsHorizontal() const;

@@ -34,6 +34,38 @@ TEST_F(RegistrationTest, StepsRunInTheirFixedOrder) {
     // signature the hot-fix delegate really has.
     const int count = Call("Registrations", "Count").Int();
     EXPECT_EQ(count, 38 - 1 + 22); // (host object) and (object) are one shape
+    // The steps besides the delegate signatures, in order, and the signatures' counts.
+    std::vector<std::string> landmarks = {"json mapper",
+                                          "adaptor BehaviourAdaptor",
+                                          "adaptor MessageAdaptor",
+                                          "adaptor AsyncStateMachineAdaptor",
+                                          "value type Kestrel.Vector3",
+                                          "value type Kestrel.Quaternion",
+                                          "value type Kestrel.Vector2",
+                                          "adaptor EnumeratorAdaptor"};
+    for (int n = 0; n <= 8; ++n)
+        landmarks.push_back("converter " + std::to_string(n));
+    landmarks.push_back("redirect AddComponent");
+    landmarks.push_back("redirect GetComponent");
+    for (int n = 9; n <= 19; ++n)
+        landmarks.push_back("converter " + std::to_string(n));
+    landmarks.push_back("call bindings");
+    const std::vector<std::string>& steps = InitializeInterpreter::Steps();
+    std::vector<std::string> seen;
+    int methods = 0, functions = 0;
+    for (const std::string& step : steps) {
+        if (step.starts_with("method "))
+            ++methods;
+        else if (step.starts_with("function "))
+            ++functions;
+        else
+            seen.push_back(step);
+    }
+    EXPECT_EQ(seen, landmarks);
+    EXPECT_EQ(methods, 38);
+    EXPECT_EQ(functions, 22);
+    ASSERT_GT(steps.size(), 4u);
+    EXPECT_EQ(steps[4], "function () => Kestrel.IMessage"); // right after the adaptors
     for (int i = 0; i < count; ++i) {
         engine::mono::ManagedObject* callback = Call("Registrations", "At", {i}).Object();
         const std::string signature = DelegateManager::SignatureOf(callback);

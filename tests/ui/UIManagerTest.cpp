@@ -7,6 +7,7 @@
 #include "engine/core/Screen.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/ui/UIRoot.h"
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,21 @@ TEST_F(UIManagerTest, UnknownWindowsWarnAndChangeNothing) {
 TEST_F(UIManagerTest, ViewSizeIsTheScreenInUiUnits) {
     EXPECT_EQ(UIManager::ViewSizeFor(720, 2560, 1440), (std::pair<int, int>{1280, 720}));
     EXPECT_EQ(UIManager::ViewSizeFor(1280, 1080, 1921), (std::pair<int, int>{720, 1280}));
+}
+
+TEST_F(UIManagerTest, GetViewSizeScalesTheScreenByTheRootsActiveHeight) {
+    const int width = Screen::Width(), height = Screen::Height();
+    Screen::SetSize(2560, 1440);
+    auto* root = GameObject::Create("Root")->AddComponent<UIRoot>();
+    root->manualWidth = 1280;
+    root->manualHeight = 720;
+    manager->mUIRoot = root;
+    ASSERT_EQ(root->ActiveHeight(), 720);
+    EXPECT_EQ(manager->GetViewSize(), (std::pair<int, int>{1280, 720}));
+    // Without a root, one UI unit is one pixel.
+    manager->mUIRoot = nullptr;
+    EXPECT_EQ(manager->GetViewSize(), (std::pair<int, int>{2560, 1440}));
+    Screen::SetSize(width, height);
 }
 
 TEST_F(UIManagerTest, ToastShowsMovesAndClosesItselfAndASecondToastChangesNothing) {
