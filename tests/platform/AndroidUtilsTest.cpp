@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "platform/DesktopAccountSdk.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,17 +27,12 @@ protected:
         log = engine::LogCapture::Install();
         frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
         DesktopAccountSdk::Instance().Reset();
-        dir = std::filesystem::temp_directory_path() /
-              ("kestrel-cid-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         savedPath = AndroidUtils::cidFilePath;
         unsetenv("KESTREL_CID_FILE");
     }
     void TearDown() override {
         AndroidUtils::cidFilePath = savedPath;
         unsetenv("KESTREL_CID_FILE");
-        std::filesystem::remove_all(dir);
         DesktopAccountSdk::Instance().Reset();
         frameLoop.reset();
         log->Uninstall();
@@ -52,7 +48,7 @@ protected:
     std::shared_ptr<engine::LogCapture> log;
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
     std::unique_ptr<engine::Engine> frameLoop;
-    std::filesystem::path dir;
+    kestrel::test::TempDir dir{"kestrel-cid"};
     std::string savedPath;
 };
 

@@ -7,10 +7,10 @@
 #include "engine/core/Screen.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -184,9 +184,8 @@ TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
     // A 3 x 2 picture as a file address: the same request and texture handler as a web one.
     std::vector<uint8_t> rgba(3 * 2 * 4, 0);
     rgba[0] = 255; // top-left red
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("ui-manager-" + std::to_string(::getpid()) + ".png"))
-            .string();
+    const kestrel::test::TempDir dir("ui-manager");
+    const std::string path = (dir / "picture.png").string();
     const auto png = image::EncodePng(3, 2, rgba.data());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     std::shared_ptr<Texture2D> got;
@@ -195,7 +194,6 @@ TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
         Frame(0.02);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::filesystem::remove(path);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->Width(), 3);
     EXPECT_EQ(got->Height(), 2);
