@@ -18,6 +18,8 @@ TempDir::TempDir(std::string_view prefix) {
 }
 
 TempDir::~TempDir() {
+    if (m_keep)
+        return;
     std::error_code ec; // a folder that is already gone is no failure of the test
     std::filesystem::remove_all(m_path, ec);
 }

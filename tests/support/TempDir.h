@@ -22,11 +22,14 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    // Leaves the folder in place on destruction, for a failed run whose files are worth reading.
+    void Keep() { m_keep = true; }
     // A path inside the folder; nothing is made there.
     std::filesystem::path operator/(const std::filesystem::path& relative) const { return m_path / relative; }
 
 private:
     std::filesystem::path m_path;
+    bool m_keep = false;
 };
 
 } // namespace kestrel::test

@@ -51,6 +51,18 @@ TEST(TempDirTest, FoldersMadeAtTheSameTimeAreDistinct) {
     EXPECT_EQ(distinct.size(), size_t{kThreads * kEach});
 }
 
+TEST(TempDirTest, AKeptFolderOutlivesItsObject) {
+    fs::path kept;
+    {
+        TempDir dir;
+        kept = dir.path();
+        std::ofstream(dir / "log.txt") << "text";
+        dir.Keep();
+    }
+    EXPECT_TRUE(fs::exists(kept / "log.txt"));
+    fs::remove_all(kept);
+}
+
 TEST(TempDirTest, AFolderAlreadyRemovedIsNoError) {
     TempDir dir;
     fs::remove_all(dir.path());

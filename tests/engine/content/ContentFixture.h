@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "tests/support/TempDir.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -160,11 +161,9 @@ protected:
         engine::Log::SetStderrEnabled(false);
         log = engine::LogCapture::Install();
         engine::RegisterCoreComponents();
-        char pattern[] = "/tmp/kestrel-content-XXXXXX";
-        dir = mkdtemp(pattern);
-        engine::Paths::Configure({.persistentDataPath = dir.string(),
+        engine::Paths::Configure({.persistentDataPath = dir.path().string(),
                                   .packagedPath = (dir / "pkg").string(),
-                                  .dataPath = dir.string()});
+                                  .dataPath = dir.path().string()});
         engine::Resources::SetRoot((dir / "Resources").string());
         clock = std::make_shared<engine::ManualClock>();
         engineInstance = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
@@ -180,8 +179,6 @@ protected:
         engine::Paths::Configure({});
         log->Uninstall();
         engine::Log::SetStderrEnabled(true);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     virtual void BeforeTearDown() {}
 
@@ -201,7 +198,7 @@ protected:
         return done() ? maxFrames : -1;
     }
 
-    fs::path dir;
+    kestrel::test::TempDir dir{"kestrel-content"};
     std::shared_ptr<engine::LogCapture> log;
     std::shared_ptr<engine::ManualClock> clock;
     std::unique_ptr<engine::Engine> engineInstance;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/TempDir.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
@@ -54,8 +55,6 @@ protected:
     static constexpr int kWidth = 1600, kHeight = 900;
 
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-scenes-XXXXXX";
-        root = mkdtemp(pattern);
         work = root / "work";
         data = root / "data";
         std::filesystem::create_directories(data);
@@ -85,8 +84,6 @@ protected:
         CoolFramework::TxtMain::readFile();
         log->Uninstall();
         engine::Log::SetStderrEnabled(true);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     void Step(int frames = 1) { engine->StepFrames(frames); }
@@ -116,7 +113,8 @@ protected:
     }
     static std::string Requested() { return CoolFramework::SceneChange::Take().value_or(""); }
 
-    std::filesystem::path root, work, data;
+    kestrel::test::TempDir root{"kestrel-scenes"};
+    std::filesystem::path work, data;
     std::shared_ptr<engine::LogCapture> log;
     std::unique_ptr<engine::GfxDevice> device;
     std::unique_ptr<engine::Engine> engine;
