@@ -4,7 +4,7 @@
 // environment, and helpers that click and type through the real UI camera.
 #pragma once
 
-#include "tests/support/HeadlessEngine.h"
+#include "tests/support/HeadlessEngineFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/EditorMain.h"
@@ -50,7 +50,7 @@ inline std::string TemplateList(int n) {
     return text + "}";
 }
 
-class SceneFixture : public ::testing::Test {
+class SceneFixture : public kestrel::test::HeadlessEngineFixture {
 protected:
     static constexpr int kWidth = 1600, kHeight = 900;
 
@@ -58,11 +58,8 @@ protected:
         work = root / "work";
         data = root / "data";
         std::filesystem::create_directories(data);
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
+        Open(kWidth, kHeight, {.screenWidth = kWidth, .screenHeight = kHeight});
         unsetenv(CoolFramework::ToolsPassword::EnvironmentVariable);
-        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
-        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
         engine::Paths::Configure({.persistentDataPath = data.string()});
         engine::Prefs::SetFile((data / "prefs.json").string());
         engine::Prefs::Reload();
@@ -82,8 +79,7 @@ protected:
         // Leaves the reader's state for the next test as a fresh start has it.
         CoolFramework::EditorMain::WORKURL = (root / "none").string();
         CoolFramework::TxtMain::readFile();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        HeadlessEngineFixture::TearDown();
     }
 
     void Step(int frames = 1) { engine->StepFrames(frames); }
@@ -115,9 +111,6 @@ protected:
 
     kestrel::test::TempDir root{"kestrel-scenes"};
     std::filesystem::path work, data;
-    std::shared_ptr<engine::LogCapture> log;
-    std::unique_ptr<engine::GfxDevice> device;
-    std::unique_ptr<engine::Engine> engine;
     std::shared_ptr<CoolFramework::ScriptedDialogs> dialogs;
 };
 
