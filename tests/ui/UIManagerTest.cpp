@@ -7,6 +7,7 @@
 #include "engine/core/Screen.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -38,13 +39,11 @@ public:
 };
 class Unlisted : public UIBase {};
 
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
-        clock = std::make_shared<ManualClock>();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = clock});
+        CaptureLog();
+        StartEngine();
         g_inits.clear();
         GameObject* root = GameObject::Create("UIRoot");
         root->SetActive(false); // the manager wakes once every window is in place
@@ -70,24 +69,13 @@ protected:
         manager->mToastTrans = toasts->transform();
         root->SetActive(true);
     }
-    void TearDown() override {
-        engine.reset();
-        log->Uninstall();
-    }
     template <class T> T* Window(GameObject* layer) {
         GameObject* go = GameObject::Create(SimpleTypeName<T>(), layer->transform());
         go->SetActive(false);
         return go->AddComponent<T>();
     }
-    void Frame(double dt) {
-        clock->Advance(dt);
-        engine->Step();
-    }
     bool Open(const char* name) { return GameObject::Find(std::string("UIRoot/") + name) != nullptr; }
 
-    std::shared_ptr<LogCapture> log;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<Engine> engine;
     UIManager* manager = nullptr;
     Toast* toast = nullptr;
 };
