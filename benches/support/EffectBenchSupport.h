@@ -24,6 +24,7 @@
 #include "engine/pipeline/RendererFeature.h"
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/EffectPass.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
@@ -97,9 +98,7 @@ inline Options ParseOptions(int argc, char** argv) {
 // engine on a manual clock, the resources root of the options and every effect family.
 struct ShowcaseBench {
     explicit ShowcaseBench(const Options& options)
-        : device(
-              (engine::Log::SetStderrEnabled(false),
-               engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64}))),
+        : device((engine::Log::SetStderrEnabled(false), kestrel::test::HeadlessDevice(64, 64))),
           engine({.clock = std::make_shared<engine::ManualClock>()}) {
         engine::Resources::SetRoot(options.resources);
         RegisterEffectFamilies();

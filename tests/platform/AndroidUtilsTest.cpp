@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "platform/DesktopAccountSdk.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -20,12 +21,10 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class AndroidUtilsTest : public ::testing::Test {
+class AndroidUtilsTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        Open();
         DesktopAccountSdk::Instance().Reset();
         savedPath = AndroidUtils::cidFilePath;
         unsetenv("KESTREL_CID_FILE");
@@ -34,9 +33,7 @@ protected:
         AndroidUtils::cidFilePath = savedPath;
         unsetenv("KESTREL_CID_FILE");
         DesktopAccountSdk::Instance().Reset();
-        frameLoop.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        EngineFixture::TearDown();
     }
     std::string Write(const std::string& name, const std::string& text) {
         const auto path = (dir / name).string();
@@ -45,9 +42,6 @@ protected:
     }
     std::string P(const std::string& msg) const { return AndroidUtils::PlatformPrefix() + msg; }
 
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::Engine> frameLoop;
     kestrel::test::TempDir dir{"kestrel-cid"};
     std::string savedPath;
 };
