@@ -34,6 +34,7 @@
 #include "render/showcase/BattleTestScene.h"
 #include "render/volumetric/MeshVolumetricLightVolume.h"
 #include "render/volumetric/ZoomVolumetricLightVolume.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -324,8 +325,7 @@ BENCHMARK(BM_RecordAllOn)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    auto device =
-        engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64});
+    auto device = kestrel::test::HeadlessDevice(64, 64);
     engine::Engine engine({.clock = std::make_shared<engine::ManualClock>()});
     if (const char* source = std::getenv("KESTREL_SOURCE_DIR"))
         engine::Resources::SetRoot(std::string(source) + "/content/Resources");

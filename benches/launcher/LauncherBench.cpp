@@ -35,6 +35,7 @@
 #include "launcher/update/PatchSignature.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NginxProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -58,9 +59,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path BenchRoot() {
-    static const fs::path root = fs::temp_directory_path() / fmt::format("launcher-bench-{}", ::getpid());
-    return root;
+// Removed with everything in it when the program ends.
+const fs::path& BenchRoot() {
+    static const kestrel::test::TempDir root("launcher-bench");
+    return root.path();
 }
 
 // Runs a program with an argument vector (no shell) and waits; returns its exit status.
@@ -457,6 +459,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(BenchRoot());
     return 0;
 }

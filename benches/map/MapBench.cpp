@@ -5,6 +5,7 @@
 #include "map/CellKey.h"
 #include "map/MapData.h"
 #include "map/MapFile.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,13 +87,13 @@ BENCHMARK(BM_ReadMapText)->Unit(benchmark::kMicrosecond);
 // Through a file in the temporary directory; the write is synced to disk before it
 // replaces the old file.
 void BM_WriteAndReadMapFile(benchmark::State& state) {
-    const std::string path = (std::filesystem::temp_directory_path() / "kestrel-map-bench.json").string();
+    const kestrel::test::TempDir dir("kestrel-map-bench");
+    const std::string path = (dir / "map.json").string();
     for (auto _ : state) {
         Map::MapFile::Write(TheMap(), path);
         Map::MapData map = Map::MapFile::Read(path);
         benchmark::DoNotOptimize(map);
     }
-    std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteAndReadMapFile)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 #include "engine/core/Paths.h"
 #include "resources/ResLoader.h"
 #include "resources/ResMgr.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -32,14 +33,12 @@ constexpr int kAssetsPerBundle = 20;
 constexpr int kAssets = kBundles * kAssetsPerBundle;
 
 struct Content {
-    fs::path root;
+    kestrel::test::TempDir root{"kestrel-resbench"};
     std::vector<std::pair<std::string, std::string>> assets; // bundle, asset
 
     Content() {
         engine::Log::SetStderrEnabled(false);
         engine::RegisterCoreComponents();
-        char pattern[] = "/tmp/kestrel-resbench-XXXXXX";
-        root = mkdtemp(pattern);
         nlohmann::json doc{{"bundles", nlohmann::json::array()}};
         for (int b = 0; b < kBundles; ++b) {
             const std::string name = fmt::format("group{}/bundle{}", b % 5, b);
@@ -68,10 +67,6 @@ struct Content {
         std::ofstream(root / "content.json") << doc.dump();
         engine::BundleBuilder::Build((root / "content.json").string(), (root / "data/ABResources").string());
         engine::Paths::Configure({.persistentDataPath = (root / "data").string()});
-    }
-    ~Content() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "apps/kestrel-gamed/GameServer.h"
 #include "apps/kestrel-patchd/PatchServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,13 +38,12 @@ struct Servers {
     kestrel::patchd::PatchServer patches{
         {.root = (BinDir() / "../content/patches").lexically_normal().string()}};
     kestrel::gamed::GameServer game{{}};
-    fs::path dir = fs::temp_directory_path() / ("kestrel-startup-bench-" + std::to_string(::getpid()));
+    kestrel::test::TempDir dir{"kestrel-startup-bench"};
     fs::path settings = dir / "settings.json";
 
     Servers() {
         patches.Start();
         game.Start();
-        fs::create_directories(dir);
         std::ofstream(settings) << "{\"connectType\": \"Develop\", \"testHost1\": \"127.0.0.1:"
                                 << patches.Port() << "\", \"gameServerHost\": \"127.0.0.1:" << game.Port()
                                 << "\"}\n";
@@ -51,7 +51,6 @@ struct Servers {
     ~Servers() {
         game.Stop();
         patches.Stop();
-        fs::remove_all(dir);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "render/effects/EffectFamilies.h"
 #include "render/framework/EffectPass.h"
 #include "render/showcase/Showcases.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
@@ -99,9 +100,7 @@ inline Options ParseOptions(int argc, char** argv) {
 // with its showcases.
 struct ShowcaseBench {
     explicit ShowcaseBench(const Options& options)
-        : device(
-              (engine::Log::SetStderrEnabled(false),
-               engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64}))),
+        : device((engine::Log::SetStderrEnabled(false), kestrel::test::HeadlessDevice(64, 64))),
           engine({.clock = std::make_shared<engine::ManualClock>()}) {
         engine::Resources::SetRoot(options.resources);
         RegisterEffectFamilies();

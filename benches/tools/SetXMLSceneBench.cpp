@@ -6,6 +6,7 @@
 //
 //   build-release/bin/setxml_scene_bench --benchmark_min_time=0.5
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/TempDir.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
 #include "tools/XMLTable.h"
@@ -67,7 +68,7 @@ std::vector<ItemDic> bigRows(const XMLTempVO& vo) {
 }
 
 struct Bench {
-    fs::path root;
+    kestrel::test::TempDir root{"kestrel-setxml-bench"};
     std::unique_ptr<engine::GfxDevice> device;
     std::unique_ptr<engine::Engine> engine;
     SetXMLScene::Built built;
@@ -75,8 +76,6 @@ struct Bench {
 
     Bench() {
         engine::Log::SetStderrEnabled(false);
-        char pattern[] = "/tmp/kestrel-setxml-bench-XXXXXX";
-        root = mkdtemp(pattern);
         EditorMain::WORKURL = (root / "work").string();
         TxtMain::TEMPJSONLIST = {vo};
         TxtMain::creatTxt();
@@ -90,8 +89,6 @@ struct Bench {
         Close();
         engine.reset();
         device.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::string TablePath() const { return (root / "work" / "xml" / "Big.xml").string(); }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 #include "tools/EditorMain.h"
 #include "tools/JMMain.h"
 #include "tools/SetXML.h"
@@ -74,22 +75,12 @@ std::vector<std::string> writeFixture(const fs::path& dir, size_t n, size_t byte
     return files;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/kestrel-tables-bench-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using kestrel::test::TempDir;
 
 void BM_WriteTable10k(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir("kestrel-tables-bench");
     const auto rows = benchRows(10000, 1);
-    const std::string path = (dir.path / "Hero.xml").string();
+    const std::string path = (dir / "Hero.xml").string();
     for (auto _ : state)
         XMLTable::write(path, rows);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
@@ -98,8 +89,8 @@ void BM_WriteTable10k(benchmark::State& state) {
 BENCHMARK(BM_WriteTable10k)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTable10k(benchmark::State& state) {
-    TempDir dir;
-    const std::string path = (dir.path / "Hero.xml").string();
+    TempDir dir("kestrel-tables-bench");
+    const std::string path = (dir / "Hero.xml").string();
     XMLTable::write(path, benchRows(10000, 1));
     const XMLTempVO vo = benchTemplate();
     for (auto _ : state) {
@@ -113,8 +104,8 @@ BENCHMARK(BM_ReadTable10k)->Unit(benchmark::kMillisecond);
 
 // One editor save into a 10,000-row table: key ordering and the whole file written.
 void BM_SaveRowInto10k(benchmark::State& state) {
-    TempDir dir;
-    EditorMain::WORKURL = dir.path.string();
+    TempDir dir("kestrel-tables-bench");
+    EditorMain::WORKURL = dir.path().string();
     TxtMain::TEMPJSONLIST = {benchTemplate()};
     SetXML::TEMPNAME = "Hero";
     SetXML table;
@@ -130,8 +121,8 @@ void BM_SaveRowInto10k(benchmark::State& state) {
 BENCHMARK(BM_SaveRowInto10k)->Unit(benchmark::kMillisecond);
 
 void BM_Pack50Tables200KB(benchmark::State& state) {
-    TempDir dir;
-    const auto files = writeFixture(dir.path / "xml", 50, 200 * 1024);
+    TempDir dir("kestrel-tables-bench");
+    const auto files = writeFixture(dir / "xml", 50, 200 * 1024);
     int64_t bytes = 0;
     for (const auto& f : files)
         bytes += static_cast<int64_t>(fs::file_size(f));
@@ -139,7 +130,7 @@ void BM_Pack50Tables200KB(benchmark::State& state) {
     engine::Engine engine({.clock = clock});
     for (auto _ : state) {
         auto* jm = engine::GameObject::Create("JMMain")->AddComponent<JMMain>();
-        jm->modelPath = (dir.path / "XMLDataModle.cs").string();
+        jm->modelPath = (dir / "XMLDataModle.cs").string();
         for (const auto& f : files)
             jm->jmVOList.push_back({f, fs::path(f).stem().string()});
         jm->loadStart();
@@ -157,13 +148,13 @@ BENCHMARK(BM_Pack50Tables200KB)->Unit(benchmark::kMillisecond);
 // others for a repeat), and a template list of about N members. Time per item should
 // stay flat from 1x to 100x.
 void BM_ReadRowOfAttributes(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir("kestrel-tables-bench");
     const auto attributes = static_cast<size_t>(state.range(0));
     std::string text = "<xml><item";
     for (size_t i = 0; i < attributes; ++i)
         text += fmt::format(" a{}=\"{}\"", i, i);
     text += "/></xml>";
-    const std::string path = (dir.path / "Wide.xml").string();
+    const std::string path = (dir / "Wide.xml").string();
     std::ofstream(path, std::ios::binary) << text;
     for (auto _ : state) {
         auto rows = XMLTable::readAttributes(path);

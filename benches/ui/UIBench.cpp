@@ -18,6 +18,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,8 +37,8 @@ struct MapScene {
 
     explicit MapScene(int widgetScale) : scale(widgetScale) {
         Log::SetStderrEnabled(false);
-        device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 1920, .height = 1080});
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
+        device = kestrel::test::HeadlessDevice(1920, 1080);
+        engine = kestrel::test::ManualClockEngine();
         UIRoot::Setup ui = UIRoot::Create();
         ui.camera->clearFlags = CameraClearFlags::SolidColor;
         // A diamond cell sprite in an atlas, as the editor's item templates use.

@@ -9,6 +9,7 @@
 #include "apps/kestrel-gamed/GameServer.h"
 #include "apps/kestrel-patchd/PatchServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -144,10 +145,6 @@ inline int CountOf(const std::string& text, const std::string& needle) {
 class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("kestrel-e2e-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         patches = std::make_unique<patchd::PatchServer>(
             patchd::PatchServerOptions{.root = BinaryDir() + "/content/patches"});
         patches->Start();
@@ -157,8 +154,8 @@ protected:
     void TearDown() override {
         game->Stop();
         patches->Stop();
-        if (!HasFailure())
-            fs::remove_all(dir);
+        if (HasFailure())
+            dir.Keep();
     }
 
     std::string PatchHost() const { return "127.0.0.1:" + std::to_string(patches->Port()); }
@@ -205,7 +202,9 @@ protected:
         return n;
     }
 
-    fs::path dir;
+    // Named for the test, so the folder a failure keeps is easy to find.
+    kestrel::test::TempDir dir{std::string("kestrel-e2e-") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::unique_ptr<patchd::PatchServer> patches;
     std::unique_ptr<gamed::GameServer> game;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 #include "resources/ResLoader.h"
+#include "tests/support/TempDir.h"
 #include <cstdio>
 #include <fstream>
 
@@ -211,7 +212,8 @@ namespace {
 
 TEST_F(EnumeratorTest, APendingWebRequestIsWaitedFor) {
     Enter();
-    const std::string path = ::testing::TempDir() + "/hotfix_fetch.txt";
+    const kestrel::test::TempDir dir("hotfix-fetch");
+    const std::string path = (dir / "hotfix_fetch.txt").string();
     {
         std::ofstream out(path, std::ios::binary);
         out << "补丁 ok";
@@ -220,7 +222,6 @@ TEST_F(EnumeratorTest, APendingWebRequestIsWaitedFor) {
     EXPECT_EQ(Probe(), "");
     ASSERT_TRUE(StepUntilDone(task));
     EXPECT_EQ(Probe(), "fetched:补丁 ok");
-    std::remove(path.c_str());
 }
 
 } // namespace

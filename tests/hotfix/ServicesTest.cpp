@@ -15,6 +15,7 @@
 #include "resources/ResMgr.h"
 #include "tests/engine/mono/ManagedFixture.h"
 #include "tests/hotfix/HotFixFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui/CommonObjectPool.h"
 #include "ui/DebugMessage.h"
 #include "ui/WidgetDragHandler.h"
@@ -57,11 +58,11 @@ TEST_F(ServicesTest, RoadSearchGoesRoundTheWallUnlessFlying) {
 }
 
 TEST_F(ServicesTest, ResLoaderLoadsAgainAfterReleaseAllAndGivesNoneForAMissingResource) {
-    const fs::path root = fs::temp_directory_path() / ("kestrel-services-" + std::to_string(::getpid()));
+    const kestrel::test::TempDir root("kestrel-services");
     fs::create_directories(root / "Notes");
     std::ofstream(root / "Notes" / "hello.txt") << "hi";
     const std::string previousRoot = engine::Resources::Root();
-    engine::Resources::SetRoot(root.string());
+    engine::Resources::SetRoot(root.path().string());
 
     EXPECT_EQ(Call("Load", {std::string("resources://Notes/hello")}), "hello,released,hello");
     // A missing resource gives what the loader gives: none.
@@ -69,7 +70,6 @@ TEST_F(ServicesTest, ResLoaderLoadsAgainAfterReleaseAllAndGivesNoneForAMissingRe
     EXPECT_EQ(Call("Load", {std::string("Prefabs/Absent/Hero")}), "null");
 
     engine::Resources::SetRoot(previousRoot);
-    fs::remove_all(root);
 }
 
 // A record that loads only when told: still loading, or never finishing a sync load.
@@ -120,7 +120,7 @@ TEST_F(ServicesTest, HotFixCodesManifestWritesReachTheHostsRecords) {
 }
 
 TEST_F(ServicesTest, BundleManifestAnswersDependencyQueriesOnceTheManifestBundleExists) {
-    const fs::path root = fs::temp_directory_path() / ("kestrel-services-ab-" + std::to_string(::getpid()));
+    const kestrel::test::TempDir root("kestrel-services-ab");
     engine::Paths::Configure(
         {(root / "persistent").string(), (root / "packaged").string(), (root / "data").string()});
     EXPECT_EQ(Call("Dependencies", {std::string("ui")}), "no manifest");
@@ -134,7 +134,6 @@ TEST_F(ServicesTest, BundleManifestAnswersDependencyQueriesOnceTheManifestBundle
 
     EXPECT_EQ(Call("Dependencies", {std::string("ui")}), "ui,common,base|common|common,base");
     EXPECT_EQ(Call("Dependencies", {std::string("absent")}), "ui,common,base||");
-    fs::remove_all(root);
 }
 
 TEST_F(ServicesTest, ConsoleIsReachedThroughInstanceAndItsLogButtonCanBeReplaced) {

@@ -12,6 +12,7 @@
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
 #include "tests/engine/core/TestEngine.h"
+#include "tests/support/TempDir.h"
 
 #include <openssl/evp.h>
 #include <zip.h>
@@ -87,7 +88,6 @@ protected:
         EngineTest::SetUp();
         if (std::getenv("KESTREL_TEST_LOG"))
             engine::Log::SetStderrEnabled(true);
-        root = fs::temp_directory_path() / fmt::format("launcher-{}-{}", ::getpid(), counter++);
         fs::create_directories(root / "persistent");
         fs::create_directories(root / "packaged" / "res");
         fs::create_directories(root / "server");
@@ -108,7 +108,6 @@ protected:
         EngineTest::TearDown(); // destroys Main and its requests before the server goes
         server.reset();
         DataManager::ResetToDefaults();
-        fs::remove_all(root);
     }
 
     fs::path Res() const { return root / "persistent" / "ABResources"; }
@@ -176,9 +175,8 @@ protected:
         return out;
     }
 
-    fs::path root;
+    kestrel::test::TempDir root{"launcher"};
     std::unique_ptr<kestrel::patchd::PatchServer> server;
-    static inline int counter = 0;
 };
 
 } // namespace launcher::testing

@@ -13,6 +13,7 @@
 #include "platform/AndroidUtils.h"
 #include "platform/DesktopAccountSdk.h"
 #include "platform/JavaBridge.h"
+#include "tests/support/EngineFixture.h"
 #include "ui/DebugMessage.h"
 
 #include <gmock/gmock.h>
@@ -27,12 +28,10 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class MainAccountTest : public ::testing::Test {
+class MainAccountTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        Open();
         ui = engine::UIRoot::Create();
         engine::GameObject* go = engine::GameObject::Create("Main", ui.root->transform());
         main = go->AddComponent<Main>();
@@ -63,15 +62,12 @@ protected:
         AccountBridge::consoleTap = nullptr;
         AccountBridge::callHotFix = nullptr;
         DesktopAccountSdk::Instance().Reset();
-        frameLoop.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        EngineFixture::TearDown();
     }
     static engine::Task Idle() { co_return; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            clock->Advance(1.0 / 60);
-            frameLoop->Step();
+            Frame();
         }
     }
     static std::string P(const std::string& s) { return AndroidUtils::PlatformPrefix() + s; }
@@ -82,9 +78,6 @@ protected:
         return false;
     }
 
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::Engine> frameLoop;
     engine::UIRoot::Setup ui;
     Main* main = nullptr;
     engine::GameObject* popUp = nullptr;

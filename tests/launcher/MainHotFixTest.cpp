@@ -14,6 +14,7 @@
 #include "net/GameWebSocket.h"
 #include "platform/JavaBridge.h"
 #include "tests/engine/mono/ManagedFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui/AnimationEventUI.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@ class MainHotFixTest : public engine::mono::testing::ManagedTest {
 protected:
     void SetUp() override {
         ManagedTest::SetUp();
-        root = fs::temp_directory_path() / ("kestrel-mainhotfix-" + std::to_string(::getpid()));
         fs::create_directories(root / "packaged" / "res");
         engine::Paths::Configure(
             {(root / "persistent").string(), (root / "packaged").string(), (root / "data").string()});
@@ -46,7 +46,6 @@ protected:
         engine.reset(); // Main and its tasks go before the domain
         DataManager::ResetToDefaults();
         ManagedTest::TearDown();
-        fs::remove_all(root);
     }
     Main* CreateMain() {
         auto* go = engine::GameObject::Create("Main");
@@ -72,7 +71,7 @@ protected:
                            [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
     }
 
-    fs::path root;
+    kestrel::test::TempDir root{"kestrel-mainhotfix"};
 };
 
 TEST_F(MainHotFixTest, DevelopmentModeEntersThroughMainsChainAndForwardersReachHotFixCode) {

@@ -10,6 +10,7 @@
 #include "engine/ui/UIWidget.h"
 #include "launcher/Main.h"
 #include "launcher/StartScene.h"
+#include "tests/support/HeadlessEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,10 @@ namespace {
 
 using engine::Color;
 
-class StartScreenRenderTest : public ::testing::Test {
+class StartScreenRenderTest : public kestrel::test::HeadlessEngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        device =
-            engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 1080, .height = 2400});
-        engine = std::make_unique<engine::Engine>(engine::EngineConfig{
-            .clock = std::make_shared<engine::ManualClock>(), .screenWidth = 1080, .screenHeight = 2400});
+        Open(1080, 2400, {.screenWidth = 1080, .screenHeight = 2400});
         main = BuildStartScene();
         main->SetEnabled(false); // the screen only; no copy or patch check
         // The background picture comes with the content; a white one shows the tint.
@@ -35,12 +31,6 @@ protected:
         Tint(main->startBack.Get(), {0.1f, 0.2f, 0.8f, 1});
         Tint(main->PopUpGo.Get(), {0.9f, 0.1f, 0.1f, 1});
         main->videoMask.Get()->SetActive(false);
-    }
-    void TearDown() override {
-        engine.reset();
-        device.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
     }
     static void Tint(engine::GameObject* go, Color c) { go->GetComponent<engine::UIWidget>()->SetColor(c); }
     Color Render(int x, int y) {
@@ -53,9 +43,6 @@ protected:
         return std::fabs(a.r - b.r) < 0.05f && std::fabs(a.g - b.g) < 0.05f && std::fabs(a.b - b.b) < 0.05f;
     }
 
-    std::shared_ptr<engine::LogCapture> log;
-    std::unique_ptr<engine::GfxDevice> device;
-    std::unique_ptr<engine::Engine> engine;
     std::shared_ptr<engine::Texture2D> frame;
     Main* main = nullptr;
 };

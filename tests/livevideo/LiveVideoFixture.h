@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "livevideo/LocalLiveVideoService.h"
 #include "livevideo/ZegoUtils.h"
+#include "tests/support/EngineFixture.h"
 #include "ui/DebugMessage.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,10 @@ namespace livevideo::testing {
 inline const std::string kSignTest(64, 'a');
 inline const std::string kSignRelease = "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDEF";
 
-class LiveVideoTest : public ::testing::Test {
+class LiveVideoTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        clock = std::make_shared<engine::ManualClock>();
-        frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        Open();
         CoolFramework::LocalLiveVideoService::Instance().Reset();
         CoolFramework::ZegoUtils::Reset();
         CoolFramework::ZegoUtils::consoleTap = [this](const std::string& line) { console.push_back(line); };
@@ -46,14 +44,11 @@ protected:
         CoolFramework::ZegoUtils::Reset();
         CoolFramework::LocalLiveVideoService::Instance().Reset();
         CoolFramework::ZegoUtils::settings = {};
-        frameLoop.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        EngineFixture::TearDown();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            clock->Advance(1.0 / 60);
-            frameLoop->Step();
+            Frame();
         }
     }
     // Console lines from index `from` on.
@@ -64,9 +59,6 @@ protected:
         return std::find(console.begin(), console.end(), line) != console.end();
     }
 
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock;
-    std::unique_ptr<engine::Engine> frameLoop;
     engine::GameObject* consoleObject = nullptr;
     std::vector<std::string> console;
     std::vector<std::string> hotFixCalls;

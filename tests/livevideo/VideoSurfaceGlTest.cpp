@@ -9,6 +9,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture2D.h"
 #include "tests/livevideo/LiveVideoFixture.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ class VideoSurfaceGlTest : public livevideo::testing::LiveVideoTest {
 protected:
     void SetUp() override {
         LiveVideoTest::SetUp();
-        device = engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64});
+        device = kestrel::test::HeadlessDevice(64, 64);
     }
     void TearDown() override {
         device.reset();

@@ -1,37 +1,25 @@
-// A fresh directory under the system's temporary directory, removed with its contents
-// when the test ends.
+// The shared temporary folder in the strings the map code takes and gives, and small
+// file helpers for the map suites.
 #pragma once
 
-#include <cstdlib>
+#include "tests/support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 
 namespace maptest {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-map-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
     // The directory with a trailing "/", followed by name.
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
     const std::string& path() const { return m_path; }
 
 private:
-    std::string m_path;
+    kestrel::test::TempDir m_dir{"kestrel-map"};
+    std::string m_path = m_dir.path().string();
 };
 
 inline size_t FileCount(const std::string& directory) {

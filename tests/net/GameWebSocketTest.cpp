@@ -39,8 +39,8 @@ class GameWebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.Start();
-        engine::Paths::Configure({(dir.Path() / "persistent").string(), (dir.Path() / "packaged").string(),
-                                  (dir.Path() / "data").string()});
+        engine::Paths::Configure({(dir.path() / "persistent").string(), (dir.path() / "packaged").string(),
+                                  (dir.path() / "data").string()});
         DataManager::ResetToDefaults();
         DataManager::CurConnectType = DataManager::ConnectType::Develop;
         DataManager::endpoints().testHost1 = "127.0.0.1:" + std::to_string(server.Port());
@@ -192,7 +192,7 @@ TEST_P(GameWebSocketFailureTest, RunsTheFailurePathOnceWithOneReport) {
     if (c.closedPort) {
         url = "ws://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     } else if (c.tls) {
-        const auto cert = kestrel::test::MakeSelfSignedCertificate(certDir.Path());
+        const auto cert = kestrel::test::MakeSelfSignedCertificate(certDir.path());
         secure = std::make_unique<GameServer>(kestrel::gamed::GameServerOptions{
             .certFile = cert.certFile.string(), .keyFile = cert.keyFile.string()});
         secure->Start();
@@ -381,7 +381,7 @@ TEST_F(GameWebSocketTest, ReportPostsTheFormInOrderAndLogsTheReply) {
 }
 
 TEST_F(GameWebSocketTest, GameServerStoresReportsWithTheTokenMasked) {
-    const auto file = dir.Path() / "reports.jsonl";
+    const auto file = dir.path() / "reports.jsonl";
     GameServer keeper({.reportsFile = file.string()});
     keeper.Start();
     const std::string url = "http://127.0.0.1:" + std::to_string(keeper.Port()) + "/exception";

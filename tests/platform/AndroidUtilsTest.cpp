@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "platform/DesktopAccountSdk.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,28 +21,19 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class AndroidUtilsTest : public ::testing::Test {
+class AndroidUtilsTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        Open();
         DesktopAccountSdk::Instance().Reset();
-        dir = std::filesystem::temp_directory_path() /
-              ("kestrel-cid-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         savedPath = AndroidUtils::cidFilePath;
         unsetenv("KESTREL_CID_FILE");
     }
     void TearDown() override {
         AndroidUtils::cidFilePath = savedPath;
         unsetenv("KESTREL_CID_FILE");
-        std::filesystem::remove_all(dir);
         DesktopAccountSdk::Instance().Reset();
-        frameLoop.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        EngineFixture::TearDown();
     }
     std::string Write(const std::string& name, const std::string& text) {
         const auto path = (dir / name).string();
@@ -49,10 +42,7 @@ protected:
     }
     std::string P(const std::string& msg) const { return AndroidUtils::PlatformPrefix() + msg; }
 
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::Engine> frameLoop;
-    std::filesystem::path dir;
+    kestrel::test::TempDir dir{"kestrel-cid"};
     std::string savedPath;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "platform/JavaBridge.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,26 +33,21 @@ public:
     }
 };
 
-class DesktopAccountSdkTest : public ::testing::Test {
+class DesktopAccountSdkTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        frameLoop = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        Open();
         sdk.Reset();
         receiver = engine::GameObject::Create("Main")->AddComponent<Receiver>();
     }
     void TearDown() override {
         sdk.Reset();
-        frameLoop.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        EngineFixture::TearDown();
     }
     void Seconds(double s) {
         const int frames = static_cast<int>(s * 60 + 0.5);
         for (int i = 0; i < frames; ++i) {
-            clock->Advance(1.0 / 60);
-            frameLoop->Step();
+            Frame();
         }
     }
     void Request(const char* method) {
@@ -59,9 +55,6 @@ protected:
     }
 
     DesktopAccountSdk& sdk = DesktopAccountSdk::Instance();
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::Engine> frameLoop;
     Receiver* receiver = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
 
@@ -46,8 +47,6 @@ inline int run(const std::vector<std::string>& argv, const std::string& in = {},
 class WorkFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-tools-XXXXXX";
-        root = mkdtemp(pattern);
         work = root / "work";
         CoolFramework::EditorMain::WORKURL = work.string();
         CoolFramework::TxtMain::TEMPJSONLIST.clear();
@@ -60,8 +59,6 @@ protected:
         // Leaves readComplete true again for the next test.
         CoolFramework::EditorMain::WORKURL = (root / "none").string();
         CoolFramework::TxtMain::readFile();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     std::string errors() const {
@@ -71,7 +68,7 @@ protected:
         return all;
     }
 
-    std::filesystem::path root;
+    kestrel::test::TempDir root{"kestrel-tools"};
     std::filesystem::path work;
     std::shared_ptr<engine::LogCapture> log;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,12 @@ using engine::Vector3;
 
 namespace {
 
-class CommonObjectPoolTest : public ::testing::Test {
+class CommonObjectPoolTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
+        CaptureLog();
         engine::RegisterCoreComponents();
-        clock = std::make_shared<engine::ManualClock>();
-        eng = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        StartEngine();
         poolNode = GameObject::Create("ObjectPool");
         parent = GameObject::Create("Parent");
         parent->transform()->SetPosition({10, 0, 0});
@@ -52,19 +51,10 @@ protected:
     void TearDown() override {
         CommonObjectPool::SetHost({});
         CommonObjectPool::PoolDic.clear();
-        eng.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
-    }
-    void Frame() {
-        clock->Advance(1.0 / 60);
-        eng->Step();
+        EngineFixture::TearDown();
     }
     size_t Idle(const std::string& key) { return CommonObjectPool::PoolDic[key].size(); }
 
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock;
-    std::unique_ptr<engine::Engine> eng;
     std::map<std::string, std::shared_ptr<engine::Prefab>> templates;
     GameObject* poolNode = nullptr;
     GameObject* parent = nullptr;

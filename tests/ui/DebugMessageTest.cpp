@@ -10,6 +10,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,13 @@ using CoolFramework::DebugMessage;
 
 namespace {
 
-class DebugMessageTest : public ::testing::Test {
+class DebugMessageTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
+        CaptureLog();
         Screen::SetSize(720, 1280);
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
+        StartEngine();
         ui = UIRoot::Create();
-    }
-    void TearDown() override {
-        engine.reset();
-        Log::SetStderrEnabled(true);
     }
     GameObject* Button(const char* name, Vector3 pos) {
         GameObject* go = GameObject::Create(name, ui.root->transform());
@@ -57,7 +54,6 @@ protected:
     // Screen pixel of a UI-local point on the 720 x 1280 reference screen.
     static Vector2 ScreenOf(Vector3 local) { return {360 + local.x, 640 + local.y}; }
 
-    std::unique_ptr<Engine> engine;
     UIRoot::Setup ui;
     GameObject *panel = nullptr, *logBtn = nullptr, *clearBtn = nullptr;
     UILabel* label = nullptr;

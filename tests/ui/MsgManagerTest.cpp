@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +35,22 @@ void FreeClean() {
     g_calls.push_back("free:clean");
 }
 
-class MsgManagerTest : public ::testing::Test {
+class MsgManagerTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
+        Open();
         MsgManager::Instance().RegisteredMsgs.clear();
         g_calls.clear();
     }
     void TearDown() override {
         MsgManager::Instance().RegisteredMsgs.clear();
-        engine.reset();
-        log->Uninstall();
+        EngineFixture::TearDown();
     }
     Panel* MakePanel(const std::string& tag) {
         auto* p = GameObject::Create(tag)->AddComponent<Panel>();
         p->tag = tag;
         return p;
     }
-    std::shared_ptr<LogCapture> log;
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(MsgManagerTest, HandlersRunInOrderAndUnregisterRemovesOne) {

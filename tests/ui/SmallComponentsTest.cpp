@@ -16,6 +16,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIWidget.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,9 @@ using namespace CoolFramework;
 
 namespace {
 
-class SmallComponentsTest : public ::testing::Test {
+class SmallComponentsTest : public kestrel::test::EngineFixture {
 protected:
-    void SetUp() override {
-        Log::SetStderrEnabled(false);
-        clock = std::make_shared<ManualClock>();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = clock});
-    }
-    void TearDown() override { engine.reset(); }
-    void Frame(double dt = 1.0 / 60) {
-        clock->Advance(dt);
-        engine->Step();
-    }
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<Engine> engine;
+    void SetUp() override { Open(); }
 };
 
 TEST_F(SmallComponentsTest, VideoCoversTheCanvas) {

@@ -8,10 +8,11 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIRoot.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,11 @@ public:
 };
 class Unlisted : public UIBase {};
 
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
-        clock = std::make_shared<ManualClock>();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = clock});
+        CaptureLog();
+        StartEngine();
         g_inits.clear();
         GameObject* root = GameObject::Create("UIRoot");
         root->SetActive(false); // the manager wakes once every window is in place
@@ -71,24 +70,13 @@ protected:
         manager->mToastTrans = toasts->transform();
         root->SetActive(true);
     }
-    void TearDown() override {
-        engine.reset();
-        log->Uninstall();
-    }
     template <class T> T* Window(GameObject* layer) {
         GameObject* go = GameObject::Create(SimpleTypeName<T>(), layer->transform());
         go->SetActive(false);
         return go->AddComponent<T>();
     }
-    void Frame(double dt) {
-        clock->Advance(dt);
-        engine->Step();
-    }
     bool Open(const char* name) { return GameObject::Find(std::string("UIRoot/") + name) != nullptr; }
 
-    std::shared_ptr<LogCapture> log;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<Engine> engine;
     UIManager* manager = nullptr;
     Toast* toast = nullptr;
 };
@@ -200,9 +188,8 @@ TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
     // A 3 x 2 picture as a file address: the same request and texture handler as a web one.
     std::vector<uint8_t> rgba(3 * 2 * 4, 0);
     rgba[0] = 255; // top-left red
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("ui-manager-" + std::to_string(::getpid()) + ".png"))
-            .string();
+    const kestrel::test::TempDir dir("ui-manager");
+    const std::string path = (dir / "picture.png").string();
     const auto png = image::EncodePng(3, 2, rgba.data());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     std::shared_ptr<Texture2D> got;
@@ -211,7 +198,6 @@ TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
         Frame(0.02);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::filesystem::remove(path);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->Width(), 3);
     EXPECT_EQ(got->Height(), 2);

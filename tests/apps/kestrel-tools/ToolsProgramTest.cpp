@@ -3,6 +3,7 @@
 #include "apps/kestrel-tools/ToolsProgram.h"
 #include "apps/kestrel-tools/ToolsOptions.h"
 
+#include "tests/support/TempDir.h"
 #include "tools/EditorMain.h"
 #include "tools/scenes/EditorMainScene.h"
 #include "tools/scenes/SceneChange.h"
@@ -34,8 +35,6 @@ using CoolFramework::TxtMainScene;
 class ToolsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-tools-program-XXXXXX";
-        root = mkdtemp(pattern);
         engine::Log::SetStderrEnabled(false);
         log = engine::LogCapture::Install();
         engine::Prefs::SetFile((root / "data" / "prefs.json").string());
@@ -48,8 +47,6 @@ protected:
         CoolFramework::SceneChange::Take();
         log->Uninstall();
         engine::Log::SetStderrEnabled(true);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     void Start() {
         program = std::make_unique<ToolsProgram>(options, std::make_shared<engine::ManualClock>());
@@ -69,7 +66,7 @@ protected:
         Frame();
     }
 
-    std::filesystem::path root;
+    kestrel::test::TempDir root{"kestrel-tools-program"};
     std::shared_ptr<engine::LogCapture> log;
     ToolsOptions options;
     std::unique_ptr<ToolsProgram> program;

@@ -29,6 +29,7 @@
 
 #include "tests/engine/ui/PrivateXServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -68,8 +69,6 @@ protected:
             GTEST_SKIP() << "no display: " << SDL_GetError();
         if (Xdotool({"version"}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        char pattern[] = "/tmp/kestrel-tools-window-XXXXXX";
-        root = mkdtemp(pattern);
         work = root / "work";
         std::filesystem::create_directories(work);
         std::filesystem::create_directories(root / "data");
@@ -81,9 +80,6 @@ protected:
     void TearDown() override {
         program.reset();
         engine::Log::SetStderrEnabled(true);
-        std::error_code ec;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ec);
     }
 
     void Start() {
@@ -166,7 +162,8 @@ protected:
         Click(editor->ui, editor->backBtn.Get(), [&] { return SceneIs("TxtMain"); });
     }
 
-    std::filesystem::path root, work;
+    kestrel::test::TempDir root{"kestrel-tools-window"};
+    std::filesystem::path work;
     std::string windowId;
     std::unique_ptr<ToolsProgram> program;
 };

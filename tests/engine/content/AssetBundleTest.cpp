@@ -186,10 +186,10 @@ TEST_F(AssetBundleTest, UnloadWhileAnAsyncReadIsInFlightGivesNothing) {
 TEST_F(AssetBundleTest, EngineEndingWithReadsInFlightIsSafe) {
     const std::string path = BuildEverything();
     auto open = AssetBundle::LoadFromFileAsync(path);
-    engineInstance.reset(); // the completion is dropped with the engine
+    engine.reset(); // the completion is dropped with the engine
     ContentWorker::WaitIdle();
     EXPECT_FALSE(open->IsDone());
-    engineInstance = std::make_unique<Engine>(EngineConfig{.clock = clock});
+    StartEngine();
 }
 
 // Writes a valid two-entry bundle and returns its bytes.

@@ -15,6 +15,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempDir.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -154,20 +156,16 @@ private:
 
 // A temporary persistent-data folder (bundles in <dir>/ABResources), a built-in
 // resources folder (<dir>/Resources) and an engine on a manual clock.
-class ContentTest : public ::testing::Test {
+class ContentTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
+        CaptureLog();
         engine::RegisterCoreComponents();
-        char pattern[] = "/tmp/kestrel-content-XXXXXX";
-        dir = mkdtemp(pattern);
-        engine::Paths::Configure({.persistentDataPath = dir.string(),
+        engine::Paths::Configure({.persistentDataPath = dir.path().string(),
                                   .packagedPath = (dir / "pkg").string(),
-                                  .dataPath = dir.string()});
+                                  .dataPath = dir.path().string()});
         engine::Resources::SetRoot((dir / "Resources").string());
-        clock = std::make_shared<engine::ManualClock>();
-        engineInstance = std::make_unique<engine::Engine>(engine::EngineConfig{.clock = clock});
+        StartEngine();
     }
     void TearDown() override {
         BeforeTearDown();
@@ -175,21 +173,14 @@ protected:
         Frame(); // completions of reads still in flight
         engine::AssetBundle::UnloadAllAssetBundles();
         engine::Resources::UnloadAll();
-        engineInstance.reset();
+        engine.reset();
         engine::Resources::SetRoot({});
         engine::Paths::Configure({});
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        EngineFixture::TearDown();
     }
     virtual void BeforeTearDown() {}
 
     fs::path BundleDir() const { return dir / "ABResources"; }
-    void Frame() {
-        clock->Advance(1.0 / 60);
-        engineInstance->Step();
-    }
     // Steps frames until done() holds; the number of frames it took, or -1.
     int StepUntil(const std::function<bool()>& done, int maxFrames = 2000) {
         for (int frames = 0; frames < maxFrames; ++frames) {
@@ -201,10 +192,7 @@ protected:
         return done() ? maxFrames : -1;
     }
 
-    fs::path dir;
-    std::shared_ptr<engine::LogCapture> log;
-    std::shared_ptr<engine::ManualClock> clock;
-    std::unique_ptr<engine::Engine> engineInstance;
+    kestrel::test::TempDir dir{"kestrel-content"};
 };
 
 } // namespace kestrel::testing

@@ -3,6 +3,7 @@
 #include "engine/core/Clipboard.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
+#include "tests/support/TempDir.h"
 
 #include "ui/MonoSingleton.h"
 #include "ui/Singleton.h"
@@ -20,21 +21,18 @@ class FilesTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("kestrel-files-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Paths::Configure({dir.string(), (dir / "packaged").string(), (dir / "data").string()});
+        Paths::Configure({dir.path().string(), (dir / "packaged").string(), (dir / "data").string()});
         Prefs::SetFile("");
     }
     void TearDown() override {
         Paths::Configure({});
-        std::filesystem::remove_all(dir);
         EngineTest::TearDown();
     }
-    std::filesystem::path dir;
+    kestrel::test::TempDir dir{"kestrel-files"};
 };
 
 TEST_F(FilesTest, PathsFollowTheirSettings) {
-    EXPECT_EQ(Paths::PersistentDataPath(), dir.string());
+    EXPECT_EQ(Paths::PersistentDataPath(), dir.path().string());
     EXPECT_EQ(Paths::PackagedPath(), (dir / "packaged").string());
     EXPECT_EQ(Paths::DataPath(), (dir / "data").string());
 }

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneDocument.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,14 +39,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ComponentRegistry::Register<Holder>("Holder");
-        dir = std::filesystem::temp_directory_path() / ("kestrel-scene-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        EngineTest::TearDown();
-    }
-    std::filesystem::path dir;
+    kestrel::test::TempDir dir{"kestrel-scene"};
 };
 
 const char* kDocument = R"({"objects": [
@@ -148,7 +143,7 @@ TEST_F(SceneDocumentTest, ScenesLoadByNameFromFilesSingleAdditiveAndAsync) {
     std::ofstream(dir / "Start.scene.json") << kDocument;
     std::ofstream(dir / "Extra.scene.json") << R"({"objects": [{"name": "ExtraRoot"}]})";
     std::ofstream(dir / "Broken.scene.json") << R"({"objects": [{"name": 5}]})";
-    SceneManager::SetSceneDirectory(dir.string());
+    SceneManager::SetSceneDirectory(dir.path().string());
     GameObject::Create("Old");
     SceneManager::LoadScene("Start");
     EXPECT_EQ(GameObject::Find("Old"), nullptr);

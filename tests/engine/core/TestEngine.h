@@ -3,38 +3,17 @@
 #pragma once
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "tests/support/EngineFixture.h"
 
 namespace engine::testing {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
+        CaptureLog();
         RegisterCoreComponents();
-        clock = std::make_shared<ManualClock>();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = clock});
+        StartEngine();
     }
-    void TearDown() override {
-        engine.reset();
-        log->Uninstall();
-        Log::SetStderrEnabled(true);
-    }
-    // Advances the clock by dt and runs one frame.
-    void Frame(double dt = 1.0 / 60) {
-        clock->Advance(dt);
-        engine->Step();
-    }
-
-    std::shared_ptr<LogCapture> log;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<Engine> engine;
 };
 
 } // namespace engine::testing

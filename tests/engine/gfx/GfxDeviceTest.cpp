@@ -11,6 +11,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/SpriteRenderer.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using engine::test::GfxTest;
@@ -289,14 +290,14 @@ TEST_F(GfxTest, PerspectiveDepthTestCameraOrderAndTargetToPng) {
     cam->targetTexture =
         std::make_shared<RenderTexture>(RenderTextureDescriptor{32, 32, RenderTextureFormat::RGBA8, 24});
     Camera::RenderAll();
-    const std::string file = ::testing::TempDir() + "kestrel-camera-target.png";
+    const kestrel::test::TempDir dir("kestrel-camera-target");
+    const std::string file = (dir / "target.png").string();
     ASSERT_TRUE(Graphics::SaveTargetPng(cam->targetTexture.get(), file));
     auto png = Texture2D::LoadFromFile(file);
     ASSERT_EQ(png->Width(), 32);
     EXPECT_TRUE(Near(png->GetPixel(16, 16), {0, 0, 1, 1})) << ToString(png->GetPixel(16, 16));
     EXPECT_TRUE(Near(png->GetPixel(9, 16), {1, 0, 0, 1})) << ToString(png->GetPixel(9, 16));
     EXPECT_TRUE(Near(png->GetPixel(2, 2), {0, 0, 0, 1}));
-    std::remove(file.c_str());
 }
 
 TEST_F(GfxTest, TransparentRenderersDrawBySortingLayerThenOrder) {

@@ -1,11 +1,8 @@
 // A headless device per test and pixel helpers for GL suites.
 #pragma once
 
-#include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Texture2D.h"
+#include "tests/support/HeadlessEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +10,14 @@
 
 namespace engine::test {
 
-class GfxTest : public ::testing::Test {
+class GfxTest : public kestrel::test::HeadlessEngineFixture {
 protected:
-    void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
-        device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 64, .height = 64});
-    }
-    void TearDown() override {
-        device.reset();
-        engine.reset();
-        log->Uninstall();
-        Log::SetStderrEnabled(true);
-    }
+    void SetUp() override { Open(64, 64, {.screenWidth = 64, .screenHeight = 64}); }
     Color Pixel(int x, int y) {
         if (!frame)
             frame = device->ReadBackbuffer();
         return frame->GetPixel(x, y);
     }
-    std::shared_ptr<LogCapture> log;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<GfxDevice> device;
     std::shared_ptr<Texture2D> frame;
 };
 

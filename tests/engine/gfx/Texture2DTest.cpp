@@ -1,6 +1,7 @@
 // Texture2D without a device: decoding, the CPU copy, bad files.
 #include "engine/gfx/Texture2D.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,14 @@ using namespace engine;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / fs::path("kestrel-tex-" + std::to_string(::getpid()) + "-" +
-                                                    std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using kestrel::test::TempDir;
 
 TEST(Texture2DTest, PngRoundTripKeepsPixelsTopRowFirst) {
-    TempDir dir;
+    TempDir dir("kestrel-tex");
     Texture2D tex(3, 2);
     tex.SetPixel(0, 0, {1, 0, 0, 1});
     tex.SetPixel(2, 1, {0, 0, 1, 0.5f});
-    const std::string file = (dir.path / "t.png").string();
+    const std::string file = (dir / "t.png").string();
     ASSERT_TRUE(tex.EncodeToPngFile(file));
 
     auto loaded = Texture2D::LoadFromFile(file);
@@ -48,7 +41,7 @@ TEST(Texture2DTest, PngRoundTripKeepsPixelsTopRowFirst) {
 }
 
 TEST(Texture2DTest, JpgDecodesToARgbaCopyWithOpaqueAlpha) {
-    TempDir dir;
+    TempDir dir("kestrel-tex");
     // 16 x 8: red on the left half, blue on the right.
     std::vector<uint8_t> rgb(16 * 8 * 3);
     for (int y = 0; y < 8; ++y)
@@ -58,7 +51,7 @@ TEST(Texture2DTest, JpgDecodesToARgbaCopyWithOpaqueAlpha) {
             p[1] = 20;
             p[2] = x < 8 ? 20 : 230;
         }
-    const std::string file = (dir.path / "photo.jpg").string();
+    const std::string file = (dir / "photo.jpg").string();
     ASSERT_TRUE(stbi_write_jpg(file.c_str(), 16, 8, 3, rgb.data(), 95));
 
     auto tex = Texture2D::LoadFromFile(file);
@@ -74,9 +67,9 @@ TEST(Texture2DTest, JpgDecodesToARgbaCopyWithOpaqueAlpha) {
 }
 
 TEST(Texture2DTest, BadFilesNameTheFile) {
-    TempDir dir;
-    const std::string missing = (dir.path / "missing.png").string();
-    const std::string corrupt = (dir.path / "corrupt.jpg").string();
+    TempDir dir("kestrel-tex");
+    const std::string missing = (dir / "missing.png").string();
+    const std::string corrupt = (dir / "corrupt.jpg").string();
     std::ofstream(corrupt) << "not an image at all";
     struct Case {
         std::string path, expected;

@@ -8,6 +8,7 @@
 #include "engine/mono/Domain.h"
 #include "engine/mono/EngineBindings.h"
 #include "engine/mono/Runtime.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,18 @@ inline void StartRuntime() {
     Runtime::Initialize({.hostAssemblyPath = ManagedDir() + "/KestrelHost.dll"});
 }
 
-class ManagedTest : public ::testing::Test {
+class ManagedTest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
+        CaptureLog();
         RegisterCoreComponents();
         StartRuntime();
-        clock = std::make_shared<ManualClock>();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = clock});
+        StartEngine();
     }
     void TearDown() override {
         engine.reset();
         domain.reset();
-        log->Uninstall();
-        Log::SetStderrEnabled(true);
-    }
-    void Frame(double dt = 1.0 / 60) {
-        clock->Advance(dt);
-        engine->Step();
+        EngineFixture::TearDown();
     }
     std::shared_ptr<Domain> LoadTestDomain() {
         domain = Domain::Create("test");
@@ -68,9 +62,6 @@ protected:
     }
     std::string Probe() { return domain->CallStatic("HotFixTest.Probe", "Dump", {}).Text(); }
 
-    std::shared_ptr<LogCapture> log;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<Engine> engine;
     std::shared_ptr<Domain> domain;
 };
 

@@ -5,6 +5,7 @@
 
 #include "apps/kestrel-patchd/PatchServer.h"
 #include "tests/engine/core/TestEngine.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <filesystem>
@@ -21,7 +22,6 @@ class RangedDownloadTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dir = fs::temp_directory_path() / fmt::format("ranged-{}-{}", ::getpid(), counter++);
         fs::create_directories(dir / "server");
         archive.resize(3'000'000);
         for (size_t i = 0; i < archive.size(); ++i)
@@ -36,7 +36,6 @@ protected:
     void TearDown() override {
         EngineTest::TearDown();
         server.reset();
-        fs::remove_all(dir);
     }
     void Wait(const std::shared_ptr<engine::RangedDownload>& d) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -58,10 +57,9 @@ protected:
         return seen;
     }
 
-    fs::path dir;
+    kestrel::test::TempDir dir{"ranged"};
     std::string archive, url, out;
     std::unique_ptr<kestrel::patchd::PatchServer> server;
-    static inline int counter = 0;
 };
 
 TEST_F(RangedDownloadTest, NetworkThreadChainsEveryCutWithoutAFrame) {

@@ -3,6 +3,7 @@
 #include "engine/net/WebRequest.h"
 
 #include "tests/engine/core/TestEngine.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/core/GameObject.h"
 
@@ -20,15 +21,6 @@ namespace {
 
 class WebRequestTest : public engine::testing::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        dir = fs::temp_directory_path() / fmt::format("webrequest-{}-{}", ::getpid(), counter++);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
     // Steps frames until the request is done (network completions arrive between frames).
     void Wait(const std::shared_ptr<engine::WebRequest>& r) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -46,8 +38,7 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path dir;
-    static inline int counter = 0;
+    kestrel::test::TempDir dir{"webrequest"};
 };
 
 TEST_F(WebRequestTest, LocalPathAndFileUrlDeliverTheBody) {
@@ -154,7 +145,7 @@ protected:
         zip_close(z);
         archive = ReadFile(dir / "p.zip");
         server = std::make_unique<kestrel::patchd::PatchServer>(
-            kestrel::patchd::PatchServerOptions{.root = dir.string()});
+            kestrel::patchd::PatchServerOptions{.root = dir.path().string()});
         server->Start();
         url = server->BaseUrl() + "/files/p.zip";
     }

@@ -260,7 +260,7 @@ TEST_F(WebSocketTest, ConnectFailuresNameTheirCause) {
 
 TEST_F(WebSocketTest, SecureConnectionVerifiesTheServerCertificate) {
     kestrel::test::TempDir dir;
-    const auto cert = kestrel::test::MakeSelfSignedCertificate(dir.Path());
+    const auto cert = kestrel::test::MakeSelfSignedCertificate(dir.path());
     GameServer secure({.certFile = cert.certFile.string(), .keyFile = cert.keyFile.string()});
     secure.Start();
     ASSERT_TRUE(secure.Url().starts_with("wss://"));

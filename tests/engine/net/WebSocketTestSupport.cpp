@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -24,18 +23,6 @@ bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
-}
-
-TempDir::TempDir() {
-    std::random_device rd;
-    m_path = std::filesystem::temp_directory_path() /
-             ("kestrel-ws-" + std::to_string(rd()) + std::to_string(getpid()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
 }
 
 std::filesystem::path SourceDir() {

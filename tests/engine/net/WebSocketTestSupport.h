@@ -1,10 +1,11 @@
 // Helpers for the WebSocket suites: the node `ws` peer as a child process, a
-// self-signed certificate for wss:// tests, a temporary folder, stepping the engine
-// until a condition holds, and a coroutine the tests start and watch.
+// self-signed certificate for wss:// tests, stepping the engine until a condition
+// holds, and a coroutine the tests start and watch.
 #pragma once
 
 #include "engine/core/Engine.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <coroutine>
 #include <exception>
@@ -19,16 +20,6 @@ namespace kestrel::test {
 // Steps the engine (a frame, then a short pause) until done() or the deadline passes;
 // returns done(). The deadline only guards against a hang; no assertion is timed.
 bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, double seconds = 20);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // The node `ws` server of tests/peers/ws-server.js on a free port of 127.0.0.1.
 class NodeWsServer {

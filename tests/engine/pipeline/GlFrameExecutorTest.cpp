@@ -9,6 +9,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/pipeline/RenderPipeline.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,7 @@ public:
 
 class GlFrameExecutorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 64, .height = 32});
-    }
+    static void SetUpTestSuite() { s_device = kestrel::test::HeadlessDevice(64, 32); }
     static void TearDownTestSuite() { s_device.reset(); }
 
     void SetUp() override {

@@ -15,6 +15,7 @@
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
 #include "engine/pipeline/SceneRendererSource.h"
+#include "tests/support/HeadlessEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,10 @@ public:
     std::unique_ptr<MaskPass> pass;
 };
 
-class SceneDrawGlTest : public ::testing::Test {
+class SceneDrawGlTest : public kestrel::test::HeadlessEngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
-        device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 64, .height = 32});
+        Open(64, 32, {.screenWidth = 64, .screenHeight = 32});
         GameObject* camGo = GameObject::Create("obj_mapCamera");
         camGo->transform()->SetPosition({0, 0, -10});
         auto* cam = camGo->AddComponent<Camera>();
@@ -114,11 +113,6 @@ protected:
         gl.renderers = &scene;
         feature = pipeline.renderer.AddFeature<MaskFeature>();
     }
-    void TearDown() override {
-        engine.reset();
-        device.reset();
-        Log::SetStderrEnabled(true);
-    }
     void AddQuad(const char* name, int layer, float x, Color color,
                  std::shared_ptr<Shader> shader = nullptr) {
         GameObject* go = GameObject::Create(name);
@@ -136,8 +130,6 @@ protected:
         return {pixels->GetPixel(16, 16), pixels->GetPixel(32, 16), pixels->GetPixel(48, 16)};
     }
 
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<GfxDevice> device;
     std::shared_ptr<RenderTexture> target;
     std::shared_ptr<Shader> tagged;
     std::shared_ptr<Material> overrideMaterial;

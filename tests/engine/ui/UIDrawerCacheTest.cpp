@@ -16,6 +16,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
+#include "tests/support/HeadlessEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -233,13 +234,11 @@ const Case kCases[] = {
     {"background", [](Board& b) { b.ui.camera->backgroundColor = Color::Black(); }, Anywhere, 0},
 };
 
-class UIDrawerCacheTest : public ::testing::TestWithParam<bool> {
+class UIDrawerCacheTest : public kestrel::test::HeadlessEngineFixture,
+                          public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
-        device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = kWidth, .height = kHeight});
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
+        Open(kWidth, kHeight);
         // A second draw hook makes the frame something other than the UI alone: the
         // drawer then draws every frame (its vertex caches still apply).
         if (!GetParam())
@@ -249,10 +248,7 @@ protected:
         if (hook)
             Camera::RemoveDrawHook(hook);
         UIDrawer::Invalidate();
-        engine.reset();
-        device.reset();
-        log->Uninstall();
-        Log::SetStderrEnabled(true);
+        HeadlessEngineFixture::TearDown();
     }
     std::vector<uint8_t> Render() {
         engine->StepFrames(1);
@@ -273,9 +269,6 @@ protected:
         return box;
     }
 
-    std::shared_ptr<LogCapture> log;
-    std::unique_ptr<GfxDevice> device;
-    std::unique_ptr<Engine> engine;
     int hook = 0;
 };
 

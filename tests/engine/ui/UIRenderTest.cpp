@@ -19,6 +19,7 @@
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
+#include "tests/support/HeadlessEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,8 @@ using namespace engine;
 
 namespace {
 
-class UIRenderTest : public ::testing::Test {
+class UIRenderTest : public kestrel::test::HeadlessEngineFixture {
 protected:
-    void Open(int w, int h) {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
-        device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = w, .height = h});
-        engine = std::make_unique<Engine>(EngineConfig{.clock = std::make_shared<ManualClock>()});
-    }
-    void TearDown() override {
-        engine.reset();
-        device.reset();
-        if (log)
-            log->Uninstall();
-        Log::SetStderrEnabled(true);
-    }
     void Render() {
         engine->StepFrames(1);
         UIDrawer::ResetStats();
@@ -64,9 +52,6 @@ protected:
         return n;
     }
 
-    std::shared_ptr<LogCapture> log;
-    std::unique_ptr<GfxDevice> device;
-    std::unique_ptr<Engine> engine;
     std::shared_ptr<Texture2D> frame;
 };
 

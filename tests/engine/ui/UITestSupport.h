@@ -11,31 +11,24 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
+#include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace engine::test {
 
-class UITest : public ::testing::Test {
+class UITest : public kestrel::test::EngineFixture {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
-        log = LogCapture::Install();
+        CaptureLog();
         Screen::SetSize(720, 1280);
-        clock = std::make_shared<ManualClock>();
-        engine = std::make_unique<Engine>(EngineConfig{.clock = clock});
+        StartEngine();
         ui = UIRoot::Create();
         UICamera::SetSelectedObject(nullptr);
     }
     void TearDown() override {
         UICamera::onMouseMove.Clear();
-        engine.reset();
-        log->Uninstall();
-        Log::SetStderrEnabled(true);
-    }
-    void Frame(double dt = 1.0 / 60) {
-        clock->Advance(dt);
-        engine->Step();
+        EngineFixture::TearDown();
     }
     GameObject* Make(const std::string& name, Vector3 local, GameObject* parent = nullptr) {
         GameObject* go = GameObject::Create(name, (parent ? parent : ui.root)->transform());
@@ -56,9 +49,6 @@ protected:
         return {s.x, s.y};
     }
 
-    std::shared_ptr<LogCapture> log;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<Engine> engine;
     UIRoot::Setup ui;
 };
 

@@ -2,6 +2,7 @@
 // refuse a wrong or malformed signature, and the record of assemblies the client may load.
 #include "launcher/update/PatchSignature.h"
 #include "launcher/update/DataManager.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,15 +25,10 @@ std::string ReadAll(const fs::path& p) {
 class PatchSignatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("patch-signature-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         archive = (dir / "patch.zip").string();
         std::ofstream(archive, std::ios::binary) << std::string(100000, 'a') << "end";
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
+    kestrel::test::TempDir dir{"patch-signature"};
     std::string archive;
 };
 
@@ -111,7 +107,7 @@ TEST_F(PatchSignatureTest, PublicKeySettingIsCheckedAndNamed) {
 }
 
 TEST_F(PatchSignatureTest, TrustRecordKeepsTheNewestDigests) {
-    const std::string root = dir.string() + "/";
+    const std::string root = dir.path().string() + "/";
     auto digest = [](int i) { return PS::Digest(&i, sizeof i); };
     EXPECT_FALSE(PS::IsTrustedAssembly(root, "A.dll", digest(0)));
     for (int i = 0; i < 10; ++i)

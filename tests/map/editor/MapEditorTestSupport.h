@@ -8,7 +8,7 @@
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
-#include "tests/support/HeadlessEngine.h"
+#include "tests/support/HeadlessEngineFixture.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
 #include "ui/MsgManager.h"
@@ -64,15 +64,12 @@ inline std::string ReadText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class MapEditorFixture : public ::testing::Test {
+class MapEditorFixture : public kestrel::test::HeadlessEngineFixture {
 protected:
     static constexpr int kWidth = 1600, kHeight = 900;
 
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
-        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
-        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
+        Open(kWidth, kHeight, {.screenWidth = kWidth, .screenHeight = kHeight});
         engine::Paths::Configure({.persistentDataPath = dir.path()});
         Map::MapDataManager& state = Map::MapDataManager::Instance();
         state.MapDictionary = dir.path() + "/Map/";
@@ -93,9 +90,7 @@ protected:
         for (int name = 0; name <= 13; ++name)
             Map::MsgManager::Instance().UnRegister(static_cast<Map::MsgName>(name));
         CoolFramework::FileDialogs::Install(nullptr);
-        device.reset();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
+        HeadlessEngineFixture::TearDown();
     }
 
     void Step(int frames = 1) { engine->StepFrames(frames); }
@@ -147,9 +142,6 @@ protected:
     }
 
     TempDir dir;
-    std::shared_ptr<engine::LogCapture> log;
-    std::unique_ptr<engine::GfxDevice> device;
-    std::unique_ptr<engine::Engine> engine;
     std::shared_ptr<CoolFramework::ScriptedDialogs> dialogs;
     Map::MapEditorScene scene;
     Map::MapEditorView* view = nullptr;

@@ -6,13 +6,14 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture2D.h"
 #include "render/framework/CopyShader.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
 
 TEST(CopyShader, CopiesItsMainTextureUnchanged) {
-    auto device = GfxDevice::Create({.mode = DeviceMode::Headless, .width = 16, .height = 16});
+    auto device = kestrel::test::HeadlessDevice(16, 16);
     ASSERT_EQ(Shader::Find(CopyShader::kName), nullptr);
     Material copy(CopyShader::Get());
     EXPECT_EQ(Shader::Find(CopyShader::kName), CopyShader::Get());

@@ -8,6 +8,7 @@
 #include "render/framework/EffectFamily.h"
 #include "render/framework/TempRenderFeature.h"
 #include "tests/render/support/EffectFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 
@@ -97,22 +98,20 @@ protected:
                                                           s.Material("mat", f.mat);
                                                           s.Text("cameraName", f.cameraName);
                                                       });
-        root = fs::temp_directory_path() / ("kestrel-effects-" + std::to_string(::getpid()));
         fs::create_directories(root / "Shaders");
         std::ofstream(root / "Shaders" / "Invert.shader") << ShaderJson(
             "uniform sampler2D _MainTex;\nin vec2 v_uv;\nout vec4 fragColor;\n"
             "void main() { vec4 c = texture(_MainTex, v_uv); fragColor = vec4(1.0 - c.rgb, 1.0); }\n");
         std::ofstream(root / "Shaders" / "Broken.shader")
             << ShaderJson("out vec4 fragColor;\nvoid main() { fragColor = vec4(undefinedThing, 1.0); }\n");
-        engine::Resources::SetRoot(root.string());
+        engine::Resources::SetRoot(root.path().string());
         EffectMaterials::ClearCache();
     }
     void TearDown() override {
         EffectMaterials::ClearCache();
         EffectFixture::TearDown();
-        fs::remove_all(root);
     }
-    fs::path root;
+    kestrel::test::TempDir root{"kestrel-effects"};
 };
 
 TEST_F(EffectSharedTest, AMaterialFromAShaderAssetDrawsThroughTheCopyThrough) {

@@ -1,11 +1,11 @@
 #include "tests/render/support/EffectFixture.h"
 
 #include "engine/content/Resources.h"
-#include "engine/core/Clock.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/pipeline/VolumeManager.h"
 #include "render/framework/EffectMaterials.h"
 #include "render/framework/RenderFrameworkTypes.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,15 +16,13 @@
 #include <sstream>
 
 engine::GfxDevice& EffectFixture::Device() {
-    static std::unique_ptr<engine::GfxDevice> device =
-        engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64});
+    static std::unique_ptr<engine::GfxDevice> device = kestrel::test::HeadlessDevice(64, 64);
     return *device;
 }
 
 void EffectFixture::SetUp() {
     Device();
-    engineLoop = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>()});
+    engineLoop = kestrel::test::ManualClockEngine();
     RegisterRenderFrameworkTypes();
     m_previousRoot = engine::Resources::Root();
     if (const char* source = std::getenv("KESTREL_SOURCE_DIR"))

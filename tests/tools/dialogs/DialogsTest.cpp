@@ -1,5 +1,6 @@
 // The file choosers' interface: the pattern text and log lines of the map editor's
 // chooser, the scripted answers, and the argument vectors zenity is started with.
+#include "tests/support/TempDir.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/OpenFileDialog.h"
 #include "tools/dialogs/ScriptedDialogs.h"
@@ -46,7 +47,8 @@ TEST(OpenFileDialogTest, AsksTheInstalledDialogsAndLogsFilterAndAnswer) {
 }
 
 TEST(ScriptedDialogsTest, AnswersComeFromTheLinesOfAFile) {
-    const std::string path = testing::TempDir() + "answers.txt";
+    const kestrel::test::TempDir dir("kestrel-dialogs");
+    const std::string path = (dir / "answers.txt").string();
     std::ofstream(path) << "/a/bg.png\r\n\n/a/1.json\n";
     EXPECT_EQ(ScriptedDialogs::ReadAnswers(path), (std::deque<std::string>{"/a/bg.png", "", "/a/1.json"}));
     std::remove(path.c_str());

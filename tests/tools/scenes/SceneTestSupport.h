@@ -4,7 +4,8 @@
 // environment, and helpers that click and type through the real UI camera.
 #pragma once
 
-#include "tests/support/HeadlessEngine.h"
+#include "tests/support/HeadlessEngineFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
@@ -49,21 +50,16 @@ inline std::string TemplateList(int n) {
     return text + "}";
 }
 
-class SceneFixture : public ::testing::Test {
+class SceneFixture : public kestrel::test::HeadlessEngineFixture {
 protected:
     static constexpr int kWidth = 1600, kHeight = 900;
 
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-scenes-XXXXXX";
-        root = mkdtemp(pattern);
         work = root / "work";
         data = root / "data";
         std::filesystem::create_directories(data);
-        engine::Log::SetStderrEnabled(false);
-        log = engine::LogCapture::Install();
+        Open(kWidth, kHeight, {.screenWidth = kWidth, .screenHeight = kHeight});
         unsetenv(CoolFramework::ToolsPassword::EnvironmentVariable);
-        device = kestrel::test::HeadlessDevice(kWidth, kHeight);
-        engine = kestrel::test::ManualClockEngine(kWidth, kHeight);
         engine::Paths::Configure({.persistentDataPath = data.string()});
         engine::Prefs::SetFile((data / "prefs.json").string());
         engine::Prefs::Reload();
@@ -83,10 +79,7 @@ protected:
         // Leaves the reader's state for the next test as a fresh start has it.
         CoolFramework::EditorMain::WORKURL = (root / "none").string();
         CoolFramework::TxtMain::readFile();
-        log->Uninstall();
-        engine::Log::SetStderrEnabled(true);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        HeadlessEngineFixture::TearDown();
     }
 
     void Step(int frames = 1) { engine->StepFrames(frames); }
@@ -116,10 +109,8 @@ protected:
     }
     static std::string Requested() { return CoolFramework::SceneChange::Take().value_or(""); }
 
-    std::filesystem::path root, work, data;
-    std::shared_ptr<engine::LogCapture> log;
-    std::unique_ptr<engine::GfxDevice> device;
-    std::unique_ptr<engine::Engine> engine;
+    kestrel::test::TempDir root{"kestrel-scenes"};
+    std::filesystem::path work, data;
     std::shared_ptr<CoolFramework::ScriptedDialogs> dialogs;
 };
 
