@@ -13,12 +13,6 @@
 namespace engine {
 namespace {
 UIPopupList* g_current = nullptr;
-
-void SetLayerRecursive(GameObject* go, int layer) {
-    go->SetLayer(layer);
-    for (const auto& c : go->Children())
-        SetLayerRecursive(c.get(), layer);
-}
 } // namespace
 
 UIPopupList* UIPopupList::Current() {
@@ -112,7 +106,7 @@ void UIPopupList::Show() {
             self->Close();
         };
     }
-    SetLayerRecursive(list, gameObject()->Layer());
+    list->SetLayerRecursively(gameObject()->Layer());
     m_list = list;
 }
 
