@@ -219,7 +219,7 @@ void SetXMLScene::Start() {
     static const std::string kNone;
     if (!OpenRowKey.empty() && !table.keyTitName.empty())
         for (size_t i = 0; i < table.itemDicList.size(); ++i)
-            if (table.itemDicList[i].get(table.keyTitName, kNone) == OpenRowKey) {
+            if (table.itemDicList[i].Get(table.keyTitName, kNone) == OpenRowKey) {
                 selectRow(static_cast<int>(i));
                 showList();
                 break;
@@ -327,7 +327,7 @@ void SetXMLScene::fillRow(GameObject* go, int place) {
     auto* btn = go->GetComponent<BtnClass>();
     btn->id = m_shown[static_cast<size_t>(place)];
     static const std::string kNone;
-    btn->label->SetText(table.itemDicList[static_cast<size_t>(btn->id)].get(table.showKey, kNone));
+    btn->label->SetText(table.itemDicList[static_cast<size_t>(btn->id)].Get(table.showKey, kNone));
     btn->ban->SetAlpha(!table.isNew && btn->id == table.chooseId ? 0.5f : 1);
 }
 
@@ -358,9 +358,8 @@ void SetXMLScene::YourFunction() {
                 table.typeKey = value;
                 break;
             }
-        const auto inner = table.xmlTempVO.childTypeDic.find(table.typeKey);
-        if (inner != table.xmlTempVO.childTypeDic.end())
-            for (const auto& [value, name] : inner->second)
+        if (const TypeDic* inner = table.xmlTempVO.childTypeDic.Find(table.typeKey))
+            for (const auto& [value, name] : *inner)
                 childTypeListObj->AddItem(name);
     }
     childTypeListObj->onChange = [this] { childYourFunction(); };
@@ -373,9 +372,8 @@ void SetXMLScene::childYourFunction() {
     if (item == kAll) {
         table.childTypeKey = "-1";
     } else {
-        const auto inner = table.xmlTempVO.childTypeDic.find(table.typeKey);
-        if (inner != table.xmlTempVO.childTypeDic.end())
-            for (const auto& [value, name] : inner->second)
+        if (const TypeDic* inner = table.xmlTempVO.childTypeDic.Find(table.typeKey))
+            for (const auto& [value, name] : *inner)
                 if (name == item) {
                     table.childTypeKey = value;
                     break;
@@ -416,7 +414,7 @@ void SetXMLScene::showTitObjList() {
     for (const TitleVO& tit : vo.titleList) {
         const std::string value =
             fresh ? tit.mrValue
-                  : table.itemDicList[static_cast<size_t>(table.chooseId)].get(tit.titName, tit.mrValue);
+                  : table.itemDicList[static_cast<size_t>(table.chooseId)].Get(tit.titName, tit.mrValue);
         const bool multi = !tit.biaoName.empty() && tit.isMore == 1;
         const int h = multi ? kMultiFieldHeight : kFieldHeight;
         GameObject* go =
@@ -449,10 +447,8 @@ void SetXMLScene::showTitObjList() {
             more->addBtn = SceneKit::Button(go, "addBtn", {535, -40, 0}, "添加", 80, 32, 18);
             more->clearBtn = SceneKit::Button(go, "clearBtn", {625, -40, 0}, "清空", 80, 32, 18);
         }
-        const auto rows = table.glDic.find(tit.biaoName);
-        const auto types = table.glTypeDic.find(tit.biaoName);
-        ed->setList(rows == table.glDic.end() ? kNoRows : rows->second,
-                    types == table.glTypeDic.end() ? kNoTypes : types->second, fresh ? "" : value);
+        ed->setList(table.glDic.Get(tit.biaoName, kNoRows), table.glTypeDic.Get(tit.biaoName, kNoTypes),
+                    fresh ? "" : value);
         titObjs.emplace_back(ed);
     }
     fieldsHint->gameObject()->SetActive(titObjs.empty());
