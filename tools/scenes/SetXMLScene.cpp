@@ -54,8 +54,8 @@ float ViewHeight(UIScrollView* sv) {
 
 // A scrolling list over a dark back, its top-left corner at `at`.
 UIScrollView* ListArea(GameObject* parent, const std::string& name, Vector3 at, int w, int h, int depth) {
-    SceneKit::Box(SceneKit::Child(parent, name + "Back", at), w, h, Color(0.08f, 0.09f, 0.12f, 1), 0,
-                  UIWidget::TopLeft);
+    WidgetKit::Sprite(SceneKit::Child(parent, name + "Back", at), w, h, Color(0.08f, 0.09f, 0.12f, 1), 0,
+                      UIWidget::TopLeft);
     return SceneKit::ScrollArea(parent, name, at, w, h, depth);
 }
 
@@ -97,8 +97,9 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
     const int listHeight = std::max(RowHeight * 3, height - 230);
     UIScrollView* list = ListArea(sceneGo, "itemTable", {left + 10, top - 110, 0}, kListWidth, listHeight, 1);
     scene->itemTable = list;
-    UISprite* span = SceneKit::Box(SceneKit::Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}),
-                                   kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
+    UISprite* span =
+        WidgetKit::Sprite(SceneKit::Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}),
+                          kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
     span->SetRaycastTarget(true);
     span->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(list);
     scene->itemSpan = span;
@@ -114,8 +115,8 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
             SceneKit::Child(wrapGo, fmt::format("itemObj{}", i), {0, -static_cast<float>(i * RowHeight), 0});
         auto* btn = row->AddComponent<BtnClass>();
         // The selected row's face is half transparent over an accent, so it shows tinted.
-        SceneKit::Box(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
-        btn->ban = SceneKit::Box(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
+        WidgetKit::Sprite(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
+        btn->ban = WidgetKit::Sprite(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
         btn->label = SceneKit::Label(row, "label", {-kListWidth / 2.0f + 14, 0, 0}, "", 18, kListWidth - 28,
                                      RowHeight, Color(0.08f, 0.09f, 0.12f, 1), UIWidget::Left, 4);
         btn->label->SetOverflow(UILabel::Overflow::ClampContent);
@@ -134,8 +135,8 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
         ListArea(sceneGo, "msgTable", {fieldsLeft, top - 110, 0}, fieldsWidth, listHeight, 2);
     scene->msgTable = fields;
     UISprite* fieldSpan =
-        SceneKit::Box(SceneKit::Child(fields->gameObject(), "msgSpan", {fieldsWidth / 2.0f, 0, 0}),
-                      fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
+        WidgetKit::Sprite(SceneKit::Child(fields->gameObject(), "msgSpan", {fieldsWidth / 2.0f, 0, 0}),
+                          fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
     fieldSpan->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(fields);
     scene->msgContent = SceneKit::Child(fields->gameObject(), "msgContent");
     scene->fieldsHint =
