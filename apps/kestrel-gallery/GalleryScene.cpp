@@ -294,13 +294,11 @@ Gallery BuildGallery() {
         cell->AddComponent<UIDragScrollView>();
     }
     grid->Reposition();
-    GameObject* barTrack = Child(svFrame, "ScrollBar", {150, 0, 0});
-    AddSprite(barTrack, g.atlas, "square", 14, 280, {0.15f, 0.15f, 0.2f, 1}, 2);
-    auto* handle =
-        AddSprite(Child(barTrack, "Handle", {0, 0, 0}), g.atlas, "square", 14, 80, {0.7f, 0.7f, 0.8f, 1}, 3);
-    auto* bar = barTrack->AddComponent<UIScrollBar>();
-    bar->fillDirection = UIProgressBar::FillDirection::TopToBottom;
-    bar->SetForeground(handle);
+    UIScrollBar* bar = WidgetKit::ScrollBar(
+        svFrame, "ScrollBar", {150, 0, 0}, 14, 280,
+        {.atlas = g.atlas, .sprite = "square", .color = {0.15f, 0.15f, 0.2f, 1}, .depth = 2},
+        {.atlas = g.atlas, .sprite = "square", .color = {0.7f, 0.7f, 0.8f, 1}, .depth = 3}, {14, 80},
+        UIProgressBar::FillDirection::TopToBottom);
     g.scrollView->SetVerticalScrollBar(bar);
     g.scrollView->ResetPosition();
 

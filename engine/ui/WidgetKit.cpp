@@ -6,6 +6,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UIToggle.h"
 
 namespace engine::WidgetKit {
@@ -35,10 +36,13 @@ UISprite* Sprite(GameObject* go, const std::shared_ptr<UIAtlas>& atlas, const st
     return s;
 }
 
+UISprite* Sprite(GameObject* go, const Look& look, int w, int h, Vector2 pivot) {
+    return look.atlas ? Sprite(go, look.atlas, look.sprite, w, h, look.color, look.depth, pivot, look.type)
+                      : Sprite(go, w, h, look.color, look.depth, pivot);
+}
+
 UISprite* Background(GameObject* go, const Look& look, int w, int h) {
-    UISprite* back = look.atlas ? Sprite(go, look.atlas, look.sprite, w, h, look.color, look.depth,
-                                         UIWidget::Center, look.type)
-                                : Sprite(go, w, h, look.color, look.depth);
+    UISprite* back = Sprite(go, look, w, h);
     if (!look.face)
         return back;
     return Sprite(Child(go, "Face"), w - 2, h - 2, *look.face, look.depth + 1);
@@ -96,6 +100,19 @@ UIToggle* Toggle(GameObject* parent, const std::string& name, Vector3 pos, int s
     auto* toggle = go->AddComponent<UIToggle>();
     toggle->SetCheckmark(mark);
     return toggle;
+}
+
+UIScrollBar* ScrollBar(GameObject* parent, const std::string& name, Vector3 pos, int w, int h,
+                       const Look& track, const Look& handle, Vector2 handleSize,
+                       UIProgressBar::FillDirection fill, Vector2 pivot) {
+    GameObject* go = Child(parent, name, pos);
+    Sprite(go, track, w, h, pivot);
+    UISprite* moved = Sprite(Child(go, "Handle"), handle, static_cast<int>(handleSize.x),
+                             static_cast<int>(handleSize.y), pivot);
+    auto* bar = go->AddComponent<UIScrollBar>();
+    bar->fillDirection = fill;
+    bar->SetForeground(moved);
+    return bar;
 }
 
 UIPanel* ClipPanel(GameObject* go, int depth, Vector4 region, Vector2 softness) {

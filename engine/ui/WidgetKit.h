@@ -1,6 +1,6 @@
 // WidgetKit: plain functions that build the common widgets under a parent object — a
 // child on the parent's layer, sprites, labels, framed buttons, text inputs, toggles and
-// clipping panels — so every scene builds its screens from the same pieces. A scene
+// clipping panels, scroll bars — so every scene builds its screens from the same pieces. A scene
 // states its looks (colours, depths, atlas sprites) and the kit does the wiring.
 //
 //   using namespace engine::WidgetKit;
@@ -13,6 +13,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ class UIAtlas;
 class UIButton;
 class UIInput;
 class UIPanel;
+class UIScrollBar;
 class UIToggle;
 
 namespace WidgetKit {
@@ -59,6 +61,8 @@ UISprite* Sprite(GameObject* go, int w, int h, Color color, int depth, Vector2 p
 UISprite* Sprite(GameObject* go, const std::shared_ptr<UIAtlas>& atlas, const std::string& spriteName, int w,
                  int h, Color color, int depth, Vector2 pivot = UIWidget::Center,
                  UISprite::Type type = UISprite::Type::Simple);
+// The sprite of look (without its face) on go.
+UISprite* Sprite(GameObject* go, const Look& look, int w, int h, Vector2 pivot = UIWidget::Center);
 // The background of look on go (w x h); returns the face when there is one, else the
 // background.
 UISprite* Background(GameObject* go, const Look& look, int w, int h);
@@ -84,6 +88,12 @@ UIInput* Input(GameObject* parent, const std::string& name, Vector3 pos, int w, 
 // group, optionCanBeNone and the first state.
 UIToggle* Toggle(GameObject* parent, const std::string& name, Vector3 pos, int size, const Look& back,
                  const Look& tick, int tickSize);
+
+// A scroll bar at pos: a w x h track and, in the child "Handle", its handle (handleSize
+// until the bar sizes it), which the bar moves along fill.
+UIScrollBar* ScrollBar(GameObject* parent, const std::string& name, Vector3 pos, int w, int h,
+                       const Look& track, const Look& handle, Vector2 handleSize,
+                       UIProgressBar::FillDirection fill, Vector2 pivot = UIWidget::Center);
 
 // A clipping panel on go at depth showing the region (centre x, y, width, height).
 UIPanel* ClipPanel(GameObject* go, int depth, Vector4 region, Vector2 softness = {0, 0});

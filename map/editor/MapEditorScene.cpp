@@ -123,12 +123,10 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
         auto* pop = go->AddComponent<CreatePop>();
         pop->bgSelectBtn = AddButton(go, "bgSelectBtn", {-180, 50, 0}, "选择背景图");
         pop->pathLabel =
-            Label(Child(go, "pathLabel", {-100, 50, 0}), "", 16, 360, 36, Color::White(), 2, UIWidget::Left);
-        pop->pathLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+            TextLine(go, "pathLabel", {-100, 50, 0}, "", 16, 360, 36, Color::White(), 2, UIWidget::Left);
         pop->pathLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
-        Label(Child(go, "widthTitle", {-250, -10, 0}), "方块宽度", 20, 120, 36, Color::White(), 2,
-              UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "widthTitle", {-250, -10, 0}, "方块宽度", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left);
         pop->widthInput = AddInput(go, "widthInput", {20, -10, 0}, 200);
         pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -100, 0}, "取消");
         pop->sureBtn = AddButton(go, "sureBtn", {100, -100, 0}, "确定");
@@ -141,12 +139,9 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
             ->transform()
             ->SetLocalPosition({0, 100, 0});
         auto* pop = go->AddComponent<SavePop>();
-        Label(Child(go, "mainTitle", {-200, 40, 0}), "地图ID", 20, 120, 36, Color::White(), 2, UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "mainTitle", {-200, 40, 0}, "地图ID", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
-        Label(Child(go, "secondTitle", {-200, -15, 0}), "副ID", 20, 120, 36, Color::White(), 2,
-              UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "secondTitle", {-200, -15, 0}, "副ID", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
         pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消");
         pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定");
@@ -161,8 +156,7 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
         auto* pop = go->AddComponent<AddWallPop>();
         TextLine(go, "rowTitle", {-200, 40, 0}, "行数", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
-        Label(Child(go, "colTitle", {-200, -15, 0}), "列数", 20, 120, 36, Color::White(), 2, UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "colTitle", {-200, -15, 0}, "列数", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
         pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消");
         pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定");
@@ -424,14 +418,18 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
 
     // Scroll bars below and right of the viewport.
     auto scrollBar = [&](const char* name, Vector3 pos, int w, int h, bool vertical) {
-        GameObject* track = Child(viewGo, name, pos);
-        AddSprite(track, MapEditorArt::Square, w, h, {0.2f, 0.22f, 0.28f, 1}, 2, UIWidget::BottomLeft);
-        auto* handle = AddSprite(Child(track, "Handle"), MapEditorArt::Square, w, h, {0.6f, 0.65f, 0.75f, 1},
-                                 3, UIWidget::BottomLeft);
-        auto* bar = track->AddComponent<UIScrollBar>();
-        bar->fillDirection =
-            vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight;
-        bar->SetForeground(handle);
+        const WidgetKit::Look track{.atlas = MapEditorArt::Atlas(),
+                                    .sprite = MapEditorArt::Square,
+                                    .color = {0.2f, 0.22f, 0.28f, 1},
+                                    .depth = 2};
+        const WidgetKit::Look handle{.atlas = MapEditorArt::Atlas(),
+                                     .sprite = MapEditorArt::Square,
+                                     .color = {0.6f, 0.65f, 0.75f, 1},
+                                     .depth = 3};
+        UIScrollBar* bar = WidgetKit::ScrollBar(
+            viewGo, name, pos, w, h, track, handle, {static_cast<float>(w), static_cast<float>(h)},
+            vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight,
+            UIWidget::BottomLeft);
         bar->SetBarSize(0.2f);
         return bar;
     };
