@@ -6,6 +6,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/WidgetKit.h"
 
@@ -103,6 +104,25 @@ TEST_F(WidgetKitTest, AClipPanelClipsSoftlyToItsRegion) {
     EXPECT_EQ(panel->GetClipping(), UIPanel::Clipping::SoftClip);
     EXPECT_EQ(panel->ClipSoftness(), Vector2(0, 0));
     EXPECT_EQ(panel->BaseClipRegion(), Vector4(10, -20, 200, 100));
+}
+
+TEST_F(WidgetKitTest, AScrollBarMovesItsHandleAlongItsTrack) {
+    UIScrollBar* bar =
+        WidgetKit::ScrollBar(ui.root, "bar", {}, 16, 200, {.depth = 2}, {.depth = 3}, {16, 200},
+                             UIProgressBar::FillDirection::BottomToTop, UIWidget::BottomLeft);
+    GameObject* handleGo = bar->gameObject()->FindChild("Handle");
+    ASSERT_NE(handleGo, nullptr);
+    auto* handle = handleGo->GetComponent<UISprite>();
+    EXPECT_EQ(bar->Foreground(), handle);
+    EXPECT_EQ(handle->Pivot(), UIWidget::BottomLeft);
+    EXPECT_EQ(bar->gameObject()->GetComponent<UISprite>()->Depth(), 2);
+    // Value 0 is the top of a vertical bar.
+    bar->SetBarSize(0.25f);
+    bar->SetValue(0);
+    EXPECT_EQ(handle->Height(), 50);
+    EXPECT_FLOAT_EQ(handleGo->transform()->LocalPosition().y, 150);
+    bar->SetValue(1);
+    EXPECT_FLOAT_EQ(handleGo->transform()->LocalPosition().y, 0);
 }
 
 } // namespace
