@@ -1,7 +1,8 @@
 // WidgetKit: plain functions that build the common widgets under a parent object — a
-// child on the parent's layer, sprites, labels, framed buttons, text inputs, toggles and
-// clipping panels, scroll bars — so every scene builds its screens from the same pieces. A scene
-// states its looks (colours, depths, atlas sprites) and the kit does the wiring.
+// child on the parent's layer, sprites, labels, framed buttons, text inputs, toggles,
+// scroll bars and clipping panels — so every scene builds its screens from the same
+// pieces. A scene states its looks (colours, depths, atlas sprites); the kit does the
+// wiring.
 //
 //   using namespace engine::WidgetKit;
 //   const Look frame{.atlas = atlas, .sprite = "frame", .type = UISprite::Type::Sliced,
