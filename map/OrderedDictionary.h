@@ -1,6 +1,6 @@
 // OrderedDictionary<V>: the map editor's insertion-ordered text map; the map tables
-// (cells, regions, refresh settings) are written to the map file in this order. See
-// engine/core/OrderedMap.h.
+// (cells, regions, refresh settings) are written to the map file in this order. A value
+// stays where it is while entries are added. See engine/core/OrderedMap.h.
 //
 //   Map::OrderedDictionary<int> counts;
 //   counts["3"] = 2;                       // adds "3", or replaces its value
@@ -11,6 +11,6 @@
 
 namespace Map {
 
-template <class V> using OrderedDictionary = engine::OrderedMap<V>;
+template <class V> using OrderedDictionary = engine::StableOrderedMap<V>;
 
 } // namespace Map

@@ -1,8 +1,13 @@
 // OrderedMap<V>: a text-keyed map that hands its entries back in the order their keys
 // were first added, for tables that files write in map order. Assigning to an existing
 // key keeps its place. Lookups go through a hash index, so a table of 100,000 entries
-// costs no more per lookup than one of ten. Entries live in a deque: references to values
-// stay valid while entries are added (not across Erase). Keys are fixed once added.
+// costs no more per lookup than one of ten. Keys are fixed once added: change an entry's
+// value, never its key.
+//
+// OrderedMap keeps its entries in one vector, quick to fill and to copy (rows of a table
+// by the ten thousand). StableOrderedMap keeps them in a deque with constant keys:
+// references to values stay valid while entries are added (not across Erase), for tables
+// whose cells are held while others are added.
 //
 //   engine::OrderedMap<std::string> names;
 //   names["1"] = "warrior";                 // adds "1", or replaces its value
@@ -16,23 +21,30 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
-template <class V> class OrderedMap {
+template <class V, class Entries = std::vector<std::pair<std::string, V>>> class OrderedMap {
 public:
-    using Entry = std::pair<const std::string, V>;
-    using iterator = typename std::deque<Entry>::iterator;
-    using const_iterator = typename std::deque<Entry>::const_iterator;
+    using Entry = typename Entries::value_type;
+    using iterator = typename Entries::iterator;
+    using const_iterator = typename Entries::const_iterator;
 
     OrderedMap() = default;
     OrderedMap(const OrderedMap&) = default;
     OrderedMap(OrderedMap&&) noexcept = default;
-    // Entries have constant keys, so assignment builds anew and swaps.
     OrderedMap& operator=(const OrderedMap& other) {
-        if (this != &other) {
+        if (this == &other)
+            return *this;
+        if constexpr (kMutableEntries) {
+            m_entries = other.m_entries;
+            m_index = other.m_index;
+        } else {
+            // Entries with constant keys cannot be assigned: build anew and swap.
             OrderedMap copy(other);
             Swap(copy);
         }
@@ -51,7 +63,7 @@ public:
     V& operator[](std::string_view key) {
         if (V* existing = Find(key))
             return *existing;
-        return *TryAdd(std::string(key), V{}).first;
+        return Append(std::string(key), V{});
     }
 
     // Adds key with value unless the key is there; returns the stored value and whether
@@ -59,9 +71,7 @@ public:
     std::pair<V*, bool> TryAdd(std::string key, V value) {
         if (V* existing = Find(key))
             return {existing, false};
-        m_index.emplace(key, m_entries.size());
-        Entry& added = m_entries.emplace_back(std::move(key), std::move(value));
-        return {&added.second, true};
+        return {&Append(std::move(key), std::move(value)), true};
     }
 
     // The value under key, or nullptr.
@@ -86,13 +96,17 @@ public:
         if (at == m_index.end())
             return false;
         const size_t place = at->second;
-        // The keys are constant, so the entries after the gap are rebuilt in place order.
-        std::deque<Entry> kept;
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (i != place)
-                kept.emplace_back(m_entries[i].first, std::move(m_entries[i].second));
-        m_entries.swap(kept);
         m_index.erase(at);
+        if constexpr (kMutableEntries) {
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(place));
+        } else {
+            // Constant keys cannot move up: the entries are rebuilt without the gap.
+            Entries kept;
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                if (i != place)
+                    kept.emplace_back(m_entries[i].first, std::move(m_entries[i].second));
+            m_entries.swap(kept);
+        }
         for (size_t i = place; i < m_entries.size(); ++i)
             m_index.find(m_entries[i].first)->second = i;
         return true;
@@ -101,7 +115,11 @@ public:
         m_entries.clear();
         m_index.clear();
     }
-    void Reserve(size_t n) { m_index.reserve(n); }
+    void Reserve(size_t n) {
+        if constexpr (requires { m_entries.reserve(n); })
+            m_entries.reserve(n);
+        m_index.reserve(n);
+    }
 
     size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -119,13 +137,23 @@ public:
     }
 
 private:
+    // A key that is not there yet, with its value, at the end.
+    V& Append(std::string key, V value) {
+        m_index.emplace(key, m_entries.size());
+        return m_entries.emplace_back(std::move(key), std::move(value)).second;
+    }
+
+    static constexpr bool kMutableEntries = std::is_move_assignable_v<Entry>;
+
     struct KeyHash {
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
 
-    std::deque<Entry> m_entries;
+    Entries m_entries;
     std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_index; // key -> place in m_entries
 };
+
+template <class V> using StableOrderedMap = OrderedMap<V, std::deque<std::pair<const std::string, V>>>;
 
 } // namespace engine
