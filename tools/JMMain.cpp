@@ -169,7 +169,7 @@ std::string JMMain::modelText(const std::vector<JMVO>& sources, const OrderedDic
         if (!written.insert(source.name).second)
             continue;
         out += "            {" + CSharpName::StringLiteral(source.name) + ",\"" +
-               packed.get(source.name, kNone) + "\"},\n";
+               packed.Get(source.name, kNone) + "\"},\n";
     }
     out += "        };\n"
            "    }\n"

@@ -84,8 +84,8 @@ bool SetXML::init() {
 }
 
 void SetXML::setGLDic() {
-    glDic.clear();
-    glTypeDic.clear();
+    glDic.Clear();
+    glTypeDic.Clear();
     referenceFaults.clear();
     for (const TitleVO& tit : xmlTempVO.titleList) {
         if (tit.biaoName.empty())
@@ -93,7 +93,7 @@ void SetXML::setGLDic() {
         auto& list = glDic[tit.biaoName];
         list.clear();
         auto& types = glTypeDic[tit.biaoName];
-        types.clear();
+        types.Clear();
         try {
             const std::string path = tablePath(tit.biaoName);
             std::error_code ec;
@@ -116,7 +116,7 @@ void SetXML::setGLDic() {
             static const std::string kNone;
             for (const ItemDic& row : XMLTable::readAttributes(path))
                 list.push_back(
-                    {row.get(key, kNone), row.get(must, kNone), type.empty() ? kNone : row.get(type, kNone)});
+                    {row.Get(key, kNone), row.Get(must, kNone), type.empty() ? kNone : row.Get(type, kNone)});
             types = vo.typeDic;
         } catch (const TableDataError& e) {
             list.clear();
@@ -132,9 +132,9 @@ std::vector<int> SetXML::showList() const {
     for (size_t i = 0; i < itemDicList.size(); ++i) {
         const ItemDic& row = itemDicList[i];
         if (typeKey != "-1") {
-            if (row.get(xmlTempVO.typeName, kNone) != typeKey)
+            if (row.Get(xmlTempVO.typeName, kNone) != typeKey)
                 continue;
-            if (childTypeKey != "-1" && row.get(xmlTempVO.childTypeName, kNone) != childTypeKey)
+            if (childTypeKey != "-1" && row.Get(xmlTempVO.childTypeName, kNone) != childTypeKey)
                 continue;
         }
         shown.push_back(static_cast<int>(i));
@@ -160,11 +160,11 @@ bool SetXML::saveItem(const ItemDic& row) {
     if (!isNew && (chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size())))
         return false;
     ItemDic saved;
-    saved.reserve(xmlTempVO.titleList.size());
+    saved.Reserve(xmlTempVO.titleList.size());
     // The key column's values are checked by the ordering, naming the row.
     const std::string keyColumn = xmlTempVO.keyTitName();
     for (const TitleVO& tit : xmlTempVO.titleList) {
-        const std::string& value = row.get(tit.titName, tit.mrValue);
+        const std::string& value = row.Get(tit.titName, tit.mrValue);
         if (const std::string fault = tit.titName == keyColumn ? "" : valueFault(tit, value);
             !fault.empty()) {
             std::string file;

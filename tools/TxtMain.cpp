@@ -134,7 +134,7 @@ ChildTypeDic decodeChildTypeDic(const std::string& text, const EntryReader& entr
     ChildTypeDic dic;
     decodePairs(text, ',', '=', "childTypeDic", entry, [&](std::string_view key, std::string_view list) {
         TypeDic& inner = dic[key];
-        inner.clear();
+        inner.Clear();
         decodePairs(
             list, '|', '@', "childTypeDic", entry,
             [&](std::string_view childKey, std::string_view value) { inner[childKey] = std::string(value); });

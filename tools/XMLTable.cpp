@@ -223,7 +223,7 @@ std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo
         for (const pugi::xml_attribute a : item.attributes())
             values.emplace(a.name(), a.value());
         ItemDic row;
-        row.reserve(vo.titleList.size());
+        row.Reserve(vo.titleList.size());
         for (const TitleVO& tit : vo.titleList) {
             const auto it = values.find(tit.titName);
             row[tit.titName] = it != values.end() ? it->second : tit.mrValue;
@@ -327,7 +327,7 @@ std::vector<size_t> XMLTable::keyOrder(const std::vector<const ItemDic*>& rows, 
     std::vector<int32_t> keys(rows.size());
     static const std::string kNone;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string& value = rows[i]->get(key, kNone);
+        const std::string& value = rows[i]->Get(key, kNone);
         if (!parseKey(value, keys[i]))
             throw TableDataError(
                 fmt::format("{}: row {}: key \"{}\" of column \"{}\" is not a 32-bit integer", source, i + 1,

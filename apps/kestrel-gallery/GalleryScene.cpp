@@ -27,6 +27,7 @@
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWrapContent.h"
+#include "engine/ui/WidgetKit.h"
 
 #include <fmt/format.h>
 
@@ -73,47 +74,30 @@ std::shared_ptr<UIAtlas> MakeAtlas() {
     return atlas;
 }
 
-GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    go->SetLayer(parent->Layer());
-    go->transform()->SetLocalPosition(pos);
-    return go;
-}
+using WidgetKit::Child;
 
+// The gallery's labels are one line high for their font size.
 UILabel* AddLabel(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text, int size,
                   int width, Color color = Color::White(), int depth = 10) {
-    auto* l = Child(parent, name, pos)->AddComponent<UILabel>();
-    l->SetDimensions(width, size + 12);
-    l->SetFontSize(size);
-    l->SetColor(color);
-    l->SetDepth(depth);
-    l->SetText(text);
-    return l;
+    return WidgetKit::Label(Child(parent, name, pos), text, size, width, size + 12, color, depth);
 }
 
+// A sprite of the gallery's atlas; the frame is drawn sliced so it keeps its border.
 UISprite* AddSprite(GameObject* go, const std::shared_ptr<UIAtlas>& atlas, const std::string& sprite, int w,
                     int h, Color color, int depth) {
-    auto* s = go->AddComponent<UISprite>();
-    s->SetAtlas(atlas);
-    s->SetSpriteName(sprite);
-    s->SetDimensions(w, h);
-    s->SetColor(color);
-    s->SetDepth(depth);
-    if (sprite == "frame")
-        s->SetType(UISprite::Type::Sliced);
-    return s;
+    return WidgetKit::Sprite(go, atlas, sprite, w, h, color, depth, UIWidget::Center,
+                             sprite == "frame" ? UISprite::Type::Sliced : UISprite::Type::Simple);
+}
+
+WidgetKit::Look Framed(const std::shared_ptr<UIAtlas>& atlas, Color color, int depth) {
+    return {
+        .atlas = atlas, .sprite = "frame", .type = UISprite::Type::Sliced, .color = color, .depth = depth};
 }
 
 UIButton* AddButton(GameObject* parent, const std::shared_ptr<UIAtlas>& atlas, const std::string& name,
                     Vector3 pos, const std::string& text, Color color) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, atlas, "frame", 150, 56, color, 5);
-    auto* b = go->AddComponent<UIButton>();
-    auto* l = AddLabel(go, "Label", {0, 0, 0}, text, 26, 140, Color::Black(), 6);
-    l->SetAlignment(UILabel::Alignment::Center);
-    l->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    l->SetHeight(56);
-    return b;
+    return WidgetKit::Button(parent, name, pos, text, 150, 56, Framed(atlas, color, 5),
+                             {.fontSize = 26, .color = Color::Black(), .depth = 6, .inset = 10});
 }
 
 // Reports where it was dropped on the gallery's result label.
@@ -235,27 +219,20 @@ Gallery BuildGallery() {
     };
 
     // Text input.
-    GameObject* inputGo = Child(root, "Input", {0, 170, 0});
-    AddSprite(inputGo, g.atlas, "frame", 600, 56, {0.9f, 0.9f, 0.95f, 1}, 3);
-    g.input = inputGo->AddComponent<UIInput>();
-    g.input->defaultText = "请输入名字";
-    auto* inputLabel = AddLabel(inputGo, "Label", {0, 0, 0}, "", 26, 570, Color::Black(), 4);
-    inputLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    inputLabel->SetHeight(56);
-    g.input->SetLabel(inputLabel);
+    g.input =
+        WidgetKit::Input(root, "Input", {0, 170, 0}, 600, 56, Framed(g.atlas, {0.9f, 0.9f, 0.95f, 1}, 3),
+                         {.fontSize = 26, .color = Color::Black(), .depth = 4, .inset = 30}, "请输入名字");
 
     // Toggles in one group.
     const char* options[] = {"选项一", "选项二", "选项三"};
     for (int i = 0; i < 3; ++i) {
-        GameObject* t = Child(root, fmt::format("Toggle{}", i + 1), {-220.0f + 220.0f * i, 100, 0});
-        AddSprite(t, g.atlas, "frame", 44, 44, Color::White(), 3);
-        auto* tick =
-            AddSprite(Child(t, "Tick", {0, 0, 0}), g.atlas, "tick", 40, 40, {0.1f, 0.6f, 0.2f, 1}, 4);
-        AddLabel(t, "Label", {90, 0, 0}, options[i], 24, 120)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-        g.toggles[i] = t->AddComponent<UIToggle>();
+        const WidgetKit::Look tick{
+            .atlas = g.atlas, .sprite = "tick", .color = {0.1f, 0.6f, 0.2f, 1}, .depth = 4};
+        g.toggles[i] = WidgetKit::Toggle(root, fmt::format("Toggle{}", i + 1), {-220.0f + 220.0f * i, 100, 0},
+                                         44, Framed(g.atlas, Color::White(), 3), tick, 40);
+        WidgetKit::TextLine(g.toggles[i]->gameObject(), "Label", {30, 0, 0}, options[i], 24, 120, 36,
+                            Color::White(), 10, UIWidget::Left);
         g.toggles[i]->group = 1;
-        g.toggles[i]->SetCheckmark(tick);
         g.toggles[i]->Set(i == 0, false);
     }
 
@@ -300,10 +277,7 @@ Gallery BuildGallery() {
     GameObject* svFrame = Child(root, "ScrollFrame", {-180, -200, 0});
     AddSprite(svFrame, g.atlas, "square", 320, 300, panelBg, 0);
     GameObject* svGo = Child(svFrame, "ScrollView", {0, 0, 0});
-    auto* svPanel = svGo->AddComponent<UIPanel>();
-    svPanel->SetClipping(UIPanel::Clipping::SoftClip);
-    svPanel->SetBaseClipRegion({0, 0, 300, 280});
-    svPanel->SetDepth(1);
+    WidgetKit::ClipPanel(svGo, 1, {0, 0, 300, 280}, {4, 4});
     g.scrollView = svGo->AddComponent<UIScrollView>();
     g.scrollView->movement = UIScrollView::Movement::Vertical;
     GameObject* gridGo = Child(svGo, "Grid", {-100, 100, 0});
@@ -320,13 +294,11 @@ Gallery BuildGallery() {
         cell->AddComponent<UIDragScrollView>();
     }
     grid->Reposition();
-    GameObject* barTrack = Child(svFrame, "ScrollBar", {150, 0, 0});
-    AddSprite(barTrack, g.atlas, "square", 14, 280, {0.15f, 0.15f, 0.2f, 1}, 2);
-    auto* handle =
-        AddSprite(Child(barTrack, "Handle", {0, 0, 0}), g.atlas, "square", 14, 80, {0.7f, 0.7f, 0.8f, 1}, 3);
-    auto* bar = barTrack->AddComponent<UIScrollBar>();
-    bar->fillDirection = UIProgressBar::FillDirection::TopToBottom;
-    bar->SetForeground(handle);
+    UIScrollBar* bar = WidgetKit::ScrollBar(
+        svFrame, "ScrollBar", {150, 0, 0}, 14, 280,
+        {.atlas = g.atlas, .sprite = "square", .color = {0.15f, 0.15f, 0.2f, 1}, .depth = 2},
+        {.atlas = g.atlas, .sprite = "square", .color = {0.7f, 0.7f, 0.8f, 1}, .depth = 3}, {14, 80},
+        UIProgressBar::FillDirection::TopToBottom);
     g.scrollView->SetVerticalScrollBar(bar);
     g.scrollView->ResetPosition();
 
@@ -334,11 +306,7 @@ Gallery BuildGallery() {
     GameObject* listFrame = Child(root, "ListFrame", {180, -200, 0});
     AddSprite(listFrame, g.atlas, "square", 320, 300, panelBg, 0);
     GameObject* listGo = Child(listFrame, "List", {0, 0, 0});
-    auto* listPanel = listGo->AddComponent<UIPanel>();
-    listPanel->SetClipping(UIPanel::Clipping::SoftClip);
-    listPanel->SetBaseClipRegion({0, 0, 300, 280});
-    listPanel->SetAlpha(0.85f);
-    listPanel->SetDepth(2);
+    WidgetKit::ClipPanel(listGo, 2, {0, 0, 300, 280}, {4, 4})->SetAlpha(0.85f);
     auto* listSv = listGo->AddComponent<UIScrollView>();
     listSv->movement = UIScrollView::Movement::Vertical;
     listSv->restrictWithinPanel = false;

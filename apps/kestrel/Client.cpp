@@ -53,13 +53,6 @@ void OnSignal(int) {
     g_stop = 1;
 }
 
-void SetLayerRecursively(engine::GameObject* go, int layer) {
-    go->SetLayer(layer);
-    engine::Transform* t = go->transform();
-    for (int i = 0; i < t->ChildCount(); ++i)
-        SetLayerRecursively(t->GetChild(i)->gameObject(), layer);
-}
-
 // The packaged resources of this build's demo content, next to the executable's folder.
 std::string DemoPackageDir() {
     return engine::Paths::ExecutableDir() + "/../content/package";
@@ -117,7 +110,7 @@ ClientCameras MakeCameras(engine::GameObject* uiRoot) {
 
     engine::Camera* ui = nullptr;
     if (uiRoot) {
-        SetLayerRecursively(uiRoot, kUiLayer);
+        uiRoot->SetLayerRecursively(kUiLayer);
         if (!uiRoot->GetComponent<engine::UIRoot>())
             uiRoot->AddComponent<engine::UIRoot>();
         for (engine::Camera* cam : engine::Camera::AllCameras())

@@ -59,6 +59,12 @@ void GameObject::SetLayer(int layer) {
     m_layer = layer;
 }
 
+void GameObject::SetLayerRecursively(int layer) {
+    SetLayer(layer);
+    for (const auto& child : m_children)
+        child->SetLayerRecursively(layer);
+}
+
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active)
         return;

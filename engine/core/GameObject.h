@@ -45,6 +45,8 @@ public:
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int Layer() const { return m_layer; }
     void SetLayer(int layer);
+    // This object and every descendant on layer (a UI built under a root joins its camera).
+    void SetLayerRecursively(int layer);
     uint32_t LayerMask() const { return 1u << m_layer; }
 
     // Components --------------------------------------------------------------

@@ -11,14 +11,6 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-void SetLayerRecursive(GameObject* go, int layer) {
-    go->SetLayer(layer);
-    for (const auto& c : go->Children())
-        SetLayerRecursive(c.get(), layer);
-}
-} // namespace
-
 UILabel* UIPopupList::Label() const {
     if (UILabel* l = m_label.Get())
         return l;
@@ -103,7 +95,7 @@ void UIPopupList::Show() {
             self->Close();
         };
     }
-    SetLayerRecursive(list, gameObject()->Layer());
+    list->SetLayerRecursively(gameObject()->Layer());
     m_list = list;
 }
 

@@ -29,6 +29,7 @@
 #include "engine/ui/UISpriteAnimation.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
+#include "engine/ui/WidgetKit.h"
 #include "ui/Toast.h"
 #include "ui/UIManager.h"
 
@@ -42,75 +43,50 @@ namespace {
 const Color kPanelColor{0.13f, 0.15f, 0.2f, 1};
 const Color kButtonColor{0.78f, 0.84f, 0.95f, 1};
 
-GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos = {}) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    go->SetLayer(parent->Layer());
-    go->transform()->SetLocalPosition(pos);
-    return go;
-}
+using WidgetKit::Child;
+using WidgetKit::Label;
+using WidgetKit::TextLine;
 
+// A sprite of the editor's atlas; the frame is drawn sliced so it keeps its border.
 UISprite* AddSprite(GameObject* go, const char* sprite, int w, int h, Color color, int depth,
                     Vector2 pivot = UIWidget::Center) {
-    auto* s = go->AddComponent<UISprite>();
-    s->SetAtlas(MapEditorArt::Atlas());
-    s->SetSpriteName(sprite);
-    if (std::string(sprite) == MapEditorArt::Frame)
-        s->SetType(UISprite::Type::Sliced);
-    s->SetPivot(pivot);
-    s->SetDimensions(w, h);
-    s->SetColor(color);
-    s->SetDepth(depth);
-    return s;
+    const bool frame = std::string(sprite) == MapEditorArt::Frame;
+    return WidgetKit::Sprite(go, MapEditorArt::Atlas(), sprite, w, h, color, depth, pivot,
+                             frame ? UISprite::Type::Sliced : UISprite::Type::Simple);
 }
 
-UILabel* AddLabel(GameObject* go, const std::string& text, int size, int w, int h, Color color, int depth,
-                  Vector2 pivot = UIWidget::Center) {
-    auto* l = go->AddComponent<UILabel>();
-    l->SetPivot(pivot);
-    l->SetDimensions(w, h);
-    l->SetFontSize(size);
-    l->SetColor(color);
-    l->SetDepth(depth);
-    l->SetText(text);
-    return l;
+WidgetKit::Look Framed(Color color) {
+    return {.atlas = MapEditorArt::Atlas(),
+            .sprite = MapEditorArt::Frame,
+            .type = UISprite::Type::Sliced,
+            .color = color,
+            .depth = 5};
 }
 
 UILabel* CenteredLabel(GameObject* parent, const std::string& text, int size, int w, int h, Color color,
                        int depth) {
-    UILabel* l = AddLabel(Child(parent, "Label"), text, size, w, h, color, depth);
-    l->SetAlignment(UILabel::Alignment::Center);
-    l->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    return l;
+    return TextLine(parent, "Label", {}, text, size, w, h, color, depth);
 }
 
-GameObject* AddButton(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text,
-                      int w = 140, int h = 36) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, MapEditorArt::Frame, w, h, kButtonColor, 5);
-    go->AddComponent<UIButton>();
-    CenteredLabel(go, text, 20, w - 8, h, Color::Black(), 6);
-    return go;
+UIButton* AddButton(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text,
+                    int w = 140, int h = 36) {
+    return WidgetKit::Button(parent, name, pos, text, w, h, Framed(kButtonColor),
+                             {.fontSize = 20, .color = Color::Black(), .depth = 6, .inset = 8});
 }
 
 UIInput* AddInput(GameObject* parent, const std::string& name, Vector3 pos, int w) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, MapEditorArt::Frame, w, 36, Color::White(), 5);
-    auto* input = go->AddComponent<UIInput>();
-    UILabel* label = AddLabel(Child(go, "Label"), "", 20, w - 16, 36, Color::Black(), 6);
-    label->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    input->SetLabel(label);
-    return input;
+    return WidgetKit::Input(parent, name, pos, w, 36, Framed(Color::White()),
+                            {.fontSize = 20, .color = Color::Black(), .depth = 6, .inset = 16});
 }
 
 UIToggle* AddToggle(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text) {
-    GameObject* go = Child(parent, name, pos);
-    AddSprite(go, MapEditorArt::Frame, 26, 26, Color::White(), 5);
-    auto* tick = AddSprite(Child(go, "Tick"), MapEditorArt::Square, 16, 16, {0.2f, 0.6f, 0.3f, 1}, 6);
-    AddLabel(Child(go, "Label", {20, 0, 0}), text, 18, 70, 26, Color::White(), 6, UIWidget::Left)
-        ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    auto* toggle = go->AddComponent<UIToggle>();
+    const WidgetKit::Look tick{.atlas = MapEditorArt::Atlas(),
+                               .sprite = MapEditorArt::Square,
+                               .color = {0.2f, 0.6f, 0.3f, 1},
+                               .depth = 6};
+    UIToggle* toggle = WidgetKit::Toggle(parent, name, pos, 26, Framed(Color::White()), tick, 16);
+    TextLine(toggle->gameObject(), "Label", {20, 0, 0}, text, 18, 70, 26, Color::White(), 6, UIWidget::Left);
     toggle->optionCanBeNone = true;
-    toggle->SetCheckmark(tick);
     toggle->Set(true, false);
     return toggle;
 }
@@ -145,18 +121,15 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
             ->transform()
             ->SetLocalPosition({0, 110, 0});
         auto* pop = go->AddComponent<CreatePop>();
-        pop->bgSelectBtn =
-            AddButton(go, "bgSelectBtn", {-180, 50, 0}, "选择背景图")->GetComponent<UIButton>();
-        pop->pathLabel = AddLabel(Child(go, "pathLabel", {-100, 50, 0}), "", 16, 360, 36, Color::White(), 2,
-                                  UIWidget::Left);
-        pop->pathLabel->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        pop->bgSelectBtn = AddButton(go, "bgSelectBtn", {-180, 50, 0}, "选择背景图");
+        pop->pathLabel =
+            TextLine(go, "pathLabel", {-100, 50, 0}, "", 16, 360, 36, Color::White(), 2, UIWidget::Left);
         pop->pathLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
-        AddLabel(Child(go, "widthTitle", {-250, -10, 0}), "方块宽度", 20, 120, 36, Color::White(), 2,
-                 UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "widthTitle", {-250, -10, 0}, "方块宽度", 20, 120, 36, Color::White(), 2,
+                 UIWidget::Left);
         pop->widthInput = AddInput(go, "widthInput", {20, -10, 0}, 200);
-        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -100, 0}, "取消")->GetComponent<UIButton>();
-        pop->sureBtn = AddButton(go, "sureBtn", {100, -100, 0}, "确定")->GetComponent<UIButton>();
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -100, 0}, "取消");
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -100, 0}, "确定");
         scene.createPop = pop;
     }
     {
@@ -166,16 +139,12 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
             ->transform()
             ->SetLocalPosition({0, 100, 0});
         auto* pop = go->AddComponent<SavePop>();
-        AddLabel(Child(go, "mainTitle", {-200, 40, 0}), "地图ID", 20, 120, 36, Color::White(), 2,
-                 UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "mainTitle", {-200, 40, 0}, "地图ID", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
-        AddLabel(Child(go, "secondTitle", {-200, -15, 0}), "副ID", 20, 120, 36, Color::White(), 2,
-                 UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "secondTitle", {-200, -15, 0}, "副ID", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
-        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消")->GetComponent<UIButton>();
-        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定")->GetComponent<UIButton>();
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消");
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定");
         scene.savePop = pop;
     }
     {
@@ -185,15 +154,12 @@ void BuildPops(MapEditorScene& scene, GameObject* popRoot) {
             ->transform()
             ->SetLocalPosition({0, 100, 0});
         auto* pop = go->AddComponent<AddWallPop>();
-        AddLabel(Child(go, "rowTitle", {-200, 40, 0}), "行数", 20, 120, 36, Color::White(), 2, UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "rowTitle", {-200, 40, 0}, "行数", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->mainLevelInput = AddInput(go, "mainLevelInput", {60, 40, 0}, 220);
-        AddLabel(Child(go, "colTitle", {-200, -15, 0}), "列数", 20, 120, 36, Color::White(), 2,
-                 UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(go, "colTitle", {-200, -15, 0}, "列数", 20, 120, 36, Color::White(), 2, UIWidget::Left);
         pop->secondLevelInput = AddInput(go, "secondLevelInput", {60, -15, 0}, 220);
-        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消")->GetComponent<UIButton>();
-        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定")->GetComponent<UIButton>();
+        pop->cancelBtn = AddButton(go, "cancelBtn", {-100, -95, 0}, "取消");
+        pop->sureBtn = AddButton(go, "sureBtn", {100, -95, 0}, "确定");
     }
 }
 
@@ -230,8 +196,7 @@ PaletteRows::RowMaker PaletteRow(int group, bool swatch) {
         auto* toggle = toggleGo->AddComponent<UIToggle>();
         toggle->group = group;
         toggle->SetCheckmark(mark);
-        AddLabel(Child(row, "label", {36, 0, 0}), "", 18, 170, 28, Color::White(), 6, UIWidget::Left)
-            ->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
+        TextLine(row, "label", {36, 0, 0}, "", 18, 170, 28, Color::White(), 6, UIWidget::Left);
         if (swatch) {
             GameObject* sw = Child(row, "swatch", {240, 0, 0});
             AddSprite(sw, MapEditorArt::Square, 44, 26, Color::White(), 5);
@@ -257,7 +222,7 @@ PaletteRows Palette(GameObject* panel, Vector3 pos, int group, bool swatch) {
 GameObject* Panel(GameObject* viewGo, const char* name, const char* title, Vector3 at, int w, int h) {
     GameObject* panel = Child(viewGo, name, at);
     AddSprite(panel, MapEditorArt::Square, w, h, kPanelColor, 0, UIWidget::TopLeft);
-    AddLabel(Child(panel, "title", {12, -8, 0}), title, 22, 200, 30, Color::White(), 2, UIWidget::TopLeft);
+    Label(Child(panel, "title", {12, -8, 0}), title, 22, 200, 30, Color::White(), 2, UIWidget::TopLeft);
     panel->SetActive(false);
     return panel;
 }
@@ -267,32 +232,28 @@ void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int
     {
         GameObject* panel = Panel(viewGo, "landContent", "地形", at, w, h);
         auto* node = panel->AddComponent<LandSelectNode>();
-        node->cleanButton =
-            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
+        node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
         node->toggleContent = Palette(panel, rowsAt, 11, false);
         view.landContent = panel;
     }
     {
         GameObject* panel = Panel(viewGo, "regionContent", "区域", at, w, h);
         auto* node = panel->AddComponent<RegionSelectNode>();
-        node->cleanButton =
-            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
-        node->addButton =
-            AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32)->GetComponent<UIButton>();
+        node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
+        node->addButton = AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32);
         node->toggleContent = Palette(panel, rowsAt, 12, true);
         view.regionContent = panel;
     }
     {
         GameObject* panel = Panel(viewGo, "fixedPointContent", "定点", at, w, h);
         auto* node = panel->AddComponent<FixedPointNode>();
-        node->cleanButton =
-            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
-        node->gridPosLabel = AddLabel(Child(panel, "gridPosLabel", {12, -56, 0}), "", 18, 270, 26,
-                                      Color::White(), 2, UIWidget::Left);
-        AddLabel(Child(panel, "idTitle", {12, -92, 0}), "ID", 18, 60, 30, Color::White(), 2, UIWidget::Left);
+        node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
+        node->gridPosLabel = Label(Child(panel, "gridPosLabel", {12, -56, 0}), "", 18, 270, 26,
+                                   Color::White(), 2, UIWidget::Left);
+        Label(Child(panel, "idTitle", {12, -92, 0}), "ID", 18, 60, 30, Color::White(), 2, UIWidget::Left);
         node->idInput = AddInput(panel, "idInput", {170, -92, 0}, 200);
-        AddLabel(Child(panel, "extraTitle", {12, -132, 0}), "附加", 18, 60, 30, Color::White(), 2,
-                 UIWidget::Left);
+        Label(Child(panel, "extraTitle", {12, -132, 0}), "附加", 18, 60, 30, Color::White(), 2,
+              UIWidget::Left);
         node->extraInput = AddInput(panel, "extraInput", {170, -132, 0}, 200);
         node->toggleContent = Palette(panel, {0, -180, 0}, 13, false);
         view.fixedPointContent = panel;
@@ -303,10 +264,8 @@ void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int
         GameObject* panel = Panel(viewGo, names[i], titles[i], at, w, h);
         AreaSelectNode* node =
             i == 0 ? panel->AddComponent<AreaSelectNode>() : panel->AddComponent<TreasureNode>();
-        node->cleanButton =
-            AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32)->GetComponent<UIButton>();
-        node->addButton =
-            AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32)->GetComponent<UIButton>();
+        node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
+        node->addButton = AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32);
         node->toggleContent = Palette(panel, rowsAt, 14 + i, true);
         (i == 0 ? view.areaContent : view.treasureContent) = panel;
     }
@@ -325,13 +284,10 @@ void BuildRegionPop(GameObject* popRoot) {
     for (int k = 0; k < 7; ++k) {
         GameObject* rowGo = Child(content, "RegionRandom" + std::to_string(k), {0, -72.0f * k, 0});
         auto* row = rowGo->AddComponent<RegionRandom>();
-        row->nameLabel =
-            AddLabel(Child(rowGo, "nameLabel"), "", 18, 90, 30, Color::White(), 2, UIWidget::Left);
-        AddLabel(Child(rowGo, "countTitle", {90, 0, 0}), "数量", 16, 40, 30, Color::White(), 2,
-                 UIWidget::Left);
+        row->nameLabel = Label(Child(rowGo, "nameLabel"), "", 18, 90, 30, Color::White(), 2, UIWidget::Left);
+        Label(Child(rowGo, "countTitle", {90, 0, 0}), "数量", 16, 40, 30, Color::White(), 2, UIWidget::Left);
         row->countInput = AddInput(rowGo, "countInput", {170, 0, 0}, 70);
-        AddLabel(Child(rowGo, "typeTitle", {215, 0, 0}), "种类", 16, 40, 30, Color::White(), 2,
-                 UIWidget::Left);
+        Label(Child(rowGo, "typeTitle", {215, 0, 0}), "种类", 16, 40, 30, Color::White(), 2, UIWidget::Left);
         row->typeCountInput = AddInput(rowGo, "typeCountInput", {295, 0, 0}, 70);
         GameObject* lines = Child(rowGo, "typeContent", {340, 0, 0});
         auto* grid = lines->AddComponent<UIGrid>();
@@ -341,7 +297,7 @@ void BuildRegionPop(GameObject* popRoot) {
         row->typeContent.container = lines;
         row->typeContent.makeRow = [](Transform* container) {
             GameObject* line = Child(container->gameObject(), "typeOne");
-            AddLabel(Child(line, "name"), "", 14, 50, 30, Color::White(), 2, UIWidget::Left);
+            Label(Child(line, "name"), "", 14, 50, 30, Color::White(), 2, UIWidget::Left);
             AddInput(line, "idInput", {85, 0, 0}, 70);
             AddInput(line, "probabilityInput", {165, 0, 0}, 70);
             return line;
@@ -349,8 +305,8 @@ void BuildRegionPop(GameObject* popRoot) {
         row->typeContent.AddUntil(1);
         row->typeContent.Row(0)->SetActive(false);
     }
-    pop->cancelButton = AddButton(go, "cancelButton", {-100, -285, 0}, "取消")->GetComponent<UIButton>();
-    pop->sureButton = AddButton(go, "sureButton", {100, -285, 0}, "确定")->GetComponent<UIButton>();
+    pop->cancelButton = AddButton(go, "cancelButton", {-100, -285, 0}, "取消");
+    pop->sureButton = AddButton(go, "sureButton", {100, -285, 0}, "确定");
 }
 
 } // namespace
@@ -403,11 +359,11 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
               kPanelColor, 0, UIWidget::BottomLeft);
     float y = top - 30;
     for (const ButtonSpec& b : buttons) {
-        view->*(b.field) = AddButton(viewGo, b.name, {left + 80, y, 0}, b.text);
+        view->*(b.field) = AddButton(viewGo, b.name, {left + 80, y, 0}, b.text)->gameObject();
         y -= 44;
     }
-    view->posLabel = AddLabel(Child(viewGo, "posLabel", {left + 8, bottom + 12, 0}), "", 15, 150, 70,
-                              Color::White(), 6, UIWidget::BottomLeft);
+    view->posLabel = Label(Child(viewGo, "posLabel", {left + 8, bottom + 12, 0}), "", 15, 150, 70,
+                           Color::White(), 6, UIWidget::BottomLeft);
 
     // The viewport: a clipping panel at its bottom-left corner, holding the picture, the
     // grid overlay, the five item layers, the fixed-point marker and the walking figure.
@@ -416,11 +372,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     const int vw = static_cast<int>(right - vx) - rightColumn - 40;
     const int vh = static_cast<int>(top - vy) - 50;
     GameObject* content = Child(viewGo, "mapContent", {vx, vy, 0});
-    auto* clip = content->AddComponent<UIPanel>();
-    clip->SetDepth(1);
-    clip->SetClipping(UIPanel::Clipping::SoftClip);
-    clip->SetClipSoftness({0, 0});
-    clip->SetBaseClipRegion({vw / 2.0f, vh / 2.0f, static_cast<float>(vw), static_cast<float>(vh)});
+    WidgetKit::ClipPanel(content, 1, {vw / 2.0f, vh / 2.0f, static_cast<float>(vw), static_cast<float>(vh)});
     view->mapContent =
         AddSprite(content, MapEditorArt::Square, vw, vh, {0.05f, 0.06f, 0.08f, 1}, -10, UIWidget::BottomLeft);
     GameObject* scale = Child(content, "posScaleContent");
@@ -466,14 +418,18 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
 
     // Scroll bars below and right of the viewport.
     auto scrollBar = [&](const char* name, Vector3 pos, int w, int h, bool vertical) {
-        GameObject* track = Child(viewGo, name, pos);
-        AddSprite(track, MapEditorArt::Square, w, h, {0.2f, 0.22f, 0.28f, 1}, 2, UIWidget::BottomLeft);
-        auto* handle = AddSprite(Child(track, "Handle"), MapEditorArt::Square, w, h, {0.6f, 0.65f, 0.75f, 1},
-                                 3, UIWidget::BottomLeft);
-        auto* bar = track->AddComponent<UIScrollBar>();
-        bar->fillDirection =
-            vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight;
-        bar->SetForeground(handle);
+        const WidgetKit::Look track{.atlas = MapEditorArt::Atlas(),
+                                    .sprite = MapEditorArt::Square,
+                                    .color = {0.2f, 0.22f, 0.28f, 1},
+                                    .depth = 2};
+        const WidgetKit::Look handle{.atlas = MapEditorArt::Atlas(),
+                                     .sprite = MapEditorArt::Square,
+                                     .color = {0.6f, 0.65f, 0.75f, 1},
+                                     .depth = 3};
+        UIScrollBar* bar = WidgetKit::ScrollBar(
+            viewGo, name, pos, w, h, track, handle, {static_cast<float>(w), static_cast<float>(h)},
+            vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight,
+            UIWidget::BottomLeft);
         bar->SetBarSize(0.2f);
         return bar;
     };

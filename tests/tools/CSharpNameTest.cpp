@@ -158,8 +158,8 @@ TEST_F(CSharpNameTest, TheXmlReaderRefusesWhatAConformingReaderRefuses) {
                         "<item a=\"&lt;&amp;&gt;&quot;&apos;&#65;&#x4E2D;\" b='say \"hi\" &gt; 1'/></xml>");
     const auto rows = XMLTable::readAttributes(path);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].get("a", ""), "<&>\"'A中");
-    EXPECT_EQ(rows[0].get("b", ""), "say \"hi\" > 1");
+    EXPECT_EQ(rows[0].Get("a", ""), "<&>\"'A中");
+    EXPECT_EQ(rows[0].Get("b", ""), "say \"hi\" > 1");
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(JMMainTest, PacksOneSourcePerFrameIntoTheExactModelFile) {
                                                      JMMain::GZipCompressString("replaced") + "\"},\n" +
                                                      "            {\"Item\",\"" +
                                                      JMMain::GZipCompressString(item) + "\"},\n" + kTail);
-    EXPECT_EQ(JMMain::GZipDecompressString(jm->xmlDic.get("Item", "")), item);
+    EXPECT_EQ(JMMain::GZipDecompressString(jm->xmlDic.Get("Item", "")), item);
 }
 
 TEST_F(JMMainTest, AnUnreadableSourceStopsThePackingAndWritesNothing) {

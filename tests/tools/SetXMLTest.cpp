@@ -73,7 +73,7 @@ TEST_F(SetXMLTest, SavesOrderByKeyAndWriteTheExactFile) {
     // Changing the selected row's key moves it and keeps it selected.
     ASSERT_TRUE(table.saveItem(row("10", "c")));
     EXPECT_EQ(table.chooseId, 3);
-    EXPECT_EQ(table.itemDicList[3].get("name", ""), "c");
+    EXPECT_EQ(table.itemDicList[3].Get("name", ""), "c");
 }
 
 TEST_F(SetXMLTest, ExchangeSortGivesItsOwnOrderForEqualKeys) {
@@ -81,7 +81,7 @@ TEST_F(SetXMLTest, ExchangeSortGivesItsOwnOrderForEqualKeys) {
     const int tracked = XMLTable::sortByKey(rows, "id", 0, "t.xml");
     std::vector<std::string> names;
     for (const auto& r : rows)
-        names.push_back(r.get("name", ""));
+        names.push_back(r.Get("name", ""));
     EXPECT_EQ(names, (std::vector<std::string>{"b", "d", "c", "a"}));
     EXPECT_EQ(tracked, 3);
 }
@@ -95,7 +95,7 @@ TEST_F(SetXMLTest, ValuesSurviveSaveAndReloadAndASecondParser) {
     ASSERT_TRUE(reread.init());
     ASSERT_EQ(reread.itemDicList.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(reread.itemDicList[i].get("name", "?"), values[i]) << i;
+        EXPECT_EQ(reread.itemDicList[i].Get("name", "?"), values[i]) << i;
     EXPECT_EQ(reread.itemDicList, table.itemDicList);
 
     EXPECT_EQ(tooltest::run({"xmllint", "--noout", file().string()}), 0);
@@ -207,7 +207,7 @@ TEST_F(SetXMLTest, DeletingARowOrTheTemplate) {
     SetXML reread;
     reread.init();
     ASSERT_EQ(reread.itemDicList.size(), 1u);
-    EXPECT_EQ(reread.itemDicList[0].get("id", ""), "2");
+    EXPECT_EQ(reread.itemDicList[0].Get("id", ""), "2");
 
     XMLTempVO other;
     other.tempName = "Other";
@@ -236,12 +236,12 @@ TEST_F(SetXMLTest, ReferencedTablesGiveTheirRowsAndTypeMaps) {
     skills.init();
     skills.setGLDic();
     ASSERT_EQ(skills.glDic.size(), 2u);
-    EXPECT_EQ(skills.glDic.get("Hero", {}), (std::vector<GLListVO>{{"3", "Ann", "2"}, {"7", "", ""}}));
-    EXPECT_EQ(skills.glTypeDic.get("Hero", {}), heroTemplate().typeDic);
+    EXPECT_EQ(skills.glDic.Get("Hero", {}), (std::vector<GLListVO>{{"3", "Ann", "2"}, {"7", "", ""}}));
+    EXPECT_EQ(skills.glTypeDic.Get("Hero", {}), heroTemplate().typeDic);
     // No file for Item: empty rows and type map.
-    EXPECT_TRUE(skills.glDic.contains("Item"));
-    EXPECT_TRUE(skills.glDic.get("Item", {{}}).empty());
-    EXPECT_TRUE(skills.glTypeDic.get("Item", {{"x", "y"}}).empty());
+    EXPECT_TRUE(skills.glDic.Contains("Item"));
+    EXPECT_TRUE(skills.glDic.Get("Item", {{}}).empty());
+    EXPECT_TRUE(skills.glTypeDic.Get("Item", {{"x", "y"}}).empty());
 }
 
 TEST_F(SetXMLTest, FiltersByTypeAndChildType) {

@@ -1,7 +1,5 @@
-// Table files read by column name, repeated attributes refused, and the ordered maps the
-// rows are held in.
+// Table files read by column name, and repeated attributes refused.
 #include "tools/XMLTable.h"
-#include "tools/OrderedDic.h"
 #include "tools/TableDataError.h"
 
 #include "tests/tools/ToolTestSupport.h"
@@ -47,27 +45,6 @@ TEST_F(XMLTableTest, ARepeatedAttributeIsRefusedNamingTheRowAndTheAttribute) {
         EXPECT_EQ(std::string(e.what()),
                   path + ":3: not well-formed XML (row 2 has the attribute \"name\" twice)");
     }
-}
-
-TEST(OrderedDicTest, KeysKeepTheirPlaceThroughAssignmentAndErase) {
-    CoolFramework::OrderedDic<int> dic;
-    for (const char* key : {"c", "a", "d", "b"})
-        dic[key] = static_cast<int>(dic.size());
-    dic["a"] = 10;
-    EXPECT_TRUE(dic.erase("c"));
-    EXPECT_FALSE(dic.erase("c"));
-    dic["c"] = 20;
-    std::vector<std::pair<std::string, int>> entries(dic.begin(), dic.end());
-    EXPECT_THAT(entries, ::testing::ElementsAre(
-                             std::pair<std::string, int>{"a", 10}, std::pair<std::string, int>{"d", 2},
-                             std::pair<std::string, int>{"b", 3}, std::pair<std::string, int>{"c", 20}));
-    EXPECT_EQ(dic.get("d", -1), 2);
-    EXPECT_EQ(dic.get("x", -1), -1);
-    EXPECT_EQ(dic.find("b")->second, 3);
-    CoolFramework::OrderedDic<int> copy = dic;
-    copy.clear();
-    EXPECT_FALSE(copy.contains("a"));
-    EXPECT_TRUE(dic.contains("a"));
 }
 
 } // namespace

@@ -91,7 +91,7 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
 
     // The form, left.
     GameObject* form = SceneKit::Child(go, "form", {-530, 30, 0});
-    SceneKit::Box(form, 500, 700, SceneKit::PanelColor, 0);
+    WidgetKit::Sprite(form, 500, 700, SceneKit::PanelColor, 0);
     constexpr float cx = -235, ix = 70;
     caption(form, "表名", cx, 300);
     s->tempName = SceneKit::Input(form, "tempName", {ix, 300, 0}, 300, 34, "英文名，如 Hero");
@@ -118,8 +118,8 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
 
     // The column list, right.
     GameObject* list = SceneKit::Child(go, "columns", {-240, 380, 0});
-    SceneKit::Box(SceneKit::Child(list, "back", {kListWidth / 2.0f, -350, 0}), kListWidth + 20, 700,
-                  SceneKit::PanelColor, 0);
+    WidgetKit::Sprite(SceneKit::Child(list, "back", {kListWidth / 2.0f, -350, 0}), kListWidth + 20, 700,
+                      SceneKit::PanelColor, 0);
     SceneKit::Label(list, "caption", {10, -22, 0}, "列", 22, 200, 32);
     s->newBtn = SceneKit::Button(list, "newBtn", {kListWidth - 70.0f, -22, 0}, "新建列", 130, 34, 18);
     SceneKit::Label(list, "hName", {10, -62, 0}, "列名", 16, 190, 26, SceneKit::DimTextColor);
@@ -246,9 +246,9 @@ void CreatTempScene::showTitList() {
         GameObject* row = SceneKit::Child(grid.Get(), fmt::format("titObj{}", i));
         // The row's origin is its left end, at the grid's origin.
         GameObject* body = SceneKit::Child(row, "body");
-        SceneKit::Box(body, kListWidth - 4, static_cast<int>(kRowHeight) - 6,
-                      i % 2 ? Color(0.2f, 0.22f, 0.28f, 1) : Color(0.23f, 0.26f, 0.33f, 1), 1,
-                      UIWidget::Left);
+        WidgetKit::Sprite(body, kListWidth - 4, static_cast<int>(kRowHeight) - 6,
+                          i % 2 ? Color(0.2f, 0.22f, 0.28f, 1) : Color(0.23f, 0.26f, 0.33f, 1), 1,
+                          UIWidget::Left);
         body->AddComponent<UIDragScrollView>();
         auto* obj = row->AddComponent<TitObjClass>();
         obj->titName = SceneKit::Label(body, "titName", {10, 0, 0}, tit.titName, 18, 190);
@@ -394,8 +394,8 @@ GameObject* CreatTempScene::addTypeRow(const std::string& pk, const std::string&
     const size_t n = typeRows.size() + childTypeRows.size();
     GameObject* row = SceneKit::Child(typePanelGrid.Get(), fmt::format("typeObj{}", n));
     GameObject* body = SceneKit::Child(row, "body");
-    SceneKit::Box(body, 696, 40, n % 2 ? Color(0.2f, 0.22f, 0.28f, 1) : Color(0.23f, 0.26f, 0.33f, 1), 1,
-                  UIWidget::Left);
+    WidgetKit::Sprite(body, 696, 40, n % 2 ? Color(0.2f, 0.22f, 0.28f, 1) : Color(0.23f, 0.26f, 0.33f, 1), 1,
+                      UIWidget::Left);
     body->AddComponent<UIDragScrollView>();
     if (type == 0) {
         auto* obj = row->AddComponent<TypeObjClass>();

@@ -30,11 +30,11 @@ EditorMainScene* EditorMainScene::Build(int screenWidth, int screenHeight) {
                     SceneKit::DimTextColor, UIWidget::Center);
 
     GameObject* folder = SceneKit::Child(go, "workFolder", {0, 70, 0});
-    SceneKit::Box(folder, 900, 120, SceneKit::PanelColor, 0);
+    WidgetKit::Sprite(folder, 900, 120, SceneKit::PanelColor, 0);
     SceneKit::Label(folder, "caption", {-430, 34, 0}, "工作目录", 20, 200, 30, SceneKit::DimTextColor);
     GameObject* urlBack = SceneKit::Child(folder, "urlBack", {-85, -6, 0});
-    SceneKit::Box(urlBack, 690, 40, SceneKit::FrameColor, 1);
-    SceneKit::Box(SceneKit::Child(urlBack, "Face"), 688, 38, Color(0.1f, 0.11f, 0.15f, 1), 2);
+    WidgetKit::Sprite(urlBack, 690, 40, SceneKit::FrameColor, 1);
+    WidgetKit::Sprite(SceneKit::Child(urlBack, "Face"), 688, 38, Color(0.1f, 0.11f, 0.15f, 1), 2);
     scene->urlTxt = SceneKit::Label(folder, "urlTxt", {-420, -6, 0}, "", 20, 660, 38);
     scene->urlTxt->SetOverflow(UILabel::Overflow::ShrinkContent);
     scene->chooseBtn = SceneKit::Button(folder, "chooseBtn", {345, -6, 0}, "选择…", 130, 40);

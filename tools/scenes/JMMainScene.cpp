@@ -71,7 +71,7 @@ bool JMMainScene::packWorkFolder() {
             sources.push_back({entry.path().string(), entry.path().stem().string()});
     std::sort(sources.begin(), sources.end(), [](const JMVO& a, const JMVO& b) { return a.name < b.name; });
     jm->jmVOList = std::move(sources);
-    jm->xmlDic.clear();
+    jm->xmlDic.Clear();
     jm->index = 0;
     jm->okShown = false;
     m_errors = std::make_unique<SceneKit::ErrorLines>();

@@ -14,6 +14,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "engine/ui/WidgetKit.h"
 
 #include <mutex>
 
@@ -88,48 +89,26 @@ Vector2 Extent(int screenWidth, int screenHeight) {
             static_cast<float>(h)};
 }
 
-GameObject* Child(GameObject* parent, const std::string& name, Vector3 pos) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    go->SetLayer(parent->Layer());
-    go->transform()->SetLocalPosition(pos);
-    return go;
+namespace {
+
+// Controls are framed: a frame colour with a face one pixel inside it.
+WidgetKit::Look Framed(Color face) {
+    return {.color = FrameColor, .depth = 4, .face = face};
 }
 
-UISprite* Box(GameObject* go, int w, int h, Color color, int depth, Vector2 pivot) {
-    auto* s = go->AddComponent<UISprite>();
-    s->SetPivot(pivot);
-    s->SetDimensions(w, h);
-    s->SetColor(color);
-    s->SetDepth(depth);
-    return s;
-}
+} // namespace
 
 UILabel* Label(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text,
                int fontSize, int w, int h, Color color, Vector2 pivot, int depth) {
-    auto* l = Child(parent, name, pos)->AddComponent<UILabel>();
-    l->SetPivot(pivot);
-    l->SetDimensions(w, h);
-    l->SetFontSize(fontSize);
-    l->SetColor(color);
-    l->SetDepth(depth);
-    l->SetVerticalAlignment(UILabel::VerticalAlignment::Middle);
-    l->SetAlignment(pivot.x == 0.5f ? UILabel::Alignment::Center
-                    : pivot.x == 1  ? UILabel::Alignment::Right
-                                    : UILabel::Alignment::Left);
-    l->SetText(text);
-    return l;
+    return WidgetKit::TextLine(parent, name, pos, text, fontSize, w, h, color, depth, pivot);
 }
 
 UIButton* Button(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text, int w,
                  int h, int fontSize) {
-    GameObject* go = Child(parent, name, pos);
-    Box(go, w, h, FrameColor, 4);
-    UISprite* face = Box(Child(go, "Face"), w - 2, h - 2, ButtonColor, 5);
-    auto* button = go->AddComponent<UIButton>();
-    button->SetTweenTarget(face);
-    UILabel* l =
-        Label(go, "Label", {}, text, fontSize, w - 10, h, Color(0.08f, 0.09f, 0.12f, 1), UIWidget::Center, 6);
-    l->SetOverflow(UILabel::Overflow::ShrinkContent);
+    UIButton* button = WidgetKit::Button(
+        parent, name, pos, text, w, h, Framed(ButtonColor),
+        {.fontSize = fontSize, .color = Color(0.08f, 0.09f, 0.12f, 1), .depth = 6, .inset = 10});
+    ButtonLabel(button)->SetOverflow(UILabel::Overflow::ShrinkContent);
     return button;
 }
 
@@ -140,16 +119,11 @@ UILabel* ButtonLabel(UIButton* button) {
 
 UIInput* Input(GameObject* parent, const std::string& name, Vector3 pos, int w, int h,
                const std::string& defaultText) {
-    GameObject* go = Child(parent, name, pos);
-    Box(go, w, h, FrameColor, 4);
     // Dark with light text, so the hint (the text colour dimmed) reads as a hint.
-    Box(Child(go, "Face"), w - 2, h - 2, Color(0.08f, 0.09f, 0.12f, 1), 5);
-    auto* input = go->AddComponent<UIInput>();
-    input->defaultText = defaultText;
-    UILabel* l = Label(go, "Label", {-w / 2.0f + 8, 0, 0}, "", 18, w - 16, h, Color(0.95f, 0.96f, 0.98f, 1),
-                       UIWidget::Left, 6);
-    l->SetOverflow(UILabel::Overflow::ClampContent);
-    input->SetLabel(l);
+    UIInput* input = WidgetKit::Input(
+        parent, name, pos, w, h, Framed(Color(0.08f, 0.09f, 0.12f, 1)),
+        {.fontSize = 18, .color = Color(0.95f, 0.96f, 0.98f, 1), .depth = 6, .inset = 16}, defaultText);
+    input->Label()->SetOverflow(UILabel::Overflow::ClampContent);
     return input;
 }
 
@@ -167,14 +141,10 @@ UIInput* SecretInput(GameObject* parent, const std::string& name, Vector3 pos, i
 
 UIToggle* Toggle(GameObject* parent, const std::string& name, Vector3 pos, const std::string& text,
                  int textWidth) {
-    GameObject* go = Child(parent, name, pos);
-    Box(go, 26, 26, FrameColor, 4);
-    Box(Child(go, "Face"), 24, 24, Color(0.97f, 0.97f, 0.98f, 1), 5);
-    UISprite* tick = Box(Child(go, "Tick"), 14, 14, Color(0.2f, 0.6f, 0.35f, 1), 6);
-    Label(go, "Label", {22, 0, 0}, text, 18, textWidth, 28);
-    auto* toggle = go->AddComponent<UIToggle>();
+    UIToggle* toggle = WidgetKit::Toggle(parent, name, pos, 26, Framed(Color(0.97f, 0.97f, 0.98f, 1)),
+                                         {.color = Color(0.2f, 0.6f, 0.35f, 1), .depth = 6}, 14);
+    Label(toggle->gameObject(), "Label", {22, 0, 0}, text, 18, textWidth, 28);
     toggle->optionCanBeNone = true;
-    toggle->SetCheckmark(tick);
     toggle->Set(false, false);
     return toggle;
 }
@@ -182,8 +152,7 @@ UIToggle* Toggle(GameObject* parent, const std::string& name, Vector3 pos, const
 UIPopupList* Popup(GameObject* parent, const std::string& name, Vector3 pos, int w,
                    const std::vector<std::string>& items) {
     GameObject* go = Child(parent, name, pos);
-    Box(go, w, 34, FrameColor, 4);
-    Box(Child(go, "Face"), w - 2, 32, Color(0.86f, 0.89f, 0.96f, 1), 5);
+    WidgetKit::Background(go, Framed(Color(0.86f, 0.89f, 0.96f, 1)), w, 34);
     auto* popup = go->AddComponent<UIPopupList>();
     popup->fontSize = 18;
     popup->itemHeight = 30;
@@ -200,10 +169,11 @@ GameObject* ModalPanel(GameObject* parent, const std::string& name, int w, int h
                        Vector2 extent, int depth) {
     GameObject* go = Child(parent, name);
     go->AddComponent<UIPanel>()->SetDepth(depth);
-    Box(Child(go, "Shade"), static_cast<int>(extent.x), static_cast<int>(extent.y), Color(0, 0, 0, 0.55f), 0)
+    WidgetKit::Sprite(Child(go, "Shade"), static_cast<int>(extent.x), static_cast<int>(extent.y),
+                      Color(0, 0, 0, 0.55f), 0)
         ->SetRaycastTarget(true);
-    Box(Child(go, "Frame"), w, h, FrameColor, 1);
-    Box(Child(go, "Back"), w - 4, h - 4, PanelColor, 2);
+    WidgetKit::Sprite(Child(go, "Frame"), w, h, FrameColor, 1);
+    WidgetKit::Sprite(Child(go, "Back"), w - 4, h - 4, PanelColor, 2);
     Label(go, "Title", {0, h / 2.0f - 28, 0}, title, 24, w - 40, 36, TextColor, UIWidget::Center);
     go->SetActive(false);
     return go;
@@ -244,11 +214,7 @@ void Quit() {
 
 UIScrollView* ScrollArea(GameObject* parent, const std::string& name, Vector3 pos, int w, int h, int depth) {
     GameObject* go = Child(parent, name, pos);
-    auto* panel = go->AddComponent<UIPanel>();
-    panel->SetDepth(depth);
-    panel->SetClipping(UIPanel::Clipping::SoftClip);
-    panel->SetClipSoftness({0, 0});
-    panel->SetBaseClipRegion({w / 2.0f, -h / 2.0f, static_cast<float>(w), static_cast<float>(h)});
+    WidgetKit::ClipPanel(go, depth, {w / 2.0f, -h / 2.0f, static_cast<float>(w), static_cast<float>(h)});
     auto* sv = go->AddComponent<UIScrollView>();
     sv->movement = UIScrollView::Movement::Vertical;
     return sv;
@@ -257,7 +223,7 @@ UIScrollView* ScrollArea(GameObject* parent, const std::string& name, Vector3 po
 GameObject* Mask(GameObject* parent, Vector2 extent, const std::string& text) {
     GameObject* go = Child(parent, "mask");
     go->AddComponent<UIPanel>()->SetDepth(40);
-    Box(go, static_cast<int>(extent.x), static_cast<int>(extent.y), Color(0, 0, 0, 0.6f), 0)
+    WidgetKit::Sprite(go, static_cast<int>(extent.x), static_cast<int>(extent.y), Color(0, 0, 0, 0.6f), 0)
         ->SetRaycastTarget(true);
     Label(go, "Label", {}, text, 28, 600, 50, TextColor, UIWidget::Center);
     go->SetActive(false);
@@ -267,7 +233,7 @@ GameObject* Mask(GameObject* parent, Vector2 extent, const std::string& text) {
 SceneToast* Toast(GameObject* parent, Vector2 extent) {
     GameObject* go = Child(parent, "Toast", {0, extent.y / 2 - 70, 0});
     go->AddComponent<UIPanel>()->SetDepth(50);
-    Box(go, 1100, 52, Color(0.06f, 0.06f, 0.08f, 0.92f), 0);
+    WidgetKit::Sprite(go, 1100, 52, Color(0.06f, 0.06f, 0.08f, 0.92f), 0);
     auto* toast = go->AddComponent<SceneToast>();
     toast->label = Label(go, "Label", {}, "", 20, 1080, 50, TextColor, UIWidget::Center, 1);
     toast->label->SetOverflow(UILabel::Overflow::ShrinkContent);

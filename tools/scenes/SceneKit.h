@@ -1,4 +1,4 @@
-// SceneKit: the pieces the table tools' scenes are built from, so every scene looks and
+// SceneKit: the table tools' look over engine/ui/WidgetKit, so every tool scene looks and
 // behaves alike — a UI root (origin at the screen's centre, y up, one UI unit per pixel
 // in windows of 1600 x 900 and up, the 1600 x 900 layout scaled down in smaller ones),
 // labels, framed buttons, text inputs, toggles, popup lists, modal panels, a busy mask
@@ -20,6 +20,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIWidget.h"
+#include "engine/ui/WidgetKit.h"
 
 #include <memory>
 #include <string>
@@ -83,10 +84,7 @@ engine::UIRoot::Setup Root(const std::string& name, int screenWidth, int screenH
 // The screen's size in UI units under such a root.
 engine::Vector2 Extent(int screenWidth, int screenHeight);
 
-engine::GameObject* Child(engine::GameObject* parent, const std::string& name, engine::Vector3 pos = {});
-// A solid rectangle on go.
-engine::UISprite* Box(engine::GameObject* go, int w, int h, engine::Color color, int depth,
-                      engine::Vector2 pivot = engine::UIWidget::Center);
+using engine::WidgetKit::Child;
 // A label object under parent; the text sits at the pivot side (Left: left-aligned,
 // Center: centred), vertically in the middle.
 engine::UILabel* Label(engine::GameObject* parent, const std::string& name, engine::Vector3 pos,

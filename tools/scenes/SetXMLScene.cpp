@@ -54,8 +54,8 @@ float ViewHeight(UIScrollView* sv) {
 
 // A scrolling list over a dark back, its top-left corner at `at`.
 UIScrollView* ListArea(GameObject* parent, const std::string& name, Vector3 at, int w, int h, int depth) {
-    SceneKit::Box(SceneKit::Child(parent, name + "Back", at), w, h, Color(0.08f, 0.09f, 0.12f, 1), 0,
-                  UIWidget::TopLeft);
+    WidgetKit::Sprite(SceneKit::Child(parent, name + "Back", at), w, h, Color(0.08f, 0.09f, 0.12f, 1), 0,
+                      UIWidget::TopLeft);
     return SceneKit::ScrollArea(parent, name, at, w, h, depth);
 }
 
@@ -97,8 +97,9 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
     const int listHeight = std::max(RowHeight * 3, height - 230);
     UIScrollView* list = ListArea(sceneGo, "itemTable", {left + 10, top - 110, 0}, kListWidth, listHeight, 1);
     scene->itemTable = list;
-    UISprite* span = SceneKit::Box(SceneKit::Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}),
-                                   kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
+    UISprite* span =
+        WidgetKit::Sprite(SceneKit::Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}),
+                          kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
     span->SetRaycastTarget(true);
     span->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(list);
     scene->itemSpan = span;
@@ -114,8 +115,8 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
             SceneKit::Child(wrapGo, fmt::format("itemObj{}", i), {0, -static_cast<float>(i * RowHeight), 0});
         auto* btn = row->AddComponent<BtnClass>();
         // The selected row's face is half transparent over an accent, so it shows tinted.
-        SceneKit::Box(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
-        btn->ban = SceneKit::Box(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
+        WidgetKit::Sprite(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
+        btn->ban = WidgetKit::Sprite(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
         btn->label = SceneKit::Label(row, "label", {-kListWidth / 2.0f + 14, 0, 0}, "", 18, kListWidth - 28,
                                      RowHeight, Color(0.08f, 0.09f, 0.12f, 1), UIWidget::Left, 4);
         btn->label->SetOverflow(UILabel::Overflow::ClampContent);
@@ -134,8 +135,8 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
         ListArea(sceneGo, "msgTable", {fieldsLeft, top - 110, 0}, fieldsWidth, listHeight, 2);
     scene->msgTable = fields;
     UISprite* fieldSpan =
-        SceneKit::Box(SceneKit::Child(fields->gameObject(), "msgSpan", {fieldsWidth / 2.0f, 0, 0}),
-                      fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
+        WidgetKit::Sprite(SceneKit::Child(fields->gameObject(), "msgSpan", {fieldsWidth / 2.0f, 0, 0}),
+                          fieldsWidth, 4, Color::Clear(), 0, UIWidget::Top);
     fieldSpan->gameObject()->AddComponent<UIDragScrollView>()->SetScrollView(fields);
     scene->msgContent = SceneKit::Child(fields->gameObject(), "msgContent");
     scene->fieldsHint =
@@ -219,7 +220,7 @@ void SetXMLScene::Start() {
     static const std::string kNone;
     if (!OpenRowKey.empty() && !table.keyTitName.empty())
         for (size_t i = 0; i < table.itemDicList.size(); ++i)
-            if (table.itemDicList[i].get(table.keyTitName, kNone) == OpenRowKey) {
+            if (table.itemDicList[i].Get(table.keyTitName, kNone) == OpenRowKey) {
                 selectRow(static_cast<int>(i));
                 showList();
                 break;
@@ -327,7 +328,7 @@ void SetXMLScene::fillRow(GameObject* go, int place) {
     auto* btn = go->GetComponent<BtnClass>();
     btn->id = m_shown[static_cast<size_t>(place)];
     static const std::string kNone;
-    btn->label->SetText(table.itemDicList[static_cast<size_t>(btn->id)].get(table.showKey, kNone));
+    btn->label->SetText(table.itemDicList[static_cast<size_t>(btn->id)].Get(table.showKey, kNone));
     btn->ban->SetAlpha(!table.isNew && btn->id == table.chooseId ? 0.5f : 1);
 }
 
@@ -358,9 +359,8 @@ void SetXMLScene::YourFunction() {
                 table.typeKey = value;
                 break;
             }
-        const auto inner = table.xmlTempVO.childTypeDic.find(table.typeKey);
-        if (inner != table.xmlTempVO.childTypeDic.end())
-            for (const auto& [value, name] : inner->second)
+        if (const TypeDic* inner = table.xmlTempVO.childTypeDic.Find(table.typeKey))
+            for (const auto& [value, name] : *inner)
                 childTypeListObj->AddItem(name);
     }
     childTypeListObj->onChange = [this] { childYourFunction(); };
@@ -373,9 +373,8 @@ void SetXMLScene::childYourFunction() {
     if (item == kAll) {
         table.childTypeKey = "-1";
     } else {
-        const auto inner = table.xmlTempVO.childTypeDic.find(table.typeKey);
-        if (inner != table.xmlTempVO.childTypeDic.end())
-            for (const auto& [value, name] : inner->second)
+        if (const TypeDic* inner = table.xmlTempVO.childTypeDic.Find(table.typeKey))
+            for (const auto& [value, name] : *inner)
                 if (name == item) {
                     table.childTypeKey = value;
                     break;
@@ -416,7 +415,7 @@ void SetXMLScene::showTitObjList() {
     for (const TitleVO& tit : vo.titleList) {
         const std::string value =
             fresh ? tit.mrValue
-                  : table.itemDicList[static_cast<size_t>(table.chooseId)].get(tit.titName, tit.mrValue);
+                  : table.itemDicList[static_cast<size_t>(table.chooseId)].Get(tit.titName, tit.mrValue);
         const bool multi = !tit.biaoName.empty() && tit.isMore == 1;
         const int h = multi ? kMultiFieldHeight : kFieldHeight;
         GameObject* go =
@@ -449,10 +448,8 @@ void SetXMLScene::showTitObjList() {
             more->addBtn = SceneKit::Button(go, "addBtn", {535, -40, 0}, "添加", 80, 32, 18);
             more->clearBtn = SceneKit::Button(go, "clearBtn", {625, -40, 0}, "清空", 80, 32, 18);
         }
-        const auto rows = table.glDic.find(tit.biaoName);
-        const auto types = table.glTypeDic.find(tit.biaoName);
-        ed->setList(rows == table.glDic.end() ? kNoRows : rows->second,
-                    types == table.glTypeDic.end() ? kNoTypes : types->second, fresh ? "" : value);
+        ed->setList(table.glDic.Get(tit.biaoName, kNoRows), table.glTypeDic.Get(tit.biaoName, kNoTypes),
+                    fresh ? "" : value);
         titObjs.emplace_back(ed);
     }
     fieldsHint->gameObject()->SetActive(titObjs.empty());

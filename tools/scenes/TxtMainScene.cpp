@@ -35,7 +35,7 @@ TxtMainScene* TxtMainScene::Build(int screenWidth, int screenHeight) {
                     UIWidget::Center);
     scene->workTxt = SceneKit::Label(go, "workTxt", {0, 330, 0}, "", 18, 1200, 28, SceneKit::DimTextColor,
                                      UIWidget::Center);
-    SceneKit::Box(SceneKit::Child(go, "listBack", {0, 100, 0}), 1320, 400, SceneKit::PanelColor, 0);
+    WidgetKit::Sprite(SceneKit::Child(go, "listBack", {0, 100, 0}), 1320, 400, SceneKit::PanelColor, 0);
     scene->listNode = SceneKit::Child(go, "btnList");
     scene->statusTxt = SceneKit::Label(go, "statusTxt", {0, -130, 0}, "", 18, 1300, 28,
                                        SceneKit::DimTextColor, UIWidget::Center);

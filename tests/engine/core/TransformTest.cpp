@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 
+#include <stdexcept>
+
 using namespace engine;
 using engine::testing::EngineTest;
 
@@ -114,6 +116,19 @@ TEST_F(TransformTest, EulerAnglesRoundTrip) {
         const Quaternion back = Quaternion::Euler(q.EulerAngles());
         EXPECT_LT(Quaternion::Angle(q, back), 0.05f) << ToString(e);
     }
+}
+
+TEST_F(TransformTest, SetLayerRecursivelyReachesEveryDescendantButNotTheParent) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* go = GameObject::Create("A", parent->transform());
+    GameObject* child = GameObject::Create("B", go->transform());
+    GameObject* grandchild = GameObject::Create("C", child->transform());
+    child->SetActive(false);
+    go->SetLayerRecursively(5);
+    EXPECT_EQ(parent->Layer(), 0);
+    for (GameObject* o : {go, child, grandchild})
+        EXPECT_EQ(o->Layer(), 5) << o->Name();
+    EXPECT_THROW(go->SetLayerRecursively(32), std::out_of_range);
 }
 
 } // namespace
