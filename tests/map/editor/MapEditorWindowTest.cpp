@@ -28,9 +28,9 @@
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 
-#include "tests/engine/ui/PrivateXServer.h"
 #include "tests/map/TempDir.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
