@@ -111,7 +111,7 @@ protected:
     }
 
     void Frame() {
-        device->PollEvents([&](const SDL_Event& e) { scene.ui.uiCamera->ProcessEvent(e); });
+        device->PollEvents([&](const engine::InputEvent& e) { scene.ui.uiCamera->ProcessEvent(e); });
         engine->StepFrames(1);
         engine::Camera::RenderAll();
         device->Present();
