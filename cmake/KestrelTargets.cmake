@@ -1,21 +1,113 @@
 # Helpers every folder uses to declare its targets with the project's defaults.
+#
+# Each target sees only the headers of what it links. A library publishes its own folder's
+# headers (not those of folders nested in it) through an include tree of its own in the
+# build folder, build/include/<target>/, whose symlinks keep the repository-relative paths
+# (build/include/kestrel_engine_core/engine/core/Log.h → engine/core/Log.h), so sources
+# write `#include "engine/core/Log.h"` and a target reaches a header only through a
+# library it links, as CMake propagates PUBLIC include directories. Executables, tests and
+# benchmarks see their own folder's headers the same way. The trees are made at configure
+# time from CONFIGURE_DEPENDS globs: a header added or removed later re-runs the configure
+# step and its tree follows.
 
 set(KESTREL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(KESTREL_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 
-# kestrel_library(<name> SOURCES ... [DEPS ...]) — a static library rooted at the repository.
+# The headers directly in <dir> (never in a folder nested in it).
+function(_kestrel_folder_headers out dir)
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.inl ${dir}/*.inc)
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# Makes the include tree <tree> hold exactly symlinks to the given headers at their
+# repository paths. Links already right are kept, so a build running beside a configure
+# never misses a header.
+function(_kestrel_link_tree tree)
+  file(GLOB_RECURSE present LIST_DIRECTORIES false ${tree}/*)
+  set(wanted)
+  foreach(header IN LISTS ARGN)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
+    set(link ${tree}/${rel})
+    list(APPEND wanted ${link})
+    if(IS_SYMLINK ${link})
+      file(READ_SYMLINK ${link} target)
+      if(target STREQUAL header)
+        continue()
+      endif()
+    endif()
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(REMOVE ${link})
+    file(CREATE_LINK ${header} ${link} SYMBOLIC)
+  endforeach()
+  if(present)
+    list(REMOVE_ITEM present ${wanted})
+  endif()
+  if(present)
+    file(REMOVE ${present})
+  endif()
+  file(MAKE_DIRECTORY ${tree})
+endfunction()
+
+# Runs when the folder that declared <name> is done, so a library that names its headers
+# (HEADERS) has claimed them before a sibling library takes the rest of the folder.
+function(_kestrel_publish_headers name dir)
+  get_target_property(headers ${name} KESTREL_HEADERS)
+  if(NOT headers)
+    _kestrel_folder_headers(headers ${dir})
+    get_directory_property(claimed KESTREL_CLAIMED_HEADERS)
+    if(claimed)
+      list(REMOVE_ITEM headers ${claimed})
+    endif()
+  endif()
+  _kestrel_link_tree(${KESTREL_INCLUDE_ROOT}/${name} ${headers})
+endfunction()
+
+# kestrel_library(<name> [SOURCES ...] [DEPS ...] [HEADERS ...]) — a static library, or a
+# header-only (INTERFACE) one without SOURCES. It publishes HEADERS (paths relative to its
+# folder), by default every header of its folder that no sibling library names.
 function(kestrel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
+  set(tree ${KESTREL_INCLUDE_ROOT}/${name})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${tree})
+    target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${tree})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(ARG_HEADERS)
+    list(TRANSFORM ARG_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_target_properties(${name} PROPERTIES KESTREL_HEADERS "${ARG_HEADERS}")
+    set_property(DIRECTORY APPEND PROPERTY KESTREL_CLAIMED_HEADERS ${ARG_HEADERS})
+  endif()
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL _kestrel_publish_headers [[${name}]] [[${CMAKE_CURRENT_SOURCE_DIR}]])")
+endfunction()
+
+# The include tree of the folder an executable is declared in: all of its headers,
+# shared by the folder's executables.
+function(kestrel_own_folder_headers target)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "folder_${rel}" key)
+  set(tree ${KESTREL_INCLUDE_ROOT}/${key})
+  get_directory_property(done KESTREL_FOLDER_TREE)
+  if(NOT done)
+    _kestrel_folder_headers(headers ${CMAKE_CURRENT_SOURCE_DIR})
+    _kestrel_link_tree(${tree} ${headers})
+    set_directory_properties(PROPERTIES KESTREL_FOLDER_TREE ON)
+  endif()
+  target_include_directories(${target} PRIVATE ${tree})
 endfunction()
 
 # kestrel_executable(<name> SOURCES ... [DEPS ...])
 function(kestrel_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  kestrel_own_folder_headers(${name})
   target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
@@ -25,7 +117,7 @@ endfunction()
 function(kestrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  kestrel_own_folder_headers(${name})
   target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   if(NOT ARG_LABELS)
@@ -43,7 +135,7 @@ endfunction()
 function(kestrel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  kestrel_own_folder_headers(${name})
   target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()

@@ -1,7 +1,7 @@
 // DisplayFlags: the command-line flags every desktop program of the tree takes for its
 // window — where it draws, how long it runs and what it leaves behind:
 //
-//   --headless | --window   draw off-screen (EGL) or into an SDL window; default: a
+//   --headless | --window   draw off-screen (EGL) or into a window; default: a
 //                           window when a display is reachable
 //   --frames N              stop after N frames
 //   --fps F                 target frame rate

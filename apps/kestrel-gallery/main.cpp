@@ -20,7 +20,6 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIComponents.h"
 
-#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -107,9 +106,9 @@ int main(int argc, char** argv) {
     }
 
     engine.Run({.frames = frames, .targetFps = 60, .until = [&] {
-                    bool open = device->PollEvents([&](const SDL_Event& e) {
-                        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE &&
-                            !engine::UICamera::SelectedObject())
+                    bool open = device->PollEvents([&](const engine::InputEvent& e) {
+                        if (e.type == engine::InputEvent::Type::KeyDown &&
+                            e.key == engine::InputKey::Escape && !engine::UICamera::SelectedObject())
                             engine.Quit();
                         g.ui.uiCamera->ProcessEvent(e);
                     });

@@ -23,7 +23,6 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIComponents.h"
 
-#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -117,7 +116,7 @@ bool ToolsProgram::Show(const std::string& name) {
 }
 
 bool ToolsProgram::BetweenFrames() {
-    if (!m_device->IsHeadless() && !m_device->PollEvents([&](const SDL_Event& e) {
+    if (!m_device->IsHeadless() && !m_device->PollEvents([&](const engine::InputEvent& e) {
             if (m_input)
                 m_input->ProcessEvent(e);
         }))

@@ -31,7 +31,6 @@
 #include "launcher/update/BuildSettings.h"
 #include "launcher/update/DataManager.h"
 
-#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <atomic>
@@ -255,7 +254,7 @@ int RunClient(const ClientOptions& options) {
     const int64_t ran = engine.Run(
         {.frames = options.frames, .targetFps = options.fps, .until = [&] {
              if (!device->IsHeadless()) {
-                 if (!device->PollEvents([&](const SDL_Event& e) {
+                 if (!device->PollEvents([&](const engine::InputEvent& e) {
                          if (cameras.ui)
                              if (auto* uc = cameras.ui->gameObject()->GetComponent<engine::UICamera>())
                                  uc->ProcessEvent(e);

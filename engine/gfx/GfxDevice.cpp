@@ -6,6 +6,7 @@
 #include "engine/gfx/GLContext.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/SdlInput.h"
 #include "engine/gfx/Texture2D.h"
 
 #include <EGL/egl.h>
@@ -251,7 +252,7 @@ void GfxDevice::Present() {
     Graphics::EndFrame();
 }
 
-bool GfxDevice::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
+bool GfxDevice::PollEvents(const std::function<void(const InputEvent&)>& handler) {
     Impl& d = *m_impl;
     if (!d.window)
         return !d.quitRequested;
@@ -264,9 +265,28 @@ bool GfxDevice::PollEvents(const std::function<void(const SDL_Event&)>& handler)
             Screen::SetSize(d.width, d.height);
         }
         if (handler)
-            handler(e);
+            if (const std::optional<InputEvent> input = TranslateSdlEvent(e))
+                handler(*input);
     }
     return !d.quitRequested;
+}
+
+void GfxDevice::SetTextInputArea(float x, float y, float width, float height) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    SDL_Window* win = SDL_GetKeyboardFocus();
+    if (!win)
+        win = SDL_GL_GetCurrentWindow();
+    if (!win)
+        return;
+    // Window points, top-left origin; the drawable may have more pixels than points.
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(win, &ww, &wh);
+    SDL_GL_GetDrawableSize(win, &dw, &dh);
+    const float sx = dw > 0 ? static_cast<float>(ww) / dw : 1, sy = dh > 0 ? static_cast<float>(wh) / dh : 1;
+    SDL_Rect r{static_cast<int>(x * sx), static_cast<int>((dh - y - height) * sy),
+               static_cast<int>(width * sx), static_cast<int>(height * sy)};
+    SDL_SetTextInputRect(&r);
 }
 
 std::shared_ptr<Texture2D> GfxDevice::ReadBackbuffer() {

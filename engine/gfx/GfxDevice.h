@@ -8,12 +8,13 @@
 //   ... draw ...; device->SaveBackbufferPng("frame.png"); device->Present();
 #pragma once
 
+#include "engine/gfx/InputEvent.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-union SDL_Event;
 struct SDL_Window;
 
 namespace engine {
@@ -63,15 +64,20 @@ public:
     RenderTexture* BackbufferTarget() const;
     // Window: swaps buffers. Headless: finishes the frame's GL work.
     void Present();
-    // Window: delivers pending SDL events; returns false once the window was asked to close.
-    bool PollEvents(const std::function<void(const SDL_Event&)>& handler);
+    // Window: delivers the pending input; returns false once the window was asked to close.
+    bool PollEvents(const std::function<void(const InputEvent&)>& handler);
+    // Where text is being typed, in drawable pixels from the bottom-left: the input method
+    // of the window with the keyboard (or the current GL window) places its candidate
+    // window next to it. Nothing without a window.
+    static void SetTextInputArea(float x, float y, float width, float height);
     // Reads what the back buffer shows (top row first).
     std::shared_ptr<Texture2D> ReadBackbuffer();
     // Writes the back buffer as PNG; false (logged with the path) when that fails.
     bool SaveBackbufferPng(const std::string& path);
 
     const std::string& RendererName() const;
-    // The SDL window (for window-system calls such as its X11 id), nullptr when headless.
+    // The window (for the window-system calls of window suites, such as its X11 id),
+    // nullptr when headless.
     SDL_Window* Window() const;
 
 private:

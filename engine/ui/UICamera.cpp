@@ -5,11 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/ui/UIDrawer.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -69,30 +69,29 @@ bool WantsEvents(GameObject* go) {
     return false;
 }
 
-KeyCode MapKey(SDL_Keycode k) {
+KeyCode MapKey(InputKey k) {
     switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case InputKey::Return:
         return KeyCode::Return;
-    case SDLK_ESCAPE:
+    case InputKey::Escape:
         return KeyCode::Escape;
-    case SDLK_TAB:
+    case InputKey::Tab:
         return KeyCode::Tab;
-    case SDLK_BACKSPACE:
+    case InputKey::Backspace:
         return KeyCode::Backspace;
-    case SDLK_DELETE:
+    case InputKey::Delete:
         return KeyCode::Delete;
-    case SDLK_LEFT:
+    case InputKey::Left:
         return KeyCode::Left;
-    case SDLK_RIGHT:
+    case InputKey::Right:
         return KeyCode::Right;
-    case SDLK_UP:
+    case InputKey::Up:
         return KeyCode::Up;
-    case SDLK_DOWN:
+    case InputKey::Down:
         return KeyCode::Down;
-    case SDLK_HOME:
+    case InputKey::Home:
         return KeyCode::Home;
-    case SDLK_END:
+    case InputKey::End:
         return KeyCode::End;
     default:
         return KeyCode::None;
@@ -314,98 +313,75 @@ void UICamera::InjectComposition(const std::string& utf8) {
 
 void UICamera::SetTextInputArea(Rect screen) {
     S().textInputArea = screen;
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return;
-    SDL_Window* win = SDL_GetKeyboardFocus();
-    if (!win)
-        win = SDL_GL_GetCurrentWindow();
-    if (!win)
-        return;
-    // Window points, top-left origin; the drawable may have more pixels than points.
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(win, &ww, &wh);
-    SDL_GL_GetDrawableSize(win, &dw, &dh);
-    const float sx = dw > 0 ? static_cast<float>(ww) / dw : 1, sy = dh > 0 ? static_cast<float>(wh) / dh : 1;
-    SDL_Rect r{static_cast<int>(screen.x * sx), static_cast<int>((dh - screen.y - screen.height) * sy),
-               static_cast<int>(screen.width * sx), static_cast<int>(screen.height * sy)};
-    SDL_SetTextInputRect(&r);
+    GfxDevice::SetTextInputArea(screen.x, screen.y, screen.width, screen.height);
 }
 
 Rect UICamera::TextInputArea() {
     return S().textInputArea;
 }
 
-void UICamera::ProcessEvent(const SDL_Event& e) {
+void UICamera::ProcessEvent(const InputEvent& e) {
     Camera* cam = GetCamera();
     const float height = cam ? static_cast<float>(cam->TargetHeight()) : 0;
     const float width = cam ? static_cast<float>(cam->TargetWidth()) : 0;
-    auto fromWindow = [&](int x, int y) {
+    auto fromWindow = [&] {
         // Window coordinates are points; the drawable may have more pixels.
-        int ww = 0, wh = 0;
-        if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID))
-            SDL_GetWindowSize(win, &ww, &wh);
-        const float sx = ww > 0 ? width / static_cast<float>(ww) : 1;
-        const float sy = wh > 0 ? height / static_cast<float>(wh) : 1;
-        return Vector2{static_cast<float>(x) * sx, height - static_cast<float>(y) * sy};
+        const float sx = e.width > 0 ? width / static_cast<float>(e.width) : 1;
+        const float sy = e.height > 0 ? height / static_cast<float>(e.height) : 1;
+        return Vector2{e.x * sx, height - e.y * sy};
     };
+    const Vector2 touch{e.x * width, height - e.y * height};
+    using Type = InputEvent::Type;
     switch (e.type) {
-    case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-            InjectMouseMove(fromWindow(e.motion.x, e.motion.y));
+    case Type::MouseMotion:
+        InjectMouseMove(fromWindow());
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            InjectMouseDown(fromWindow(e.button.x, e.button.y));
+    case Type::MouseButtonDown:
+        if (e.button == MouseButton::Left)
+            InjectMouseDown(fromWindow());
         break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            InjectMouseUp(fromWindow(e.button.x, e.button.y));
+    case Type::MouseButtonUp:
+        if (e.button == MouseButton::Left)
+            InjectMouseUp(fromWindow());
         break;
-    case SDL_MOUSEWHEEL:
-        InjectScroll(static_cast<float>(e.wheel.y) *
-                     (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
+    case Type::MouseWheel:
+        InjectScroll(e.wheel);
         break;
-    case SDL_FINGERDOWN:
+    case Type::FingerDown:
         if (S().fingerDown)
             break;
         S().fingerDown = true;
-        S().finger = e.tfinger.fingerId;
-        InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
-        InjectMouseDown({e.tfinger.x * width, height - e.tfinger.y * height});
+        S().finger = e.finger;
+        InjectMouseMove(touch);
+        InjectMouseDown(touch);
         break;
-    case SDL_FINGERMOTION:
-        if (S().fingerDown && e.tfinger.fingerId == S().finger)
-            InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
+    case Type::FingerMotion:
+        if (S().fingerDown && e.finger == S().finger)
+            InjectMouseMove(touch);
         break;
-    case SDL_FINGERUP:
-        if (!S().fingerDown || e.tfinger.fingerId != S().finger)
+    case Type::FingerUp:
+        if (!S().fingerDown || e.finger != S().finger)
             break;
         S().fingerDown = false;
-        InjectMouseMove({e.tfinger.x * width, height - e.tfinger.y * height});
-        InjectMouseUp({e.tfinger.x * width, height - e.tfinger.y * height});
+        InjectMouseMove(touch);
+        InjectMouseUp(touch);
         break;
-    case SDL_TEXTINPUT:
-        InjectText(e.text.text);
+    case Type::TextInput:
+        InjectText(e.text);
         break;
-    case SDL_TEXTEDITING:
-        InjectComposition(e.edit.text);
+    case Type::TextEditing:
+        InjectComposition(e.text);
         break;
-#if SDL_VERSION_ATLEAST(2, 0, 22)
-    case SDL_TEXTEDITING_EXT:
-        // Long compositions, when the extended-text hint is on; SDL frees the text.
-        InjectComposition(e.editExt.text ? e.editExt.text : "");
-        break;
-#endif
-    case SDL_KEYDOWN:
-        if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_v) {
+    case Type::KeyDown:
+        if (e.ctrl && e.key == InputKey::V) {
             InjectText(Clipboard::GetText());
             break;
         }
-        if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym == SDLK_c) {
+        if (e.ctrl && e.key == InputKey::C) {
             InjectKey(KeyCode::Copy);
             break;
         }
-        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None)
+        if (KeyCode k = MapKey(e.key); k != KeyCode::None)
             InjectKey(k);
         break;
     default:

@@ -1,6 +1,6 @@
 // UICamera: turns pointer, wheel, keyboard and text input into widget events. Put it
-// next to the Camera that draws the UI. Input comes from SDL events (ProcessEvent, fed
-// by the window loop) or is injected by tests; screen points are pixels from the
+// next to the Camera that draws the UI. Input comes from the window's events (ProcessEvent,
+// fed by the window loop) or is injected by tests; screen points are pixels from the
 // bottom-left. The object under the pointer is the top-most visible widget whose object
 // has an event handler (or is a raycast target); every UIEventHandler on it receives:
 // press/release, click (release over the pressed object), double click (second click
@@ -20,12 +20,11 @@
 
 #include <string>
 
-union SDL_Event;
-
 namespace engine {
 
 class Camera;
 class GameObject;
+struct InputEvent;
 
 class UICamera : public Behaviour {
 public:
@@ -58,8 +57,8 @@ public:
     static void SetTextInputArea(Rect screen);
     static Rect TextInputArea();
 
-    // SDL mouse, wheel, finger, key and text events (y flipped to bottom-left origin).
-    void ProcessEvent(const SDL_Event& e);
+    // The window's mouse, wheel, finger, key and text events (y flipped to bottom-left origin).
+    void ProcessEvent(const InputEvent& e);
     void InjectMouseMove(Vector2 screen);
     void InjectMouseDown(Vector2 screen);
     void InjectMouseUp(Vector2 screen);

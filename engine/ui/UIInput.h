@@ -1,5 +1,5 @@
 // UIInput: a one-line (or multi-line) text field. Click it to select; typed text
-// (SDL text input, committed IME text included) goes in at the caret; Backspace/Delete,
+// (the window's text input, committed IME text included) goes in at the caret; Backspace/Delete,
 // Left/Right/Home/End move and erase; Return submits (or breaks the line when
 // multiLine); Ctrl+V pastes the clipboard at the caret and Ctrl+C copies the value. The
 // label shows the value — or defaultText in grey while empty and not selected — with a

@@ -27,8 +27,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIToggle.h"
 
-#include "tests/engine/ui/PrivateXServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>

@@ -2,6 +2,8 @@
 // scroll view with its bar, layouts, the recycling list, tweens and drag and drop.
 #include "UITestSupport.h"
 
+#include "engine/gfx/InputEvent.h"
+
 #include "engine/ui/TweenAlpha.h"
 #include "engine/ui/TweenPosition.h"
 #include "engine/ui/UIDragDropItem.h"
@@ -20,8 +22,6 @@
 #include "engine/ui/UIWrapContent.h"
 
 #include "engine/core/Clipboard.h"
-
-#include <SDL2/SDL.h>
 
 #include <cstdio>
 
@@ -82,7 +82,7 @@ TEST_F(ControlsTest, InputTypesAtTheCaretIncludingImeTextAndEdits) {
 }
 
 // An input method first composes (shown at the caret, not part of the value), then
-// commits; the clipboard pastes and copies through Ctrl+V / Ctrl+C as SDL delivers them.
+// commits; the clipboard pastes and copies through Ctrl+V / Ctrl+C as the window delivers them.
 TEST_F(ControlsTest, InputShowsCompositionUntilCommittedAndUsesTheClipboard) {
     UIInput* input = MakeInput({100, 200, 0});
     int changes = 0;
@@ -100,57 +100,52 @@ TEST_F(ControlsTest, InputShowsCompositionUntilCommittedAndUsesTheClipboard) {
     EXPECT_NEAR(area.height, 50, 0.5f);
 
     ui.uiCamera->InjectKey(KeyCode::Left);
-    auto sdl = [&](Uint32 type, const char* text) {
-        SDL_Event e{};
+    using Type = InputEvent::Type;
+    auto window = [&](Type type, const std::string& text) {
+        InputEvent e;
         e.type = type;
-        if (type == SDL_TEXTEDITING)
-            std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text);
-        else
-            std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        e.text = text;
         ui.uiCamera->ProcessEvent(e);
     };
-    sdl(SDL_TEXTEDITING, "ni");
-    sdl(SDL_TEXTEDITING, "nihao");
+    window(Type::TextEditing, "ni");
+    window(Type::TextEditing, "nihao");
     EXPECT_EQ(input->Value(), "ab");
     EXPECT_EQ(input->Composition(), "nihao");
     EXPECT_EQ(label->Text(), "anihao|b");
     EXPECT_EQ(changes, 0) << "composing changes nothing";
-    // A long composition arrives in the extended event.
-    std::string longText(40, 'x');
-    SDL_Event ext{};
-    ext.type = SDL_TEXTEDITING_EXT;
-    ext.editExt.text = longText.data();
-    ui.uiCamera->ProcessEvent(ext);
+    // A long composition (the window's extended event) arrives whole.
+    const std::string longText(40, 'x');
+    window(Type::TextEditing, longText);
     EXPECT_EQ(input->Composition(), longText);
-    sdl(SDL_TEXTEDITING, "nihao");
-    sdl(SDL_TEXTEDITING, "");
-    sdl(SDL_TEXTINPUT, "你好");
+    window(Type::TextEditing, "nihao");
+    window(Type::TextEditing, "");
+    window(Type::TextInput, "你好");
     EXPECT_EQ(input->Value(), "a你好b");
     EXPECT_EQ(input->Composition(), "");
     EXPECT_EQ(label->Text(), "a你好|b");
     EXPECT_EQ(changes, 1);
 
     // Composition left over when the field loses focus is dropped, not committed.
-    sdl(SDL_TEXTEDITING, "zai");
+    window(Type::TextEditing, "zai");
     input->SetSelected(false);
     EXPECT_EQ(input->Composition(), "");
     EXPECT_EQ(label->Text(), "a你好b");
 
     // Ctrl+C copies the value; Ctrl+V pastes at the caret (the end after selecting).
     input->SetSelected(true);
-    auto ctrl = [&](SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        e.key.keysym.mod = KMOD_LCTRL;
+    auto ctrl = [&](InputKey key) {
+        InputEvent e;
+        e.type = Type::KeyDown;
+        e.key = key;
+        e.ctrl = true;
         ui.uiCamera->ProcessEvent(e);
     };
     Clipboard::SetText("");
-    ctrl(SDLK_c);
+    ctrl(InputKey::C);
     EXPECT_EQ(Clipboard::GetText(), "a你好b");
     EXPECT_EQ(input->Value(), "a你好b");
     Clipboard::SetText("地图");
-    ctrl(SDLK_v);
+    ctrl(InputKey::V);
     EXPECT_EQ(input->Value(), "a你好b地图");
 }
 

@@ -1,10 +1,10 @@
 // Pointer routing: which object is hit, and the order and kind of events it gets.
 #include "UITestSupport.h"
 
+#include "engine/gfx/InputEvent.h"
+
 #include "engine/ui/UIEventListener.h"
 #include "engine/ui/UIPanel.h"
-
-#include <SDL2/SDL.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -130,15 +130,15 @@ TEST_F(UICameraTest, ClippedAndInvisibleWidgetsAreNotHit) {
     EXPECT_EQ(ui.uiCamera->Raycast(ScreenOf(clipGo, {150, 0, 0})), nullptr);
 }
 
-TEST_F(UICameraTest, SdlEventsFlipToBottomLeftPixels) {
+TEST_F(UICameraTest, WindowEventsFlipToBottomLeftPixels) {
     Recorder* a = Target("A", {-300, 600, 0}, 60, 60, 1); // near the top-left corner
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 60; // 360 - 300
-    e.button.y = 40; // 1280 - (640 + 600)
+    InputEvent e;
+    e.type = InputEvent::Type::MouseButtonDown;
+    e.button = MouseButton::Left;
+    e.x = 60; // 360 - 300
+    e.y = 40; // 1280 - (640 + 600)
     ui.uiCamera->ProcessEvent(e);
-    e.type = SDL_MOUSEBUTTONUP;
+    e.type = InputEvent::Type::MouseButtonUp;
     ui.uiCamera->ProcessEvent(e);
     const auto got = Take();
     EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 1);
@@ -150,27 +150,28 @@ TEST_F(UICameraTest, SdlEventsFlipToBottomLeftPixels) {
 TEST_F(UICameraTest, OnlyTheFirstFingerDrivesThePointer) {
     Target("A", {-200, 0, 0}, 100, 100, 1);
     Target("B", {200, 0, 0}, 100, 100, 1);
-    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
-        SDL_Event e{};
+    using Type = InputEvent::Type;
+    auto finger = [&](Type type, int64_t id, float x, float y) {
+        InputEvent e;
         e.type = type;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = x / 720; // normalised, top-left origin
-        e.tfinger.y = 1 - y / 1280;
+        e.finger = id;
+        e.x = x / 720; // normalised, top-left origin
+        e.y = 1 - y / 1280;
         ui.uiCamera->ProcessEvent(e);
     };
-    finger(SDL_FINGERDOWN, 1, 160, 640); // A
-    finger(SDL_FINGERDOWN, 2, 560, 640); // B, ignored
-    finger(SDL_FINGERMOTION, 2, 565, 640);
-    finger(SDL_FINGERUP, 2, 565, 640);
-    finger(SDL_FINGERUP, 1, 160, 640);
+    finger(Type::FingerDown, 1, 160, 640); // A
+    finger(Type::FingerDown, 2, 560, 640); // B, ignored
+    finger(Type::FingerMotion, 2, 565, 640);
+    finger(Type::FingerUp, 2, 565, 640);
+    finger(Type::FingerUp, 1, 160, 640);
     const auto got = Take();
     EXPECT_EQ(std::count(got.begin(), got.end(), "A:click"), 1);
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& s) { return s.starts_with("B:"); }),
               0)
         << fmt::format("{}", fmt::join(got, " "));
     // The next touch by any finger drives the pointer again.
-    finger(SDL_FINGERDOWN, 2, 560, 640);
-    finger(SDL_FINGERUP, 2, 560, 640);
+    finger(Type::FingerDown, 2, 560, 640);
+    finger(Type::FingerUp, 2, 560, 640);
     const auto second = Take();
     EXPECT_EQ(std::count(second.begin(), second.end(), "B:click"), 1);
 }

@@ -28,9 +28,9 @@
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 
-#include "tests/engine/ui/PrivateXServer.h"
 #include "tests/map/TempDir.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ protected:
     }
 
     void Frame() {
-        device->PollEvents([&](const SDL_Event& e) { scene.ui.uiCamera->ProcessEvent(e); });
+        device->PollEvents([&](const engine::InputEvent& e) { scene.ui.uiCamera->ProcessEvent(e); });
         engine->StepFrames(1);
         engine::Camera::RenderAll();
         device->Present();

@@ -1,4 +1,4 @@
-// The gallery in a real SDL window, for the window suites: the device, an engine on a
+// The gallery in a real window, for the window suites: the device, an engine on a
 // manual clock and the gallery scene, and one frame at a time with the window's events
 // delivered to the UI.
 //
@@ -16,7 +16,6 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UICamera.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,7 +37,7 @@ protected:
 
     // Pending events to the UI, one frame drawn; returns what GL drew (before the swap).
     std::shared_ptr<Texture2D> Frame() {
-        device->PollEvents([&](const SDL_Event& e) { g.ui.uiCamera->ProcessEvent(e); });
+        device->PollEvents([&](const engine::InputEvent& e) { g.ui.uiCamera->ProcessEvent(e); });
         engine->StepFrames(1);
         Camera::RenderAll();
         auto shot = device->ReadBackbuffer();

@@ -4,7 +4,7 @@
 #include "apps/kestrel-gallery/GalleryScene.h"
 
 #include "GalleryWindowFixture.h"
-#include "PrivateXServer.h"
+#include "tests/support/PrivateXServer.h"
 
 #include "engine/core/Clipboard.h"
 #include "engine/core/Engine.h"

@@ -23,8 +23,8 @@
 #include "ui/DebugMessage.h"
 
 #include "GalleryWindowFixture.h"
-#include "PrivateXServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
