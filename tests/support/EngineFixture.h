@@ -13,7 +13,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "tests/support/HeadlessEngine.h"
+#include "tests/support/ManualClockEngine.h"
 
 #include <gtest/gtest.h>
 

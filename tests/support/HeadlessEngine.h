@@ -9,29 +9,16 @@
 // HeadlessEngineFixture.h builds a GoogleTest fixture on these.
 #pragma once
 
-#include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
 #include "engine/gfx/GfxDevice.h"
+#include "tests/support/ManualClockEngine.h"
 
 #include <memory>
-#include <utility>
 
 namespace kestrel::test {
 
 inline std::unique_ptr<engine::GfxDevice> HeadlessDevice(int width, int height) {
     return engine::GfxDevice::Create(
         {.mode = engine::DeviceMode::Headless, .width = width, .height = height});
-}
-
-// An engine on config's clock, or on a manual clock of its own when config names none.
-inline std::unique_ptr<engine::Engine> ManualClockEngine(engine::EngineConfig config = {}) {
-    if (!config.clock)
-        config.clock = std::make_shared<engine::ManualClock>();
-    return std::make_unique<engine::Engine>(std::move(config));
-}
-
-inline std::unique_ptr<engine::Engine> ManualClockEngine(int screenWidth, int screenHeight) {
-    return ManualClockEngine({.screenWidth = screenWidth, .screenHeight = screenHeight});
 }
 
 } // namespace kestrel::test
