@@ -10,8 +10,14 @@ scripts/bootstrap.sh debug
 
 if [[ "${KESTREL_SKIP_ASAN:-0}" != 1 ]]; then
   cmake --preset asan >/dev/null
-  # Build just the unit suites that run under the sanitizers.
-  mapfile -t asan_targets < <(ctest --test-dir build-asan -N -L unit -LE noasan | sed -n 's/^ *Test *#[0-9]*: //p')
+  # Build just the unit suites that run under the sanitizers (a suite that is a script, not
+  # an executable of its own, has no target to build).
+  mapfile -t asan_tests < <(ctest --test-dir build-asan -N -L unit -LE noasan | sed -n 's/^ *Test *#[0-9]*: //p')
+  mapfile -t all_targets < <(ninja -C build-asan -t targets all | sed -n 's/^\([^ :]*\): .*/\1/p')
+  asan_targets=()
+  for t in "${asan_tests[@]}"; do
+    if printf '%s\n' "${all_targets[@]}" | grep -qx -- "$t"; then asan_targets+=("$t"); fi
+  done
   if ((${#asan_targets[@]})); then
     cmake --build build-asan --target "${asan_targets[@]}"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
