@@ -13,10 +13,11 @@ if [[ "${KESTREL_SKIP_ASAN:-0}" != 1 ]]; then
   # Build just the unit suites that run under the sanitizers (a suite that is a script, not
   # an executable of its own, has no target to build).
   mapfile -t asan_tests < <(ctest --test-dir build-asan -N -L unit -LE noasan | sed -n 's/^ *Test *#[0-9]*: //p')
-  mapfile -t all_targets < <(ninja -C build-asan -t targets all | sed -n 's/^\([^ :]*\): .*/\1/p')
+  declare -A is_target=()
+  while read -r t; do is_target[$t]=1; done < <(ninja -C build-asan -t targets all | sed -n 's/^\([^ :]*\): .*/\1/p')
   asan_targets=()
   for t in "${asan_tests[@]}"; do
-    if printf '%s\n' "${all_targets[@]}" | grep -qx -- "$t"; then asan_targets+=("$t"); fi
+    if [[ -n "${is_target[$t]:-}" ]]; then asan_targets+=("$t"); fi
   done
   if ((${#asan_targets[@]})); then
     cmake --build build-asan --target "${asan_targets[@]}"
