@@ -26,9 +26,11 @@ public:
     // Rows of the file at path, one map per row in column order of vo; a missing
     // attribute takes the column's mrValue. With at least one row read, showKey and
     // keyTitName become the last isMust / isKey column names (left alone otherwise).
-    // Throws TableDataError naming the file when it cannot be read or parsed.
+    // With lines, the line each row starts on. Throws TableDataError naming the file
+    // when it cannot be read, XmlFormError when it is not well-formed.
     static std::vector<ItemDic> read(const std::string& path, const XMLTempVO& vo,
-                                     std::string* showKey = nullptr, std::string* keyTitName = nullptr);
+                                     std::string* showKey = nullptr, std::string* keyTitName = nullptr,
+                                     std::vector<size_t>* lines = nullptr);
 
     // Every row's attributes as found in the file, in document order.
     static std::vector<ItemDic> readAttributes(const std::string& path);

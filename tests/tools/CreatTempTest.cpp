@@ -13,6 +13,7 @@ namespace {
 XMLTempVO hero() {
     XMLTempVO vo;
     vo.tempName = "Hero";
+    vo.showName = "英雄";
     vo.isCreatCode = 1;
     vo.titleList.push_back({.titName = "id", .type = 0, .isKey = 1, .msg = "编号"});
     vo.titleList.push_back({.titName = "tags", .type = 2, .msg = "标签"});
@@ -62,6 +63,7 @@ TEST_F(CreatTempTest, DescriptionsStayInsideTheirComment) {
 TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
     XMLTempVO all;
     all.tempName = "英雄表";
+    all.showName = "英雄表";
     all.isCreatCode = 1;
     for (int32_t type = 0; type <= 3; ++type)
         all.titleList.push_back(

@@ -250,6 +250,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     {
         CreatTempScene* s = Open("");
         Type(s->ui, s->tempName.Get(), "Fresh");
+        Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
         EXPECT_NE(s->toast->Text().find("txtTemp.work: not overwritten"), std::string::npos)
             << s->toast->Text();
@@ -263,6 +264,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     {
         CreatTempScene* s = Open("");
         Type(s->ui, s->tempName.Get(), "Fresh");
+        Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
         EXPECT_EQ(s->toast->Text(), work.string() +
                                         ": is not a folder; nothing saved (choose the work folder "
@@ -274,6 +276,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     std::filesystem::remove(work);
     CreatTempScene* s = Open("");
     Type(s->ui, s->tempName.Get(), "Fresh");
+    Type(s->ui, s->showName.Get(), "新表");
     Click(s->ui, s->creatBtn.Get());
     EXPECT_EQ(s->toast->Text(), work.string() + ": does not exist; nothing saved (choose the work folder "
                                                 "in the launcher)");
@@ -283,6 +286,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
 TEST_F(CreatTempSceneTest, TheFirstSaveMakesTheDefaultFolder) {
     CreatTempScene* s = Open("");
     Type(s->ui, s->tempName.Get(), "Fresh");
+    Type(s->ui, s->showName.Get(), "新表");
     Click(s->ui, s->creatBtn.Get());
     EXPECT_EQ(Errors(), "");
     EXPECT_TRUE(std::filesystem::exists(work / "txtTemp.work"));
