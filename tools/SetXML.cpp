@@ -39,7 +39,7 @@ void SetXML::fail(const std::string& message) {
     engine::Log::Error(message);
 }
 
-std::string SetXML::valueFault(const TitleVO& tit, const std::string& value) {
+std::string SetXML::valueFault(const TitleVO& tit, std::string_view value) {
     if (value.empty() || !tit.biaoName.empty())
         return {};
     if (tit.type == 0) {

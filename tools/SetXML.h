@@ -17,6 +17,7 @@
 #include "tools/XMLTempVO.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CoolFramework {
@@ -71,7 +72,7 @@ public:
     // takes a 32-bit whole number, types 2 and 3 whole numbers with the separators
     // , _ | ; between them; empty text fits every type, and reference columns hold
     // keys as their list gives them.
-    static std::string valueFault(const TitleVO& tit, const std::string& value);
+    static std::string valueFault(const TitleVO& tit, std::string_view value);
 
 private:
     void fail(const std::string& message);

@@ -260,6 +260,62 @@ std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo
     return rows;
 }
 
+TableCells XMLTable::readCells(const std::string& path, const XMLTempVO& vo) {
+    pugi::xml_document doc;
+    std::string data;
+    parse(path, doc, data);
+    TableCells cells;
+    cells.columns = vo.titleList.size();
+    // The first column of each name takes the attribute, as read's map gives.
+    std::unordered_map<std::string_view, size_t> column;
+    for (size_t c = vo.titleList.size(); c-- > 0;)
+        column[vo.titleList[c].titName] = c;
+    // The column a name at c stands for: the first of that name.
+    std::vector<size_t> first(cells.columns);
+    for (size_t c = 0; c < cells.columns; ++c)
+        first[c] = column.find(vo.titleList[c].titName)->second;
+    std::vector<const char*> values(cells.columns);
+    size_t line = 1;
+    size_t counted = 0;
+    cells.text.reserve(data.size());
+    size_t elements = 0;
+    for (const pugi::xml_node item : doc.document_element().children())
+        elements += item.type() == pugi::node_element;
+    cells.ends.reserve(elements * cells.columns);
+    cells.lines.reserve(elements);
+    for (const pugi::xml_node item : doc.document_element().children()) {
+        if (item.type() != pugi::node_element)
+            continue;
+        std::fill(values.begin(), values.end(), nullptr);
+        size_t position = 0;
+        for (const pugi::xml_attribute a : item.attributes()) {
+            // Files the tools wrote hold the columns in template order: try that first.
+            size_t c = position++;
+            if (c >= cells.columns || vo.titleList[c].titName != a.name() || first[c] != c) {
+                const auto it = column.find(a.name());
+                if (it == column.end())
+                    continue;
+                c = it->second;
+            }
+            if (!values[c])
+                values[c] = a.value();
+        }
+        for (size_t c = 0; c < cells.columns; ++c) {
+            if (values[c])
+                cells.text += values[c];
+            else
+                cells.text += vo.titleList[c].mrValue;
+            cells.ends.push_back(cells.text.size());
+        }
+        const size_t at = std::min(static_cast<size_t>(item.offset_debug()), data.size());
+        line += static_cast<size_t>(std::count(data.begin() + static_cast<std::ptrdiff_t>(counted),
+                                               data.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
+        cells.lines.push_back(line);
+    }
+    return cells;
+}
+
 std::vector<ItemDic> XMLTable::readAttributes(const std::string& path) {
     return readRows(path, [](const pugi::xml_node item) {
         ItemDic row;
