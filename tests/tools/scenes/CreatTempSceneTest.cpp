@@ -239,6 +239,11 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     Click(s->ui, s->newPanelOkBtn.Get());
     EXPECT_TRUE(s->newPanel->ActiveSelf());
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
+    Type(s->ui, s->newPanelType.Get(), "4");
+    Click(s->ui, s->newPanelOkBtn.Get());
+    EXPECT_EQ(s->toast->Text(), "列类型 4 is none of 0 int, 1 string, 2 int[], 3 int[][]");
+    EXPECT_TRUE(s->newPanel->ActiveSelf());
+    EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), kList);
     EXPECT_FALSE(std::filesystem::exists(work / "code" / "Hero.cs"));
     EXPECT_FALSE(s->mask->ActiveSelf());
