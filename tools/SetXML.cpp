@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
@@ -39,7 +40,7 @@ void SetXML::fail(const std::string& message) {
     engine::Log::Error(message);
 }
 
-std::string SetXML::valueFault(const TitleVO& tit, const std::string& value) {
+std::string SetXML::valueFault(const TitleVO& tit, std::string_view value) {
     if (value.empty() || !tit.biaoName.empty())
         return {};
     if (tit.type == 0) {
@@ -142,6 +143,15 @@ std::vector<int> SetXML::showList() const {
     return shown;
 }
 
+std::vector<int> SetXML::checkRows() {
+    rowFaults = TableCheck::checkRows(TxtMain::TEMPJSONLIST, EditorMain::WORKURL, xmlTempVO, itemDicList);
+    std::vector<int> rows;
+    for (const TableFault& fault : rowFaults)
+        if (fault.row > 0 && (rows.empty() || rows.back() != static_cast<int>(fault.row - 1)))
+            rows.push_back(static_cast<int>(fault.row - 1));
+    return rows;
+}
+
 void SetXML::writeRows(const std::vector<const ItemDic*>& rows) {
     const std::string& work = EditorMain::requireWorkUrl();
     const std::string path = tablePath(xmlTempVO.tempName);
@@ -178,6 +188,23 @@ bool SetXML::saveItem(const ItemDic& row) {
             return false;
         }
         saved[tit.titName] = value;
+    }
+
+    if (const std::string key = xmlTempVO.keyTitName(); !key.empty()) {
+        static const std::string kNone;
+        const std::string& value = saved.Get(key, kNone);
+        int32_t mine = 0;
+        if (XMLTable::parseKey(value, mine))
+            for (size_t i = 0; i < itemDicList.size(); ++i) {
+                int32_t other = 0;
+                if ((isNew || i != static_cast<size_t>(chooseId)) &&
+                    XMLTable::parseKey(itemDicList[i].Get(key, kNone), other) && other == mine) {
+                    fail(fmt::format("row not saved: {}: key {} of column \"{}\" is already held by row {}",
+                                     EditorMain::WORKURL + "/xml/" + xmlTempVO.tempName + ".xml", value, key,
+                                     i + 1));
+                    return false;
+                }
+            }
     }
 
     // The file is written from the rows in place, in their new order; the list takes
@@ -222,6 +249,12 @@ bool SetXML::deleteItem() {
     lastError.clear();
     if (isNew || chooseId < 0 || chooseId >= static_cast<int>(itemDicList.size()))
         return false;
+    if (const std::vector<int> shown = showList();
+        std::find(shown.begin(), shown.end(), chooseId) == shown.end()) {
+        chooseId = -1;
+        lastError = "row not deleted: the selected row is hidden by the filter; the selection is cleared";
+        return false;
+    }
     std::vector<const ItemDic*> view;
     view.reserve(itemDicList.size());
     for (size_t i = 0; i < itemDicList.size(); ++i)

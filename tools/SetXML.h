@@ -13,10 +13,12 @@
 
 #include "tools/GLListVO.h"
 #include "tools/OrderedDic.h"
+#include "tools/TableCheck.h"
 #include "tools/XMLTable.h"
 #include "tools/XMLTempVO.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CoolFramework {
@@ -40,6 +42,9 @@ public:
     std::string lastError;
     // What setGLDic found wrong with the referenced tables, one line each.
     std::vector<std::string> referenceFaults;
+    // What the table check (TableCheck) finds in the rows, made by checkRows; a row's
+    // index is its fault's row - 1.
+    std::vector<TableFault> rowFaults;
 
     // "/xml/" + name + ".xml" in the work folder; throws TableDataError for a name
     // that is not a table name.
@@ -54,14 +59,18 @@ public:
     void setGLDic();
     // Indices of the rows that pass the type and child-type filters, in list order.
     std::vector<int> showList() const;
+    // Runs the table check over the rows in memory into rowFaults; the rows with a
+    // fault, each once, in list order.
+    std::vector<int> checkRows();
 
     // Saves row as a new row (isNew) or over the selected one: in column order, the
     // rows ordered by the key column, the file written; the saved row becomes the
     // selected one and isNew ends. Nothing happens (false) when no row is selected.
     // A value that does not fit its column's type (valueFault) is refused with
-    // nothing changed.
+    // nothing changed, and so is a key another row holds.
     bool saveItem(const ItemDic& row);
-    // Removes the selected row and writes the file.
+    // Removes the selected row and writes the file. A selected row the filters hide is
+    // not deleted: the selection is cleared instead (false).
     bool deleteItem();
     // Removes the first template of this name from the template list and writes the
     // list; the table file stays.
@@ -71,7 +80,7 @@ public:
     // takes a 32-bit whole number, types 2 and 3 whole numbers with the separators
     // , _ | ; between them; empty text fits every type, and reference columns hold
     // keys as their list gives them.
-    static std::string valueFault(const TitleVO& tit, const std::string& value);
+    static std::string valueFault(const TitleVO& tit, std::string_view value);
 
 private:
     void fail(const std::string& message);

@@ -3,14 +3,27 @@
 // the operation that raised it has changed nothing.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace CoolFramework {
 
 class TableDataError : public std::runtime_error {
 public:
     explicit TableDataError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A table file that is not well-formed XML: the message is "file:line: not
+// well-formed XML (detail)"; line and detail are kept for callers that report
+// in their own form.
+class XmlFormError : public TableDataError {
+public:
+    XmlFormError(const std::string& message, size_t line, std::string detail)
+        : TableDataError(message), line(line), detail(std::move(detail)) {}
+    size_t line;
+    std::string detail;
 };
 
 } // namespace CoolFramework

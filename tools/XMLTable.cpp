@@ -22,9 +22,10 @@ size_t lineAt(std::string_view data, size_t offset) {
     return static_cast<size_t>(std::count(data.begin(), end, '\n')) + 1;
 }
 
-TableDataError notWellFormed(const std::string& path, std::string_view data, size_t offset,
-                             const std::string& what) {
-    return TableDataError(fmt::format("{}:{}: not well-formed XML ({})", path, lineAt(data, offset), what));
+XmlFormError notWellFormed(const std::string& path, std::string_view data, size_t offset,
+                           const std::string& what) {
+    const size_t line = lineAt(data, offset);
+    return XmlFormError(fmt::format("{}:{}: not well-formed XML ({})", path, line, what), line, what);
 }
 
 bool isXmlChar(uint32_t c) {
@@ -130,8 +131,8 @@ void checkMarkup(const std::string& path, std::string_view data) {
     }
 }
 
-void parse(const std::string& path, pugi::xml_document& doc) {
-    const std::string data = ToolFile::ReadAll(path);
+void parse(const std::string& path, pugi::xml_document& doc, std::string& data) {
+    data = ToolFile::ReadAll(path);
     checkMarkup(path, data);
     const pugi::xml_parse_result result =
         doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_fragment);
@@ -200,36 +201,56 @@ void appendEscaped(std::string& out, const std::string& value, const std::string
     }
 }
 
-// One row per element under the file's root element, made by rowOf.
-template <class RowOf> std::vector<ItemDic> readRows(const std::string& path, RowOf rowOf) {
+// One row per element under the file's root element, made by rowOf; with lines, the
+// line each row starts on.
+template <class RowOf>
+std::vector<ItemDic> readRows(const std::string& path, RowOf rowOf, std::vector<size_t>* lines = nullptr) {
     pugi::xml_document doc;
-    parse(path, doc);
+    std::string data;
+    parse(path, doc, data);
     std::vector<ItemDic> rows;
-    for (const pugi::xml_node item : doc.document_element().children())
-        if (item.type() == pugi::node_element)
-            rows.push_back(rowOf(item));
+    if (lines)
+        lines->clear();
+    size_t line = 1;
+    size_t counted = 0;
+    for (const pugi::xml_node item : doc.document_element().children()) {
+        if (item.type() != pugi::node_element)
+            continue;
+        rows.push_back(rowOf(item));
+        if (lines) {
+            // Offsets grow through the document, so counting runs once over the text.
+            const size_t at = std::min(static_cast<size_t>(item.offset_debug()), data.size());
+            line += static_cast<size_t>(std::count(data.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                   data.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+            counted = at;
+            lines->push_back(line);
+        }
+    }
     return rows;
 }
 
 } // namespace
 
 std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo, std::string* showKey,
-                                    std::string* keyTitName) {
+                                    std::string* keyTitName, std::vector<size_t>* lines) {
     // pugixml finds an attribute by walking the row's list: with many columns and many
     // attributes that is a product of both, so each row's attributes are indexed once.
     std::unordered_map<std::string_view, const char*> values;
-    std::vector<ItemDic> rows = readRows(path, [&](const pugi::xml_node item) {
-        values.clear();
-        for (const pugi::xml_attribute a : item.attributes())
-            values.emplace(a.name(), a.value());
-        ItemDic row;
-        row.Reserve(vo.titleList.size());
-        for (const TitleVO& tit : vo.titleList) {
-            const auto it = values.find(tit.titName);
-            row[tit.titName] = it != values.end() ? it->second : tit.mrValue;
-        }
-        return row;
-    });
+    std::vector<ItemDic> rows = readRows(
+        path,
+        [&](const pugi::xml_node item) {
+            values.clear();
+            for (const pugi::xml_attribute a : item.attributes())
+                values.emplace(a.name(), a.value());
+            ItemDic row;
+            row.Reserve(vo.titleList.size());
+            for (const TitleVO& tit : vo.titleList) {
+                const auto it = values.find(tit.titName);
+                row[tit.titName] = it != values.end() ? it->second : tit.mrValue;
+            }
+            return row;
+        },
+        lines);
     if (!rows.empty()) {
         if (showKey)
             *showKey = vo.mustTitName();
@@ -237,6 +258,62 @@ std::vector<ItemDic> XMLTable::read(const std::string& path, const XMLTempVO& vo
             *keyTitName = vo.keyTitName();
     }
     return rows;
+}
+
+TableCells XMLTable::readCells(const std::string& path, const XMLTempVO& vo) {
+    pugi::xml_document doc;
+    std::string data;
+    parse(path, doc, data);
+    TableCells cells;
+    cells.columns = vo.titleList.size();
+    // The first column of each name takes the attribute, as read's map gives.
+    std::unordered_map<std::string_view, size_t> column;
+    for (size_t c = vo.titleList.size(); c-- > 0;)
+        column[vo.titleList[c].titName] = c;
+    // The column a name at c stands for: the first of that name.
+    std::vector<size_t> first(cells.columns);
+    for (size_t c = 0; c < cells.columns; ++c)
+        first[c] = column.find(vo.titleList[c].titName)->second;
+    std::vector<const char*> values(cells.columns);
+    size_t line = 1;
+    size_t counted = 0;
+    cells.text.reserve(data.size());
+    size_t elements = 0;
+    for (const pugi::xml_node item : doc.document_element().children())
+        elements += item.type() == pugi::node_element;
+    cells.ends.reserve(elements * cells.columns);
+    cells.lines.reserve(elements);
+    for (const pugi::xml_node item : doc.document_element().children()) {
+        if (item.type() != pugi::node_element)
+            continue;
+        std::fill(values.begin(), values.end(), nullptr);
+        size_t position = 0;
+        for (const pugi::xml_attribute a : item.attributes()) {
+            // Files the tools wrote hold the columns in template order: try that first.
+            size_t c = position++;
+            if (c >= cells.columns || vo.titleList[c].titName != a.name() || first[c] != c) {
+                const auto it = column.find(a.name());
+                if (it == column.end())
+                    continue;
+                c = it->second;
+            }
+            if (!values[c])
+                values[c] = a.value();
+        }
+        for (size_t c = 0; c < cells.columns; ++c) {
+            if (values[c])
+                cells.text += values[c];
+            else
+                cells.text += vo.titleList[c].mrValue;
+            cells.ends.push_back(cells.text.size());
+        }
+        const size_t at = std::min(static_cast<size_t>(item.offset_debug()), data.size());
+        line += static_cast<size_t>(std::count(data.begin() + static_cast<std::ptrdiff_t>(counted),
+                                               data.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
+        cells.lines.push_back(line);
+    }
+    return cells;
 }
 
 std::vector<ItemDic> XMLTable::readAttributes(const std::string& path) {

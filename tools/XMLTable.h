@@ -15,20 +15,43 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CoolFramework {
 
 using ItemDic = OrderedDic<std::string>; // column name -> value text
 
+// The rows of a table file as one block of text, for reading many rows at once:
+// cell(r, c) is row r's value of the template's column c.
+struct TableCells {
+    size_t columns = 0;
+    std::string text;
+    std::vector<size_t> ends;  // end in text of each cell, row by row
+    std::vector<size_t> lines; // the line each row starts on
+
+    size_t rows() const { return lines.size(); }
+    std::string_view cell(size_t r, size_t c) const {
+        const size_t i = r * columns + c;
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(begin, ends[i] - begin);
+    }
+};
+
 class XMLTable {
 public:
     // Rows of the file at path, one map per row in column order of vo; a missing
     // attribute takes the column's mrValue. With at least one row read, showKey and
     // keyTitName become the last isMust / isKey column names (left alone otherwise).
-    // Throws TableDataError naming the file when it cannot be read or parsed.
+    // With lines, the line each row starts on. Throws TableDataError naming the file
+    // when it cannot be read, XmlFormError when it is not well-formed.
     static std::vector<ItemDic> read(const std::string& path, const XMLTempVO& vo,
-                                     std::string* showKey = nullptr, std::string* keyTitName = nullptr);
+                                     std::string* showKey = nullptr, std::string* keyTitName = nullptr,
+                                     std::vector<size_t>* lines = nullptr);
+
+    // The rows of the file at path, as read gives them, without a map per row.
+    // Throws as read does.
+    static TableCells readCells(const std::string& path, const XMLTempVO& vo);
 
     // Every row's attributes as found in the file, in document order.
     static std::vector<ItemDic> readAttributes(const std::string& path);

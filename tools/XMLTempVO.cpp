@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -48,6 +49,41 @@ std::string XMLTempVO::keyTitName() const {
     return name;
 }
 
+std::vector<std::string> XMLTempVO::usageFaults() const {
+    std::vector<std::string> faults;
+    if (showName.empty())
+        faults.push_back("the display name (showName) is empty");
+    const auto isColumn = [&](const std::string& name) {
+        return std::any_of(titleList.begin(), titleList.end(),
+                           [&](const TitleVO& tit) { return tit.titName == name; });
+    };
+    for (const TitleVO& tit : titleList)
+        if (tit.type < 0 || tit.type > 3)
+            faults.push_back(fmt::format("column \"{}\": type code {} is none of 0 int, 1 string, 2 int "
+                                         "array, 3 array of int arrays",
+                                         tit.titName, tit.type));
+    if (isCreatType == 1) {
+        if (!isColumn(typeName))
+            faults.push_back(fmt::format("type column \"{}\" (typeName) is no column", typeName));
+        if (typeNum > 0 && typeDic.empty())
+            faults.push_back(fmt::format("type count (typeNum) is {} but no type values are set", typeNum));
+    }
+    if (isCreatChildType == 1) {
+        if (!isColumn(childTypeName))
+            faults.push_back(
+                fmt::format("child-type column \"{}\" (childTypeName) is no column", childTypeName));
+        const bool counted = childTypeNum.find_first_of("123456789") != std::string::npos;
+        bool anyChild = false;
+        for (const auto& [key, inner] : childTypeDic)
+            anyChild = anyChild || !inner.empty();
+        if (counted && !anyChild)
+            faults.push_back(fmt::format("child-type counts (childTypeNum) are \"{}\" but no child-type "
+                                         "values are set",
+                                         childTypeNum));
+    }
+    return faults;
+}
+
 void XMLTempVO::validateNames() const {
     if (!CSharpName::IsIdentifier(tempName))
         throw TableDataError(fmt::format("template name \"{}\" is not a valid C# identifier", tempName));
@@ -55,6 +91,10 @@ void XMLTempVO::validateNames() const {
         if (!CSharpName::IsIdentifier(tit.titName))
             throw TableDataError(fmt::format(
                 "template \"{}\": column name \"{}\" is not a valid C# identifier", tempName, tit.titName));
+        if (tit.type < 0 || tit.type > 3)
+            throw TableDataError(fmt::format("template \"{}\": column \"{}\" has type code {}, which has no "
+                                             "C# type",
+                                             tempName, tit.titName, tit.type));
         if (tit.titName == tempName)
             throw TableDataError(fmt::format(
                 "template \"{}\": column \"{}\" has the name of its class, which C# does not allow", tempName,
@@ -80,6 +120,8 @@ void XMLTempVO::validate() const {
     validateMaps();
     if (isCreatCode == 1)
         validateNames();
+    if (const std::vector<std::string> faults = usageFaults(); !faults.empty())
+        throw TableDataError(fmt::format("template \"{}\": {}", tempName, faults.front()));
 }
 
 void XMLTempVO::validateMaps() const {

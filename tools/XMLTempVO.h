@@ -41,7 +41,12 @@ struct XMLTempVO {
     // What the template file needs to read the template back: the maps it holds
     // contain none of their separators , = | @. Throws TableDataError.
     void validateMaps() const;
-    // What saving a template from the editor needs: the table name and the referenced
+    // What makes the template unusable whatever its names: a column type code that is
+    // none of 0-3, a type or child-type column that is no column, a type count with
+    // no type values, child counts with no child values, an empty display name. One
+    // text per fault, naming the column or field; empty when there is none.
+    std::vector<std::string> usageFaults() const;
+    // What saving a template from the editor needs: usageFaults empty, the table name and the referenced
     // names are file names, the column names are distinct XML names, validateMaps, and
     // with isCreatCode 1 validateNames. Throws TableDataError naming the template and
     // the fault.

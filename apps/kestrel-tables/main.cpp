@@ -2,9 +2,13 @@
 //   list [--work DIR]                 templates of the work folder
 //   dump [--work DIR] NAME            rows of a table, one JSON object per line
 //   code [--work DIR] [NAME...]       model classes (default: templates with isCreatCode 1)
-//   pack [--out FILE] [--list FILE] [TABLE.xml...]
-//                                     pack tables into the data-model file
-// The work folder defaults to the stored preference "work_url".
+//   check [--work DIR] [NAME...]      every row of the tables (default: all) against
+//                                     their templates; one line per fault, exit 1 on any
+//   pack [--work DIR] [--out FILE] [--list FILE] [TABLE.xml...]
+//                                     check the tables, then pack them into the
+//                                     data-model file (nothing written on a fault)
+// The work folder defaults to the stored preference "work_url". Messages are English,
+// as are the command line's other texts.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -12,6 +16,9 @@
 #include "tools/EditorMain.h"
 #include "tools/JMMain.h"
 #include "tools/SetXML.h"
+#include "tools/TableCheck.h"
+#include "tools/TableDataError.h"
+#include "tools/ToolFile.h"
 #include "tools/TxtMain.h"
 
 #include <fmt/format.h>
@@ -29,10 +36,12 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: kestrel-tables list [--work DIR]\n"
-                         "       kestrel-tables dump [--work DIR] NAME\n"
-                         "       kestrel-tables code [--work DIR] [NAME...]\n"
-                         "       kestrel-tables pack [--out FILE] [--list FILE] [TABLE.xml...]\n");
+    std::fprintf(stderr,
+                 "usage: kestrel-tables list [--work DIR]\n"
+                 "       kestrel-tables dump [--work DIR] NAME\n"
+                 "       kestrel-tables code [--work DIR] [NAME...]\n"
+                 "       kestrel-tables check [--work DIR] [NAME...]\n"
+                 "       kestrel-tables pack [--work DIR] [--out FILE] [--list FILE] [TABLE.xml...]\n");
     return 2;
 }
 
@@ -144,6 +153,53 @@ int codeCommand(const Args& args) {
     return failures == 0 && complete ? 0 : 1;
 }
 
+// The templates of the work folder for a check, read without touching the folder;
+// false (with the reason on stderr) when there is nothing to check against.
+bool checkTemplates(const Args& args, std::vector<XMLTempVO>& templates) {
+    if (args.work.empty())
+        EditorMain::loadWorkUrl();
+    else
+        EditorMain::WORKURL = args.work;
+    const std::string& work = EditorMain::WORKURL;
+    std::error_code ec;
+    if (!fs::is_directory(work, ec)) {
+        std::fprintf(stderr, "%s: the work folder does not exist\n", work.c_str());
+        return false;
+    }
+    const std::string path = TxtMain::filePath();
+    if (!fs::exists(path, ec)) {
+        std::fprintf(stderr, "%s: the work folder has no template list\n", path.c_str());
+        return false;
+    }
+    try {
+        TxtMain::parseTemplates(ToolFile::ReadAll(path), path, templates);
+    } catch (const TableDataError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+// Prints the faults, one a line; true when there are none.
+bool report(const std::vector<TableFault>& faults) {
+    for (const TableFault& fault : faults)
+        std::printf("%s\n", fault.text().c_str());
+    std::fflush(stdout);
+    return faults.empty();
+}
+
+int checkCommand(const Args& args) {
+    std::vector<XMLTempVO> templates;
+    if (!checkTemplates(args, templates))
+        return 1;
+    const std::vector<TableFault> faults = TableCheck::checkWork(templates, EditorMain::WORKURL, args.rest);
+    if (!report(faults)) {
+        std::fprintf(stderr, "%zu faults\n", faults.size());
+        return 1;
+    }
+    return 0;
+}
+
 int packCommand(const Args& args) {
     std::vector<std::string> files = args.rest;
     if (!args.list.empty()) {
@@ -155,6 +211,20 @@ int packCommand(const Args& args) {
         for (std::string line; std::getline(in, line);)
             if (!line.empty())
                 files.push_back(line);
+    }
+
+    std::vector<XMLTempVO> templates;
+    if (!checkTemplates(args, templates)) {
+        std::fprintf(stderr, "nothing packed\n");
+        return 1;
+    }
+    std::vector<TableSource> sources;
+    for (const auto& file : files)
+        sources.push_back({fs::path(file).stem().string(), file});
+    if (const auto faults = TableCheck::checkSources(templates, EditorMain::WORKURL, sources);
+        !report(faults)) {
+        std::fprintf(stderr, "%zu faults; nothing packed\n", faults.size());
+        return 1;
     }
 
     engine::Engine engine;
@@ -195,6 +265,8 @@ int main(int argc, char** argv) {
         return dumpCommand(args);
     if (command == "code")
         return codeCommand(args);
+    if (command == "check")
+        return checkCommand(args);
     if (command == "pack")
         return packCommand(args);
     return usage();

@@ -32,6 +32,7 @@ namespace {
 XMLTempVO benchTemplate() {
     XMLTempVO vo;
     vo.tempName = "Hero";
+    vo.showName = "英雄";
     vo.titleList.push_back({.titName = "id", .type = 0, .isKey = 1});
     vo.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
     vo.titleList.push_back({.titName = "job", .type = 0, .mrValue = "1"});
@@ -62,9 +63,22 @@ std::vector<ItemDic> benchRows(size_t count, unsigned seed) {
     return rows;
 }
 
-// N files of about `bytes` each in dir, named Table0.xml ...
+// N files of about `bytes` each in dir, named Table0.xml ..., and their templates in
+// the template list of dir's parent (the work folder pack checks them against).
 std::vector<std::string> writeFixture(const fs::path& dir, size_t n, size_t bytes) {
     fs::create_directories(dir);
+    const std::string work = EditorMain::WORKURL;
+    const auto templates = TxtMain::TEMPJSONLIST;
+    TxtMain::TEMPJSONLIST.clear();
+    for (size_t i = 0; i < n; ++i) {
+        XMLTempVO vo = benchTemplate();
+        vo.tempName = fmt::format("Table{}", i);
+        TxtMain::TEMPJSONLIST.push_back(vo);
+    }
+    EditorMain::WORKURL = dir.parent_path().string();
+    TxtMain::creatTxt();
+    EditorMain::WORKURL = work;
+    TxtMain::TEMPJSONLIST = templates;
     const size_t rowBytes = XMLTable::text(benchRows(100, 7)).size() / 100;
     std::vector<std::string> files;
     for (size_t i = 0; i < n; ++i) {

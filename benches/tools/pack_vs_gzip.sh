@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Packs 50 tables of 200 KB into the data-model file with kestrel-tables, compresses
+# Checks and packs 50 tables of 200 KB into the data-model file with kestrel-tables, compresses
 # the same files with gzip -6 in the same run, and prints both throughputs and their
 # ratio (ours / gzip), and both sizes. Best of three runs each.
 #   benches/tools/pack_vs_gzip.sh [bin-dir]      (default: build/bin)
@@ -27,7 +27,7 @@ gzip_all() { # one process, one gzip member per file, like ours
   gzip -6 -c "${files[@]}" > "$tmp/all.gz"
 }
 
-ours=$(best "$bin/kestrel-tables" pack --out "$tmp/model/XMLDataModle.cs" "${files[@]}")
+ours=$(best "$bin/kestrel-tables" pack --work "$tmp" --out "$tmp/model/XMLDataModle.cs" "${files[@]}")
 theirs=$(best gzip_all)
 
 packed=$(wc -c < "$tmp/model/XMLDataModle.cs")

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace CoolFramework;
 namespace fs = std::filesystem;
 
@@ -13,6 +15,7 @@ namespace {
 XMLTempVO hero() {
     XMLTempVO vo;
     vo.tempName = "Hero";
+    vo.showName = "英雄";
     vo.isCreatCode = 1;
     vo.titleList.push_back({.titName = "id", .type = 0, .isKey = 1, .msg = "编号"});
     vo.titleList.push_back({.titName = "tags", .type = 2, .msg = "标签"});
@@ -62,6 +65,7 @@ TEST_F(CreatTempTest, DescriptionsStayInsideTheirComment) {
 TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
     XMLTempVO all;
     all.tempName = "英雄表";
+    all.showName = "英雄表";
     all.isCreatCode = 1;
     for (int32_t type = 0; type <= 3; ++type)
         all.titleList.push_back(
@@ -89,7 +93,7 @@ TEST_F(CreatTempTest, SavingNewAndChangedTemplates) {
     EXPECT_FALSE(fs::exists(work / "code" / "Plain.cs"));
 
     XMLTempVO changed = hero();
-    changed.showName = "英雄";
+    changed.showName = "英雄们";
     CreatTemp::TEMPNAME = "Hero";
     ASSERT_TRUE(CreatTemp::saveTemplate(changed, true));
     CreatTemp::TEMPNAME = "";
@@ -127,6 +131,80 @@ TEST_F(CreatTempTest, TemplatesWithUnsafeNamesAreRefused) {
     }
     EXPECT_FALSE(fs::exists(root / "outside.cs"));
     EXPECT_EQ(std::distance(fs::directory_iterator(work / "code"), fs::directory_iterator()), 1);
+}
+
+// What cannot work is refused whatever the names: the template file and the class stay
+// as they were.
+TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
+    ASSERT_TRUE(CreatTemp::saveTemplate(hero(), false));
+    const std::string before = tooltest::readText(work / "txtTemp.work");
+    const std::string code = tooltest::readText(work / "code" / "Hero.cs");
+    XMLTempVO typeCode = hero();
+    typeCode.titleList[1].type = 4;
+    XMLTempVO typeColumn = hero();
+    typeColumn.isCreatType = 1;
+    typeColumn.typeName = "job";
+    typeColumn.typeNum = 1;
+    typeColumn.typeDic["1"] = "战士";
+    XMLTempVO noTypes = hero();
+    noTypes.isCreatType = 1;
+    noTypes.typeName = "id";
+    noTypes.typeNum = 1;
+    XMLTempVO childColumn = hero();
+    childColumn.isCreatChildType = 1;
+    childColumn.childTypeName = "sub";
+    XMLTempVO noChildren = hero();
+    noChildren.isCreatChildType = 1;
+    noChildren.childTypeName = "tags";
+    noChildren.childTypeNum = "0,2";
+    noChildren.childTypeDic["1"];
+    XMLTempVO noShowName = hero();
+    noShowName.showName = "";
+    const std::pair<XMLTempVO, std::string> cases[] = {
+        {typeCode, "template \"Hero\": column \"tags\" has type code 4, which has no C# type"},
+        {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column"},
+        {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set"},
+        {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column"},
+        {noChildren,
+         "template \"Hero\": child-type counts (childTypeNum) are \"0,2\" but no child-type values are set"},
+        {noShowName, "template \"Hero\": the display name (showName) is empty"},
+    };
+    CreatTemp::TEMPNAME = "Hero";
+    for (const auto& [vo, fault] : cases) {
+        SCOPED_TRACE(fault);
+        log->Clear();
+        EXPECT_FALSE(CreatTemp::saveTemplate(vo, true));
+        EXPECT_EQ(errors(), "template not saved: " + fault + "\n");
+        EXPECT_EQ(TxtMain::TEMPJSONLIST.front(), hero());
+        EXPECT_EQ(tooltest::readText(work / "txtTemp.work"), before);
+        EXPECT_EQ(tooltest::readText(work / "code" / "Hero.cs"), code);
+    }
+    CreatTemp::TEMPNAME = "";
+    // Nor is a class with a field of no type written from the command line's path.
+    log->Clear();
+    EXPECT_FALSE(CreatTemp::writeCode(typeCode));
+    EXPECT_EQ(tooltest::readText(work / "code" / "Hero.cs"), code);
+}
+
+// Every template the demo work folder and these suites hold generates a class mcs builds.
+TEST_F(CreatTempTest, EveryTemplateOfTheDemoAndTheSuitesCompiles) {
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path demo = fs::path(source) / "apps/kestrel-tools/demo-work/txtTemp.work";
+    std::vector<XMLTempVO> templates;
+    TxtMain::parseTemplates(tooltest::readText(demo), demo.string(), templates);
+    ASSERT_FALSE(templates.empty());
+    templates.push_back(hero());
+    std::vector<std::string> args = {KESTREL_MCS, "-nologo", "-target:library",
+                                     "-out:" + (root / "all.dll").string()};
+    for (XMLTempVO vo : templates) {
+        SCOPED_TRACE(vo.tempName);
+        vo.isCreatCode = 1;
+        ASSERT_TRUE(CreatTemp::saveTemplate(vo, false)) << errors();
+        args.push_back(CreatTemp::codePath(vo));
+    }
+    const fs::path out = root / "mcs.txt";
+    EXPECT_EQ(tooltest::run(args, "", out.string()), 0) << tooltest::readText(out);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ TEST_F(KestrelTablesTest, PackPrintsAProgressLinePerTable) {
     const fs::path item = work / "xml" / "Item.xml";
     tooltest::writeText(item, "<xml>\n</xml>\n");
     const fs::path model = root / "out" / "models" / "XMLDataModle.cs";
-    ASSERT_EQ(tables({"pack", "--out", model.string(), hero.string(), item.string()}), 0);
+    ASSERT_EQ(
+        tables({"pack", "--work", work.string(), "--out", model.string(), hero.string(), item.string()}), 0);
     const std::string heroText = tooltest::readText(hero);
     const std::string heroPacked = JMMain::GZipCompressString(heroText);
     const std::string itemPacked = JMMain::GZipCompressString("<xml>\n</xml>\n");
@@ -83,7 +84,9 @@ TEST_F(KestrelTablesTest, PackPrintsAProgressLinePerTable) {
     const std::string text = tooltest::readText(model);
     EXPECT_NE(text.find("            {\"Hero\",\"" + heroPacked + "\"},\n"), std::string::npos);
 
-    EXPECT_EQ(tables({"pack", "--out", model.string(), (work / "missing.xml").string()}), 1);
+    EXPECT_EQ(
+        tables({"pack", "--work", work.string(), "--out", model.string(), (work / "missing.xml").string()}),
+        1);
     EXPECT_EQ(tooltest::readText(model), text);
 }
 

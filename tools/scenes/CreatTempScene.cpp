@@ -355,6 +355,11 @@ bool CreatTempScene::newPanelOk() {
                                 newPanelType->Value()));
         return false;
     }
+    // Any other code generates a field without a type, which does not compile.
+    if (*parsed < 0 || *parsed > 3) {
+        toast->Show(fmt::format("列类型 {} is none of 0 int, 1 string, 2 int[], 3 int[][]", *parsed));
+        return false;
+    }
     TitleVO tit;
     tit.titName = newPanelTitName->Value();
     tit.showTitName = newPanelShowName->Value();

@@ -2,6 +2,10 @@
 
 #include "tools/EditorMain.h"
 #include "tools/JMMain.h"
+#include "tools/TableCheck.h"
+#include "tools/TableDataError.h"
+#include "tools/ToolFile.h"
+#include "tools/TxtMain.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 
@@ -70,6 +74,8 @@ bool JMMainScene::packWorkFolder() {
         if (entry.path().extension() == ".xml")
             sources.push_back({entry.path().string(), entry.path().stem().string()});
     std::sort(sources.begin(), sources.end(), [](const JMVO& a, const JMVO& b) { return a.name < b.name; });
+    if (!checkSources(sources))
+        return false;
     jm->jmVOList = std::move(sources);
     jm->xmlDic.Clear();
     jm->index = 0;
@@ -77,6 +83,42 @@ bool JMMainScene::packWorkFolder() {
     m_errors = std::make_unique<SceneKit::ErrorLines>();
     jm->loadStart();
     return true;
+}
+
+bool JMMainScene::checkSources(const std::vector<JMVO>& sources) {
+    // The templates as the file holds them now, not as another scene last read them.
+    std::vector<XMLTempVO> templates;
+    std::error_code ec;
+    if (const std::string path = TxtMain::filePath(); std::filesystem::exists(path, ec)) {
+        try {
+            TxtMain::parseTemplates(ToolFile::ReadAll(path), path, templates);
+        } catch (const TableDataError& e) {
+            showRefusal(fmt::format("{}; 未打包", e.what()));
+            return false;
+        }
+    }
+    std::vector<TableSource> tables;
+    for (const JMVO& source : sources)
+        tables.push_back({source.name, source.url});
+    const std::vector<TableFault> faults = TableCheck::checkSources(templates, EditorMain::WORKURL, tables);
+    if (faults.empty())
+        return true;
+    std::string text = fmt::format("{} 处数据错误，未打包:", faults.size());
+    constexpr size_t kShown = 3;
+    for (size_t i = 0; i < faults.size() && i < kShown; ++i)
+        text += "\n" + faults[i].text();
+    if (faults.size() > kShown)
+        text += fmt::format("\n… 另有 {} 处 (kestrel-tables check 列出全部)", faults.size() - kShown);
+    for (const TableFault& fault : faults)
+        Log::Error(fault.text());
+    showRefusal(text);
+    return false;
+}
+
+void JMMainScene::showRefusal(const std::string& text) {
+    jm->okText = text;
+    jm->okShown = true;
+    toast->Show(text);
 }
 
 } // namespace CoolFramework

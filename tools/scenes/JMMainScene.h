@@ -2,8 +2,9 @@
 // designers update the configuration files, and the status label (`ok`) shows what the
 // bundler says. The pack button fills the bundler's sources with the work folder's
 // tables ("xml/*.xml", by name) and packs them into the model file
-// (JMMain::defaultModelPath); "OK!" shows once it is written; an unreadable table or
-// a model file that cannot be written stops it, and the toast names the file.
+// (JMMain::defaultModelPath) once they pass the table check (TableCheck); "OK!" shows
+// once it is written. Faults in the tables, an unreadable table or a model file that
+// cannot be written stop it, and the status label and toast name them.
 //
 //   JMMainScene* scene = JMMainScene::Build(1600, 900);
 //   scene->jmBtn->onClick();   // ok shows "请使用 editor中的 【配置文件相关/配置文件更新】"
@@ -11,7 +12,11 @@
 
 #include "tools/scenes/ToolScene.h"
 
+#include "tools/JMVO.h"
+
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace CoolFramework {
 
@@ -33,6 +38,9 @@ public:
     bool packWorkFolder();
 
 private:
+    // The table check over the sources; false with the faults shown when there are any.
+    bool checkSources(const std::vector<JMVO>& sources);
+    void showRefusal(const std::string& text);
     // What the bundler logs as errors while it packs, for the toast.
     std::unique_ptr<SceneKit::ErrorLines> m_errors;
 };

@@ -34,6 +34,8 @@ namespace {
 constexpr const char* kAll = "all";
 const Color kRowColor{0.86f, 0.89f, 0.95f, 1};
 const Color kAccentColor{0.35f, 0.62f, 1, 1};
+const Color kRowTextColor{0.08f, 0.09f, 0.12f, 1};
+const Color kFaultTextColor{0.72f, 0.1f, 0.08f, 1}; // a row the table check finds a fault in
 constexpr int kListWidth = 380;
 constexpr int kFieldHeight = 44;
 constexpr int kMultiFieldHeight = 84;
@@ -118,7 +120,7 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
         WidgetKit::Sprite(SceneKit::Child(row, "accent"), kListWidth - 8, RowHeight - 4, kAccentColor, 2);
         btn->ban = WidgetKit::Sprite(row, kListWidth - 8, RowHeight - 4, kRowColor, 3);
         btn->label = SceneKit::Label(row, "label", {-kListWidth / 2.0f + 14, 0, 0}, "", 18, kListWidth - 28,
-                                     RowHeight, Color(0.08f, 0.09f, 0.12f, 1), UIWidget::Left, 4);
+                                     RowHeight, kRowTextColor, UIWidget::Left, 4);
         btn->label->SetOverflow(UILabel::Overflow::ClampContent);
         row->AddComponent<UIButton>();
         row->AddComponent<UIDragScrollView>()->SetScrollView(list);
@@ -253,8 +255,10 @@ void SetXMLScene::init() {
     } catch (const TableDataError& e) {
         where = e.what();
     }
+    m_faultRows = read ? table.checkRows() : std::vector<int>{};
+    const std::string faults = m_faultRows.empty() ? "" : fmt::format("  ({} 行有错误)", m_faultRows.size());
     titleLabel->SetText(vo.tempName.empty() ? fmt::format("没有模板 {}", SetXML::TEMPNAME)
-                                            : fmt::format("{}  {}", vo.showName, where));
+                                            : fmt::format("{}  {}{}", vo.showName, where, faults));
     if (!read)
         showMessage(table.lastError);
     showList();
@@ -328,7 +332,10 @@ void SetXMLScene::fillRow(GameObject* go, int place) {
     auto* btn = go->GetComponent<BtnClass>();
     btn->id = m_shown[static_cast<size_t>(place)];
     static const std::string kNone;
-    btn->label->SetText(table.itemDicList[static_cast<size_t>(btn->id)].Get(table.showKey, kNone));
+    const std::string& name = table.itemDicList[static_cast<size_t>(btn->id)].Get(table.showKey, kNone);
+    const bool fault = std::binary_search(m_faultRows.begin(), m_faultRows.end(), btn->id);
+    btn->label->SetText(fault ? "! " + name : name);
+    btn->label->SetColor(fault ? kFaultTextColor : kRowTextColor);
     btn->ban->SetAlpha(!table.isNew && btn->id == table.chooseId ? 0.5f : 1);
 }
 
@@ -507,6 +514,13 @@ void SetXMLScene::deleteItembtnHandler() {
     if (!table.deleteItem()) {
         showMessage(table.lastError);
         mask->SetActive(false);
+        if (table.chooseId < 0) {
+            // The row was hidden by the filter: nothing is deleted, nothing stays selected.
+            clearFields();
+            Show(saveBtn, false);
+            Show(copyBtn, false);
+            refreshRows();
+        }
         return;
     }
     clearFields();

@@ -77,6 +77,9 @@ public:
     std::vector<engine::Ref<engine::Behaviour>> titObjs;
     // Indices of the rows the list shows, in list order.
     const std::vector<int>& shownRows() const { return m_shown; }
+    // The rows the table check finds a fault in (SetXML::checkRows), in list order; their
+    // buttons are marked "! " in the error colour.
+    const std::vector<int>& faultRows() const { return m_faultRows; }
     // The row buttons that show a row now (active ones), top to bottom.
     std::vector<BtnClass*> rowButtons() const;
 
@@ -109,6 +112,7 @@ private:
     engine::Task reInit(bool showCopy);
     engine::Task deleteLater();
     std::vector<int> m_shown;
+    std::vector<int> m_faultRows;
     float m_scrolled = 0; // where the row list was scrolled to at the last frame
 };
 

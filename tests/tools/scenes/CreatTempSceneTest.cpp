@@ -239,6 +239,11 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     Click(s->ui, s->newPanelOkBtn.Get());
     EXPECT_TRUE(s->newPanel->ActiveSelf());
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
+    Type(s->ui, s->newPanelType.Get(), "4");
+    Click(s->ui, s->newPanelOkBtn.Get());
+    EXPECT_EQ(s->toast->Text(), "列类型 4 is none of 0 int, 1 string, 2 int[], 3 int[][]");
+    EXPECT_TRUE(s->newPanel->ActiveSelf());
+    EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), kList);
     EXPECT_FALSE(std::filesystem::exists(work / "code" / "Hero.cs"));
     EXPECT_FALSE(s->mask->ActiveSelf());
@@ -250,6 +255,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     {
         CreatTempScene* s = Open("");
         Type(s->ui, s->tempName.Get(), "Fresh");
+        Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
         EXPECT_NE(s->toast->Text().find("txtTemp.work: not overwritten"), std::string::npos)
             << s->toast->Text();
@@ -263,6 +269,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     {
         CreatTempScene* s = Open("");
         Type(s->ui, s->tempName.Get(), "Fresh");
+        Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
         EXPECT_EQ(s->toast->Text(), work.string() +
                                         ": is not a folder; nothing saved (choose the work folder "
@@ -274,6 +281,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     std::filesystem::remove(work);
     CreatTempScene* s = Open("");
     Type(s->ui, s->tempName.Get(), "Fresh");
+    Type(s->ui, s->showName.Get(), "新表");
     Click(s->ui, s->creatBtn.Get());
     EXPECT_EQ(s->toast->Text(), work.string() + ": does not exist; nothing saved (choose the work folder "
                                                 "in the launcher)");
@@ -283,6 +291,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
 TEST_F(CreatTempSceneTest, TheFirstSaveMakesTheDefaultFolder) {
     CreatTempScene* s = Open("");
     Type(s->ui, s->tempName.Get(), "Fresh");
+    Type(s->ui, s->showName.Get(), "新表");
     Click(s->ui, s->creatBtn.Get());
     EXPECT_EQ(Errors(), "");
     EXPECT_TRUE(std::filesystem::exists(work / "txtTemp.work"));

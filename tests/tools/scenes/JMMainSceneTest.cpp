@@ -24,7 +24,22 @@ TEST_F(JMMainSceneTest, TheButtonShowsWhereTheFilesAreUpdated) {
     EXPECT_EQ(Requested(), "EditorMain");
 }
 
+// Templates Hero and Skill, each with the key column id.
+void writeTemplates(const std::filesystem::path& work) {
+    std::string text = "{\"len\":2";
+    for (const char* name : {"Hero", "Skill"})
+        text +=
+            std::string(",\"temp") + (name[0] == 'H' ? "0" : "1") + "\":{\"tempName\":\"" + name +
+            "\",\"showName\":\"" + name +
+            "\",\"isCreatCode\":0,\"isCreatType\":0,\"typeName\":\"\",\"typeNum\":0,"
+            "\"isCreatChildType\":0,\"childTypeName\":\"\",\"childTypeNum\":\"\",\"num\":1,"
+            "\"tit0\":{\"titName\":\"id\",\"showTitName\":\"id\",\"type\":0,\"msg\":\"\",\"mrValue\":\"\","
+            "\"isMust\":0,\"isMore\":0,\"isKey\":1,\"biaoName\":\"\"}}";
+    scenetest::WriteText(work / "txtTemp.work", text + "}");
+}
+
 TEST_F(JMMainSceneTest, ThePackButtonPacksTheWorkFoldersTablesByName) {
+    writeTemplates(work);
     scenetest::WriteText(work / "xml" / "Skill.xml", "<xml><item id=\"2\"/></xml>\n");
     scenetest::WriteText(work / "xml" / "Hero.xml", "<xml><item id=\"1\"/></xml>\n");
     JMMainScene* s = JMMainScene::Build(kWidth, kHeight);
@@ -50,6 +65,27 @@ TEST_F(JMMainSceneTest, ThePackButtonPacksTheWorkFoldersTablesByName) {
     EXPECT_EQ(
         CoolFramework::JMMain::GZipDecompressString(model.substr(start, model.find('"', start) - start)),
         "<xml><item id=\"1\"/></xml>\n");
+}
+
+TEST_F(JMMainSceneTest, TablesWithFaultsAreNamedAndNothingIsWritten) {
+    writeTemplates(work);
+    std::filesystem::create_directories(root / "out");
+    scenetest::WriteText(work / "xml" / "Hero.xml", "<xml><item id=\"1\"/><item id=\"1\"/></xml>\n");
+    scenetest::WriteText(work / "xml" / "Monster.xml", "<xml/>\n");
+    JMMainScene* s = JMMainScene::Build(kWidth, kHeight);
+    s->jm->modelPath = (root / "out" / "XMLDataModle.cs").string();
+    Step();
+    Click(s->ui, s->packBtn.Get());
+    Step(4);
+    const std::string xml = (work / "xml").string();
+    EXPECT_EQ(s->ok->Text(), "2 处数据错误，未打包:\n" + xml +
+                                 "/Hero.xml:1: table \"Hero\" row key 1 column \"id\": key 1 is also held by "
+                                 "the row at line 1\n" +
+                                 xml +
+                                 "/Monster.xml:1: table \"Monster\": the table has no template in "
+                                 "txtTemp.work");
+    EXPECT_EQ(s->toast->Text(), s->ok->Text());
+    EXPECT_FALSE(std::filesystem::exists(root / "out" / "XMLDataModle.cs"));
 }
 
 TEST_F(JMMainSceneTest, NoTablesFolderIsNamedAndNothingIsWritten) {

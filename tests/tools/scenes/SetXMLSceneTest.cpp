@@ -232,6 +232,43 @@ TEST_F(SetXMLSceneTest, ChoosingTypeAllResetsTheChildFilterAndListsEveryRow) {
     EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
+// The table check marks the rows it finds a fault in; a row the filter hides is not
+// deleted, and a key another row holds is not saved.
+TEST_F(SetXMLSceneTest, FaultyRowsAreMarkedHiddenRowsAreNotDeletedAndKeysStayUnique) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"2\" name=\"b\" job=\"9\" sub=\"\"/>\n"
+                                                        "<item id=\"3\" name=\"c\" job=\"2\" sub=\"21\"/>\n"
+                                                        "</xml>\n");
+    const std::string before = tooltest::readText(table());
+    Open({hero()});
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "! b", "c"}));
+    EXPECT_EQ(scene->faultRows(), std::vector<int>{1});
+    EXPECT_THAT(scene->titleLabel->Text(), HasSubstr("(1 行有错误)"));
+    ASSERT_EQ(scene->table.rowFaults.size(), 1u);
+    EXPECT_EQ(scene->table.rowFaults[0].text(),
+              table().string() +
+                  ": table \"Hero\" row key 2 column \"job\": type \"9\" is not in the type map");
+
+    Click(RowShowing("c")->gameObject());
+    Choose(scene->typeListObj.Get(), "战士");
+    EXPECT_EQ(RowLabels(), std::vector<std::string>{"a"});
+    Click(scene->deleteItembtn);
+    Settle();
+    EXPECT_EQ(tooltest::readText(table()), before);
+    EXPECT_EQ(scene->table.chooseId, -1);
+    EXPECT_TRUE(scene->titObjs.empty());
+    EXPECT_FALSE(scene->saveBtn->gameObject()->ActiveSelf());
+    EXPECT_FALSE(scene->copyBtn->gameObject()->ActiveSelf());
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("hidden by the filter"));
+
+    Click(RowShowing("a")->gameObject());
+    Click(scene->copyBtn);
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_EQ(tooltest::readText(table()), before);
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("key 1 of column \"id\" is already held by row 1"));
+}
+
 TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     XMLTempVO vo = hero();
     vo.titleList.push_back({.titName = "main", .type = 0, .biaoName = "Skill"});
@@ -270,8 +307,9 @@ TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     EXPECT_EQ(more->key, "");
     EXPECT_EQ(more->v_txt->Text(), "");
 
-    // Keys the referenced table does not have survive saving another column.
-    Click(RowShowing("gone")->gameObject());
+    // Keys the referenced table does not have mark the row and survive saving another column.
+    ASSERT_NE(RowShowing("! gone"), nullptr);
+    Click(RowShowing("! gone")->gameObject());
     one = dynamic_cast<Tit2ObjClass*>(scene->titObjs.at(4).Get());
     more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
     EXPECT_EQ(one->v->Value(), "12");
@@ -281,6 +319,7 @@ TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     Settle();
     EXPECT_THAT(tooltest::readText(table()),
                 HasSubstr("name=\"still\" job=\"1\" sub=\"\" main=\"12\" skills=\"3_12\""));
+    EXPECT_NE(RowShowing("! still"), nullptr);
 }
 
 TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
@@ -322,7 +361,8 @@ TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
     Click(scene->saveBtn);
     Settle();
     EXPECT_EQ(scene->messageLabel->Text(), "");
-    EXPECT_EQ(RowLabels(), std::vector<std::string>{""}) << "no name typed";
+    EXPECT_EQ(RowLabels(), std::vector<std::string>{"! "})
+        << "no name typed, and the display cell is required";
 }
 
 TEST_F(SetXMLSceneTest, TheTemplateActionsNeedThePassword) {
