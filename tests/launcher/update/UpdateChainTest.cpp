@@ -4,6 +4,7 @@
 #include "launcher/update/UpdateChain.h"
 
 #include "engine/core/Behaviour.h"
+#include "launcher/update/PatchSignature.h"
 #include "tests/launcher/LauncherFixture.h"
 
 namespace launcher::testing {
@@ -35,6 +36,7 @@ protected:
         CoolFramework::UpdateEndpoints endpoints{
             .patchesUrl = fmt::format("http://127.0.0.1:{}/ch/1111/patches", server->Port()),
             .appVersion = "1.0.0",
+            .patchPublicKey = publicKey,
         };
         CoolFramework::UpdatePaths paths{
             .localPath = HotLoadManager::localPath,
@@ -67,6 +69,7 @@ protected:
     }
 
     std::shared_ptr<UpdateChain> chain;
+    std::string publicKey;
     std::vector<std::string> events;
     CoolFramework::DownloadProgress lastProgress;
 };
@@ -114,6 +117,80 @@ TEST_F(UpdateChainTest, WatchdogRestartsTheAttemptItWatchesEvenWhenTheListIsGone
         ranges.push_back(r.range);
     EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-", "bytes=100000-"}));
     EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
+}
+
+// A server that takes each request of the chain in turn and never answers it: the
+// request gives up after 30 s of the chain's clock without a byte, says so in one line
+// naming it, and the chain goes on after its backoff.
+TEST_F(UpdateChainTest, ARequestThatIsNeverAnsweredTimesOutAndIsTriedAgain) {
+    struct Case {
+        const char* silentOn; // "<method> <target>" of the request left unanswered
+        std::string line;     // the one line that names it
+        const char* next;     // what follows at once, as the server sees it
+    };
+    const std::string files = fmt::format("http://127.0.0.1:{}/files/p105.zip", server->Port());
+    const std::string list = fmt::format("http://127.0.0.1:{}/ch/1111/patches", server->Port());
+    const Case cases[] = {
+        {"GET /ch/1111/patches",
+         "热更请求超时：" + list + "?version=1.0.4&apkver=1.0.0 (nothing received for 30 s); next try in 1 s",
+         "GET /ch/1111/patches"},
+        {"HEAD /files/",
+         "Zip--BreakpointResume:获取不到资源文件:HEAD " + files +
+             " timed out (nothing received for 30 s); next try in 1 s",
+         "HEAD /files/p105.zip"},
+        {"GET /files/p105.zip.sig",
+         "patch 1.0.5: the signature " + files +
+             ".sig timed out (nothing received for 30 s); next try in 1 s",
+         "GET /files/p105.zip.sig"},
+        // A report is not sent again: the unpack goes on beside it.
+        {"POST /ch/1111/patches", "上传热更结果超时：" + list + " (nothing received for 30 s)", nullptr},
+    };
+    const auto key = CoolFramework::PatchSignature::GenerateKeyPair();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silentOn);
+        chain.reset();
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        AddPatch("p105.zip", "1.0.5", {{"a.txt", "five"}});
+        WriteAll(root / "server" / "p105.zip.sig",
+                 CoolFramework::PatchSignature::Sign(key.privatePem, "1.0.5",
+                                                     (root / "server" / "p105.zip").string()));
+        publicKey = key.publicKey;
+        HotLoadManager::Reset();
+        server->ClearRequests();
+        server->SetFaults({.silentOn = c.silentOn, .silentTimes = 1});
+        log->Clear();
+        events.clear();
+        StartChain();
+        const auto seen = [&](const std::string& line) {
+            size_t n = 0;
+            for (const auto& r : server->Requests())
+                n += (r.method + " " + r.target).find(line) != std::string::npos;
+            return n;
+        };
+        ASSERT_TRUE(Pump([&] { return seen(c.silentOn) == 1; }));
+        // Seconds of the clock, each once every other request is answered.
+        const auto second = [&] {
+            Pump([] { return engine::WebRequest::InFlight() <= 1; }, 10);
+            Frame(1.0);
+        };
+        // Thirty seconds with nothing received are allowed; the next one is not.
+        for (int i = 0; i < 30; ++i)
+            second();
+        EXPECT_FALSE(LogHas("timed out") || LogHas("超时")) << ::testing::PrintToString(log->Texts());
+        for (int i = 0; i < 3 && !LogHas(c.line); ++i)
+            second();
+        ASSERT_TRUE(LogHas(c.line)) << ::testing::PrintToString(log->Texts());
+        if (c.next) {
+            EXPECT_TRUE(Pump([&] { return seen(c.next) == 2; }));
+        }
+        ASSERT_TRUE(PumpUntilEvent("upToDate"));
+        EXPECT_EQ(ReadAll(Res() / "a.txt"), "five");
+        size_t lines = 0;
+        for (const auto& text : log->Texts())
+            lines += text.find("timed out") != std::string::npos || text.find("超时") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << ::testing::PrintToString(log->Texts());
+    }
 }
 
 } // namespace
