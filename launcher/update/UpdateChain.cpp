@@ -76,23 +76,13 @@ std::future<std::string> CheckSignature(std::string key, std::string version, st
 }
 
 // Extraction beside the frame loop: "" or what went wrong. The patch's assembly, if it
-// carries one, becomes the one the client may load (with a publisher's key only checked
-// archives come this far).
+// carries one, becomes the one the client may load, in the same step as the moves (with
+// a publisher's key only checked archives come this far).
 std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory) {
-    return std::async(std::launch::async, [zipFile = std::move(zipFile),
-                                           targetDirectory = std::move(targetDirectory)] {
-        std::string error = PatchArchive::Extract(zipFile, targetDirectory);
-        if (!error.empty())
-            return error;
-        try {
-            const std::string digest = PatchSignature::ArchiveEntryDigest(zipFile, HotLoadManager::dllName);
-            if (!digest.empty())
-                PatchSignature::TrustAssembly(targetDirectory, HotLoadManager::dllName, digest);
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    });
+    return std::async(std::launch::async,
+                      [zipFile = std::move(zipFile), targetDirectory = std::move(targetDirectory)] {
+                          return PatchArchive::Extract(zipFile, targetDirectory, HotLoadManager::dllName);
+                      });
 }
 
 // The patch list of the answer, or nothing (logged).
@@ -199,13 +189,19 @@ bool UpdateChain::ReadLocalVersion(const std::string& versionPath) {
 }
 
 bool UpdateChain::RecoverUnpack() const {
-    bool completed = false;
-    if (const std::string error = PatchArchive::Recover(m_paths.localPath, &completed); !error.empty()) {
-        engine::Log::Error("Zip--解压失败：an earlier unpack cannot be completed: " + error);
+    PatchArchive::Recovered recovered;
+    if (const std::string error = PatchArchive::Recover(m_paths.localPath, &recovered); !error.empty()) {
+        engine::Log::Error("Zip--解压失败：an earlier unpack can be neither completed nor undone: " + error);
         return false;
     }
-    if (completed)
+    if (recovered.completed)
         engine::Log::Info("Zip--an unpack cut short by an earlier run was completed");
+    if (recovered.undone) {
+        // Its archive could only fail the same way again.
+        engine::Log::Error("Zip--解压失败：an unpack cut short by an earlier run cannot be completed (" +
+                           recovered.why + "); it was undone and its archive discarded");
+        DeletePatchFile(m_paths.tempPath);
+    }
     return true;
 }
 
