@@ -48,6 +48,8 @@ struct PatchFaults {
     // (the connection stays open), the first silentTimes of them (-1: all).
     std::string silentOn;
     int silentTimes = -1;
+    // Requests whose "<method> <target>" contains this text are answered 503.
+    std::string unavailableOn;
 };
 
 struct PatchServerRequest {

@@ -597,12 +597,15 @@ engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath
         co_return;
     }
     m_retryDelay = 0;
-    if (request->Result() != engine::WebRequestResult::Success && request->ResponseCode() == 0 &&
+    const long status = request->ResponseCode();
+    if (request->Result() != engine::WebRequestResult::Success && (status == 0 || status >= 500) &&
         !body->Overflowed()) {
-        // No answer at all says nothing about the archive: it stays for the next start.
+        // No answer, or a server in trouble, says nothing about the archive: it stays for
+        // the next start.
         engine::Log::Error(fmt::format("patch {}: the signature {} cannot be fetched ({}); patching stops, "
                                        "the next start tries again",
                                        version, signatureUrl, request->Error()));
+        Notify(m_observer.failed, fmt::format("补丁 {} 暂时无法校验，请稍后重新启动游戏", version));
         co_return;
     }
     std::string problem;
@@ -621,6 +624,7 @@ engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath
             fmt::format("patch {} refused: {}: {}; the archive and its resume record are discarded", version,
                         signatureUrl, problem));
         DeletePatchFile(m_paths.tempPath);
+        Notify(m_observer.failed, fmt::format("补丁 {} 校验失败，请稍后重新启动游戏", version));
         co_return;
     }
     engine::Log::Info(fmt::format("patch {}: the publisher's signature is good", version));
@@ -641,6 +645,9 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
         // downloads afresh.
         engine::Log::Error("Zip--解压失败：" + error + "; the archive and its resume record are discarded");
         DeletePatchFile(m_paths.tempPath);
+        const auto& data = HotLoadManager::urlPatchFile.data;
+        Notify(m_observer.failed,
+               fmt::format("补丁 {} 安装失败，请稍后重新启动游戏", data.empty() ? "" : data[0].version));
         co_return;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

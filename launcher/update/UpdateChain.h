@@ -84,6 +84,9 @@ struct UpdateObserver {
     std::function<void(const DownloadProgress&)> progress;
     // The archive is whole on storage.
     std::function<void()> downloaded;
+    // The patch could not be applied (its signature cannot be had or is wrong, or its
+    // unpack failed): what the player is told. Patching stops until the next start.
+    std::function<void(const std::string& what)> failed;
 };
 
 class UpdateChain : public std::enable_shared_from_this<UpdateChain> {

@@ -247,14 +247,19 @@ TEST_F(SignedPatchTest, AnArchiveThatMeetsTheRootsFoldersIsRefusedWholeAndAGoodP
         log->Clear();
         HotLoadManager::Reset();
         auto* main = StartMain();
+        auto* popup = engine::GameObject::Create("PopUp");
+        popup->SetActive(false);
+        main->PopUpGo = popup;
         ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
         Pump([] { return false; }, 0.2);
+        EXPECT_TRUE(popup->ActiveSelf()) << "the player is told the patch failed";
         EXPECT_TRUE(LogHas("patch 1.0.5: the publisher's signature is good"));
         EXPECT_TRUE(LogHas(c.why)) << ::testing::PrintToString(log->Texts());
         EXPECT_EQ(RootDigests(), before);
         EXPECT_TRUE(fs::is_empty(Temp()));
         EXPECT_FALSE(LogHas("再次请求！！！"));
         engine::Object::DestroyImmediate(main->gameObject());
+        engine::Object::DestroyImmediate(popup);
     }
     AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}, {"demo/scene.bin", "new scene"}});
     Sign();

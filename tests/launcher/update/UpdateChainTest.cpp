@@ -58,6 +58,7 @@ protected:
                 },
             .progress = [this](const CoolFramework::DownloadProgress& p) { lastProgress = p; },
             .downloaded = note("downloaded"),
+            .failed = [this](const std::string& what) { events.push_back("failed " + what); },
         };
         chain = std::make_shared<UpdateChain>(std::move(endpoints), std::move(paths), *clock, *owner,
                                               std::move(observer));
@@ -190,6 +191,73 @@ TEST_F(UpdateChainTest, ARequestThatIsNeverAnsweredTimesOutAndIsTriedAgain) {
         for (const auto& text : log->Texts())
             lines += text.find("timed out") != std::string::npos || text.find("超时") != std::string::npos;
         EXPECT_EQ(lines, 1u) << ::testing::PrintToString(log->Texts());
+    }
+}
+
+// A patch that cannot be applied tells the player what failed and stops patching for
+// this run, with the root as it was; only an archive found wrong is thrown away.
+TEST_F(UpdateChainTest, APatchThatCannotBeAppliedIsToldAndLeavesTheRootAsItWas) {
+    namespace PS = CoolFramework::PatchSignature;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        bool otherKey;             // signed by a key the client does not hold
+        const char* unavailableOn; // the server answers 503 to this request
+        std::string told;
+        bool archiveKept;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"wrong signature",
+         {{"a.txt", "five"}},
+         true,
+         "",
+         "补丁 1.0.5 校验失败，请稍后重新启动游戏",
+         false,
+         "patch 1.0.5 refused: "},
+        {"signature answers 503",
+         {{"a.txt", "five"}},
+         false,
+         ".sig",
+         "补丁 1.0.5 暂时无法校验，请稍后重新启动游戏",
+         true,
+         "p105.zip.sig cannot be fetched (HTTP/1.1 503 Service Unavailable); patching stops"},
+        {"entry leaving the root",
+         {{"a.txt", "five"}, {"../evil.txt", "x"}},
+         false,
+         "",
+         "补丁 1.0.5 安装失败，请稍后重新启动游戏",
+         false,
+         "Zip--解压失败："},
+    };
+    const auto key = PS::GenerateKeyPair();
+    const auto other = PS::GenerateKeyPair();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chain.reset();
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        WriteAll(Res() / "a.txt", "four");
+        AddPatch("p105.zip", "1.0.5", c.files);
+        WriteAll(root / "server" / "p105.zip.sig", PS::Sign((c.otherKey ? other : key).privatePem, "1.0.5",
+                                                            (root / "server" / "p105.zip").string()));
+        publicKey = key.publicKey;
+        HotLoadManager::Reset();
+        server->SetFaults({.unavailableOn = c.unavailableOn});
+        log->Clear();
+        events.clear();
+        const auto before = RootDigests();
+        StartChain();
+        ASSERT_TRUE(PumpUntilEvent("failed " + c.told)) << ::testing::PrintToString(events);
+        Pump([] { return false; }, 0.2);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "failed " + c.told), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "upToDate"), 0);
+        EXPECT_EQ(RootDigests(), before);
+        EXPECT_EQ(fs::exists(Temp() / "p105.zip"), c.archiveKept);
+        EXPECT_EQ(fs::exists(Temp() / "breakpointVersion.json"), c.archiveKept);
+        EXPECT_TRUE(LogHas(c.logged)) << ::testing::PrintToString(log->Texts());
+        EXPECT_FALSE(LogHas("再次请求！！！"));
+        EXPECT_FALSE(chain->Running());
     }
 }
 
