@@ -489,6 +489,52 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     EXPECT_GT(undone, 0);
 }
 
+// An unpack cut short whose moves can no longer be made is undone by the next start,
+// which then asks for patches as usual: no journal state blocks it.
+TEST_F(LauncherTest, AnUnpackThatCannotBeFinishedIsUndoneAndTheStartGoesOn) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 100; ++i)
+        files.push_back({fmt::format("d/f{:03}.bin", i), "new" + RandomBytes(20000, i)});
+    const std::string added = "added/last.bin";
+    files.push_back({added, "added"});
+    AddPatch("p105.zip", "1.0.5", files);
+    const std::string zip = (root / "server" / "p105.zip").string();
+    const std::string bad = ReadAll(zip);
+    bool blocked = false;
+    for (int round = 0; round < 5 && !blocked; ++round) {
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        for (int i = 0; i < 100; ++i)
+            WriteAll(Res() / fmt::format("d/f{:03}.bin", i), "old");
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(CoolFramework::PatchArchive::Extract(zip, Res().string()).empty() ? 0 : 1);
+        while (!fs::exists(Res() / ".kpatch-journal") && ::waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::yield();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        blocked = fs::exists(Res() / ".kpatch-staging" / "new" / added);
+    }
+    ASSERT_TRUE(blocked) << "the kill never came before the last move";
+    fs::create_directories(Res() / added); // where the last file goes, a folder now stands
+    // The bad archive is still in the download folder; the server now has a good patch.
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p105.zip", bad);
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "good"}});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas(fmt::format("Zip--解压失败：an unpack cut short by an earlier run cannot be completed "
+                                   "(entry \"{}\" is a file but {}/{} is a folder); it was undone and its "
+                                   "archive discarded",
+                                   added, Res().string(), added)));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "good");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(ReadAll(Res() / fmt::format("d/f{:03}.bin", i)), "old") << i;
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
+}
+
 TEST_F(LauncherTest, PatchesNotNewerThanTheLocalVersionAreSkipped) {
     SetLocalVersion("1.0.5");
     AddPatch("p104.zip", "1.0.4", {{"a.txt", "older"}});
