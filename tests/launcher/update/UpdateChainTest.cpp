@@ -7,6 +7,11 @@
 #include "launcher/update/PatchSignature.h"
 #include "tests/launcher/LauncherFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace launcher::testing {
 namespace {
 
@@ -34,9 +39,12 @@ protected:
         fs::create_directories(Temp()); // the launcher's start makes it
         auto* owner = engine::GameObject::Create("Owner")->AddComponent<ChainOwner>();
         CoolFramework::UpdateEndpoints endpoints{
-            .patchesUrl = fmt::format("http://127.0.0.1:{}/ch/1111/patches", server->Port()),
+            .patchesUrl = patchesUrl.empty()
+                              ? fmt::format("http://127.0.0.1:{}/ch/1111/patches", server->Port())
+                              : patchesUrl,
             .appVersion = "1.0.0",
             .patchPublicKey = publicKey,
+            .timeouts = timeouts,
         };
         CoolFramework::UpdatePaths paths{
             .localPath = HotLoadManager::localPath,
@@ -71,6 +79,8 @@ protected:
 
     std::shared_ptr<UpdateChain> chain;
     std::string publicKey;
+    std::string patchesUrl; // empty: the patch server's
+    CoolFramework::RequestTimeouts timeouts;
     std::vector<std::string> events;
     CoolFramework::DownloadProgress lastProgress;
 };
@@ -259,6 +269,37 @@ TEST_F(UpdateChainTest, APatchThatCannotBeAppliedIsToldAndLeavesTheRootAsItWas) 
         EXPECT_FALSE(LogHas("再次请求！！！"));
         EXPECT_FALSE(chain->Running());
     }
+}
+
+// A server whose connection never comes up: its backlog is full, so the connect hangs.
+// The connect limit is the network layer's, in real seconds; one second here.
+TEST_F(UpdateChainTest, AConnectionThatNeverComesUpTimesOutAndIsTriedAgain) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> queued; // fill the backlog, never accepted
+    for (int i = 0; i < 2; ++i) {
+        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    patchesUrl = fmt::format("http://127.0.0.1:{}/ch/1111/patches", ntohs(address.sin_port));
+    timeouts.connect = 1;
+    SetLocalVersion("1.0.4");
+    StartChain();
+    const std::string line = "热更请求超时：" + patchesUrl + "?version=1.0.4&apkver=1.0.0 (";
+    ASSERT_TRUE(PumpUntilLog(line, 20)) << ::testing::PrintToString(log->Texts());
+    EXPECT_TRUE(LogHas("); next try in 1 s"));
+    // Tried again after the backoff, and given up on again.
+    EXPECT_TRUE(Pump([&] { return LogHas("); next try in 2 s"); }, 20));
+    chain.reset();
+    for (const int fd : queued)
+        ::close(fd);
+    ::close(listener);
 }
 
 } // namespace
