@@ -117,7 +117,8 @@ struct Journal {
     std::vector<std::string> moves;   // files, in the order they are moved
     std::vector<std::string> folders; // folders the patch adds, parents first
     std::string assemblyName, assemblyDigest;
-    fs::path fresh, aside; // staged new files; the files they replace
+    bool keptAside = false; // the replaced files were moved aside and can be put back
+    fs::path fresh, aside;  // staged new files; the files they replace
 };
 
 std::string ReadJournal(const fs::path& root, Journal& j) {
@@ -131,8 +132,8 @@ std::string ReadJournal(const fs::path& root, Journal& j) {
         j.assemblyDigest = json.value("assemblyDigest", "");
         // A journal without "aside" staged its files at the top of the staging folder and
         // replaced nothing it could put back.
-        const bool aside = json.value("aside", false);
-        j.fresh = aside ? root / kStaging / "new" : root / kStaging;
+        j.keptAside = json.value("aside", false);
+        j.fresh = j.keptAside ? root / kStaging / "new" : root / kStaging;
         j.aside = root / kStaging / "old";
     } catch (const std::exception& e) {
         return fmt::format("{}: unreadable ({})", journal.string(), e.what());
@@ -203,6 +204,12 @@ std::string FinishMoves(const fs::path& root, const Journal& j) {
 // and folders, then the journal goes. "" or what went wrong (the journal stays).
 std::string UndoMoves(const fs::path& root, const Journal& j) {
     std::error_code ec;
+    if (!j.keptAside) {
+        // Nothing to put back: the moved files stay (the root keeps its old version.json,
+        // so the same patch is listed again) and the rest is dropped.
+        DropJournal(root);
+        return "";
+    }
     for (auto it = j.moves.rbegin(); it != j.moves.rend(); ++it) {
         const fs::path to = root / *it;
         const fs::path aside = j.aside / *it;
