@@ -23,6 +23,8 @@ std::shared_ptr<UpdateChain> Main::MakeUpdateChain() {
         .patchesUrl = HotLoadManager::GetReportUrl(),
         .appVersion = DataManager::endpoints().appVersion,
         .patchPublicKey = DataManager::patchPublicKey,
+        .timeouts = {.connect = static_cast<int>(DataManager::updateConnectTimeout),
+                     .stall = static_cast<int>(DataManager::updateStallTimeout)},
     };
     CoolFramework::UpdatePaths paths{
         .localPath = HotLoadManager::localPath,

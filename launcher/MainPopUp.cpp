@@ -125,5 +125,6 @@ CoolFramework::UpdateObserver Main::UpdateDisplays() {
                 SetText(inPregressLab, "资源加载中...");
                 SetText(progressLabel, fmt::format("({}%)", 100));
             },
+        .failed = [this](const std::string& what) { showPopUp(what, false); },
     };
 }

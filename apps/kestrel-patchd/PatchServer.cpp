@@ -262,10 +262,22 @@ void PatchServer::Serve(std::shared_ptr<Connection> c) {
         const std::string path = PathOf(target);
         const std::string range(req[http::field::range]);
         const bool keepAlive = req.keep_alive();
+        bool silent = false, unavailable = false;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back({std::string(req.method_string()), target, range});
+            const std::string line = std::string(req.method_string()) + " " + target;
+            if (!m_faults.silentOn.empty() && m_faults.silentTimes != 0 &&
+                line.find(m_faults.silentOn) != std::string::npos) {
+                silent = true;
+                if (m_faults.silentTimes > 0)
+                    --m_faults.silentTimes;
+            }
+            unavailable =
+                !m_faults.unavailableOn.empty() && line.find(m_faults.unavailableOn) != std::string::npos;
         }
+        if (silent)
+            continue; // waits for a next request that does not come, until the client goes
 
         auto sendSmall = [&](http::status status, std::string body, const std::string& type) {
             http::response<http::string_body> res{status, req.version()};
@@ -277,7 +289,9 @@ void PatchServer::Serve(std::shared_ptr<Connection> c) {
             http::write(c->socket, res, ec);
         };
 
-        if (EndsWith(path, "/patches") && req.method() == http::verb::get) {
+        if (unavailable) {
+            sendSmall(http::status::service_unavailable, "busy", "text/plain");
+        } else if (EndsWith(path, "/patches") && req.method() == http::verb::get) {
             sendSmall(http::status::ok, PatchListJson(QueryValue(target, "version")), "application/json");
         } else if (EndsWith(path, "/patches") && req.method() == http::verb::post) {
             try {

@@ -44,6 +44,12 @@ struct PatchFaults {
     std::string desc;
     std::string listBody;         // non-empty: the patch list answers exactly this text
     bool noContentLength = false; // HEAD answers without Content-Length
+    // Requests whose "<method> <target>" contains this text are read and never answered
+    // (the connection stays open), the first silentTimes of them (-1: all).
+    std::string silentOn;
+    int silentTimes = -1;
+    // Requests whose "<method> <target>" contains this text are answered 503.
+    std::string unavailableOn;
 };
 
 struct PatchServerRequest {

@@ -32,6 +32,7 @@ struct TransferSpec {
     std::string url;    // http(s)
     std::vector<std::pair<std::string, std::string>> headers;
     std::shared_ptr<DownloadHandler> handler;
+    int connectTimeout = 0; // as WebRequest::SetConnectTimeout
     // As WebRequest::SetPartialReceiveLimit.
     uint64_t partialLimit = 0, partialSlack = 0;
     // Network thread, under the transfer's lock, once: the partial answer is limitLead

@@ -91,7 +91,7 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
     std::weak_ptr<Chain> Weak() { return weak_from_this(); }
 
     void SendHead() {
-        detail::TransferSpec spec{.method = "HEAD", .url = url};
+        detail::TransferSpec spec{.method = "HEAD", .url = url, .connectTimeout = options.connectTimeout};
         spec.onEnd = [weak = Weak()](detail::TransferEnd end) {
             if (auto self = weak.lock())
                 self->OnHeadEnd(std::move(end));
@@ -212,6 +212,7 @@ struct RangedDownload::Chain : std::enable_shared_from_this<Chain> {
             .url = url,
             .headers = {{"Range", fmt::format("bytes={}-", request.have)}},
             .handler = std::make_shared<DownloadHandlerFile>(path, true),
+            .connectTimeout = options.connectTimeout,
             .partialLimit = options.cut,
             .partialSlack = options.slack,
         };

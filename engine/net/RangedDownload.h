@@ -41,9 +41,10 @@ namespace engine {
 class RangedDownload : public AsyncOperation, public std::enable_shared_from_this<RangedDownload> {
 public:
     struct Options {
-        uint64_t cut = 0;   // bytes after which a partial answer is cut (0: never)
-        uint64_t slack = 0; // bytes it may take past the cut while the next HEAD is out
-        uint64_t lead = 0;  // bytes before the cut at which that HEAD goes out
+        uint64_t cut = 0;       // bytes after which a partial answer is cut (0: never)
+        uint64_t slack = 0;     // bytes it may take past the cut while the next HEAD is out
+        uint64_t lead = 0;      // bytes before the cut at which that HEAD goes out
+        int connectTimeout = 0; // seconds each request's connection may take (0: curl's default)
     };
     // One request of the chain, known once its HEAD answered with a length.
     struct Request {

@@ -81,6 +81,8 @@ struct WebRequest::Shared {
     std::string method, url;
     std::vector<std::pair<std::string, std::string>> requestHeaders;
     int timeoutSeconds = 0;
+    int connectTimeoutSeconds = 0;
+    std::atomic<bool> timedOut{false}; // set before the end is posted
     std::optional<std::string> upload;
     uint64_t partialLimit = 0;
     uint64_t partialSlack = 0;
@@ -371,6 +373,8 @@ void SetupEasy(WebRequest::Shared& s) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
     if (s.timeoutSeconds > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(s.timeoutSeconds));
+    if (s.connectTimeoutSeconds > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(s.connectTimeoutSeconds));
     if (s.method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (s.method == "POST") {
@@ -409,6 +413,8 @@ Outcome FinishEasy(WebRequest::Shared& s, CURLcode code) {
     }
     if (s.aborted)
         return {WebRequestResult::ConnectionError, "Request aborted"};
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        s.timedOut = true;
     if (code == CURLE_WRITE_ERROR && !s.handlerError.empty())
         return {WebRequestResult::DataProcessingError, s.handlerError};
     std::string message = s.errorBuffer[0] ? std::string(s.errorBuffer) : curl_easy_strerror(code);
@@ -618,6 +624,7 @@ std::shared_ptr<Transfer> MakeTransfer(TransferSpec spec) {
     s->yieldBytes = spec.yieldBytes;
     s->onReceived = std::move(spec.onReceived);
     s->onEnd = std::move(spec.onEnd);
+    s->connectTimeoutSeconds = spec.connectTimeout;
     return s;
 }
 
@@ -735,6 +742,7 @@ void WebRequest::Arm(Engine* engine) {
     m_shared = MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler,
                           m_partialLimit, m_partialSlack);
     m_shared->engine = engine;
+    m_shared->connectTimeoutSeconds = m_connectTimeoutSeconds;
 }
 
 std::shared_ptr<WebRequest> WebRequest::Send() {
@@ -758,6 +766,7 @@ void WebRequest::Perform() {
         m_handler = std::make_shared<DownloadHandlerBuffer>();
     auto s =
         MakeShared(*this, m_method, m_url, m_requestHeaders, m_timeoutSeconds, m_upload, m_handler, 0, 0);
+    s->connectTimeoutSeconds = m_connectTimeoutSeconds;
     std::string path, entry;
     Outcome outcome;
     if (Classify(m_url, path, entry) != Source::Http) {
@@ -818,6 +827,10 @@ void WebRequest::OnFinished(WebRequestResult result, long code, std::map<std::st
     m_responseCode = code;
     m_responseHeaders = std::move(headers);
     Complete(std::move(error));
+}
+
+bool WebRequest::TimedOut() const {
+    return IsDone() && m_shared && m_shared->timedOut;
 }
 
 std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name) const {

@@ -47,8 +47,11 @@ public:
 
     // Before Send.
     void SetRequestHeader(const std::string& name, const std::string& value);
+    // Whole-transfer limit in seconds of real time (0: none).
     void SetTimeout(int seconds) { m_timeoutSeconds = seconds; }
     int Timeout() const { return m_timeoutSeconds; }
+    // Seconds of real time the connection to the server may take (0: curl's default).
+    void SetConnectTimeout(int seconds) { m_connectTimeoutSeconds = seconds; }
     void SetUploadData(std::string body) { m_upload = std::move(body); }
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { m_handler = std::move(handler); }
     DownloadHandler* GetDownloadHandler() const { return m_handler.get(); }
@@ -81,6 +84,8 @@ public:
     // After completion.
     WebRequestResult Result() const { return m_result; }
     long ResponseCode() const { return m_responseCode; }
+    // Ended by the connect or whole-transfer limit.
+    bool TimedOut() const;
     // Names are matched without regard to case.
     std::optional<std::string> GetResponseHeader(const std::string& name) const;
     const std::map<std::string, std::string>& ResponseHeaders() const { return m_responseHeaders; }
@@ -102,6 +107,7 @@ private:
     std::string m_method, m_url;
     std::vector<std::pair<std::string, std::string>> m_requestHeaders;
     int m_timeoutSeconds = 0;
+    int m_connectTimeoutSeconds = 0;
     std::optional<std::string> m_upload;
     std::shared_ptr<DownloadHandler> m_handler;
     uint64_t m_partialLimit = 0;

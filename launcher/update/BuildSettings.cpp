@@ -99,6 +99,14 @@ BuildSettings Read(const nlohmann::json& j, const BuildSettings& base, ServersGi
                 WrongType(member, "an unsigned number up to 4294967295");
             *out = static_cast<uint32_t>(it->get<uint64_t>());
         }
+    for (const auto& [member, out] : {std::pair{"updateConnectTimeout", &s.updateConnectTimeout},
+                                      {"updateStallTimeout", &s.updateStallTimeout}})
+        if (auto it = j.find(member); it != j.end()) {
+            // Zero would mean a request that may wait for ever.
+            if (!it->is_number_unsigned() || it->get<uint64_t>() < 1 || it->get<uint64_t>() > 3600)
+                WrongType(member, "a number of seconds from 1 to 3600");
+            *out = static_cast<uint32_t>(it->get<uint64_t>());
+        }
     for (const char* member : {"testHost1", "testHost2", "productionHost", "cdnHost", "gameServerHost"})
         if (auto it = j.find(member); it != j.end() && !IsHostName(it->get<std::string>()))
             WrongType(member, "a host name without blanks");

@@ -9,7 +9,8 @@
 //   DataManager::Apply(*settings);
 //
 // Members: connectType (a name or its number), useLocalRes, isZegoTest, appId_Test,
-// appId_Release, appSign_Test, appSign_Release, patchPublicKey, appVersion, the hosts
+// appId_Release, appSign_Test, appSign_Release, patchPublicKey, the update requests'
+// time-outs in seconds (updateConnectTimeout, updateStallTimeout), appVersion, the hosts
 // (testHost1, testHost2, productionHost, cdnHost, gameServerHost) and the path segments
 // of the endpoint table. A member the file leaves out keeps the value it is read over.
 //
@@ -33,6 +34,8 @@ struct BuildSettings {
     std::string appSign_Test;
     std::string appSign_Release;
     std::string patchPublicKey;
+    uint32_t updateConnectTimeout = 10;
+    uint32_t updateStallTimeout = 30;
     DataManager::Endpoints endpoints;
 };
 

@@ -179,6 +179,8 @@ void DataManager::ResetToDefaults() {
     appSign_Test.clear();
     appSign_Release.clear();
     patchPublicKey.clear();
+    updateConnectTimeout = 10;
+    updateStallTimeout = 30;
     endpoints() = Endpoints{};
 }
 
@@ -220,6 +222,8 @@ BuildSettings DataManager::Current() {
             .appSign_Test = appSign_Test,
             .appSign_Release = appSign_Release,
             .patchPublicKey = patchPublicKey,
+            .updateConnectTimeout = updateConnectTimeout,
+            .updateStallTimeout = updateStallTimeout,
             .endpoints = endpoints()};
 }
 
@@ -232,6 +236,8 @@ void DataManager::Apply(const BuildSettings& settings) {
     appSign_Test = settings.appSign_Test;
     appSign_Release = settings.appSign_Release;
     patchPublicKey = settings.patchPublicKey;
+    updateConnectTimeout = settings.updateConnectTimeout;
+    updateStallTimeout = settings.updateStallTimeout;
     endpoints() = settings.endpoints;
     ApplySecretsFromEnvironment();
 }

@@ -30,6 +30,9 @@ public:
     // Base64 of the publisher's Ed25519 public key. When set, every patch archive must
     // carry the publisher's signature ("<archive url>.sig") before it is unpacked.
     static inline std::string patchPublicKey;
+    // Seconds an update request may take to connect, and to go without any progress.
+    static inline uint32_t updateConnectTimeout = 10;
+    static inline uint32_t updateStallTimeout = 30;
     static inline std::string roomId, streamId;
     static inline std::string cloudUserId, cloudUserName, cloudToken, cloudPhone;
     static inline std::string cId = "1111";

@@ -1,9 +1,12 @@
 #include "launcher/update/PatchArchive.h"
 
+#include "launcher/update/PatchSignature.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -110,55 +113,170 @@ std::string WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& zi
     return failure;
 }
 
-// Moves the staged files named by the journal into place, in its order (version.json
-// last); a name whose staged file is gone was moved already. Then the journal and the
-// staging folder go. "" or what went wrong.
-std::string FinishMoves(const fs::path& root) {
+struct Journal {
+    std::vector<std::string> moves;   // files, in the order they are moved
+    std::vector<std::string> folders; // folders the patch adds, parents first
+    std::string assemblyName, assemblyDigest;
+    bool keptAside = false; // the replaced files were moved aside and can be put back
+    fs::path fresh, aside;  // staged new files; the files they replace
+};
+
+std::string ReadJournal(const fs::path& root, Journal& j) {
     const fs::path journal = root / kJournal;
-    const fs::path staging = root / kStaging;
-    std::vector<std::string> moves;
     try {
         std::ifstream in(journal, std::ios::binary);
-        moves = nlohmann::json::parse(in).at("moves").get<std::vector<std::string>>();
+        const auto json = nlohmann::json::parse(in);
+        j.moves = json.at("moves").get<std::vector<std::string>>();
+        j.folders = json.value("folders", std::vector<std::string>());
+        j.assemblyName = json.value("assemblyName", "");
+        j.assemblyDigest = json.value("assemblyDigest", "");
+        // A journal without "aside" staged its files at the top of the staging folder and
+        // replaced nothing it could put back.
+        j.keptAside = json.value("aside", false);
+        j.fresh = j.keptAside ? root / kStaging / "new" : root / kStaging;
+        j.aside = root / kStaging / "old";
     } catch (const std::exception& e) {
         return fmt::format("{}: unreadable ({})", journal.string(), e.what());
     }
-    std::error_code ec;
-    for (const std::string& name : moves) {
+    for (const auto& name : j.moves)
         if (!SafeName(name))
             return fmt::format("{}: entry \"{}\" leads outside {}", journal.string(), name, root.string());
-        const fs::path from = staging / name;
-        if (!fs::exists(fs::symlink_status(from, ec)))
+    for (const auto& name : j.folders)
+        if (!SafeName(name))
+            return fmt::format("{}: folder \"{}\" leads outside {}", journal.string(), name, root.string());
+    return "";
+}
+
+bool Present(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string RenameError(const fs::path& from, const fs::path& to) {
+    return fmt::format("cannot move {} to {}: {}", from.string(), to.string(), std::strerror(errno));
+}
+
+void DropJournal(const fs::path& root) {
+    std::error_code ec;
+    fs::remove(root / kJournal, ec);
+    fs::remove_all(root / kStaging, ec);
+}
+
+// Makes the journal's moves, in its order (version.json last); a file already moved is
+// passed over. The file a move replaces goes aside first. Once all are in place the new
+// assembly is trusted, then the journal goes. "" or what went wrong (nothing is undone
+// here).
+std::string FinishMoves(const fs::path& root, const Journal& j) {
+    std::error_code ec;
+    for (const std::string& folder : j.folders) {
+        fs::create_directory(root / folder, ec);
+        if (ec)
+            return fmt::format("cannot create {}: {}", (root / folder).string(), ec.message());
+    }
+    for (const std::string& name : j.moves) {
+        const fs::path from = j.fresh / name;
+        if (!Present(from))
             continue;
         const fs::path to = root / name;
-        fs::create_directories(to.parent_path(), ec);
+        if (fs::is_directory(fs::symlink_status(to, ec)))
+            return fmt::format("entry \"{}\" is a file but {} is a folder", name, to.string());
+        const fs::path aside = j.aside / name;
+        if (Present(to) && !Present(aside)) {
+            fs::create_directories(aside.parent_path(), ec);
+            if (std::rename(to.c_str(), aside.c_str()) != 0)
+                return RenameError(to, aside);
+        }
         if (std::rename(from.c_str(), to.c_str()) != 0)
-            return fmt::format("cannot replace {}: {}", to.string(), std::strerror(errno));
+            return RenameError(from, to);
     }
-    fs::remove(journal, ec);
-    fs::remove_all(staging, ec);
+    if (!j.assemblyDigest.empty()) {
+        try {
+            PatchSignature::TrustAssembly(root.string() + "/", j.assemblyName, j.assemblyDigest);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+    DropJournal(root);
     return "";
+}
+
+// Puts back every file the journal's moves replaced and removes what they added, files
+// and folders, then the journal goes. "" or what went wrong (the journal stays).
+std::string UndoMoves(const fs::path& root, const Journal& j) {
+    std::error_code ec;
+    if (!j.keptAside) {
+        // Nothing to put back: the moved files stay (the root keeps its old version.json,
+        // so the same patch is listed again) and the rest is dropped.
+        DropJournal(root);
+        return "";
+    }
+    for (auto it = j.moves.rbegin(); it != j.moves.rend(); ++it) {
+        const fs::path to = root / *it;
+        const fs::path aside = j.aside / *it;
+        if (Present(aside)) {
+            if (std::rename(aside.c_str(), to.c_str()) != 0)
+                return RenameError(aside, to);
+        } else if (!Present(j.fresh / *it) && !fs::is_directory(fs::symlink_status(to, ec))) {
+            // Moved in, replacing nothing: the patch's own file.
+            fs::remove(to, ec);
+            if (ec)
+                return fmt::format("cannot remove {}: {}", to.string(), ec.message());
+        }
+    }
+    for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it)
+        fs::remove(root / *it, ec); // only when empty: nothing else is taken with it
+    DropJournal(root);
+    return "";
+}
+
+// Finishes the journal's moves or, when that cannot be done, undoes them. "" when either
+// was done (undoneWhy: why the moves were undone).
+std::string SettleJournal(const fs::path& root, std::string* undoneWhy) {
+    Journal j;
+    if (std::string error = ReadJournal(root, j); !error.empty())
+        return error;
+    const std::string why = FinishMoves(root, j);
+    if (why.empty())
+        return "";
+    if (std::string error = UndoMoves(root, j); !error.empty())
+        return why + "; undoing it failed: " + error;
+    if (undoneWhy)
+        *undoneWhy = why;
+    return "";
+}
+
+// The nearest part of path that exists.
+fs::path Existing(fs::path path) {
+    std::error_code ec;
+    while (!path.empty() && !fs::exists(fs::symlink_status(path, ec)) && path.has_parent_path() &&
+           path.parent_path() != path)
+        path = path.parent_path();
+    return path;
 }
 
 } // namespace
 
-std::string PatchArchive::Recover(const std::string& targetDirectory, bool* completed) {
-    if (completed)
-        *completed = false;
+std::string PatchArchive::Recover(const std::string& targetDirectory, Recovered* recovered) {
+    Recovered local;
+    Recovered& r = recovered ? *recovered : local;
+    r = Recovered();
     std::error_code ec;
     const fs::path root = targetDirectory;
     if (fs::exists(root / kJournal, ec)) {
-        const std::string error = FinishMoves(root);
-        if (error.empty() && completed)
-            *completed = true;
-        return error;
+        const std::string error = SettleJournal(root, &r.why);
+        if (!error.empty())
+            return error;
+        r.undone = !r.why.empty();
+        r.completed = !r.undone;
+        return "";
     }
     // Staging that never reached its journal: the root was not touched.
     fs::remove_all(root / kStaging, ec);
     return "";
 }
 
-std::string PatchArchive::Extract(const std::string& zipFile, const std::string& targetDirectory) {
+std::string PatchArchive::Extract(const std::string& zipFile, const std::string& targetDirectory,
+                                  const std::string& assemblyName) {
     int err = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     if (!archive)
@@ -190,39 +308,70 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
     if (versionIndex >= 0)
         order.push_back(static_cast<zip_uint64_t>(versionIndex));
 
-    // Every entry is written and checked (sizes, CRC) in a staging folder on the same
-    // file system; a damaged entry or a full disk ends here, with the root untouched.
-    const fs::path staging = root / kStaging;
-    auto failStaging = [&](std::string message) {
-        fs::remove_all(staging, ec);
-        return message;
-    };
-    fs::create_directories(staging, ec);
-    if (ec)
-        return failStaging(fmt::format("{}: cannot create {}: {}", zipFile, staging.string(), ec.message()));
-    std::set<fs::path> checkedDirs;
-    std::vector<std::string> moves;
-    std::vector<char> buffer(1 << 18);
+    // Files and folders must not meet each other, in the archive or in the target: a
+    // move that found a folder in its place could not be made.
+    std::set<std::string> files, folders;
     for (const zip_uint64_t index : order) {
         const std::string name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         const std::string relative = fs::path(name).lexically_normal().string();
         const bool isDir = name.back() == '/';
-        const fs::path target = root / relative;
-        const fs::path dir = isDir ? target : target.parent_path();
-        if (!checkedDirs.count(dir)) {
-            fs::create_directories(dir, ec);
-            if (ec)
-                return failStaging(
-                    fmt::format("{}: cannot create {}: {}", zipFile, dir.string(), ec.message()));
-            // A link already in the target must not carry the entry elsewhere.
-            if (!Within(fs::canonical(dir, ec), root) || ec)
-                return failStaging(
-                    fmt::format("{}: entry \"{}\" leads outside {}", zipFile, name, targetDirectory));
-            checkedDirs.insert(dir);
+        fs::path folder = isDir ? fs::path(relative) : fs::path(relative).parent_path();
+        if (!isDir)
+            files.insert(relative);
+        for (; !folder.empty() && folder.string() != "." && folder.string() != "/";
+             folder = folder.parent_path()) {
+            std::string f = folder.string();
+            if (!f.empty() && f.back() == '/')
+                f.pop_back();
+            if (!f.empty())
+                folders.insert(f);
         }
-        if (isDir)
+    }
+    for (const std::string& f : files) {
+        if (folders.count(f))
+            return fmt::format("{}: entry \"{}\" is both a file and a folder", zipFile, f);
+        if (fs::is_directory(fs::symlink_status(root / f, ec)))
+            return fmt::format("{}: entry \"{}\" is a file but {} is a folder", zipFile, f,
+                               (root / f).string());
+    }
+    std::vector<std::string> added; // folders, parents first
+    for (const std::string& f : folders) {
+        const fs::path path = root / f;
+        const auto status = fs::status(path, ec);
+        if (fs::exists(status) && !fs::is_directory(status))
+            return fmt::format("{}: entry \"{}\" needs a folder where {} is a file", zipFile, f + "/",
+                               path.string());
+        // A link already in the target must not carry an entry elsewhere.
+        if (!Within(fs::weakly_canonical(Existing(path), ec), root) || ec)
+            return fmt::format("{}: entry \"{}\" leads outside {}", zipFile, f + "/", targetDirectory);
+        if (!fs::exists(status))
+            added.push_back(f);
+    }
+    std::sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
+        const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '/'); };
+        return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
+    });
+
+    // Every entry is written and checked (sizes, CRC) in a staging folder on the same
+    // file system; a damaged entry or a full disk ends here, with the root untouched.
+    const fs::path staging = root / kStaging;
+    const fs::path fresh = staging / "new";
+    auto failStaging = [&](std::string message) {
+        fs::remove_all(staging, ec);
+        return message;
+    };
+    fs::create_directories(fresh, ec);
+    if (ec)
+        return failStaging(fmt::format("{}: cannot create {}: {}", zipFile, fresh.string(), ec.message()));
+    std::vector<std::string> moves;
+    std::string assemblyDigest;
+    std::vector<char> buffer(1 << 18);
+    for (const zip_uint64_t index : order) {
+        const std::string name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
+        if (name.back() == '/')
             continue;
-        const fs::path staged = staging / relative;
+        const std::string relative = fs::path(name).lexically_normal().string();
+        const fs::path staged = fresh / relative;
         fs::create_directories(staged.parent_path(), ec);
         if (ec)
             return failStaging(fmt::format("{}: cannot create {}: {}", zipFile, staged.parent_path().string(),
@@ -230,10 +379,18 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
         if (std::string failure = WriteEntry(archive.get(), index, zipFile, name, staged, buffer);
             !failure.empty())
             return failStaging(failure);
-        moves.push_back(relative);
+        if (std::find(moves.begin(), moves.end(), relative) == moves.end())
+            moves.push_back(relative);
+        if (!assemblyName.empty() && relative == assemblyName) {
+            try {
+                assemblyDigest = PatchSignature::ArchiveDigest(staged.string());
+            } catch (const std::exception& e) {
+                return failStaging(e.what());
+            }
+        }
     }
 
-    // The journal makes the moves complete on the next start if this run is cut short.
+    // The journal lets the next start finish or undo the moves if this run is cut short.
     const fs::path journal = root / kJournal;
     {
         const int dirFd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -242,7 +399,14 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
             ::close(dirFd);
         }
         const std::string temp = journal.string() + ".tmp";
-        const std::string text = nlohmann::json{{"archive", zipFile}, {"moves", moves}}.dump();
+        const std::string text = nlohmann::json{
+            {"archive", zipFile},
+            {"aside", true},
+            {"moves", moves},
+            {"folders", added},
+            {"assemblyName", assemblyDigest.empty() ? "" : assemblyName},
+            {"assemblyDigest",
+             assemblyDigest}}.dump();
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const bool written = fd >= 0 &&
                              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
@@ -256,7 +420,12 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
             return failStaging(message);
         }
     }
-    return FinishMoves(root);
+    std::string undone;
+    if (std::string error = SettleJournal(root, &undone); !error.empty())
+        return fmt::format("{}: {}", zipFile, error);
+    if (!undone.empty())
+        return fmt::format("{}: {}; the unpack was undone", zipFile, undone);
+    return "";
 }
 
 } // namespace CoolFramework

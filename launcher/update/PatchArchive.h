@@ -1,13 +1,18 @@
 // PatchArchive: applies a patch archive over the resource root, all or nothing.
 //
 // Every entry name is checked before anything is written: an absolute name, a ".."
-// component or a name that resolves outside the target refuses the whole archive.
-// Every entry is then written into a staging folder inside the target (same file
-// system), which checks each entry's size and CRC; a damaged entry or a full disk stops
-// there with the target untouched. Only then are the files renamed into place, the root
-// "version.json" last, after a small journal naming them: a run cut short while moving
-// (a kill, a power loss) is completed by Recover on the next start, so the target holds
-// exactly the old version or exactly the new one.
+// component, a name that resolves outside the target, a file entry where the target has
+// a folder or a folder entry where it has a file refuses the whole archive. Every entry
+// is then written into a staging folder inside the target (same file system), which
+// checks each entry's size and CRC; a damaged entry or a full disk stops there with the
+// target untouched. Only then are the files renamed into place, the root "version.json"
+// last, after a small journal naming them, the folders the patch adds and the digest of
+// the hot-fix assembly it brings. Each file a move replaces is first moved aside into the
+// staging folder. Moves that cannot all be made are undone: the replaced files go back,
+// the added files and folders go. A run cut short (a kill, a power loss) is finished by
+// Recover on the next start the same way, so the target holds exactly the old version or
+// exactly the new one, and the trust record names the new assembly exactly when the new
+// version is in place.
 #pragma once
 
 #include <string>
@@ -16,11 +21,21 @@ namespace CoolFramework {
 
 class PatchArchive {
 public:
-    // "" on success, else what went wrong (naming the archive and the entry).
-    static std::string Extract(const std::string& zipFile, const std::string& targetDirectory);
-    // Completes the moves of an unpack cut short (completed: whether there were any), or
-    // removes a staging folder that never got its journal. "" or what went wrong.
-    static std::string Recover(const std::string& targetDirectory, bool* completed = nullptr);
+    // What Recover found.
+    struct Recovered {
+        bool completed = false; // an unpack cut short was finished
+        bool undone = false;    // one that could not be finished was undone (why says why)
+        std::string why;
+    };
+
+    // "" on success, else what went wrong (naming the archive and the entry); on failure
+    // the target is as it was. With assemblyName, the digest of that entry (when the
+    // archive has it) joins the assembly trust record in the same step as the moves.
+    static std::string Extract(const std::string& zipFile, const std::string& targetDirectory,
+                               const std::string& assemblyName = {});
+    // Finishes or undoes an unpack cut short, or removes a staging folder that never got
+    // its journal. "" unless neither could be done (the journal stays for a later try).
+    static std::string Recover(const std::string& targetDirectory, Recovered* recovered = nullptr);
 };
 
 } // namespace CoolFramework

@@ -76,23 +76,13 @@ std::future<std::string> CheckSignature(std::string key, std::string version, st
 }
 
 // Extraction beside the frame loop: "" or what went wrong. The patch's assembly, if it
-// carries one, becomes the one the client may load (with a publisher's key only checked
-// archives come this far).
+// carries one, becomes the one the client may load, in the same step as the moves (with
+// a publisher's key only checked archives come this far).
 std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory) {
-    return std::async(std::launch::async, [zipFile = std::move(zipFile),
-                                           targetDirectory = std::move(targetDirectory)] {
-        std::string error = PatchArchive::Extract(zipFile, targetDirectory);
-        if (!error.empty())
-            return error;
-        try {
-            const std::string digest = PatchSignature::ArchiveEntryDigest(zipFile, HotLoadManager::dllName);
-            if (!digest.empty())
-                PatchSignature::TrustAssembly(targetDirectory, HotLoadManager::dllName, digest);
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    });
+    return std::async(std::launch::async,
+                      [zipFile = std::move(zipFile), targetDirectory = std::move(targetDirectory)] {
+                          return PatchArchive::Extract(zipFile, targetDirectory, HotLoadManager::dllName);
+                      });
 }
 
 // The patch list of the answer, or nothing (logged).
@@ -110,6 +100,43 @@ std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::
 }
 
 } // namespace
+
+struct UpdateChain::Watched {
+    double since = 0;   // clock seconds of the last progress
+    uint64_t bytes = 0; // received so far
+    bool stalled = false;
+};
+
+engine::WaitUntil UpdateChain::SendWatched(const std::shared_ptr<engine::WebRequest>& request,
+                                           Watched& watched) {
+    request->SetConnectTimeout(m_endpoints.timeouts.connect);
+    request->Send();
+    watched.since = m_clock.Now();
+    return engine::WaitUntil([this, request, &watched] {
+        if (request->IsDone())
+            return true;
+        if (request->DownloadedBytes() != watched.bytes) {
+            watched.bytes = request->DownloadedBytes();
+            watched.since = m_clock.Now();
+        }
+        if (m_clock.Now() - watched.since <= m_endpoints.timeouts.stall)
+            return false;
+        watched.stalled = true;
+        request->Abort();
+        return true;
+    });
+}
+
+std::string UpdateChain::TimeoutOf(const engine::WebRequest& request, const Watched& watched) const {
+    if (watched.stalled)
+        return fmt::format("nothing received for {} s", m_endpoints.timeouts.stall);
+    return request.TimedOut() ? request.Error() : std::string();
+}
+
+int UpdateChain::NextRetryDelay() {
+    m_retryDelay = m_retryDelay <= 0 ? 1 : std::min(m_retryDelay * 2, 30);
+    return m_retryDelay;
+}
 
 struct UpdateChain::Attempt {
     std::string loadPath, savePath;
@@ -162,13 +189,19 @@ bool UpdateChain::ReadLocalVersion(const std::string& versionPath) {
 }
 
 bool UpdateChain::RecoverUnpack() const {
-    bool completed = false;
-    if (const std::string error = PatchArchive::Recover(m_paths.localPath, &completed); !error.empty()) {
-        engine::Log::Error("Zip--解压失败：an earlier unpack cannot be completed: " + error);
+    PatchArchive::Recovered recovered;
+    if (const std::string error = PatchArchive::Recover(m_paths.localPath, &recovered); !error.empty()) {
+        engine::Log::Error("Zip--解压失败：an earlier unpack can be neither completed nor undone: " + error);
         return false;
     }
-    if (completed)
+    if (recovered.completed)
         engine::Log::Info("Zip--an unpack cut short by an earlier run was completed");
+    if (recovered.undone) {
+        // Its archive could only fail the same way again.
+        engine::Log::Error("Zip--解压失败：an unpack cut short by an earlier run cannot be completed (" +
+                           recovered.why + "); it was undone and its archive discarded");
+        DeletePatchFile(m_paths.tempPath);
+    }
     return true;
 }
 
@@ -182,8 +215,17 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
     const std::string address = HotLoadManager::PatchesUrlFor(
         m_endpoints.patchesUrl, HotLoadManager::LocalVersion.version, m_endpoints.appVersion);
     engine::Log::Info("热更请求地址：" + address);
-    auto request = engine::WebRequest::Get(address)->Send();
-    co_await engine::WaitFor(request);
+    auto request = engine::WebRequest::Get(address);
+    Watched watched;
+    co_await SendWatched(request, watched);
+    if (const std::string why = TimeoutOf(*request, watched); !why.empty()) {
+        const int delay = NextRetryDelay();
+        engine::Log::Error(fmt::format("热更请求超时：{} ({}); next try in {} s", address, why, delay));
+        co_await engine::WaitSeconds(static_cast<float>(delay));
+        Start(VersionUpdateRequest(isInit), "VersionUpdateRequest");
+        co_return;
+    }
+    m_retryDelay = 0;
     auto list = ReadList(*request, address);
     if (!list)
         co_return;
@@ -343,22 +385,44 @@ engine::Task UpdateChain::BreakpointResume(std::string loadPath, std::string sav
                     .savePath = std::move(savePath),
                     .isTimeout = isTimeout,
                     .isBreakpoint = isBreakpoint};
-    attempt.download = engine::RangedDownload::Start(
-        attempt.loadPath, attempt.savePath, {.cut = kRequestCut, .slack = kCutSlack, .lead = kHeadLead});
+    attempt.download = engine::RangedDownload::Start(attempt.loadPath, attempt.savePath,
+                                                     {.cut = kRequestCut,
+                                                      .slack = kCutSlack,
+                                                      .lead = kHeadLead,
+                                                      .connectTimeout = m_endpoints.timeouts.connect});
     m_request = attempt.download;
+    // Until the first HEAD answers the watchdog may not be armed: the stall limit holds.
+    const double began = m_clock.Now();
+    bool headStalled = false;
     while (!attempt.download->IsDone()) {
         ShowNewRequests(attempt);
         ShowProgress(attempt);
+        if (attempt.shown == 0 && m_clock.Now() - began > m_endpoints.timeouts.stall) {
+            headStalled = true;
+            attempt.download->Abort();
+            break;
+        }
         co_await engine::NextFrame();
     }
     ShowNewRequests(attempt);
     if (m_request == attempt.download)
         m_request.reset();
+    if (headStalled) {
+        const int delay = NextRetryDelay();
+        engine::Log::Error(fmt::format("Zip--BreakpointResume:获取不到资源文件:HEAD {} timed out (nothing "
+                                       "received for {} s); next try in {} s",
+                                       attempt.loadPath, m_endpoints.timeouts.stall, delay));
+        if (attempt.isTimeout)
+            co_return; // the armed watchdog starts the next attempt
+        co_await engine::WaitSeconds(static_cast<float>(delay));
+        StartAttempt(attempt.loadPath, attempt.savePath, false, false);
+        co_return;
+    }
     switch (Stopped(attempt)) {
     case AfterStop::End:
         co_return;
     case AfterStop::RetryHead:
-        co_await engine::WaitSeconds(static_cast<float>(m_headRetryDelay));
+        co_await engine::WaitSeconds(static_cast<float>(m_retryDelay));
         StartAttempt(attempt.loadPath, attempt.savePath, false, false);
         co_return;
     case AfterStop::Complete:
@@ -370,7 +434,7 @@ engine::Task UpdateChain::BreakpointResume(std::string loadPath, std::string sav
 void UpdateChain::ShowNewRequests(Attempt& attempt) {
     for (const size_t count = attempt.download->Observe().requests; attempt.shown < count; ++attempt.shown) {
         const auto request = attempt.download->RequestAt(attempt.shown);
-        m_headRetryDelay = 0;
+        m_retryDelay = 0;
         engine::Log::Info(fmt::format("Zip--BreakpointResume:获取大小{}", request.total));
         if (attempt.shown == 0 && attempt.isBreakpoint)
             HotLoadManager::StartDownSize = request.have;
@@ -412,9 +476,9 @@ UpdateChain::AfterStop UpdateChain::Stopped(const Attempt& attempt) {
     switch (download.Stop()) {
     case Stop::HeadFailed:
         // Tried again after a delay that doubles from 1 s to 30 s, one line per try.
-        m_headRetryDelay = m_headRetryDelay <= 0 ? 1 : std::min(m_headRetryDelay * 2, 30);
+        NextRetryDelay();
         engine::Log::Error(fmt::format("Zip--BreakpointResume:获取不到资源文件:{}; next try in {} s",
-                                       download.Error(), m_headRetryDelay));
+                                       download.Error(), m_retryDelay));
         // A HEAD after a cut belongs to an attempt the cut started, never the watchdog.
         return !attempt.isTimeout || attempt.shown > 0 ? AfterStop::RetryHead : AfterStop::End;
     case Stop::NoLength:
@@ -503,9 +567,13 @@ engine::Task UpdateChain::Report(int64_t downloadTime) {
         data[0].size >= HotLoadManager::StartDownSize ? data[0].size - HotLoadManager::StartDownSize : 0;
     const std::string json = PatchReport{.url = data[0].url, .size = size, .cost = downloadTime}.ToJson();
     const std::string& address = m_endpoints.patchesUrl;
-    auto request = engine::WebRequest::Post(address, json, "application/json")->Send();
-    co_await engine::WaitFor(request);
-    if (request->Result() != engine::WebRequestResult::Success)
+    auto request = engine::WebRequest::Post(address, json, "application/json");
+    Watched watched;
+    co_await SendWatched(request, watched);
+    // The outcome changes nothing: a report that timed out is not sent again.
+    if (const std::string why = TimeoutOf(*request, watched); !why.empty())
+        engine::Log::Error(fmt::format("上传热更结果超时：{} ({})", address, why));
+    else if (request->Result() != engine::WebRequestResult::Success)
         engine::Log::Info(request->Error());
     request.reset();
     engine::Log::Error("上传热更结果--url:" + address + ",json:" + json);
@@ -518,14 +586,26 @@ engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath
     auto request = engine::WebRequest::Get(signatureUrl);
     const auto body = std::make_shared<engine::DownloadHandlerBuffer>(PatchSignature::kMaxSignatureFile);
     request->SetDownloadHandler(body);
-    request->Send();
-    co_await engine::WaitFor(request);
-    if (request->Result() != engine::WebRequestResult::Success && request->ResponseCode() == 0 &&
+    Watched watched;
+    co_await SendWatched(request, watched);
+    if (const std::string why = TimeoutOf(*request, watched); !why.empty()) {
+        const int delay = NextRetryDelay();
+        engine::Log::Error(fmt::format("patch {}: the signature {} timed out ({}); next try in {} s", version,
+                                       signatureUrl, why, delay));
+        co_await engine::WaitSeconds(static_cast<float>(delay));
+        Start(VerifyPatch(std::move(loadPath), std::move(savePath), std::move(version)), "VerifyPatch");
+        co_return;
+    }
+    m_retryDelay = 0;
+    const long status = request->ResponseCode();
+    if (request->Result() != engine::WebRequestResult::Success && (status == 0 || status >= 500) &&
         !body->Overflowed()) {
-        // No answer at all says nothing about the archive: it stays for the next start.
+        // No answer, or a server in trouble, says nothing about the archive: it stays for
+        // the next start.
         engine::Log::Error(fmt::format("patch {}: the signature {} cannot be fetched ({}); patching stops, "
                                        "the next start tries again",
                                        version, signatureUrl, request->Error()));
+        Notify(m_observer.failed, fmt::format("补丁 {} 暂时无法校验，请稍后重新启动游戏", version));
         co_return;
     }
     std::string problem;
@@ -544,6 +624,7 @@ engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath
             fmt::format("patch {} refused: {}: {}; the archive and its resume record are discarded", version,
                         signatureUrl, problem));
         DeletePatchFile(m_paths.tempPath);
+        Notify(m_observer.failed, fmt::format("补丁 {} 校验失败，请稍后重新启动游戏", version));
         co_return;
     }
     engine::Log::Info(fmt::format("patch {}: the publisher's signature is good", version));
@@ -564,6 +645,9 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
         // downloads afresh.
         engine::Log::Error("Zip--解压失败：" + error + "; the archive and its resume record are discarded");
         DeletePatchFile(m_paths.tempPath);
+        const auto& data = HotLoadManager::urlPatchFile.data;
+        Notify(m_observer.failed,
+               fmt::format("补丁 {} 安装失败，请稍后重新启动游戏", data.empty() ? "" : data[0].version));
         co_return;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -28,16 +28,26 @@ namespace engine {
 class Clock;
 class Component;
 class RangedDownload;
+class WebRequest;
 } // namespace engine
 
 namespace CoolFramework {
 
 class PatchFile;
 
+// Every request of the chain gives up when its connection takes longer than `connect`
+// seconds (counted by the network layer), or when it goes `stall` seconds of the chain's
+// clock without receiving anything; the download's own watchdog keeps its limits.
+struct RequestTimeouts {
+    int connect = 10;
+    int stall = 30;
+};
+
 struct UpdateEndpoints {
     std::string patchesUrl;     // the patch list; the download report goes there too
     std::string appVersion;     // "apkver" of the list query
     std::string patchPublicKey; // Base64 of the publisher's key; empty: patches are not verified
+    RequestTimeouts timeouts;
 };
 
 // The update paths as HotLoadManager builds them.
@@ -74,6 +84,9 @@ struct UpdateObserver {
     std::function<void(const DownloadProgress&)> progress;
     // The archive is whole on storage.
     std::function<void()> downloaded;
+    // The patch could not be applied (its signature cannot be had or is wrong, or its
+    // unpack failed): what the player is told. Patching stops until the next start.
+    std::function<void(const std::string& what)> failed;
 };
 
 class UpdateChain : public std::enable_shared_from_this<UpdateChain> {
@@ -125,6 +138,7 @@ public:
 
 private:
     struct Attempt; // what one attempt saw
+    struct Watched; // what a watched request received, and when
     enum class AfterStop { End, RetryHead, Complete };
 
     engine::TaskHandle Start(engine::Task task, const char* name);
@@ -139,6 +153,13 @@ private:
     void Completed(const Attempt& attempt);
     void Unpack(const std::string& archive);
     void ArmWatch();
+    // Sends the request with the connect limit; the wait ends when it is done or, aborted,
+    // once it has received nothing for the stall limit.
+    engine::WaitUntil SendWatched(const std::shared_ptr<engine::WebRequest>& request, Watched& watched);
+    // "" or why the watched request timed out.
+    std::string TimeoutOf(const engine::WebRequest& request, const Watched& watched) const;
+    // The next delay of the backoff shared by the chain's retries: 1 s, doubling to 30 s.
+    int NextRetryDelay();
     int64_t UnixNow() const;
     float Realtime() const;
 
@@ -153,9 +174,9 @@ private:
     // The patch the watchdog restarts: the running attempt's address and archive.
     std::string m_watchedUrl, m_watchedArchive;
     std::shared_ptr<engine::RangedDownload> m_request;
-    int m_headRetryDelay = 0; // seconds before the next HEAD after a failed one
-    float m_startTime = 0;    // clock seconds when the download began
-    int64_t m_downTime = 0;   // Unix seconds of the last progress; 0: not watched
+    int m_retryDelay = 0;   // seconds before the next try after a failed or timed-out request
+    float m_startTime = 0;  // clock seconds when the download began
+    int64_t m_downTime = 0; // Unix seconds of the last progress; 0: not watched
     int32_t m_frameIndex = 0;
     int32_t m_waitTime = 30;
 };

@@ -160,6 +160,22 @@ protected:
         return false;
     }
 
+    // Every file (with its MD5) and folder of the resource root but the download folder:
+    // what an unpack that did not happen must leave exactly as it was.
+    std::map<std::string, std::string> RootDigests() const {
+        std::map<std::string, std::string> out;
+        for (auto it = fs::recursive_directory_iterator(Res()); it != fs::recursive_directory_iterator();
+             ++it) {
+            const std::string name = fs::relative(it->path(), Res()).string();
+            if (name == "tempPath") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            out[name] = it->is_directory() ? "folder" : Md5(ReadAll(it->path()));
+        }
+        return out;
+    }
+
     std::vector<kestrel::patchd::PatchServerRequest> FileRequests(const std::string& method) const {
         std::vector<kestrel::patchd::PatchServerRequest> out;
         for (auto& r : server->Requests())

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchSignature.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -386,48 +387,152 @@ TEST_F(LauncherTest, DamagedSecondEntryLeavesEveryOldFile) {
 }
 
 // An unpack killed at any moment leaves, once recovered, exactly the old version or
-// exactly the new one.
+// exactly the new one, and the assembly trust record agrees with the files: the new
+// assembly is trusted exactly when the new version is in place. A recovery that cannot
+// finish the moves (a folder now stands where a file goes) undoes them instead.
 TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
+    namespace PS = CoolFramework::PatchSignature;
+    const std::string dll = HotLoadManager::dllName;
     std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         files.push_back({fmt::format("d{}/f{:03}.bin", i % 7, i), "new" + RandomBytes(20000, i)});
+        if (i == 150)
+            files.push_back({dll, "new assembly"});
+    }
+    // Added by the patch, in a folder it adds; the last move before version.json.
+    const std::string added = "added/sub/last.bin";
+    files.push_back({added, "added"});
     AddPatch("p105.zip", "1.0.5", files);
     const std::string zip = (root / "server" / "p105.zip").string();
+    const std::string res = Res().string() + "/";
     auto oldVersion = [&] {
         fs::remove_all(Res());
         SetLocalVersion("1.0.4");
         for (auto& [name, data] : files)
-            WriteAll(Res() / name, "old");
+            if (name != added)
+                WriteAll(Res() / name, "old");
+        PS::TrustAssembly(res, dll, PS::Digest("old", 3));
+    };
+    auto extractInChild = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string error = CoolFramework::PatchArchive::Extract(zip, Res().string(), dll);
+            ::_exit(error.empty() ? 0 : 1);
+        }
+        return child;
+    };
+    auto expectOneVersion = [&](bool isNew) {
+        for (auto& [name, data] : files) {
+            if (name == added)
+                continue;
+            ASSERT_EQ(ReadAll(Res() / name), isNew ? data : "old") << name;
+        }
+        EXPECT_EQ(fs::exists(Res() / added), isNew);
+        EXPECT_EQ(PS::IsTrustedAssembly(res, dll, PS::Digest("new assembly", 12)), isNew);
+        EXPECT_TRUE(PS::IsTrustedAssembly(res, dll, PS::Digest("old", 3)));
+        EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
+        EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
     };
     // The kills are spread over how long a whole unpack takes on this machine, and the
     // last rounds come after it, so both outcomes occur however busy the machine is.
     oldVersion();
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string()), "");
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string(), dll), "");
     const auto whole = std::chrono::steady_clock::now() - started;
     constexpr int kRounds = 24;
     int sawOld = 0, sawNew = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         oldVersion();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const std::string error = CoolFramework::PatchArchive::Extract(zip, Res().string());
-            ::_exit(error.empty() ? 0 : 1);
-        }
+        const pid_t child = extractInChild();
         std::this_thread::sleep_for(whole * round / (kRounds - 4));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        ASSERT_EQ(CoolFramework::PatchArchive::Recover(Res().string()), "");
+        CoolFramework::PatchArchive::Recovered recovered;
+        ASSERT_EQ(CoolFramework::PatchArchive::Recover(Res().string(), &recovered), "");
+        EXPECT_FALSE(recovered.undone);
         const bool isNew = ReadAll(Res() / "version.json") == R"({"version":"1.0.5"})";
         (isNew ? sawNew : sawOld)++;
-        for (auto& [name, data] : files)
-            ASSERT_EQ(ReadAll(Res() / name), isNew ? data : "old") << name;
-        EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
-        EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
+        expectOneVersion(isNew);
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+
+    // Killed once the journal is written, then a folder put where the last file goes:
+    // the moves already made are undone.
+    int undone = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        oldVersion();
+        const pid_t child = extractInChild();
+        while (!fs::exists(Res() / ".kpatch-journal") && ::waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::yield();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const bool blocked = fs::exists(Res() / ".kpatch-staging" / "new" / added);
+        if (blocked)
+            fs::create_directories(Res() / added);
+        CoolFramework::PatchArchive::Recovered recovered;
+        ASSERT_EQ(CoolFramework::PatchArchive::Recover(Res().string(), &recovered), "");
+        if (!blocked)
+            continue;
+        ++undone;
+        EXPECT_TRUE(recovered.undone);
+        EXPECT_EQ(recovered.why,
+                  fmt::format("entry \"{}\" is a file but {}{} is a folder", added, res, added));
+        EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+        // The folders around the one the test put there stay with it; the rest is the old version.
+        EXPECT_TRUE(fs::is_empty(Res() / added));
+        fs::remove_all(Res() / "added");
+        expectOneVersion(false);
+    }
+    EXPECT_GT(undone, 0);
+}
+
+// An unpack cut short whose moves can no longer be made is undone by the next start,
+// which then asks for patches as usual: no journal state blocks it.
+TEST_F(LauncherTest, AnUnpackThatCannotBeFinishedIsUndoneAndTheStartGoesOn) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 100; ++i)
+        files.push_back({fmt::format("d/f{:03}.bin", i), "new" + RandomBytes(20000, i)});
+    const std::string added = "added/last.bin";
+    files.push_back({added, "added"});
+    AddPatch("p105.zip", "1.0.5", files);
+    const std::string zip = (root / "server" / "p105.zip").string();
+    const std::string bad = ReadAll(zip);
+    bool blocked = false;
+    for (int round = 0; round < 5 && !blocked; ++round) {
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        for (int i = 0; i < 100; ++i)
+            WriteAll(Res() / fmt::format("d/f{:03}.bin", i), "old");
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(CoolFramework::PatchArchive::Extract(zip, Res().string()).empty() ? 0 : 1);
+        while (!fs::exists(Res() / ".kpatch-journal") && ::waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::yield();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        blocked = fs::exists(Res() / ".kpatch-staging" / "new" / added);
+    }
+    ASSERT_TRUE(blocked) << "the kill never came before the last move";
+    fs::create_directories(Res() / added); // where the last file goes, a folder now stands
+    // The bad archive is still in the download folder; the server now has a good patch.
+    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+    WriteAll(Temp() / "p105.zip", bad);
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "good"}});
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas(fmt::format("Zip--解压失败：an unpack cut short by an earlier run cannot be completed "
+                                   "(entry \"{}\" is a file but {}/{} is a folder); it was undone and its "
+                                   "archive discarded",
+                                   added, Res().string(), added)));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "good");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(ReadAll(Res() / fmt::format("d/f{:03}.bin", i)), "old") << i;
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
 }
 
 TEST_F(LauncherTest, PatchesNotNewerThanTheLocalVersionAreSkipped) {

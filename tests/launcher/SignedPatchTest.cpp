@@ -219,5 +219,58 @@ TEST_F(SignedPatchTest, NginxServesSignedPatchesAndTheirRefusals) {
     }
 }
 
+// A signed archive whose files cannot all be put in place is refused before anything
+// moves: the root keeps every file and folder it had and gains no empty folder, the
+// download is discarded, and the next start applies the good patch the server then has.
+TEST_F(SignedPatchTest, AnArchiveThatMeetsTheRootsFoldersIsRefusedWholeAndAGoodPatchFollows) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string why;
+    };
+    const std::string res = Res().string();
+    const Case cases[] = {
+        {{{"added/new.txt", "x"}, {"demo", "a file"}},
+         "entry \"demo\" is a file but " + res + "/demo is a folder"},
+        {{{"added/new.txt", "x"}, {"a.txt/inner.txt", "x"}},
+         "entry \"a.txt/\" needs a folder where " + res + "/a.txt is a file"},
+        {{{"added/new.txt", "x"}, {"x", "1"}, {"x/y", "2"}}, "entry \"x\" is both a file and a folder"},
+    };
+    DataManager::patchPublicKey = key.publicKey;
+    WriteAll(Res() / "demo" / "scene.bin", "demo scene");
+    WriteAll(Res() / "CopyResEndFile.json", "{}"); // as StartMain leaves them
+    WriteAll(Res() / "EndFile", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AddPatch("p105.zip", "1.0.5", c.entries);
+        Sign();
+        const auto before = RootDigests();
+        log->Clear();
+        HotLoadManager::Reset();
+        auto* main = StartMain();
+        auto* popup = engine::GameObject::Create("PopUp");
+        popup->SetActive(false);
+        main->PopUpGo = popup;
+        ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
+        Pump([] { return false; }, 0.2);
+        EXPECT_TRUE(popup->ActiveSelf()) << "the player is told the patch failed";
+        EXPECT_TRUE(LogHas("patch 1.0.5: the publisher's signature is good"));
+        EXPECT_TRUE(LogHas(c.why)) << ::testing::PrintToString(log->Texts());
+        EXPECT_EQ(RootDigests(), before);
+        EXPECT_TRUE(fs::is_empty(Temp()));
+        EXPECT_FALSE(LogHas("再次请求！！！"));
+        engine::Object::DestroyImmediate(main->gameObject());
+        engine::Object::DestroyImmediate(popup);
+    }
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}, {"demo/scene.bin", "new scene"}});
+    Sign();
+    log->Clear();
+    HotLoadManager::Reset();
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "new");
+    EXPECT_EQ(ReadAll(Res() / "demo" / "scene.bin"), "new scene");
+}
+
 } // namespace
 } // namespace launcher::testing

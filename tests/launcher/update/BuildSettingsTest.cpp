@@ -48,6 +48,13 @@ TEST(BuildSettings, RefusesWhatWouldSendTheClientAstrayAndNamesTheMember) {
          "member \"testHost1\" must be a host name without blanks"},
         {R"({"connectType": "Develop", "testHost1": "h", "gameServerHost": "a b:1"})",
          "member \"gameServerHost\" must be a host name without blanks"},
+        // A time-out of zero would be a request that may wait for ever.
+        {R"({"connectType": "Develop", "testHost1": "h", "updateStallTimeout": 0})",
+         "member \"updateStallTimeout\" must be a number of seconds from 1 to 3600"},
+        {R"({"connectType": "Develop", "testHost1": "h", "updateConnectTimeout": "10"})",
+         "member \"updateConnectTimeout\" must be a number of seconds from 1 to 3600"},
+        {R"({"connectType": "Develop", "testHost1": "h", "updateConnectTimeout": 3601})",
+         "member \"updateConnectTimeout\" must be a number of seconds from 1 to 3600"},
         // The secrets and the key are checked in the same reading, never echoed.
         {R"({"connectType": "Develop", "testHost1": "h", "appSign_Test": "0123"})",
          "settings file s.json: appSign_Test must be 64 hexadecimal digits"},
@@ -91,6 +98,14 @@ TEST(BuildSettings, ReadsTheValuesOverTheDefaultsAndTheGameServerHostApart) {
     EXPECT_EQ(s->appId_Test, 7u);
     EXPECT_EQ(s->appSign_Test, sign);
     EXPECT_EQ(s->endpoints.channelBase, DataManager::Endpoints{}.channelBase) << "left out: the default";
+    EXPECT_EQ(s->updateConnectTimeout, 10u);
+    EXPECT_EQ(s->updateStallTimeout, 30u);
+    const auto timed = CheckBuildSettings(
+        R"({"connectType": "Develop", "testHost1": "h", "updateConnectTimeout": 4, "updateStallTimeout": 12})",
+        "s.json", error);
+    ASSERT_TRUE(timed) << error;
+    EXPECT_EQ(timed->updateConnectTimeout, 4u);
+    EXPECT_EQ(timed->updateStallTimeout, 12u);
 }
 
 TEST(BuildSettings, OneTableNamesTheConnectTypes) {
