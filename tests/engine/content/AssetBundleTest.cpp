@@ -312,6 +312,74 @@ TEST_F(AssetBundleTest, ManifestKeepsDirectDependenciesInOrder) {
     EXPECT_EQ(cyclic->FindCycle("a"), (std::vector<std::string>{"a", "b", "c", "b"}));
 }
 
+// Dependency chains from outside may be as long as the manifest: every walk keeps its own
+// stack, and which bundles reach a cycle is found by one search over the whole graph.
+TEST_F(AssetBundleTest, HundredThousandBundleChainsAreWalkedWithoutRecursion) {
+    constexpr int kChain = 100000;
+    std::vector<AssetBundleManifest::Bundle> chain;
+    for (int i = 0; i < kChain; ++i)
+        chain.push_back({fmt::format("b{}", i), i + 1 < kChain ? std::vector{fmt::format("b{}", i + 1)}
+                                                               : std::vector<std::string>{}});
+    const AssetBundleManifest straight("m", chain);
+    const auto all = straight.GetAllDependencies("b0");
+    ASSERT_EQ(all.size(), size_t(kChain - 1));
+    EXPECT_EQ(all.front(), "b1");
+    EXPECT_EQ(all.back(), fmt::format("b{}", kChain - 1));
+    for (int i = 0; i < kChain; i += 999)
+        EXPECT_TRUE(straight.FindCycle(fmt::format("b{}", i)).empty());
+
+    chain.back().dependencies = {fmt::format("b{}", kChain - 2)};
+    const AssetBundleManifest looped("m", chain);
+    const auto cycle = looped.FindCycle("b0");
+    ASSERT_EQ(cycle.size(), size_t(kChain + 1));
+    EXPECT_EQ(cycle.front(), "b0");
+    EXPECT_EQ(cycle[kChain - 1], fmt::format("b{}", kChain - 1));
+    EXPECT_EQ(cycle.back(), fmt::format("b{}", kChain - 2));
+    EXPECT_EQ(looped.GetAllDependencies("b0").size(), size_t(kChain - 1));
+
+    // The builder checks the whole chain before it writes anything.
+    nlohmann::json description = {{"bundles", nlohmann::json::array()}};
+    for (const auto& b : chain)
+        description["bundles"].push_back({{"name", b.name}, {"dependencies", b.dependencies}});
+    fs::create_directories(dir / "chain");
+    std::ofstream(dir / "chain/content.json") << description.dump();
+    try {
+        BundleBuilder::Build((dir / "chain/content.json").string(), (dir / "chain-out").string(), nullptr);
+        ADD_FAILURE() << "built";
+    } catch (const BundleError& e) {
+        const std::string what = e.what();
+        EXPECT_TRUE(what.starts_with("bundle b0: dependency cycle b0 -> b1 -> b2 -> ")) << what.substr(0, 80);
+        EXPECT_TRUE(what.ends_with(fmt::format("-> b{} -> b{}", kChain - 1, kChain - 2)));
+    }
+    EXPECT_FALSE(fs::exists(dir / "chain-out"));
+}
+
+TEST_F(AssetBundleTest, HostileManifestsAreRefusedNamingTheSource) {
+    const struct {
+        const char* what;
+        std::string json;
+        const char* error;
+    } cases[] = {
+        {"nested 10,000 deep", std::string(10000, '[') + std::string(10000, ']'),
+         "ABResources: m: manifest is not valid JSON (nested deeper than 256 levels at byte 257)"},
+        {"deep inside a bundle",
+         R"({"bundles":[{"name":"a","dependencies":)" + std::string(300, '[') + std::string(300, ']') + "}]}",
+         "ABResources: m: manifest is not valid JSON (nested deeper than 256 levels at byte 293)"},
+        {"truncated", R"({"bundles":[{"name":"a","depend)",
+         "ABResources: m: manifest is not valid JSON (syntax error at byte 32, in member "
+         "\"bundles\"[0].\"name\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            AssetBundleManifest::FromJson("m", c.json, "ABResources");
+            ADD_FAILURE() << "read";
+        } catch (const BundleError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
 TEST_F(AssetBundleTest, BuilderRefusesBadContentNamingTheBundle) {
     struct Case {
         const char* what;
