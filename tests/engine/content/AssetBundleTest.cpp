@@ -4,6 +4,7 @@
 #include "tests/engine/content/ContentFixture.h"
 
 #include "engine/content/AssetBundleManifest.h"
+#include "engine/content/AssetDecoder.h"
 #include "engine/content/BundleFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
@@ -376,6 +377,22 @@ TEST_F(AssetBundleTest, HostileManifestsAreRefusedNamingTheSource) {
             ADD_FAILURE() << "read";
         } catch (const BundleError& e) {
             EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
+TEST_F(AssetBundleTest, DeeplyNestedJsonAssetsAreRefusedNamingTheAsset) {
+    const std::string deep = R"({"skeleton":)" + std::string(10000, '[') + std::string(10000, ']') + "}";
+    for (const AssetKind kind : {AssetKind::SkeletonData, AssetKind::AnimationClip, AssetKind::Shader,
+                                 AssetKind::ShaderVariantCollection, AssetKind::Prefab}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        try {
+            DecodeAsset(kind, "dragon", deep, "ui.bundle");
+            ADD_FAILURE() << "decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels at byte 268"),
+                      std::string::npos)
+                << e.what();
         }
     }
 }
