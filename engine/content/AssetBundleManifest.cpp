@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace engine {
@@ -41,7 +42,11 @@ AssetBundleManifest::FromJson(const std::string& name, const std::string& json, 
         }
         bundles.push_back(std::move(bundle));
     }
-    return std::make_shared<AssetBundleManifest>(name, std::move(bundles));
+    auto manifest = std::make_shared<AssetBundleManifest>(name, std::move(bundles));
+    if (const std::string deep = manifest->FindTooLongChain(); !deep.empty())
+        throw BundleError(fmt::format("{}: {}: bundle {} depends on a chain of more than {} bundles", source,
+                                      name, deep, kMaxDependencyChain));
+    return manifest;
 }
 
 AssetBundleManifest::AssetBundleManifest(std::string name, std::vector<Bundle> bundles)
@@ -61,6 +66,7 @@ AssetBundleManifest::AssetBundleManifest(std::string name, std::vector<Bundle> b
     enum class Colour : unsigned char { White, Grey, Black };
     std::vector<Colour> colour(m_bundles.size(), Colour::White);
     m_reachesCycle.assign(m_bundles.size(), false);
+    m_chain.assign(m_bundles.size(), 0);
     std::vector<std::pair<size_t, size_t>> stack; // bundle, next edge
     for (size_t start = 0; start < m_bundles.size(); ++start) {
         if (colour[start] != Colour::White)
@@ -83,11 +89,21 @@ AssetBundleManifest::AssetBundleManifest(std::string name, std::vector<Bundle> b
             }
             const size_t done = node;
             colour[done] = Colour::Black;
+            for (const size_t dep : m_edges[done])
+                if (dep != kUnlisted && colour[dep] == Colour::Black)
+                    m_chain[done] = std::max(m_chain[done], m_chain[dep] + 1);
             stack.pop_back();
             if (!stack.empty() && m_reachesCycle[done])
                 m_reachesCycle[stack.back().first] = true;
         }
     }
+}
+
+std::string AssetBundleManifest::FindTooLongChain() const {
+    for (size_t i = 0; i < m_bundles.size(); ++i)
+        if (m_chain[i] > kMaxDependencyChain)
+            return m_bundles[i].name;
+    return {};
 }
 
 std::string AssetBundleManifest::ToJson() const {

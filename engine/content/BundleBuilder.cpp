@@ -98,6 +98,9 @@ void CheckCycles(const AssetBundleManifest& manifest) {
             continue;
         throw BundleError(fmt::format("bundle {}: dependency cycle {}", name, fmt::join(cycle, " -> ")));
     }
+    if (const std::string deep = manifest.FindTooLongChain(); !deep.empty())
+        throw BundleError(fmt::format("bundle {}: depends on a chain of more than {} bundles", deep,
+                                      AssetBundleManifest::kMaxDependencyChain));
 }
 
 } // namespace

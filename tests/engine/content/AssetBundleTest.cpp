@@ -313,46 +313,88 @@ TEST_F(AssetBundleTest, ManifestKeepsDirectDependenciesInOrder) {
     EXPECT_EQ(cyclic->FindCycle("a"), (std::vector<std::string>{"a", "b", "c", "b"}));
 }
 
+// b0 -> b1 -> ... -> b(n-1); with loopBack, b(n-1) -> b(n-2) closes a cycle at the end.
+std::vector<AssetBundleManifest::Bundle> Chain(int n, bool loopBack = false) {
+    std::vector<AssetBundleManifest::Bundle> chain;
+    chain.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        chain.push_back({"b" + std::to_string(i), {}});
+    for (int i = 0; i + 1 < n; ++i)
+        chain[static_cast<size_t>(i)].dependencies = {chain[static_cast<size_t>(i) + 1].name};
+    if (loopBack)
+        chain.back().dependencies = {chain[static_cast<size_t>(n) - 2].name};
+    return chain;
+}
+
+std::string Describe(const std::vector<AssetBundleManifest::Bundle>& bundles) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& b : bundles)
+        list.push_back({{"name", b.name}, {"dependencies", b.dependencies}});
+    return nlohmann::json{{"bundles", std::move(list)}}.dump();
+}
+
+constexpr int kLongChain = 100000;
+
 // Dependency chains from outside may be as long as the manifest: every walk keeps its own
 // stack, and which bundles reach a cycle is found by one search over the whole graph.
 TEST_F(AssetBundleTest, HundredThousandBundleChainsAreWalkedWithoutRecursion) {
-    constexpr int kChain = 100000;
-    std::vector<AssetBundleManifest::Bundle> chain;
-    for (int i = 0; i < kChain; ++i)
-        chain.push_back({fmt::format("b{}", i), i + 1 < kChain ? std::vector{fmt::format("b{}", i + 1)}
-                                                               : std::vector<std::string>{}});
-    const AssetBundleManifest straight("m", chain);
+    const AssetBundleManifest straight("m", Chain(kLongChain));
     const auto all = straight.GetAllDependencies("b0");
-    ASSERT_EQ(all.size(), size_t(kChain - 1));
+    ASSERT_EQ(all.size(), size_t(kLongChain - 1));
     EXPECT_EQ(all.front(), "b1");
-    EXPECT_EQ(all.back(), fmt::format("b{}", kChain - 1));
-    for (int i = 0; i < kChain; i += 999)
-        EXPECT_TRUE(straight.FindCycle(fmt::format("b{}", i)).empty());
+    EXPECT_EQ(all.back(), "b99999");
+    for (int i = 0; i < kLongChain; i += 999)
+        EXPECT_TRUE(straight.FindCycle("b" + std::to_string(i)).empty());
+    EXPECT_EQ(straight.FindTooLongChain(), "b0");
 
-    chain.back().dependencies = {fmt::format("b{}", kChain - 2)};
-    const AssetBundleManifest looped("m", chain);
+    const AssetBundleManifest looped("m", Chain(kLongChain, true));
     const auto cycle = looped.FindCycle("b0");
-    ASSERT_EQ(cycle.size(), size_t(kChain + 1));
+    ASSERT_EQ(cycle.size(), size_t(kLongChain + 1));
     EXPECT_EQ(cycle.front(), "b0");
-    EXPECT_EQ(cycle[kChain - 1], fmt::format("b{}", kChain - 1));
-    EXPECT_EQ(cycle.back(), fmt::format("b{}", kChain - 2));
-    EXPECT_EQ(looped.GetAllDependencies("b0").size(), size_t(kChain - 1));
+    EXPECT_EQ(cycle[kLongChain - 1], "b99999");
+    EXPECT_EQ(cycle.back(), "b99998");
+    EXPECT_EQ(looped.GetAllDependencies("b0").size(), size_t(kLongChain - 1));
+}
 
-    // The builder checks the whole chain before it writes anything.
-    nlohmann::json description = {{"bundles", nlohmann::json::array()}};
-    for (const auto& b : chain)
-        description["bundles"].push_back({{"name", b.name}, {"dependencies", b.dependencies}});
-    fs::create_directories(dir / "chain");
-    std::ofstream(dir / "chain/content.json") << description.dump();
-    try {
-        BundleBuilder::Build((dir / "chain/content.json").string(), (dir / "chain-out").string(), nullptr);
-        ADD_FAILURE() << "built";
-    } catch (const BundleError& e) {
-        const std::string what = e.what();
-        EXPECT_TRUE(what.starts_with("bundle b0: dependency cycle b0 -> b1 -> b2 -> ")) << what.substr(0, 80);
-        EXPECT_TRUE(what.ends_with(fmt::format("-> b{} -> b{}", kChain - 1, kChain - 2)));
+// A chain loads one level at a time: the builder refuses one past the limit before it
+// writes anything, and the client reads no manifest that holds one.
+TEST_F(AssetBundleTest, OverlongOrCyclicChainsAreRefusedByTheBuilderAndTheClient) {
+    auto longest = Chain(258);
+    const struct {
+        const char* what;
+        std::vector<AssetBundleManifest::Bundle> bundles;
+        std::string errorStart, errorEnd; // both empty: built
+    } cases[] = {
+        {"100,000 long with a cycle at the end", Chain(kLongChain, true),
+         "bundle b0: dependency cycle b0 -> b1 -> b2 -> ", " -> b99999 -> b99998"},
+        {"258 long", longest, "bundle b0: depends on a chain of more than 256 bundles", ""},
+        {"257 long", std::vector(longest.begin() + 1, longest.end()), "", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path src = dir / fmt::format("chain{}", i), out = dir / fmt::format("chain-out{}", i);
+        fs::create_directories(src);
+        std::ofstream(src / "content.json") << Describe(c.bundles);
+        try {
+            BundleBuilder::Build((src / "content.json").string(), out.string(), nullptr);
+            EXPECT_EQ(c.errorStart, "") << "built";
+            EXPECT_TRUE(fs::exists(out / "ABResources"));
+        } catch (const BundleError& e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with(c.errorStart) && what.ends_with(c.errorEnd)) << what.substr(0, 80);
+            EXPECT_FALSE(fs::exists(out));
+        }
     }
-    EXPECT_FALSE(fs::exists(dir / "chain-out"));
+    for (const int length : {258, kLongChain}) {
+        try {
+            AssetBundleManifest::FromJson("m", Describe(Chain(length)), "ABResources");
+            ADD_FAILURE() << "read";
+        } catch (const BundleError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "ABResources: m: bundle b0 depends on a chain of more than 256 bundles");
+        }
+    }
 }
 
 TEST_F(AssetBundleTest, HostileManifestsAreRefusedNamingTheSource) {
