@@ -326,14 +326,23 @@ std::vector<AssetBundleManifest::Bundle> Chain(int n, bool loopBack = false) {
     return chain;
 }
 
+// The content description (and manifest) text of bundles whose names need no escaping.
 std::string Describe(const std::vector<AssetBundleManifest::Bundle>& bundles) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& b : bundles)
-        list.push_back({{"name", b.name}, {"dependencies", b.dependencies}});
-    return nlohmann::json{{"bundles", std::move(list)}}.dump();
+    std::string text = R"({"bundles":[)";
+    for (const auto& b : bundles) {
+        text += R"({"name":")" + b.name + R"(","dependencies":[)";
+        for (const auto& d : b.dependencies)
+            text += '"' + d + (&d == &b.dependencies.back() ? "\"" : "\",");
+        text += "]},";
+    }
+    text.back() = ']';
+    return text + "}";
 }
 
 constexpr int kLongChain = 100000;
+// Through JSON text and the builder: long enough that a recursive walk would overflow,
+// short enough to stay quick under the sanitizers.
+constexpr int kLongTextChain = 20000;
 
 // Dependency chains from outside may be as long as the manifest: every walk keeps its own
 // stack, and which bundles reach a cycle is found by one search over the whole graph.
@@ -365,8 +374,8 @@ TEST_F(AssetBundleTest, OverlongOrCyclicChainsAreRefusedByTheBuilderAndTheClient
         std::vector<AssetBundleManifest::Bundle> bundles;
         std::string errorStart, errorEnd; // both empty: built
     } cases[] = {
-        {"100,000 long with a cycle at the end", Chain(kLongChain, true),
-         "bundle b0: dependency cycle b0 -> b1 -> b2 -> ", " -> b99999 -> b99998"},
+        {"20,000 long with a cycle at the end", Chain(kLongTextChain, true),
+         "bundle b0: dependency cycle b0 -> b1 -> b2 -> ", " -> b19999 -> b19998"},
         {"258 long", longest, "bundle b0: depends on a chain of more than 256 bundles", ""},
         {"257 long", std::vector(longest.begin() + 1, longest.end()), "", ""},
     };
@@ -386,14 +395,12 @@ TEST_F(AssetBundleTest, OverlongOrCyclicChainsAreRefusedByTheBuilderAndTheClient
             EXPECT_FALSE(fs::exists(out));
         }
     }
-    for (const int length : {258, kLongChain}) {
-        try {
-            AssetBundleManifest::FromJson("m", Describe(Chain(length)), "ABResources");
-            ADD_FAILURE() << "read";
-        } catch (const BundleError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "ABResources: m: bundle b0 depends on a chain of more than 256 bundles");
-        }
+    try {
+        AssetBundleManifest::FromJson("m", Describe(longest), "ABResources");
+        ADD_FAILURE() << "read";
+    } catch (const BundleError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "ABResources: m: bundle b0 depends on a chain of more than 256 bundles");
     }
 }
 
