@@ -6,7 +6,9 @@
 #include "apps/kestrel-pack/PackCommands.h"
 #include "launcher/update/PatchSignature.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/content/BundleFile.h"
+#include "engine/core/JsonReader.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ int RunPatchCommand(int argc, char** argv) {
             return Fail(versionFile.string() + ": missing; a patch must carry its version.json");
         std::stringstream text;
         text << in.rdbuf();
-        version = nlohmann::json::parse(text.str()).at("version").get<std::string>();
+        version = engine::ReadJson(text.str()).at("version").get<std::string>();
     } catch (const std::exception& e) {
         return Fail(versionFile.string() + ": " + e.what());
     }
@@ -69,8 +71,16 @@ int RunPatchCommand(int argc, char** argv) {
          it.increment(ec)) {
         if (ec)
             return Fail(folder.string() + ": " + ec.message());
-        if (it->is_regular_file())
-            files.push_back(fs::relative(it->path(), folder));
+        // Entries are named by their place in the folder, never by where a link leads.
+        const fs::path rel = it->path().lexically_relative(folder);
+        if (it->is_symlink(ec)) {
+            if (const std::string outside = engine::ResolvesOutsideFolder(folder.string(), rel.string());
+                !outside.empty())
+                return Fail(rel.generic_string() + ": a symbolic link to " + outside + ", outside " +
+                            folder.string() + "; nothing outside the folder is packed");
+        }
+        if (it->is_regular_file(ec))
+            files.push_back(rel);
     }
     if (ec)
         return Fail(folder.string() + ": " + ec.message());

@@ -32,12 +32,27 @@ public:
     std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
     bool Contains(const std::string& bundle) const { return m_index.count(bundle) != 0; }
     // A dependency path that starts at bundle and comes back to a bundle already on it
-    // ("a", "b", "a"), or empty when none is reachable from bundle.
+    // ("a", "b", "a"), or empty when none is reachable from bundle. Which bundles reach a
+    // cycle is known from one search when the manifest is made, so the answer for a
+    // bundle that reaches none costs nothing.
     std::vector<std::string> FindCycle(const std::string& bundle) const;
 
+    // Loading a bundle loads its dependencies first, one level of the chain at a time;
+    // longer chains are refused when a manifest is read or built.
+    static constexpr size_t kMaxDependencyChain = 256;
+    // The first bundle, in listed order, whose longest dependency chain (not counting
+    // itself, nor a bundle that reaches a cycle) holds more than kMaxDependencyChain
+    // bundles; empty when none does.
+    std::string FindTooLongChain() const;
+
 private:
+    static constexpr size_t kUnlisted = static_cast<size_t>(-1);
+
     std::vector<Bundle> m_bundles;
     std::unordered_map<std::string, size_t> m_index;
+    std::vector<std::vector<size_t>> m_edges; // per bundle: index of each dependency or kUnlisted
+    std::vector<bool> m_reachesCycle;
+    std::vector<size_t> m_chain; // per bundle: bundles on its longest dependency chain
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/ImageCheck.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Prefab.h"
 
 #include <fmt/format.h>
@@ -35,8 +36,13 @@ using Json = nlohmann::json;
 }
 
 Json ParseJson(const std::string& name, const std::string& bytes, const std::string& source) {
-    Json doc = Json::parse(bytes, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    Json doc;
+    try {
+        doc = ReadJson(bytes);
+    } catch (const JsonTextError& e) {
+        Fail(source, name, fmt::format("not a JSON object ({})", e.what()));
+    }
+    if (!doc.is_object())
         Fail(source, name, "not a JSON object");
     return doc;
 }

@@ -3,6 +3,7 @@
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/AssetDecoder.h"
 #include "engine/content/BundleFile.h"
+#include "engine/core/JsonReader.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -51,6 +52,9 @@ void AddAsset(PlannedBundle& bundle, const Json& asset, const fs::path& root, st
     const std::string file = asset["file"].get<std::string>();
     if (!IsSafeRelativePath(file))
         throw BundleError(where(fmt::format("asset file {} must be a path inside the content folder", file)));
+    if (const std::string outside = ResolvesOutsideFolder(root.string(), file); !outside.empty())
+        throw BundleError(where(fmt::format(
+            "asset file {} leads outside the content folder through a symbolic link, to {}", file, outside)));
     std::string name = fs::path(file).stem().string();
     if (asset.contains("name")) {
         if (!asset["name"].is_string() || asset["name"].get<std::string>().empty())
@@ -94,14 +98,22 @@ void CheckCycles(const AssetBundleManifest& manifest) {
             continue;
         throw BundleError(fmt::format("bundle {}: dependency cycle {}", name, fmt::join(cycle, " -> ")));
     }
+    if (const std::string deep = manifest.FindTooLongChain(); !deep.empty())
+        throw BundleError(fmt::format("bundle {}: depends on a chain of more than {} bundles", deep,
+                                      AssetBundleManifest::kMaxDependencyChain));
 }
 
 } // namespace
 
 void BundleBuilder::Build(const std::string& contentJsonPath, const std::string& outDir,
                           const std::function<void(const std::string&)>& progress) {
-    const Json doc = Json::parse(ReadAll(contentJsonPath), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array())
+    Json doc;
+    try {
+        doc = ReadJson(ReadAll(contentJsonPath));
+    } catch (const JsonTextError& e) {
+        throw BundleError(fmt::format("{}: not valid JSON ({})", contentJsonPath, e.what()));
+    }
+    if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array())
         throw BundleError(
             fmt::format("{}: a content description needs a \"bundles\" array", contentJsonPath));
     const fs::path root = fs::path(contentJsonPath).parent_path();

@@ -79,6 +79,22 @@ bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
 
 } // namespace
 
+std::string ResolvesOutsideFolder(const std::string& folder, const std::string& relative) {
+    namespace fs = std::filesystem;
+    const fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(base, ec);
+    if (ec)
+        return fmt::format("{} (unresolvable: {})", base.string(), ec.message());
+    const fs::path target = fs::weakly_canonical(base / relative, ec);
+    if (ec)
+        return fmt::format("{} (unresolvable: {})", (base / relative).string(), ec.message());
+    const fs::path inside = target.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+        return target.string();
+    return {};
+}
+
 bool IsSafeRelativePath(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.back() == '/' || path.find('\\') != std::string::npos ||
         path.find('\0') != std::string::npos)

@@ -43,6 +43,11 @@ bool AssetKindFromName(std::string_view name, AssetKind& kind);
 // names from content and code that must stay inside their folder.
 bool IsSafeRelativePath(const std::string& path);
 
+// Where folder/relative leads once symbolic links are followed, when that is outside
+// folder; empty when it stays inside. A safe relative path can still leave its folder
+// through a link, so packers check both.
+std::string ResolvesOutsideFolder(const std::string& folder, const std::string& relative);
+
 struct BundleEntry {
     std::string name;
     uint16_t kind = 0; // raw: may be a kind this build does not know

@@ -2,13 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string Describe(bool numberOutOfRange, size_t byte, const std::string& member) {
     std::string out =
@@ -28,10 +27,17 @@ bool IsPlainName(const std::string& name) {
 }
 
 // Builds the document as the library's own DOM parser does, keeping an index of the
-// member names of each object still open.
-class OrderedBuilder final : public nlohmann::json_sax<Json> {
+// member names of each ordered object still open, and stops at kMaxJsonDepth.
+template <class Json> class Builder final : public nlohmann::json_sax<Json> {
 public:
-    explicit OrderedBuilder(Json& root) : m_root(root) {}
+    using typename nlohmann::json_sax<Json>::number_integer_t;
+    using typename nlohmann::json_sax<Json>::number_unsigned_t;
+    using typename nlohmann::json_sax<Json>::number_float_t;
+    using typename nlohmann::json_sax<Json>::string_t;
+    using typename nlohmann::json_sax<Json>::binary_t;
+    static constexpr bool kOrdered = std::is_same_v<Json, nlohmann::ordered_json>;
+
+    Builder(Json& root, std::string_view text) : m_root(root), m_text(text) {}
 
     bool null() override { return Place(Json(nullptr)); }
     bool boolean(bool value) override { return Place(Json(value)); }
@@ -44,12 +50,18 @@ public:
     bool start_object(std::size_t) override { return Open(Json::object()); }
     bool key(string_t& name) override {
         Level& top = m_stack.back();
-        auto& members = top.container->get_ref<Json::object_t&>();
-        const auto [at, added] = top.names.try_emplace(name, members.size());
-        if (added)
-            members.emplace_back(name, nullptr);
-        top.slot = &(members.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
-        top.name = &at->first;
+        auto& members = top.container->template get_ref<typename Json::object_t&>();
+        if constexpr (kOrdered) {
+            const auto [at, added] = top.names.try_emplace(name, members.size());
+            if (added)
+                members.emplace_back(name, nullptr);
+            top.slot = &(members.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
+            top.name = &at->first;
+        } else {
+            const auto at = members.try_emplace(name, nullptr).first;
+            top.slot = &at->second;
+            top.name = &at->first;
+        }
         return true;
     }
     bool end_object() override {
@@ -71,7 +83,7 @@ public:
 private:
     struct Level {
         Json* container;
-        std::unordered_map<std::string, size_t> names; // objects: member name -> place
+        std::unordered_map<std::string, size_t> names; // ordered objects: member name -> place
         Json* slot = nullptr;                          // objects: the member being read
         const std::string* name = nullptr;
     };
@@ -83,7 +95,7 @@ private:
         }
         Level& top = m_stack.back();
         if (top.container->is_array()) {
-            auto& items = top.container->get_ref<Json::array_t&>();
+            auto& items = top.container->template get_ref<typename Json::array_t&>();
             items.push_back(std::move(value));
             return &items.back();
         }
@@ -95,6 +107,8 @@ private:
         return true;
     }
     bool Open(Json&& container) {
+        if (m_stack.size() == kMaxJsonDepth)
+            throw JsonTextError::TooDeep(FindTooDeepNesting(m_text));
         m_stack.push_back({Put(std::move(container))});
         return true;
     }
@@ -117,8 +131,16 @@ private:
     }
 
     Json& m_root;
+    std::string_view m_text;
     std::vector<Level> m_stack;
 };
+
+template <class Json> Json Read(std::string_view text) {
+    Json root;
+    Builder<Json> builder(root, text);
+    Json::sax_parse(text, &builder);
+    return root;
+}
 
 } // namespace
 
@@ -126,17 +148,48 @@ JsonTextError::JsonTextError(bool numberOutOfRange, size_t byte, std::string mem
     : std::runtime_error(Describe(numberOutOfRange, byte, member)), m_numberOutOfRange(numberOutOfRange),
       m_byte(byte), m_member(std::move(member)) {}
 
-Json ReadOrderedJson(std::string_view text) {
-    Json root;
-    OrderedBuilder builder(root);
-    Json::sax_parse(text, &builder);
-    return root;
+JsonTextError::JsonTextError(size_t byte)
+    : std::runtime_error(fmt::format("nested deeper than {} levels at byte {}", kMaxJsonDepth, byte)),
+      m_numberOutOfRange(false), m_tooDeep(true), m_byte(byte) {}
+
+JsonTextError JsonTextError::TooDeep(size_t byte) {
+    return JsonTextError(byte);
 }
 
-void AppendMember(Json& object, std::string key, Json value) {
+nlohmann::ordered_json ReadOrderedJson(std::string_view text) {
+    return Read<nlohmann::ordered_json>(text);
+}
+
+nlohmann::json ReadJson(std::string_view text) {
+    return Read<nlohmann::json>(text);
+}
+
+size_t FindTooDeepNesting(std::string_view text) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return i + 1;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return 0;
+}
+
+void AppendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
     if (object.is_null())
-        object = Json::object();
-    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
+        object = nlohmann::ordered_json::object();
+    object.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
 } // namespace engine

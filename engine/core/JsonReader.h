@@ -12,6 +12,10 @@
 //
 // Errors name the byte position and the member being read, never the text read (a
 // settings file or a report may hold a secret).
+//
+// Nesting is limited to kMaxJsonDepth levels: the library copies, compares and writes
+// documents recursively, so a document from outside nested thousands of levels deep
+// would overflow the stack long after it was read.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -23,12 +27,17 @@
 
 namespace engine {
 
+inline constexpr size_t kMaxJsonDepth = 256;
+
 class JsonTextError : public std::runtime_error {
 public:
     JsonTextError(bool numberOutOfRange, size_t byte, std::string member);
+    // Nesting deeper than kMaxJsonDepth; byte is where the level past the limit opens.
+    static JsonTextError TooDeep(size_t byte);
 
     // A number too large for a double (1e400), as opposed to text that is not JSON.
     bool NumberOutOfRange() const { return m_numberOutOfRange; }
+    bool NestedTooDeep() const { return m_tooDeep; }
     // Position of the byte where reading stopped, counted from 1 as the library does.
     size_t Byte() const { return m_byte; }
     // Where in the document: "\"a\".\"b\"[2]"; empty outside any member. Member names
@@ -36,13 +45,23 @@ public:
     const std::string& Member() const { return m_member; }
 
 private:
+    JsonTextError(size_t byte);
+
     bool m_numberOutOfRange;
+    bool m_tooDeep = false;
     size_t m_byte;
     std::string m_member;
 };
 
-// The document of text; throws JsonTextError when it is not JSON.
+// The document of text; throws JsonTextError when it is not JSON or nests deeper than
+// kMaxJsonDepth.
 nlohmann::ordered_json ReadOrderedJson(std::string_view text);
+// The same for the library's unordered document (members sorted by name).
+nlohmann::json ReadJson(std::string_view text);
+
+// Position (from 1) of the bracket that opens level kMaxJsonDepth + 1 of text, or 0 when
+// text nests no deeper. Strings are skipped; the text need not be valid JSON.
+size_t FindTooDeepNesting(std::string_view text);
 
 // Appends a member the caller knows is new (writers building documents from their own
 // tables), without the lookup of operator[].

@@ -1,5 +1,6 @@
 #include "engine/core/Prefs.h"
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -40,15 +41,25 @@ void LoadLocked(PrefsState& s) {
         return;
     std::stringstream ss;
     ss << in.rdbuf();
+    in.close();
+    std::string problem;
     try {
-        auto parsed = nlohmann::ordered_json::parse(ss.str());
+        auto parsed = ReadOrderedJson(ss.str());
         if (parsed.is_object())
             s.values = std::move(parsed);
         else
-            Log::Error(fmt::format("{}: preferences are not a JSON object; starting empty", path));
+            problem = "preferences are not a JSON object";
     } catch (const std::exception& e) {
-        Log::Error(fmt::format("{}: preferences can't be read ({}); starting empty", path, e.what()));
+        problem = fmt::format("preferences can't be read ({})", e.what());
     }
+    if (problem.empty())
+        return;
+    // The next save writes over the file: keep what was there for whoever mends it.
+    const std::string kept = path + ".unreadable";
+    std::error_code ec;
+    std::filesystem::rename(path, kept, ec);
+    Log::Error(ec ? fmt::format("{}: {}; starting empty", path, problem)
+                  : fmt::format("{}: {}; starting empty, the file is kept as {}", path, problem, kept));
 }
 
 void SaveLocked(PrefsState& s) {

@@ -214,9 +214,14 @@ T Get(const Json& obj, const char* key, const std::string& member, ReadContext& 
     return it->get<T>();
 }
 
-std::unique_ptr<GameObject> ReadObject(const Json& obj, const std::string& member, ReadContext& ctx) {
+// Recursion follows the document's nesting, which a document read from text cannot take
+// past kMaxJsonDepth; a document built in memory is held to the same bound.
+std::unique_ptr<GameObject> ReadObject(const Json& obj, const std::string& member, ReadContext& ctx,
+                                       size_t depth = 1) {
     if (!obj.is_object())
         Fail(ctx.source, member, "expected an object");
+    if (depth > kMaxJsonDepth)
+        Fail(ctx.source, member, fmt::format("objects nest deeper than {} levels", kMaxJsonDepth));
     const std::string name =
         Get<std::string>(obj, "name", member, ctx, "GameObject", &Json::is_string, "a string");
     auto go = GameObject::CreateDetached(name);
@@ -261,7 +266,7 @@ std::unique_ptr<GameObject> ReadObject(const Json& obj, const std::string& membe
         if (!it->is_array())
             Fail(ctx.source, member + ".children", "expected an array");
         for (size_t i = 0; i < it->size(); ++i) {
-            auto child = ReadObject((*it)[i], fmt::format("{}.children[{}]", member, i), ctx);
+            auto child = ReadObject((*it)[i], fmt::format("{}.children[{}]", member, i), ctx, depth + 1);
             GameObject::AttachDetached(std::move(child), go.get(), nullptr);
         }
     }

@@ -440,7 +440,9 @@ bool Relayer(PanelCache& cache, const std::vector<std::pair<int, Area>>& moved) 
     std::vector<Item>& items = cache.items;
     CellIndex& index = cache.cells;
     std::unordered_map<int, Area> old;
-    for (const auto& [i, area] : moved) {
+    for (const auto& entry : moved) {
+        const int i = entry.first; // a plain name: clang 14 cannot capture a structured binding
+        const Area& area = entry.second;
         old[i] = area;
         index.ForCells(area.x0, area.y0, area.x1, area.y1,
                        [&](std::vector<int>& cell) { std::erase(cell, i); });

@@ -4,6 +4,7 @@
 #include "tests/engine/content/ContentFixture.h"
 
 #include "engine/content/AssetBundleManifest.h"
+#include "engine/content/AssetDecoder.h"
 #include "engine/content/BundleFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
@@ -310,6 +311,139 @@ TEST_F(AssetBundleTest, ManifestKeepsDirectDependenciesInOrder) {
                              {"name": "c", "dependencies": ["b"]}]})",
         "test");
     EXPECT_EQ(cyclic->FindCycle("a"), (std::vector<std::string>{"a", "b", "c", "b"}));
+}
+
+// b0 -> b1 -> ... -> b(n-1); with loopBack, b(n-1) -> b(n-2) closes a cycle at the end.
+std::vector<AssetBundleManifest::Bundle> Chain(int n, bool loopBack = false) {
+    std::vector<AssetBundleManifest::Bundle> chain;
+    chain.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        chain.push_back({"b" + std::to_string(i), {}});
+    for (int i = 0; i + 1 < n; ++i)
+        chain[static_cast<size_t>(i)].dependencies = {chain[static_cast<size_t>(i) + 1].name};
+    if (loopBack)
+        chain.back().dependencies = {chain[static_cast<size_t>(n) - 2].name};
+    return chain;
+}
+
+// The content description (and manifest) text of bundles whose names need no escaping.
+std::string Describe(const std::vector<AssetBundleManifest::Bundle>& bundles) {
+    std::string text = R"({"bundles":[)";
+    for (const auto& b : bundles) {
+        text += R"({"name":")" + b.name + R"(","dependencies":[)";
+        for (const auto& d : b.dependencies)
+            text += '"' + d + (&d == &b.dependencies.back() ? "\"" : "\",");
+        text += "]},";
+    }
+    text.back() = ']';
+    return text + "}";
+}
+
+constexpr int kLongChain = 100000;
+// Through JSON text and the builder: long enough that a recursive walk would overflow,
+// short enough to stay quick under the sanitizers.
+constexpr int kLongTextChain = 20000;
+
+// Dependency chains from outside may be as long as the manifest: every walk keeps its own
+// stack, and which bundles reach a cycle is found by one search over the whole graph.
+TEST_F(AssetBundleTest, HundredThousandBundleChainsAreWalkedWithoutRecursion) {
+    const AssetBundleManifest straight("m", Chain(kLongChain));
+    const auto all = straight.GetAllDependencies("b0");
+    ASSERT_EQ(all.size(), size_t(kLongChain - 1));
+    EXPECT_EQ(all.front(), "b1");
+    EXPECT_EQ(all.back(), "b99999");
+    for (int i = 0; i < kLongChain; i += 999)
+        EXPECT_TRUE(straight.FindCycle("b" + std::to_string(i)).empty());
+    EXPECT_EQ(straight.FindTooLongChain(), "b0");
+
+    const AssetBundleManifest looped("m", Chain(kLongChain, true));
+    const auto cycle = looped.FindCycle("b0");
+    ASSERT_EQ(cycle.size(), size_t(kLongChain + 1));
+    EXPECT_EQ(cycle.front(), "b0");
+    EXPECT_EQ(cycle[kLongChain - 1], "b99999");
+    EXPECT_EQ(cycle.back(), "b99998");
+    EXPECT_EQ(looped.GetAllDependencies("b0").size(), size_t(kLongChain - 1));
+}
+
+// A chain loads one level at a time: the builder refuses one past the limit before it
+// writes anything, and the client reads no manifest that holds one.
+TEST_F(AssetBundleTest, OverlongOrCyclicChainsAreRefusedByTheBuilderAndTheClient) {
+    auto longest = Chain(258);
+    const struct {
+        const char* what;
+        std::vector<AssetBundleManifest::Bundle> bundles;
+        std::string errorStart, errorEnd; // both empty: built
+    } cases[] = {
+        {"20,000 long with a cycle at the end", Chain(kLongTextChain, true),
+         "bundle b0: dependency cycle b0 -> b1 -> b2 -> ", " -> b19999 -> b19998"},
+        {"258 long", longest, "bundle b0: depends on a chain of more than 256 bundles", ""},
+        {"257 long", std::vector(longest.begin() + 1, longest.end()), "", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path src = dir / fmt::format("chain{}", i), out = dir / fmt::format("chain-out{}", i);
+        fs::create_directories(src);
+        std::ofstream(src / "content.json") << Describe(c.bundles);
+        try {
+            BundleBuilder::Build((src / "content.json").string(), out.string(), nullptr);
+            EXPECT_EQ(c.errorStart, "") << "built";
+            EXPECT_TRUE(fs::exists(out / "ABResources"));
+        } catch (const BundleError& e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with(c.errorStart) && what.ends_with(c.errorEnd)) << what.substr(0, 80);
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+    try {
+        AssetBundleManifest::FromJson("m", Describe(longest), "ABResources");
+        ADD_FAILURE() << "read";
+    } catch (const BundleError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "ABResources: m: bundle b0 depends on a chain of more than 256 bundles");
+    }
+}
+
+TEST_F(AssetBundleTest, HostileManifestsAreRefusedNamingTheSource) {
+    const struct {
+        const char* what;
+        std::string json;
+        const char* error;
+    } cases[] = {
+        {"nested 10,000 deep", std::string(10000, '[') + std::string(10000, ']'),
+         "ABResources: m: manifest is not valid JSON (nested deeper than 256 levels at byte 257)"},
+        {"deep inside a bundle",
+         R"({"bundles":[{"name":"a","dependencies":)" + std::string(300, '[') + std::string(300, ']') + "}]}",
+         "ABResources: m: manifest is not valid JSON (nested deeper than 256 levels at byte 293)"},
+        {"truncated", R"({"bundles":[{"name":"a","depend)",
+         "ABResources: m: manifest is not valid JSON (syntax error at byte 32, in member "
+         "\"bundles\"[0].\"name\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            AssetBundleManifest::FromJson("m", c.json, "ABResources");
+            ADD_FAILURE() << "read";
+        } catch (const BundleError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
+TEST_F(AssetBundleTest, DeeplyNestedJsonAssetsAreRefusedNamingTheAsset) {
+    const std::string deep = R"({"skeleton":)" + std::string(10000, '[') + std::string(10000, ']') + "}";
+    for (const AssetKind kind : {AssetKind::SkeletonData, AssetKind::AnimationClip, AssetKind::Shader,
+                                 AssetKind::ShaderVariantCollection, AssetKind::Prefab}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        try {
+            DecodeAsset(kind, "dragon", deep, "ui.bundle");
+            ADD_FAILURE() << "decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels at byte 268"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 TEST_F(AssetBundleTest, BuilderRefusesBadContentNamingTheBundle) {

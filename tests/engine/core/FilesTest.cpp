@@ -57,6 +57,26 @@ TEST_F(FilesTest, CorruptPrefsFileStartsEmptyWithAnError) {
     EXPECT_NE(log->Texts(LogLevel::Error)[0].find("prefs.json"), std::string::npos);
 }
 
+// One member nested 10,000 deep: refused on load (the next save would have overflowed
+// writing it), and the file is kept aside rather than written over.
+TEST_F(FilesTest, DeeplyNestedPrefsAreRefusedAndTheFileIsKept) {
+    const std::string text =
+        R"({"work_url":"/x","deep":)" + std::string(10000, '[') + std::string(10000, ']') + "}";
+    std::ofstream(dir / "prefs.json") << text;
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetString("work_url", "none"), "none");
+    const auto errors = log->Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], fmt::format("{0}: preferences can't be read (nested deeper than 256 levels at byte "
+                                     "280); starting empty, the file is kept as {0}.unreadable",
+                                     (dir / "prefs.json").string()));
+    Prefs::SetString("work_url", "/y");
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetString("work_url"), "/y");
+    std::ifstream kept(dir / "prefs.json.unreadable", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+}
+
 TEST_F(FilesTest, ClipboardCarriesText) {
     Clipboard::SetText("复制的文字");
     EXPECT_EQ(Clipboard::GetText(), "复制的文字");

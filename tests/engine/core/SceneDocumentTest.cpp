@@ -139,6 +139,47 @@ TEST_F(SceneDocumentTest, BadDocumentsNameTheFileAndMemberAndLeaveNothingBehind)
     }
 }
 
+// A prefab whose children nest 10,000 deep stops at the reader's limit; a document built
+// in memory is held to the same bound, so instantiation never recurses without one.
+TEST_F(SceneDocumentTest, DeeplyNestedObjectsAreRefusedBeforeAnythingIsBuilt) {
+    std::string text = R"({"objects":[)";
+    for (int i = 0; i < 10000; ++i)
+        text += R"({"name":"n","children":[)";
+    text += R"({"name":"leaf"})";
+    for (int i = 0; i < 10000; ++i)
+        text += "]}";
+    text += "]}";
+    const size_t before = Object::LiveCount();
+    try {
+        Prefab::FromText("Deep", text, "deep.prefab");
+        ADD_FAILURE() << "accepted";
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "deep.prefab: (document): not valid JSON: nested deeper than 256 levels at byte 3061");
+    }
+
+    Json doc = Json::object({{"name", "leaf"}});
+    for (int i = 0; i < 300; ++i) {
+        Json parent = Json::object({{"name", "n"}});
+        parent["children"] = Json::array();
+        parent["children"].push_back(std::move(doc));
+        doc = std::move(parent);
+    }
+    Json wrapped = Json::object();
+    wrapped["objects"] = Json::array();
+    wrapped["objects"].push_back(std::move(doc));
+    try {
+        SceneDocument::Instantiate(wrapped, "deep.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const DocumentError& e) {
+        const std::string what = e.what();
+        EXPECT_TRUE(what.starts_with("deep.json: objects[0].children[0].children[0]")) << what;
+        EXPECT_TRUE(what.ends_with(".children[0]: objects nest deeper than 256 levels")) << what;
+    }
+    EXPECT_EQ(Object::LiveCount(), before);
+    EXPECT_EQ(GameObject::Find("n"), nullptr);
+}
+
 TEST_F(SceneDocumentTest, ScenesLoadByNameFromFilesSingleAdditiveAndAsync) {
     std::ofstream(dir / "Start.scene.json") << kDocument;
     std::ofstream(dir / "Extra.scene.json") << R"({"objects": [{"name": "ExtraRoot"}]})";

@@ -101,6 +101,28 @@ TEST(Manifest, KeepsFileOrderAndSplitsTheVersion) {
     EXPECT_EQ(CoolFramework::VersionConfig{"1.0.5"}.ToJson(), R"({"version":"1.0.5"})");
 }
 
+// The packaged and the patched manifest are copied member by member after reading; a
+// document nested past the reader's limit never gets that far.
+TEST(Manifest, NestingPastTheLimitIsRefused) {
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {std::string(10000, '[') + std::string(10000, ']'),
+         "Manifest: not valid JSON (nested deeper than 256 levels at byte 257)"},
+        {R"({"Assets":{"/a.ab":{"Name":)" + std::string(20000, '[') + std::string(20000, ']') + "}}}",
+         "Manifest: not valid JSON (nested deeper than 256 levels at byte 281)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CoolFramework::Manifest::FromJson(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const CoolFramework::RecordError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
 class DataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
