@@ -420,16 +420,20 @@ void MapEditorView::ClearChildsByKey(engine::Transform* parent, const std::strin
 void MapEditorView::OnEnlargeClicked() {
     if (bgTextureScale < bgTextureMaxScale)
         bgTextureScale += 0.1f;
-    if (posScaleContent)
-        posScaleContent->transform()->SetLocalScale({bgTextureScale, bgTextureScale, 0});
-    UpdatePosition();
+    ApplyScale();
 }
 
 void MapEditorView::OnNarrowClicked() {
     if (bgTextureScale > bgTextureMinScale)
         bgTextureScale -= 0.1f;
+    ApplyScale();
+}
+
+void MapEditorView::ApplyScale() {
+    // Depth keeps scale 1: a flat scale of 0 would make the content's transform singular,
+    // and the pointer could no longer be brought back into the picture's pixel space.
     if (posScaleContent)
-        posScaleContent->transform()->SetLocalScale({bgTextureScale, bgTextureScale, 0});
+        posScaleContent->transform()->SetLocalScale({bgTextureScale, bgTextureScale, 1});
     UpdatePosition();
 }
 

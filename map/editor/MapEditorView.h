@@ -199,6 +199,8 @@ private:
     void RegisterMessages();
     void UnRegisterMessages();
     void MakeLayerVisible(int type);
+    // Applies bgTextureScale to posScaleContent and places it again.
+    void ApplyScale();
     void ColorItem(int type, int value, engine::GameObject* go);
     void CleanLayer(int type);
     void TakePicture(std::shared_ptr<engine::Texture2D> texture);

@@ -2,7 +2,9 @@
 // designer uses it: xdotool clicks the buttons, drags across cells, toggles a layer and
 // types the map id; the file choosers answer from a script. A second test runs the
 // desktop's real chooser (zenity) and answers it by typing a path.
+#include "map/GridData.h"
 #include "map/MapDataManager.h"
+#include "map/MapSaveData.h"
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
@@ -25,6 +27,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 
@@ -38,6 +41,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 // Last: Xlib's macros would clash with the headers above.
@@ -153,6 +157,40 @@ protected:
         return {Px(ui.x), Py(ui.y)};
     }
 
+    // A new map of a 900 x 600 picture at cell width 60, made through the create popup.
+    void NewMap(CoolFramework::ScriptedDialogs& dialogs) {
+        Map::MapEditorView* view = scene.view;
+        dialogs.Answers.push_back(WritePicture(dir / "bg.png", 900, 600));
+        Click(view->createButton.Get(), [&] { return scene.createPop->gameObject()->ActiveSelf(); });
+        Click(scene.createPop->bgSelectBtn->gameObject(),
+              [&] { return !scene.createPop->bgFilePath.empty(); });
+        Click(scene.createPop->sureBtn->gameObject(),
+              [&] { return Map::MapDataManager::Instance().GridDataDictionary != nullptr; });
+    }
+    // Saves through the save popup under the typed map id; returns the written file.
+    std::string SaveAs(const std::string& id) {
+        Map::MapDataManager& state = Map::MapDataManager::Instance();
+        Click(scene.view->saveButton.Get(), [&] { return scene.savePop->gameObject()->ActiveSelf(); });
+        Click(scene.savePop->mainLevelInput->gameObject(),
+              [&] { return scene.savePop->mainLevelInput->IsSelected(); });
+        EXPECT_EQ(Xdotool({"key", "End", "BackSpace", "BackSpace"}), 0);
+        EXPECT_EQ(Xdotool({"type", id}), 0);
+        EXPECT_TRUE(FramesUntil([&] { return scene.savePop->mainLevelInput->Value() == id; }));
+        Click(scene.savePop->sureBtn->gameObject(), [&] { return state.MainLevel == std::stoi(id); });
+        std::ifstream in(state.MapDictionary + id + ".json");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The region number of each painted cell of a saved map, by key.
+    static std::map<std::string, int> SavedRegions(const std::string& saved) {
+        std::map<std::string, int> regions;
+        for (const std::string& cell : Map::MapSaveData::FromJson(saved).GridDataList) {
+            const Map::GridData data(cell);
+            if (data.Region != 0)
+                regions[std::to_string(data.WordPosX) + "_" + std::to_string(data.WordPosY)] = data.Region;
+        }
+        return regions;
+    }
+
     maptest::TempDir dir;
     std::string windowId;
     std::unique_ptr<engine::GfxDevice> device;
@@ -260,6 +298,50 @@ TEST_F(MapEditorWindowTest, TheDesktopChooserAnswersWithTheTypedPath) {
     EXPECT_EQ(Xdotool({"key", "Return"}), 0);
     chooser.join();
     EXPECT_EQ(answer, wanted);
+}
+
+TEST_F(MapEditorWindowTest, AClickAtEveryZoomLandsOnTheCellUnderThePointer) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+
+    // Zoomed with the buttons down to 0.5, then with the wheel over the map up to 1 and with
+    // the button to 2; at each a click paints the cell under the pointer and the read-out
+    // names it.
+    struct Step {
+        float scale;
+        int x, y;
+    };
+    const Step steps[] = {{0.5f, 8, 2}, {1.0f, 5, 3}, {2.0f, 4, 1}};
+    for (const Step& step : steps) {
+        while (std::abs(view->bgTextureScale - step.scale) > 0.01f) {
+            const float before = view->bgTextureScale;
+            const bool in = step.scale > before;
+            if (step.scale == 1.0f) {
+                auto [px, py] = CellPx(step.x, step.y);
+                ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", in ? "4" : "5"}), 0);
+                ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale != before; }));
+            } else {
+                Click((in ? view->enlargeButton : view->narrowButton).Get(),
+                      [&] { return view->bgTextureScale != before; });
+            }
+        }
+        const std::string key = std::to_string(step.x) + "_" + std::to_string(step.y);
+        auto [px, py] = CellPx(step.x, step.y);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); }))
+            << "zoom " << step.scale << ": the click at " << px << "," << py << " missed cell " << key;
+        EXPECT_EQ(view->posLabel->Text().substr(0, view->posLabel->Text().find('\n')),
+                  "世界位置：" + std::to_string(step.x) + "," + std::to_string(step.y))
+            << "zoom " << step.scale;
+    }
+    const std::map<std::string, int> expected{{"8_2", 3}, {"5_3", 3}, {"4_1", 3}};
+    EXPECT_EQ(SavedRegions(SaveAs("7")), expected);
 }
 
 } // namespace
