@@ -79,10 +79,22 @@ void MapEditorView::OnDisable() {
 
 void MapEditorView::Update() {
     const float wheel = engine::UICamera::ScrollDelta();
+    // Only a wheel over the map zooms; over a palette it scrolls the palette.
+    if (wheel == 0 || !PointerOverMap())
+        return;
     if (wheel < 0)
         OnNarrowClicked();
     else if (wheel > 0)
         OnEnlargeClicked();
+}
+
+bool MapEditorView::PointerOverMap() const {
+    engine::UICamera* ui = engine::UICamera::Current();
+    engine::Camera* cam = ui ? ui->GetCamera() : nullptr;
+    if (!cam || !mapContent)
+        return false;
+    const engine::Vector2 at = engine::UICamera::LastEventPosition();
+    return mapContent->ContainsWorldPoint(cam->ScreenToWorldPoint({at.x, at.y, 0}));
 }
 
 void MapEditorView::RegisterMessages() {

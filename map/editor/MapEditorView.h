@@ -121,6 +121,8 @@ public:
     // The read-out for a pixel point: world, centre and grid point on three lines.
     std::string PositionText(engine::Vector2 pixel) const;
     void OnMouseMove(engine::Vector2 delta);
+    // Whether the pointer is over the viewport.
+    bool PointerOverMap() const;
 
     // Pools.
     void CreatePool(const std::string& key, const ItemTemplate& itemTemplate, engine::Transform* parent,

@@ -94,7 +94,12 @@ TEST_F(MapEditorViewTest, ZoomStopsAtItsBoundsAndScrollBarsMoveThePicture) {
     const engine::Vector3 at = view->posScaleContent->transform()->LocalPosition();
     EXPECT_NEAR(at.x, vw - s * 1920, 0.01f);
     EXPECT_NEAR(at.y, vh - s * 1080, 0.01f);
-    // The wheel zooms too.
+    // The wheel over the map zooms too.
+    {
+        const auto corners = view->mapContent->WorldCorners();
+        const engine::Vector3 mid = scene.ui.camera->WorldToScreenPoint((corners[0] + corners[2]) * 0.5f);
+        scene.ui.uiCamera->InjectMouseMove({mid.x, mid.y});
+    }
     scene.ui.uiCamera->InjectScroll(-1);
     Step();
     EXPECT_NEAR(view->bgTextureScale, s - 0.1f, 1e-5f);

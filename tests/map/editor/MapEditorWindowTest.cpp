@@ -28,6 +28,8 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 
@@ -342,6 +344,54 @@ TEST_F(MapEditorWindowTest, AClickAtEveryZoomLandsOnTheCellUnderThePointer) {
     }
     const std::map<std::string, int> expected{{"8_2", 3}, {"5_3", 3}, {"4_1", 3}};
     EXPECT_EQ(SavedRegions(SaveAs("7")), expected);
+}
+
+TEST_F(MapEditorWindowTest, ThePaletteScrollsSoThe24thRegionRowCanBePicked) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Map::PaletteRows& rows = palette->toggleContent;
+    ASSERT_EQ(rows.Count(), 8);
+    for (int added = 1; added <= 16; ++added)
+        Click(palette->addButton->gameObject(), [&] { return rows.Count() == 8 + added; });
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    // The rows no longer fit; the last one was scrolled into sight and takes the click.
+    auto onScreen = [&](int row) {
+        const engine::Vector3 p = UiOf(rows.Toggle(row)->gameObject());
+        return std::abs(p.y) < kHeight / 2.0f;
+    };
+    engine::UIPanel* clip = palette->sv->Panel();
+    auto shown = [&](int row) {
+        return clip->IsVisibleWorldPoint(rows.Toggle(row)->gameObject()->transform()->Position());
+    };
+    EXPECT_FALSE(shown(0));
+    ASSERT_TRUE(shown(23));
+    ASSERT_TRUE(onScreen(23));
+    Click(rows.Toggle(23)->gameObject(), [&] { return view->currentRegionTag == 23; });
+    auto [cx, cy] = CellPx(3, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, cx, cy, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains("3_1"); }));
+
+    // The wheel over the palette scrolls it back to the first rows and leaves the zoom.
+    const engine::Vector3 over = UiOf(rows.Label(23)->gameObject());
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, Px(over.x + 40), Py(over.y)}), 0);
+    for (int i = 0; i < 40 && !shown(1); ++i) {
+        ASSERT_EQ(Xdotool({"click", "4"}), 0);
+        for (int f = 0; f < 3; ++f)
+            Frame();
+    }
+    ASSERT_TRUE(FramesUntil([&] { return shown(1); }));
+    EXPECT_FALSE(shown(23));
+    EXPECT_FLOAT_EQ(view->bgTextureScale, 1.0f);
+    Click(rows.Toggle(1)->gameObject(), [&] { return view->currentRegionTag == 1; });
+
+    EXPECT_EQ(SavedRegions(SaveAs("8")), (std::map<std::string, int>{{"3_1", 23}}));
 }
 
 } // namespace
