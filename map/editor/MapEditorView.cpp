@@ -146,12 +146,20 @@ void MapEditorView::WireInputs() {
     if (bgTexture) {
         // A drag step paints; a press or release paints, or starts a walk in walking mode.
         auto* listener = engine::UIEventListener::Get(bgTexture->gameObject());
-        listener->onDrag = [this](engine::GameObject*, engine::Vector2) { OnGridSelect(); };
+        listener->onDrag = [this](engine::GameObject*, engine::Vector2) { OnGridStroke(); };
         listener->onPress = [this](engine::GameObject*, bool pressed) {
-            if (!isWork)
+            if (isWork) {
+                if (pressed)
+                    OnSearchSelect();
+                return;
+            }
+            if (pressed) {
                 OnGridSelect();
-            else if (pressed)
-                OnSearchSelect();
+                m_strokeFrom = PixelPointOfScreen(engine::UICamera::LastEventPosition());
+            } else {
+                OnGridStroke();
+                m_strokeFrom.reset();
+            }
         };
     }
     engine::UIToggle* toggles[] = {toggle1.Get(), toggle2.Get(), toggle3.Get(), toggle4.Get(), toggle5.Get()};

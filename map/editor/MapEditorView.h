@@ -30,8 +30,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -165,6 +167,15 @@ public:
     void OnAreaSelect(int areaId);
     void OnTreasureSelect(int treasureId);
     void OnGridSelect();
+    // Paints the cell at world point (x, y) with the active tool: what OnGridSelect does
+    // to the cell under the mouse.
+    void PaintCell(int x, int y);
+    // A drag step or the release of a stroke: paints every cell the pointer crossed since
+    // the stroke's last sample, however far it moved between two samples.
+    void OnGridStroke();
+    // The world points of the cells a straight line between two pixel points crosses, in
+    // order from the first, both ends included; neighbours share a side.
+    std::vector<engine::Vector2> CellsOnSegment(engine::Vector2 from, engine::Vector2 to) const;
     void OnCleanAllLand();
     void OnCleanAllRegion();
     void OnCleanAllArea();
@@ -207,6 +218,8 @@ private:
     void CleanLayer(int type);
     void TakePicture(std::shared_ptr<engine::Texture2D> texture);
 
+    // The pixel point of the stroke's last sample while a painting drag is under way.
+    std::optional<engine::Vector2> m_strokeFrom;
     int m_mouseMoveHandler = 0;
     bool m_inputsWired = false;
 };

@@ -64,6 +64,50 @@ TEST_F(MapEditorViewTest, ConversionsBetweenPixelWorldCentreAndGridPoints) {
     EXPECT_EQ(view->PositionText({30, -15}), "世界位置：0,-1\n中心位置：30,-15\n方格位置：1,-1");
 }
 
+// The cells met by dense samples along a line, in the order met.
+std::vector<Vector2> SampledCells(const Map::MapEditorView& view, Vector2 from, Vector2 to) {
+    std::vector<Vector2> cells;
+    const int steps = 20000;
+    for (int k = 0; k <= steps; ++k) {
+        const float t = static_cast<float>(k) / steps;
+        const Vector2 cell =
+            view.getWorldPointByPixel({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        if (cells.empty() || !(cells.back() == cell))
+            cells.push_back(cell);
+    }
+    return cells;
+}
+
+TEST_F(MapEditorViewTest, ALineCrossesEveryCellOnItsPathSideBySide) {
+    Map::MapDataManager::Instance().SetGridWidth(60);
+    Map::MapDataManager::Instance().SetGridHeight(30);
+    // Along the x axis from centre to centre.
+    EXPECT_EQ(view->CellsOnSegment({0, 0}, {90, 45}), (std::vector<Vector2>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(view->CellsOnSegment({5, 3}, {7, 2}), (std::vector<Vector2>{{0, 0}}));
+    // Through two cell corners: one of the two cells beside each corner joins the chain.
+    const std::vector<Vector2> level = view->CellsOnSegment({0, 0}, {120, 0});
+    ASSERT_EQ(level.size(), 5u);
+    EXPECT_EQ(level.front(), Vector2(0, 0));
+    EXPECT_EQ(level[2], Vector2(1, -1));
+    EXPECT_EQ(level.back(), Vector2(2, -2));
+    // Lines in general position: exactly the cells dense samples meet, each sharing a side
+    // with the one before.
+    const std::pair<Vector2, Vector2> lines[] = {
+        {{13.7f, 401.2f}, {611.3f, 17.9f}},
+        {{880.1f, 20.4f}, {3.3f, 590.6f}},
+        {{-40.5f, -12.25f}, {1500.2f, 733.1f}},
+        {{200.3f, 300.7f}, {201.9f, -250.4f}},
+    };
+    for (const auto& [from, to] : lines) {
+        SCOPED_TRACE(testing::Message() << from.x << "," << from.y << " to " << to.x << "," << to.y);
+        const std::vector<Vector2> cells = view->CellsOnSegment(from, to);
+        EXPECT_EQ(cells, SampledCells(*view, from, to));
+        for (size_t i = 1; i < cells.size(); ++i)
+            ASSERT_EQ(std::abs(cells[i].x - cells[i - 1].x) + std::abs(cells[i].y - cells[i - 1].y), 1.0f)
+                << i;
+    }
+}
+
 TEST_F(MapEditorViewTest, ZoomStopsAtItsBoundsAndScrollBarsMoveThePicture) {
     CreateMap(WritePicture(dir / "bg.png", 1920, 1080));
     int narrowSteps = 0;

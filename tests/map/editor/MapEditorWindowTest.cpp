@@ -394,4 +394,46 @@ TEST_F(MapEditorWindowTest, ThePaletteScrollsSoThe24thRegionRowCanBePicked) {
     EXPECT_EQ(SavedRegions(SaveAs("8")), (std::map<std::string, int>{{"3_1", 23}}));
 }
 
+TEST_F(MapEditorWindowTest, AFastDiagonalDragPaintsEveryCellOnItsPath) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(5)->gameObject(), [&] { return view->currentRegionTag == 5; });
+
+    // Down near the picture's bottom-left, one jump of about 700 px up and right, up: the
+    // pointer reports only the two ends.
+    const int fromX = 203, fromY = 741, toX = 797, toY = 342;
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, std::to_string(fromX), std::to_string(fromY),
+                       "mousedown", "1"}),
+              0);
+    ASSERT_TRUE(FramesUntil([&] { return !view->RegionItemDic.empty(); }));
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, std::to_string(toX), std::to_string(toY), "mouseup",
+                       "1"}),
+              0);
+    ASSERT_TRUE(
+        FramesUntil([&] { return !engine::UICamera::IsDragging() && view->RegionItemDic.size() > 2; }));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    // Every cell that dense samples along the pointer's path meet is painted, and no other.
+    auto pixelOf = [&](int x, int y) {
+        return view->PixelPointOfScreen({static_cast<float>(x), static_cast<float>(kHeight - y)});
+    };
+    const engine::Vector2 from = pixelOf(fromX, fromY), to = pixelOf(toX, toY);
+    std::map<std::string, int> expected;
+    for (int k = 0; k <= 20000; ++k) {
+        const float t = static_cast<float>(k) / 20000;
+        const engine::Vector2 cell =
+            view->getWorldPointByPixel({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        expected[std::to_string(static_cast<int>(cell.x)) + "_" + std::to_string(static_cast<int>(cell.y))] =
+            5;
+    }
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_EQ(SavedRegions(SaveAs("9")), expected);
+}
+
 } // namespace
