@@ -478,7 +478,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     };
     view->horizontalScrollBar = scrollBar("horizontalScrollBar", {vx, vy - 24, 0}, vw, 16, false);
     view->verticalScrollBar = scrollBar("verticalScrollBar", {vx + vw + 6, vy, 0}, 16, vh, true);
-    view->verticalScrollBar->SetValueWithoutNotify(1);
+    view->verticalScrollBar->SetValueWithoutNotify(0);
 
     // Layer toggles above the viewport.
     GameObject* toggles = Child(viewGo, "toggleContent", {vx + 14, top - 24, 0});

@@ -214,6 +214,11 @@ private:
     void MakeLayerVisible(int type);
     // Applies bgTextureScale to posScaleContent and places it again.
     void ApplyScale();
+    // One zoom step in or out keeping the picture's pixel under anchor (viewport space,
+    // origin at its bottom-left) in place.
+    void ZoomStep(bool in, engine::Vector2 anchor);
+    engine::Vector2 ViewportCentre() const;
+    engine::Vector2 PointerInViewport() const;
     void ColorItem(int type, int value, engine::GameObject* go);
     void CleanLayer(int type);
     void TakePicture(std::shared_ptr<engine::Texture2D> texture);

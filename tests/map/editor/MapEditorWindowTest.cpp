@@ -29,6 +29,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
@@ -44,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 // Last: Xlib's macros would clash with the headers above.
@@ -152,11 +154,25 @@ protected:
     }
     // The window pixel over a cell's centre.
     std::pair<std::string, std::string> CellPx(int x, int y) const {
-        const engine::Vector2 c =
-            scene.view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
-        const engine::Vector3 world = scene.view->bgTexture->transform()->TransformPoint({c.x, c.y, 0});
+        return PicturePx(
+            scene.view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)}));
+    }
+    // The window pixel over a pixel point of the picture.
+    std::pair<std::string, std::string> PicturePx(engine::Vector2 pixel) const {
+        const engine::Vector3 world =
+            scene.view->bgTexture->transform()->TransformPoint({pixel.x, pixel.y, 0});
         const engine::Vector3 ui = scene.ui.root->transform()->InverseTransformPoint(world);
         return {Px(ui.x), Py(ui.y)};
+    }
+    // Whether a window pixel lies inside the viewport, margin pixels from its edges.
+    bool InViewport(const std::pair<std::string, std::string>& px, int margin) const {
+        const auto c = scene.view->mapContent->WorldCorners();
+        const engine::Vector3 lo = scene.ui.root->transform()->InverseTransformPoint(c[0]);
+        const engine::Vector3 hi = scene.ui.root->transform()->InverseTransformPoint(c[2]);
+        const int x = std::stoi(px.first), y = std::stoi(px.second);
+        const int left = std::stoi(Px(lo.x)), right = std::stoi(Px(hi.x));
+        const int top = std::stoi(Py(hi.y)), bottom = std::stoi(Py(lo.y));
+        return x >= left + margin && x <= right - margin && y >= top + margin && y <= bottom - margin;
     }
 
     // A new map of a 900 x 600 picture at cell width 60, made through the create popup.
@@ -313,19 +329,16 @@ TEST_F(MapEditorWindowTest, AClickAtEveryZoomLandsOnTheCellUnderThePointer) {
     Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
 
     // Zoomed with the buttons down to 0.5, then with the wheel over the map up to 1 and with
-    // the button to 2; at each a click paints the cell under the pointer and the read-out
-    // names it.
-    struct Step {
-        float scale;
-        int x, y;
-    };
-    const Step steps[] = {{0.5f, 8, 2}, {1.0f, 5, 3}, {2.0f, 4, 1}};
-    for (const Step& step : steps) {
-        while (std::abs(view->bgTextureScale - step.scale) > 0.01f) {
+    // the button to 2; at each a click on a cell in sight paints that cell and the read-out
+    // names it. The cell's window position comes from the forward transform only.
+    const float scales[] = {0.5f, 1.0f, 2.0f};
+    std::map<std::string, int> expected;
+    for (const float scale : scales) {
+        while (std::abs(view->bgTextureScale - scale) > 0.01f) {
             const float before = view->bgTextureScale;
-            const bool in = step.scale > before;
-            if (step.scale == 1.0f) {
-                auto [px, py] = CellPx(step.x, step.y);
+            const bool in = scale > before;
+            if (scale == 1.0f) {
+                const auto [px, py] = PicturePx({300, 200});
                 ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", in ? "4" : "5"}), 0);
                 ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale != before; }));
             } else {
@@ -333,16 +346,31 @@ TEST_F(MapEditorWindowTest, AClickAtEveryZoomLandsOnTheCellUnderThePointer) {
                       [&] { return view->bgTextureScale != before; });
             }
         }
-        const std::string key = std::to_string(step.x) + "_" + std::to_string(step.y);
-        auto [px, py] = CellPx(step.x, step.y);
+        // A cell well inside the picture and in sight, not clicked before.
+        auto usable = [&](int x, int y) {
+            const engine::Vector2 c =
+                view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+            return c.x >= 60 && c.x <= 840 && c.y >= 30 && c.y <= 570 &&
+                   !expected.contains(std::to_string(x) + "_" + std::to_string(y)) &&
+                   InViewport(CellPx(x, y), 30);
+        };
+        std::optional<std::pair<int, int>> target;
+        for (int x = 3; x <= 30 && !target; ++x)
+            for (int y = -15; y <= 15 && !target; ++y)
+                if (usable(x, y))
+                    target = {x, y};
+        ASSERT_TRUE(target) << "no cell in sight at zoom " << scale;
+        const auto [x, y] = *target;
+        const std::string key = std::to_string(x) + "_" + std::to_string(y);
+        const auto [px, py] = CellPx(x, y);
         ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
         ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); }))
-            << "zoom " << step.scale << ": the click at " << px << "," << py << " missed cell " << key;
+            << "zoom " << scale << ": the click at " << px << "," << py << " missed cell " << key;
         EXPECT_EQ(view->posLabel->Text().substr(0, view->posLabel->Text().find('\n')),
-                  "世界位置：" + std::to_string(step.x) + "," + std::to_string(step.y))
-            << "zoom " << step.scale;
+                  "世界位置：" + std::to_string(x) + "," + std::to_string(y))
+            << "zoom " << scale;
+        expected[key] = 3;
     }
-    const std::map<std::string, int> expected{{"8_2", 3}, {"5_3", 3}, {"4_1", 3}};
     EXPECT_EQ(SavedRegions(SaveAs("7")), expected);
 }
 
@@ -406,14 +434,14 @@ TEST_F(MapEditorWindowTest, AFastDiagonalDragPaintsEveryCellOnItsPath) {
 
     // Down near the picture's bottom-left, one jump of about 700 px up and right, up: the
     // pointer reports only the two ends.
-    const int fromX = 203, fromY = 741, toX = 797, toY = 342;
-    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, std::to_string(fromX), std::to_string(fromY),
-                       "mousedown", "1"}),
-              0);
+    const auto [fromPx, fromPy] = PicturePx({27.3f, 31.6f});
+    const auto [toPx, toPy] = PicturePx({633.8f, 571.2f});
+    ASSERT_TRUE(InViewport({fromPx, fromPy}, 2) && InViewport({toPx, toPy}, 2));
+    const int fromX = std::stoi(fromPx), fromY = std::stoi(fromPy), toX = std::stoi(toPx),
+              toY = std::stoi(toPy);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, fromPx, fromPy, "mousedown", "1"}), 0);
     ASSERT_TRUE(FramesUntil([&] { return !view->RegionItemDic.empty(); }));
-    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, std::to_string(toX), std::to_string(toY), "mouseup",
-                       "1"}),
-              0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, toPx, toPy, "mouseup", "1"}), 0);
     ASSERT_TRUE(
         FramesUntil([&] { return !engine::UICamera::IsDragging() && view->RegionItemDic.size() > 2; }));
     for (int i = 0; i < 5; ++i)
@@ -434,6 +462,67 @@ TEST_F(MapEditorWindowTest, AFastDiagonalDragPaintsEveryCellOnItsPath) {
     }
     ASSERT_GT(expected.size(), 20u);
     EXPECT_EQ(SavedRegions(SaveAs("9")), expected);
+}
+
+TEST_F(MapEditorWindowTest, ANewMapOpensAtItsTopAndTheWheelZoomsAtThePointer) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    auto near = [](const std::pair<std::string, std::string>& a,
+                   const std::pair<std::string, std::string>& b) {
+        return std::abs(std::stoi(a.first) - std::stoi(b.first)) <= 1 &&
+               std::abs(std::stoi(a.second) - std::stoi(b.second)) <= 1;
+    };
+
+    // The 900 x 600 picture in the 680 x 710 viewport: its top-left corner in sight, the
+    // bar's handle as long as the part shown.
+    EXPECT_TRUE(InViewport(PicturePx({2, 598}), 0));
+    EXPECT_NEAR(view->horizontalScrollBar->BarSize(), 680.0f / 900.0f, 0.01f);
+    {
+        const auto [px, py] = PicturePx({100, 580});
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py}), 0);
+        const engine::Vector2 w = view->getWorldPointByPixel({100, 580});
+        const std::string wanted = "世界位置：" + std::to_string(static_cast<int>(w.x)) + "," +
+                                   std::to_string(static_cast<int>(w.y));
+        ASSERT_TRUE(FramesUntil([&] { return view->posLabel->Text().starts_with(wanted); }))
+            << view->posLabel->Text();
+    }
+
+    // Wheel steps in over a point of the picture keep that point under the pointer.
+    const engine::Vector2 anchor{520, 310};
+    const auto at = PicturePx(anchor);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, at.first, at.second}), 0);
+    for (int step = 0; step < 5; ++step) {
+        const float before = view->bgTextureScale;
+        ASSERT_EQ(Xdotool({"click", "4"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale != before; }));
+        EXPECT_TRUE(near(PicturePx(anchor), at))
+            << "zoom " << view->bgTextureScale << ": the point moved to " << PicturePx(anchor).first << ","
+            << PicturePx(anchor).second << " from " << at.first << "," << at.second;
+    }
+    EXPECT_NEAR(view->bgTextureScale, 1.5f, 1e-4f);
+    ASSERT_EQ(Xdotool({"click", "1"}), 0);
+    const engine::Vector2 cell = view->getWorldPointByPixel(anchor);
+    const std::string key =
+        std::to_string(static_cast<int>(cell.x)) + "_" + std::to_string(static_cast<int>(cell.y));
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(4)->gameObject(), [&] { return view->currentRegionTag == 4; });
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, at.first, at.second, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); })) << key;
+
+    // Zoomed out to 0.2 the picture sits in the middle of the viewport.
+    while (view->bgTextureScale > 0.25f) {
+        const float before = view->bgTextureScale;
+        Click(view->narrowButton.Get(), [&] { return view->bgTextureScale != before; });
+    }
+    const auto c = view->mapContent->WorldCorners();
+    const engine::Vector3 mid = scene.ui.root->transform()->InverseTransformPoint((c[0] + c[2]) * 0.5f);
+    EXPECT_TRUE(near(PicturePx({450, 300}), {Px(mid.x), Py(mid.y)}));
+    EXPECT_FLOAT_EQ(view->horizontalScrollBar->BarSize(), 1.0f);
+    EXPECT_EQ(SavedRegions(SaveAs("6")), (std::map<std::string, int>{{key, 4}}));
 }
 
 } // namespace
