@@ -160,6 +160,9 @@ public:
     void OnAreaClicked();
     void OnTreasureClicked();
     void OnWorkClicked();
+    // Where the walking figure starts: the centre of the cell in the middle of the
+    // viewport (a cell away from the picture's edges), so it starts in sight.
+    engine::Vector2 WalkStart() const;
     void initUIStatus();
     void hideOtherRoleGrid();
     void OnLandSelect(int landTag);

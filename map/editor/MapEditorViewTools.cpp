@@ -13,9 +13,11 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -109,10 +111,31 @@ void MapEditorView::OnTreasureClicked() {
 
 void MapEditorView::OnWorkClicked() {
     setContentActive(LayerType::WalkingPreview);
-    if (mapPlayer)
-        mapPlayer->transform()->SetLocalPosition({0, 0, 0});
+    if (mapPlayer) {
+        const engine::Vector2 start = WalkStart();
+        mapPlayer->transform()->SetLocalPosition({start.x, start.y, 0});
+    }
     if (auto* player = mapPlayer ? mapPlayer->GetComponent<MapPlayer>() : nullptr)
         player->PlayAnimation(player->currentDirection, MapPlayerState::Idle);
+}
+
+engine::Vector2 MapEditorView::WalkStart() const {
+    MapDataManager& state = MapDataManager::Instance();
+    if (!posScaleContent || !bgTexture || !state.GridDataDictionary || bgTextureScale <= 0 ||
+        state.GridWidth() <= 0 || state.GridHeight() <= 0)
+        return {};
+    // The picture's pixel in the middle of the viewport, kept a cell away from its edges.
+    const engine::Vector3 at = posScaleContent->transform()->LocalPosition();
+    const engine::Vector2 mid = ViewportCentre();
+    const float w = static_cast<float>(state.GridWidth()), h = static_cast<float>(state.GridHeight());
+    const float bw = static_cast<float>(bgTexture->Width()), bh = static_cast<float>(bgTexture->Height());
+    const engine::Vector2 pixel{
+        std::clamp((mid.x - at.x) / bgTextureScale, std::min(w, bw / 2), std::max(bw - w, bw / 2)),
+        std::clamp((mid.y - at.y) / bgTextureScale, std::min(h, bh / 2), std::max(bh - h, bh / 2))};
+    const engine::Vector2 cell = getWorldPointByPixel(pixel);
+    if (!state.GridDataDictionary->Find(CellKey(static_cast<int>(cell.x), static_cast<int>(cell.y))))
+        return {};
+    return getCenterPointByWordPoint(cell);
 }
 
 void MapEditorView::initUIStatus() {
