@@ -24,6 +24,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
@@ -523,6 +524,82 @@ TEST_F(MapEditorWindowTest, ANewMapOpensAtItsTopAndTheWheelZoomsAtThePointer) {
     EXPECT_TRUE(near(PicturePx({450, 300}), {Px(mid.x), Py(mid.y)}));
     EXPECT_FLOAT_EQ(view->horizontalScrollBar->BarSize(), 1.0f);
     EXPECT_EQ(SavedRegions(SaveAs("6")), (std::map<std::string, int>{{key, 4}}));
+}
+
+TEST_F(MapEditorWindowTest, APaintedCellDrawsNothingBesideItsDiamond) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->showGridButton.Get(), [&] { return !view->gridLine->gameObject()->ActiveSelf(); });
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(6)->gameObject(), [&] { return view->currentRegionTag == 6; });
+    // At zoom 1.5 the picture's texels fall between screen pixels.
+    while (view->bgTextureScale < 1.45f) {
+        const float before = view->bgTextureScale;
+        Click(view->enlargeButton.Get(), [&] { return view->bgTextureScale != before; });
+    }
+    int cellX = 0, cellY = 0;
+    for (int x = 3; x <= 30 && cellX == 0; ++x)
+        for (int y = -15; y <= 15 && cellX == 0; ++y) {
+            const engine::Vector2 at =
+                view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+            if (at.x >= 60 && at.x <= 840 && at.y >= 30 && at.y <= 570 && InViewport(CellPx(x, y), 60)) {
+                cellX = x;
+                cellY = y;
+            }
+        }
+    ASSERT_NE(cellX, 0) << "no cell in sight";
+    const std::string key = std::to_string(cellX) + "_" + std::to_string(cellY);
+    const auto [px, py] = CellPx(cellX, cellY);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); }));
+    // Away from the cell, so the read-out and hover change nothing near it.
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "5", "5"}), 0);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    // Around the diamond, up to the edges of its item's rectangle and a few pixels past
+    // them, the picture's own grey shows.
+    engine::Camera::RenderAll();
+    const std::shared_ptr<engine::Texture2D> shot = device->ReadBackbuffer();
+    ASSERT_TRUE(shot);
+    const engine::Vector2 c =
+        view->getCenterPointByWordPoint({static_cast<float>(cellX), static_cast<float>(cellY)});
+    std::vector<engine::Vector2> outside;
+    // From just inside the rectangle's edge to two screen pixels past it, in picture pixels.
+    for (float screenPx : {-0.9f, -0.4f, 0.4f, 1.2f, 2.2f}) {
+        const float d = screenPx / 1.5f;
+        for (float along = 5; along <= 12; along += 1) {
+            outside.push_back({c.x + 30 + d, c.y + along});
+            outside.push_back({c.x + 30 + d, c.y - along});
+            outside.push_back({c.x - 30 - d, c.y + along});
+            outside.push_back({c.x - 30 - d, c.y - along});
+        }
+        for (float along = 10; along <= 26; along += 2) {
+            outside.push_back({c.x + along, c.y + 15 + d});
+            outside.push_back({c.x - along, c.y + 15 + d});
+            outside.push_back({c.x + along, c.y - 15 - d});
+            outside.push_back({c.x - along, c.y - 15 - d});
+        }
+    }
+    for (const engine::Vector2& p : outside) {
+        const auto [wx, wy] = PicturePx(p);
+        const engine::Color got = shot->GetPixel(std::stoi(wx), std::stoi(wy));
+        const float off =
+            std::abs(got.r - 90 / 255.0f) + std::abs(got.g - 90 / 255.0f) + std::abs(got.b - 90 / 255.0f);
+        EXPECT_LT(off, 0.02f) << "picture pixel " << p.x - c.x << "," << p.y - c.y
+                              << " from the centre, window " << wx << "," << wy << ": " << got.r << " "
+                              << got.g << " " << got.b;
+    }
+    // The cell itself is painted in the region's colour.
+    const auto [cx, cy] = PicturePx({c.x - 10, c.y + 2});
+    const engine::Color inside = shot->GetPixel(std::stoi(cx), std::stoi(cy));
+    EXPECT_GT(std::abs(inside.r - 90 / 255.0f) + std::abs(inside.g - 90 / 255.0f) +
+                  std::abs(inside.b - 90 / 255.0f),
+              0.2f);
 }
 
 } // namespace
