@@ -79,6 +79,7 @@ void MapEditorView::OnDisable() {
 }
 
 void MapEditorView::Update() {
+    ReportOpenFolder();
     const float wheel = engine::UICamera::ScrollDelta();
     // Only a wheel over the map zooms; over a palette it scrolls the palette.
     if (wheel == 0 || !PointerOverMap())

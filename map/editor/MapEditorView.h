@@ -26,6 +26,7 @@
 #include "ui/UIBase.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -147,6 +148,8 @@ public:
     void OnSavePopEnd(SavePopData data);
     void OnOpenClicked();
     void OnOpenFileClicked();
+    // Names in a toast a folder the desktop could not show (checked every frame).
+    void ReportOpenFolder();
     // Opens the map file at path (what OnOpenClicked does with the chooser's answer).
     // A file that is not a map, a name without a map id or a picture that cannot be used
     // is shown in a toast and changes nothing. Returns whether the map was taken.
@@ -228,6 +231,10 @@ private:
 
     // The pixel point of the stroke's last sample while a painting drag is under way.
     std::optional<engine::Vector2> m_strokeFrom;
+    // The exit code of the last folder opener, or kFolderPending while it runs.
+    static constexpr int kFolderPending = -1, kFolderFailed = -2;
+    std::shared_ptr<std::atomic<int>> m_openFolderOutcome;
+    std::string m_openFolderPath;
     int m_mouseMoveHandler = 0;
     bool m_inputsWired = false;
 };

@@ -15,9 +15,12 @@
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <tuple>
 
 using namespace maptest;
@@ -335,6 +338,57 @@ TEST_F(MapEditorViewTest, SaveAsksForAnIdOnceThenWritesAtOnceAndOpenReadsItBack)
     // Cancelling the chooser changes nothing.
     view->OnOpenClicked();
     EXPECT_EQ(state.MainLevel, 12);
+}
+
+// Sets an environment variable for the scope; unset when value is null.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(MapEditorViewTest, AFolderTheDesktopCannotShowIsNamedInAToast) {
+    const std::string folder = Map::MapDataManager::Instance().MapDictionary;
+    {
+        // No opener at all.
+        std::filesystem::create_directories(dir / "emptybin");
+        ScopedEnv path("PATH", (dir / "emptybin").c_str());
+        view->OnOpenFileClicked();
+        Step();
+        EXPECT_EQ(ToastText(), folder + " 无法打开：xdg-open 未安装");
+    }
+    scene.manager->CloseUI<Map::Toast>();
+    Step();
+    // The desktop's opener without a display to show a file manager on: it gives up, and
+    // the next frame after its exit says so.
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    view->OnOpenFileClicked();
+    const std::string wanted = folder + " 无法打开：没有可用的文件管理器";
+    // The opener is a real process; frames run until it has exited.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ToastText() != wanted && std::chrono::steady_clock::now() < giveUp) {
+        Step();
+        std::this_thread::yield();
+    }
+    if (ToastText().empty())
+        GTEST_SKIP() << "xdg-open found a way to show the folder without a display";
+    EXPECT_EQ(ToastText(), wanted);
 }
 
 TEST_F(MapEditorViewTest, MapFilesThatCannotBeOpenedAreShownAndChangeNothing) {
