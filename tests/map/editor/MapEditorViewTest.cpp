@@ -417,7 +417,7 @@ TEST_F(MapEditorViewTest, MapFilesThatCannotBeOpenedAreShownAndChangeNothing) {
         {WriteText(mapDir + "/forest.json", "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[]}"),
          "地图文件 " + mapDir + "/forest.json 无法打开：文件名不是地图ID"},
         {WriteText(mapDir + "/8.json", "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[]}"),
-         "地图文件 " + mapDir + "/8.json 无法打开：背景图 " + mapDir + "/8.png 无法读取"},
+         "地图文件 " + mapDir + "/8.json 无法打开：背景图 " + mapDir + "/8.png 无法读取：文件不存在"},
         {mapDir + "/9.json", "地图文件 " + mapDir + "/9.json 无法打开："},
     };
     for (const Case& c : cases) {
