@@ -19,6 +19,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UICamera.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIWidget.h"
 
@@ -126,6 +127,8 @@ void BM_PaintDrag100Cells(benchmark::State& state) {
     b.scene.view->bgTextureScale = 1;
     b.scene.view->OnNarrowClicked();
     b.scene.view->OnEnlargeClicked();
+    // A map opens on the top of its picture; the drag runs near its bottom-left corner.
+    b.scene.view->verticalScrollBar->SetValue(1);
     b.scene.view->OnRegionClicked();
     b.scene.view->OnRegionSelect(3);
     engine::UICamera* ui = b.scene.ui.uiCamera;

@@ -66,10 +66,11 @@ void DrawFigure(engine::Texture2D& tex, int x0, int y0, float facingDegrees, boo
 std::shared_ptr<engine::UIAtlas> MakeAtlas() {
     auto tex = std::make_shared<engine::Texture2D>(kAtlasSize, kAtlasSize, "MapEditorAtlas");
     DrawDiamond(*tex, 0, 0, 64, 32);
-    // The square's white runs past its rectangle so bilinear sampling at its edge stays white.
+    // The square's white runs past its rectangle so bilinear sampling at its edge stays
+    // white; two clear columns keep it from bleeding into the cell's right edge.
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            tex->SetPixel(64 + x, y, engine::Color::White());
+            tex->SetPixel(66 + x, y, engine::Color::White());
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             const bool edge = x < 2 || y < 2 || x >= 22 || y >= 22;
@@ -77,7 +78,7 @@ std::shared_ptr<engine::UIAtlas> MakeAtlas() {
         }
     auto atlas = std::make_shared<engine::UIAtlas>(tex);
     atlas->AddSprite({MapEditorArt::Cell, 0, 0, 64, 32});
-    atlas->AddSprite({MapEditorArt::Square, 66, 2, 12, 12});
+    atlas->AddSprite({MapEditorArt::Square, 68, 2, 12, 12});
     atlas->AddSprite({MapEditorArt::Frame, 0, 40, 24, 24, 6, 6, 6, 6});
     // Figure frames from row 128 on: idle_<direction>_1 and run_<direction>_1 to _4.
     const std::pair<const char*, float> directions[] = {

@@ -19,12 +19,14 @@
 #include "engine/ui/TweenAlpha.h"
 #include "engine/ui/TweenPosition.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIDragScrollView.h"
 #include "engine/ui/UIEventListener.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISpriteAnimation.h"
 #include "engine/ui/UITexture.h"
@@ -33,6 +35,7 @@
 #include "ui/Toast.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace engine;
@@ -206,16 +209,55 @@ PaletteRows::RowMaker PaletteRow(int group, bool swatch) {
     };
 }
 
-PaletteRows Palette(GameObject* panel, Vector3 pos, int group, bool swatch) {
-    GameObject* container = Child(panel, "toggleContent", pos);
+// A palette: its rows in a clipped, vertically scrolling view from pos down to bottom
+// (panel coordinates), with a scroll bar at the panel's right edge. The wheel or a drag
+// over a row, or over the panel's free space, scrolls the rows.
+PaletteRows Palette(GameObject* panel, Vector3 pos, float bottom, int panelWidth, int group, bool swatch,
+                    Ref<UIScrollView>* sv) {
+    constexpr float kRowHeight = 34;
+    constexpr int kBarWidth = 14;
+    const float top = kRowHeight / 2;
+    const float height = std::max(kRowHeight, pos.y - bottom);
+    const float width = static_cast<float>(panelWidth - kBarWidth - 8);
+    GameObject* scroll = Child(panel, "scrollView", pos);
+    WidgetKit::ClipPanel(scroll, 2, {width / 2, top - height / 2, width, height});
+    auto* view = scroll->AddComponent<UIScrollView>();
+    view->movement = UIScrollView::Movement::Vertical;
+    view->scrollWheelFactor = kRowHeight;
+    GameObject* container = Child(scroll, "toggleContent");
     auto* grid = container->AddComponent<UIGrid>();
     grid->cellWidth = 280;
-    grid->cellHeight = 34;
+    grid->cellHeight = kRowHeight;
     grid->maxPerLine = 1;
     PaletteRows rows;
     rows.container = container;
-    rows.makeRow = PaletteRow(group, swatch);
+    PaletteRows::RowMaker makeRow = PaletteRow(group, swatch);
+    rows.makeRow = [makeRow](Transform* parent) {
+        GameObject* row = makeRow(parent);
+        // The row's clickable parts hand the wheel and drags on to the scroll view.
+        for (const auto& part : row->Children())
+            if (part->Name() == "toggle" || part->Name() == "swatch")
+                part->AddComponent<UIDragScrollView>();
+        return row;
+    };
     rows.AddUntil(1);
+    const WidgetKit::Look track{.atlas = MapEditorArt::Atlas(),
+                                .sprite = MapEditorArt::Square,
+                                .color = {0.2f, 0.22f, 0.28f, 1},
+                                .depth = 3};
+    const WidgetKit::Look handle{.atlas = MapEditorArt::Atlas(),
+                                 .sprite = MapEditorArt::Square,
+                                 .color = {0.6f, 0.65f, 0.75f, 1},
+                                 .depth = 4};
+    UIScrollBar* bar = WidgetKit::ScrollBar(
+        panel, "scrollBar", {static_cast<float>(panelWidth - kBarWidth - 2), pos.y + top, 0}, kBarWidth,
+        static_cast<int>(height), track, handle, {static_cast<float>(kBarWidth), height},
+        UIProgressBar::FillDirection::BottomToTop, UIWidget::TopLeft);
+    view->SetVerticalScrollBar(bar);
+    auto* panelWheel = panel->AddComponent<UIDragScrollView>();
+    panelWheel->SetScrollView(view);
+    if (sv)
+        *sv = view;
     return rows;
 }
 
@@ -229,11 +271,12 @@ GameObject* Panel(GameObject* viewGo, const char* name, const char* title, Vecto
 
 void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int h) {
     const Vector3 rowsAt{0, -80, 0};
+    const float bottom = static_cast<float>(-h + 12);
     {
         GameObject* panel = Panel(viewGo, "landContent", "地形", at, w, h);
         auto* node = panel->AddComponent<LandSelectNode>();
         node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
-        node->toggleContent = Palette(panel, rowsAt, 11, false);
+        node->toggleContent = Palette(panel, rowsAt, bottom, w, 11, false, nullptr);
         view.landContent = panel;
     }
     {
@@ -241,7 +284,7 @@ void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int
         auto* node = panel->AddComponent<RegionSelectNode>();
         node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
         node->addButton = AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32);
-        node->toggleContent = Palette(panel, rowsAt, 12, true);
+        node->toggleContent = Palette(panel, rowsAt, bottom, w, 12, true, &node->sv);
         view.regionContent = panel;
     }
     {
@@ -255,7 +298,7 @@ void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int
         Label(Child(panel, "extraTitle", {12, -132, 0}), "附加", 18, 60, 30, Color::White(), 2,
               UIWidget::Left);
         node->extraInput = AddInput(panel, "extraInput", {170, -132, 0}, 200);
-        node->toggleContent = Palette(panel, {0, -180, 0}, 13, false);
+        node->toggleContent = Palette(panel, {0, -180, 0}, bottom, w, 13, false, nullptr);
         view.fixedPointContent = panel;
     }
     const char* names[] = {"areaContent", "treasureContent"};
@@ -266,7 +309,7 @@ void BuildPanels(MapEditorView& view, GameObject* viewGo, Vector3 at, int w, int
             i == 0 ? panel->AddComponent<AreaSelectNode>() : panel->AddComponent<TreasureNode>();
         node->cleanButton = AddButton(panel, "cleanButton", {220, -24, 0}, "清除", 100, 32);
         node->addButton = AddButton(panel, "addButton", {110, -24, 0}, "添加", 100, 32);
-        node->toggleContent = Palette(panel, rowsAt, 14 + i, true);
+        node->toggleContent = Palette(panel, rowsAt, bottom, w, 14 + i, true, &node->sv);
         (i == 0 ? view.areaContent : view.treasureContent) = panel;
     }
 }
@@ -435,7 +478,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     };
     view->horizontalScrollBar = scrollBar("horizontalScrollBar", {vx, vy - 24, 0}, vw, 16, false);
     view->verticalScrollBar = scrollBar("verticalScrollBar", {vx + vw + 6, vy, 0}, 16, vh, true);
-    view->verticalScrollBar->SetValueWithoutNotify(1);
+    view->verticalScrollBar->SetValueWithoutNotify(0);
 
     // Layer toggles above the viewport.
     GameObject* toggles = Child(viewGo, "toggleContent", {vx + 14, top - 24, 0});

@@ -25,6 +25,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Map {
@@ -78,11 +79,21 @@ void MapEditorView::OnDisable() {
 }
 
 void MapEditorView::Update() {
+    ReportOpenFolder();
     const float wheel = engine::UICamera::ScrollDelta();
-    if (wheel < 0)
-        OnNarrowClicked();
-    else if (wheel > 0)
-        OnEnlargeClicked();
+    // Only a wheel over the map zooms; over a palette it scrolls the palette.
+    if (wheel == 0 || !PointerOverMap())
+        return;
+    ZoomStep(wheel > 0, PointerInViewport());
+}
+
+bool MapEditorView::PointerOverMap() const {
+    engine::UICamera* ui = engine::UICamera::Current();
+    engine::Camera* cam = ui ? ui->GetCamera() : nullptr;
+    if (!cam || !mapContent)
+        return false;
+    const engine::Vector2 at = engine::UICamera::LastEventPosition();
+    return mapContent->ContainsWorldPoint(cam->ScreenToWorldPoint({at.x, at.y, 0}));
 }
 
 void MapEditorView::RegisterMessages() {
@@ -134,12 +145,20 @@ void MapEditorView::WireInputs() {
     if (bgTexture) {
         // A drag step paints; a press or release paints, or starts a walk in walking mode.
         auto* listener = engine::UIEventListener::Get(bgTexture->gameObject());
-        listener->onDrag = [this](engine::GameObject*, engine::Vector2) { OnGridSelect(); };
+        listener->onDrag = [this](engine::GameObject*, engine::Vector2) { OnGridStroke(); };
         listener->onPress = [this](engine::GameObject*, bool pressed) {
-            if (!isWork)
+            if (isWork) {
+                if (pressed)
+                    OnSearchSelect();
+                return;
+            }
+            if (pressed) {
                 OnGridSelect();
-            else if (pressed)
-                OnSearchSelect();
+                m_strokeFrom = PixelPointOfScreen(engine::UICamera::LastEventPosition());
+            } else {
+                OnGridStroke();
+                m_strokeFrom.reset();
+            }
         };
     }
     engine::UIToggle* toggles[] = {toggle1.Get(), toggle2.Get(), toggle3.Get(), toggle4.Get(), toggle5.Get()};
@@ -221,15 +240,13 @@ void MapEditorView::InitMap() {
                                  static_cast<float>(th) / static_cast<float>(gridH)});
         }
     }
-    if (posScaleContent) {
-        posScaleContent->transform()->SetLocalPosition({0, 0, 0});
-        posScaleContent->transform()->SetLocalScale({1, 1, 1});
-    }
+    // A map opens at scale 1 on the top-left of its picture.
     if (horizontalScrollBar)
         horizontalScrollBar->SetValueWithoutNotify(0);
     if (verticalScrollBar)
-        verticalScrollBar->SetValueWithoutNotify(1);
+        verticalScrollBar->SetValueWithoutNotify(0);
     bgTextureScale = 1;
+    ApplyScale();
     for (int type = LayerType::Land; type <= LayerType::Treasure; ++type)
         ItemsOf(type).clear();
     // A damaged file's cell size of 0 leaves no grid to lay out.
@@ -418,18 +435,61 @@ void MapEditorView::ClearChildsByKey(engine::Transform* parent, const std::strin
 // Zoom and scrolling.
 
 void MapEditorView::OnEnlargeClicked() {
-    if (bgTextureScale < bgTextureMaxScale)
-        bgTextureScale += 0.1f;
-    if (posScaleContent)
-        posScaleContent->transform()->SetLocalScale({bgTextureScale, bgTextureScale, 0});
-    UpdatePosition();
+    ZoomStep(true, ViewportCentre());
 }
 
 void MapEditorView::OnNarrowClicked() {
-    if (bgTextureScale > bgTextureMinScale)
+    ZoomStep(false, ViewportCentre());
+}
+
+engine::Vector2 MapEditorView::ViewportCentre() const {
+    if (!mapContent)
+        return {};
+    return {static_cast<float>(mapContent->Width()) / 2, static_cast<float>(mapContent->Height()) / 2};
+}
+
+engine::Vector2 MapEditorView::PointerInViewport() const {
+    engine::UICamera* ui = engine::UICamera::Current();
+    engine::Camera* cam = ui ? ui->GetCamera() : nullptr;
+    if (!cam || !mapContent)
+        return ViewportCentre();
+    const engine::Vector2 at = engine::UICamera::LastEventPosition();
+    const engine::Vector3 local =
+        mapContent->transform()->InverseTransformPoint(cam->ScreenToWorldPoint({at.x, at.y, 0}));
+    return {local.x, local.y};
+}
+
+void MapEditorView::ZoomStep(bool in, engine::Vector2 anchor) {
+    const float before = bgTextureScale;
+    if (in && bgTextureScale < bgTextureMaxScale)
+        bgTextureScale += 0.1f;
+    else if (!in && bgTextureScale > bgTextureMinScale)
         bgTextureScale -= 0.1f;
+    // The picture's pixel under the anchor stays under it: the bars are set to the
+    // position that keeps it there, as far as they reach.
+    if (posScaleContent && mapContent && bgTexture && before > 0) {
+        const engine::Vector3 at = posScaleContent->transform()->LocalPosition();
+        const engine::Vector2 pixel{(anchor.x - at.x) / before, (anchor.y - at.y) / before};
+        const float s = bgTextureScale;
+        const float freeX =
+            static_cast<float>(mapContent->Width()) - s * static_cast<float>(bgTexture->Width());
+        const float freeY =
+            static_cast<float>(mapContent->Height()) - s * static_cast<float>(bgTexture->Height());
+        if (freeX < 0 && horizontalScrollBar)
+            horizontalScrollBar->SetValueWithoutNotify(
+                std::clamp((anchor.x - pixel.x * s) / freeX, 0.0f, 1.0f));
+        if (freeY < 0 && verticalScrollBar)
+            verticalScrollBar->SetValueWithoutNotify(
+                1 - std::clamp((anchor.y - pixel.y * s) / freeY, 0.0f, 1.0f));
+    }
+    ApplyScale();
+}
+
+void MapEditorView::ApplyScale() {
+    // Depth keeps scale 1: a flat scale of 0 would make the content's transform singular,
+    // and the pointer could no longer be brought back into the picture's pixel space.
     if (posScaleContent)
-        posScaleContent->transform()->SetLocalScale({bgTextureScale, bgTextureScale, 0});
+        posScaleContent->transform()->SetLocalScale({bgTextureScale, bgTextureScale, 1});
     UpdatePosition();
 }
 
@@ -441,7 +501,15 @@ void MapEditorView::UpdatePosition() {
     const float s = bgTextureScale;
     const float vw = static_cast<float>(mapContent->Width()), vh = static_cast<float>(mapContent->Height());
     const float bw = static_cast<float>(bgTexture->Width()), bh = static_cast<float>(bgTexture->Height());
-    posScaleContent->transform()->SetLocalPosition({h * (vw - s * bw), (1 - v) * (vh - s * bh), 0});
+    // A picture smaller than the viewport along an axis sits in its middle, on whole
+    // pixels; a larger one is scrolled by its bar, whose handle shows the part in sight.
+    const float freeX = vw - s * bw, freeY = vh - s * bh;
+    posScaleContent->transform()->SetLocalPosition({freeX >= 0 ? std::floor(freeX / 2) : h * freeX,
+                                                    freeY >= 0 ? std::floor(freeY / 2) : (1 - v) * freeY, 0});
+    if (horizontalScrollBar)
+        horizontalScrollBar->SetBarSize(s * bw > 0 ? std::clamp(vw / (s * bw), 0.0f, 1.0f) : 1);
+    if (verticalScrollBar)
+        verticalScrollBar->SetBarSize(s * bh > 0 ? std::clamp(vh / (s * bh), 0.0f, 1.0f) : 1);
 }
 
 void MapEditorView::showGrid() {

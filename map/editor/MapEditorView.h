@@ -26,12 +26,15 @@
 #include "ui/UIBase.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -121,6 +124,8 @@ public:
     // The read-out for a pixel point: world, centre and grid point on three lines.
     std::string PositionText(engine::Vector2 pixel) const;
     void OnMouseMove(engine::Vector2 delta);
+    // Whether the pointer is over the viewport.
+    bool PointerOverMap() const;
 
     // Pools.
     void CreatePool(const std::string& key, const ItemTemplate& itemTemplate, engine::Transform* parent,
@@ -143,6 +148,8 @@ public:
     void OnSavePopEnd(SavePopData data);
     void OnOpenClicked();
     void OnOpenFileClicked();
+    // Names in a toast a folder the desktop could not show (checked every frame).
+    void ReportOpenFolder();
     // Opens the map file at path (what OnOpenClicked does with the chooser's answer).
     // A file that is not a map, a name without a map id or a picture that cannot be used
     // is shown in a toast and changes nothing. Returns whether the map was taken.
@@ -156,6 +163,9 @@ public:
     void OnAreaClicked();
     void OnTreasureClicked();
     void OnWorkClicked();
+    // Where the walking figure starts: the centre of the cell in the middle of the
+    // viewport (a cell away from the picture's edges), so it starts in sight.
+    engine::Vector2 WalkStart() const;
     void initUIStatus();
     void hideOtherRoleGrid();
     void OnLandSelect(int landTag);
@@ -163,6 +173,15 @@ public:
     void OnAreaSelect(int areaId);
     void OnTreasureSelect(int treasureId);
     void OnGridSelect();
+    // Paints the cell at world point (x, y) with the active tool: what OnGridSelect does
+    // to the cell under the mouse.
+    void PaintCell(int x, int y);
+    // A drag step or the release of a stroke: paints every cell the pointer crossed since
+    // the stroke's last sample, however far it moved between two samples.
+    void OnGridStroke();
+    // The world points of the cells a straight line between two pixel points crosses, in
+    // order from the first, both ends included; neighbours share a side.
+    std::vector<engine::Vector2> CellsOnSegment(engine::Vector2 from, engine::Vector2 to) const;
     void OnCleanAllLand();
     void OnCleanAllRegion();
     void OnCleanAllArea();
@@ -199,10 +218,23 @@ private:
     void RegisterMessages();
     void UnRegisterMessages();
     void MakeLayerVisible(int type);
+    // Applies bgTextureScale to posScaleContent and places it again.
+    void ApplyScale();
+    // One zoom step in or out keeping the picture's pixel under anchor (viewport space,
+    // origin at its bottom-left) in place.
+    void ZoomStep(bool in, engine::Vector2 anchor);
+    engine::Vector2 ViewportCentre() const;
+    engine::Vector2 PointerInViewport() const;
     void ColorItem(int type, int value, engine::GameObject* go);
     void CleanLayer(int type);
     void TakePicture(std::shared_ptr<engine::Texture2D> texture);
 
+    // The pixel point of the stroke's last sample while a painting drag is under way.
+    std::optional<engine::Vector2> m_strokeFrom;
+    // The exit code of the last folder opener, or kFolderPending while it runs.
+    static constexpr int kFolderPending = -1, kFolderFailed = -2;
+    std::shared_ptr<std::atomic<int>> m_openFolderOutcome;
+    std::string m_openFolderPath;
     int m_mouseMoveHandler = 0;
     bool m_inputsWired = false;
 };

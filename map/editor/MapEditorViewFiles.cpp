@@ -23,6 +23,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -162,15 +163,36 @@ void MapEditorView::OnOpenFileClicked() {
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        engine::Log::Error(fmt::format("{} 无法打开：xdg-open 未安装", dir));
+        const std::string message = fmt::format("{} 无法打开：xdg-open 未安装", dir);
+        engine::Log::Error(message);
+        ShowToast(message);
         return;
     }
     engine::Log::Info("xdg-open " + dir);
-    // Reaped in the background so no zombie is left.
-    std::thread([pid] {
+    // Reaped in the background so no zombie is left; a failure (no file manager to show the
+    // folder) is handed to the next frame, which names it in a toast.
+    auto outcome = std::make_shared<std::atomic<int>>(kFolderPending);
+    m_openFolderOutcome = outcome;
+    m_openFolderPath = dir;
+    std::thread([pid, outcome] {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        const bool exited = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+        outcome->store(exited ? WEXITSTATUS(status) : kFolderFailed);
     }).detach();
+}
+
+void MapEditorView::ReportOpenFolder() {
+    if (!m_openFolderOutcome)
+        return;
+    const int outcome = m_openFolderOutcome->load();
+    if (outcome == kFolderPending)
+        return;
+    m_openFolderOutcome.reset();
+    if (outcome == 0)
+        return;
+    const std::string message = fmt::format("{} 无法打开：没有可用的文件管理器", m_openFolderPath);
+    engine::Log::Error(message);
+    ShowToast(message);
 }
 
 } // namespace Map

@@ -13,8 +13,13 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Map {
 namespace {
@@ -106,10 +111,31 @@ void MapEditorView::OnTreasureClicked() {
 
 void MapEditorView::OnWorkClicked() {
     setContentActive(LayerType::WalkingPreview);
-    if (mapPlayer)
-        mapPlayer->transform()->SetLocalPosition({0, 0, 0});
+    if (mapPlayer) {
+        const engine::Vector2 start = WalkStart();
+        mapPlayer->transform()->SetLocalPosition({start.x, start.y, 0});
+    }
     if (auto* player = mapPlayer ? mapPlayer->GetComponent<MapPlayer>() : nullptr)
         player->PlayAnimation(player->currentDirection, MapPlayerState::Idle);
+}
+
+engine::Vector2 MapEditorView::WalkStart() const {
+    MapDataManager& state = MapDataManager::Instance();
+    if (!posScaleContent || !bgTexture || !state.GridDataDictionary || bgTextureScale <= 0 ||
+        state.GridWidth() <= 0 || state.GridHeight() <= 0)
+        return {};
+    // The picture's pixel in the middle of the viewport, kept a cell away from its edges.
+    const engine::Vector3 at = posScaleContent->transform()->LocalPosition();
+    const engine::Vector2 mid = ViewportCentre();
+    const float w = static_cast<float>(state.GridWidth()), h = static_cast<float>(state.GridHeight());
+    const float bw = static_cast<float>(bgTexture->Width()), bh = static_cast<float>(bgTexture->Height());
+    const engine::Vector2 pixel{
+        std::clamp((mid.x - at.x) / bgTextureScale, std::min(w, bw / 2), std::max(bw - w, bw / 2)),
+        std::clamp((mid.y - at.y) / bgTextureScale, std::min(h, bh / 2), std::max(bh - h, bh / 2))};
+    const engine::Vector2 cell = getWorldPointByPixel(pixel);
+    if (!state.GridDataDictionary->Find(CellKey(static_cast<int>(cell.x), static_cast<int>(cell.y))))
+        return {};
+    return getCenterPointByWordPoint(cell);
 }
 
 void MapEditorView::initUIStatus() {
@@ -147,11 +173,74 @@ std::string MapEditorView::getCurrentClickedRoadKey() const {
 }
 
 void MapEditorView::OnGridSelect() {
+    const engine::Vector2 p = getCurrentClickedRoadPos();
+    PaintCell(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+void MapEditorView::OnGridStroke() {
+    const engine::Vector2 to = PixelPointOfScreen(engine::UICamera::LastEventPosition());
+    const int tool = ActiveTool();
+    const bool painting = tool == LayerType::Land || tool == LayerType::Region || tool == LayerType::Area ||
+                          tool == LayerType::Treasure;
+    MapDataManager& state = MapDataManager::Instance();
+    if (!m_strokeFrom || !painting || state.GridWidth() <= 0 || state.GridHeight() <= 0) {
+        OnGridSelect();
+        m_strokeFrom = to;
+        return;
+    }
+    const std::vector<engine::Vector2> cells = CellsOnSegment(*m_strokeFrom, to);
+    // The first cell is the last sample's, painted already.
+    for (size_t i = 1; i < cells.size(); ++i)
+        PaintCell(static_cast<int>(cells[i].x), static_cast<int>(cells[i].y));
+    m_strokeFrom = to;
+}
+
+std::vector<engine::Vector2> MapEditorView::CellsOnSegment(engine::Vector2 from, engine::Vector2 to) const {
+    // In the coordinates a = -(px / W + py / H - 0.5) and b = py / H - px / W + 0.5 the cells
+    // are the unit squares of a plain grid: world x = -floor(a), y = floor(b)
+    // (getWorldPointByPixel). The line is walked square by square, always across the
+    // side it reaches first.
+    const double w = MapDataManager::Instance().GridWidth(), h = MapDataManager::Instance().GridHeight();
+    auto a = [&](engine::Vector2 p) { return -(p.x / w + p.y / h - 0.5); };
+    auto b = [&](engine::Vector2 p) { return p.y / h - p.x / w + 0.5; };
+    const engine::Vector2 first = getWorldPointByPixel(from), last = getWorldPointByPixel(to);
+    int i = -static_cast<int>(first.x), j = static_cast<int>(first.y);
+    const int iEnd = -static_cast<int>(last.x), jEnd = static_cast<int>(last.y);
+    const double a0 = a(from), b0 = b(from), da = a(to) - a0, db = b(to) - b0;
+    const int stepI = iEnd > i ? 1 : -1, stepJ = jEnd > j ? 1 : -1;
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    auto firstCrossing = [](int cell, int step, double start, double delta) {
+        if (delta == 0)
+            return kNever;
+        return ((step > 0 ? cell + 1 : cell) - start) / delta;
+    };
+    double nextI = firstCrossing(i, stepI, a0, da), nextJ = firstCrossing(j, stepJ, b0, db);
+    const double perI = da != 0 ? std::abs(1 / da) : kNever, perJ = db != 0 ? std::abs(1 / db) : kNever;
+    std::vector<engine::Vector2> cells;
+    cells.reserve(static_cast<size_t>(std::abs(iEnd - i) + std::abs(jEnd - j) + 1));
+    cells.push_back({static_cast<float>(-i) + 0.0f, static_cast<float>(j)});
+    // Exactly as many steps as the end cell is away, so the walk ends on it even where
+    // rounding at a side disagrees with getWorldPointByPixel.
+    int leftI = std::abs(iEnd - i), leftJ = std::abs(jEnd - j);
+    while (leftI + leftJ > 0) {
+        if (leftJ == 0 || (leftI > 0 && nextI < nextJ)) {
+            i += stepI;
+            nextI += perI;
+            --leftI;
+        } else {
+            j += stepJ;
+            nextJ += perJ;
+            --leftJ;
+        }
+        cells.push_back({static_cast<float>(-i) + 0.0f, static_cast<float>(j)});
+    }
+    return cells;
+}
+
+void MapEditorView::PaintCell(int x, int y) {
     MapDataManager& state = MapDataManager::Instance();
     if (!state.GridDataDictionary || state.GridWidth() <= 0 || state.GridHeight() <= 0)
         return;
-    const engine::Vector2 p = getCurrentClickedRoadPos();
-    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
     const std::string key = CellKey(x, y);
     GridData* cell = state.GridDataDictionary->Find(key);
     if (!cell)

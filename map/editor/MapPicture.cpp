@@ -9,14 +9,33 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace Map {
+namespace {
+
+// The common reasons in the editor's language; others as the system words them.
+std::string ReasonOf(int error) {
+    switch (error) {
+    case ENOENT:
+        return "文件不存在";
+    case EACCES:
+    case EPERM:
+        return "没有读取权限";
+    case EISDIR:
+        return "这是一个目录";
+    default:
+        return std::strerror(error);
+    }
+}
+
+} // namespace
 
 std::shared_ptr<engine::Texture2D> MapPicture::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw MapPictureError(fmt::format("背景图 {} 无法读取：{}", path, std::strerror(errno)));
+        throw MapPictureError(fmt::format("背景图 {} 无法读取：{}", path, ReasonOf(errno)));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw MapPictureError(fmt::format("背景图 {} 无法读取", path));

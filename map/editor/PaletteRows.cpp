@@ -50,9 +50,15 @@ void PaletteRows::RemoveAll() {
 }
 
 void PaletteRows::Arrange() {
-    if (container)
-        if (auto* grid = container->GetComponent<engine::UIGrid>())
-            grid->Reposition();
+    if (!container)
+        return;
+    if (auto* grid = container->GetComponent<engine::UIGrid>())
+        grid->Reposition();
+    // Rows came or went: the scroll view keeps its rows in sight and its bar in step.
+    if (auto* view = container->GetComponentInParent<engine::UIScrollView>()) {
+        view->RestrictWithinBounds();
+        view->UpdateScrollbars();
+    }
 }
 
 engine::UIToggle* PaletteRows::Toggle(int i) const {

@@ -46,6 +46,8 @@ void RegionSelectNode::initUIData() {
     // The template is row 0; count more rows follow it.
     toggleContent.AddUntil(count + 1);
     UpdateToggle();
+    if (sv)
+        sv->ResetPosition();
 }
 
 void RegionSelectNode::UpdateToggle() {

@@ -10,6 +10,8 @@
 #include "map/editor/RegionSelectNode.h"
 
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
@@ -47,6 +49,35 @@ TEST_F(MapEditorPanelsTest, TerrainPaletteChoosesTheCodeThatPaintingWrites) {
     EXPECT_EQ(Cell(2, 1).Land, 3);
     ClickObject(node->cleanButton->gameObject());
     EXPECT_EQ(Cell(2, 1).Land, 0);
+}
+
+TEST_F(MapEditorPanelsTest, TheRegionPaletteScrollsToAnAddedRowAndOpensAgainAtItsTop) {
+    CreateMap(WritePicture(dir / "bg.png", 600, 300));
+    view->OnRegionClicked();
+    auto* node = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Map::PaletteRows& rows = node->toggleContent;
+    ASSERT_TRUE(node->sv);
+    engine::UIPanel* clip = node->sv->Panel();
+    auto shown = [&](int i) {
+        return clip->IsVisibleWorldPoint(rows.Toggle(i)->gameObject()->transform()->Position());
+    };
+    for (int i = 0; i < 30; ++i)
+        ClickObject(node->addButton->gameObject());
+    Step();
+    ASSERT_EQ(rows.Count(), 38);
+    EXPECT_TRUE(shown(37));
+    EXPECT_FALSE(shown(0));
+    ClickRow(rows, 37);
+    EXPECT_EQ(view->currentRegionTag, 37);
+    // Rebuilt when shown again: the rows of the region table, from the top.
+    view->OnLandClicked();
+    view->OnRegionClicked();
+    Step();
+    ASSERT_EQ(rows.Count(), 8);
+    EXPECT_TRUE(shown(0));
+    EXPECT_TRUE(shown(7));
+    ClickRow(rows, 0);
+    EXPECT_EQ(view->currentRegionTag, 0);
 }
 
 TEST_F(MapEditorPanelsTest, AreaAndTreasurePalettesReachTheLargestNumberOfTheMap) {

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,16 +105,26 @@ protected:
         scene.createPop->widthInput->SetValue(width);
         ASSERT_TRUE(scene.createPop->OnSureClicked()) << ToastText();
         Step();
+        ShowPictureBottom();
+    }
+    // A map opens on the top of its picture; the suites paint near its bottom-left corner.
+    void ShowPictureBottom() {
+        view->verticalScrollBar->SetValue(1);
+        Step();
     }
 
     std::string ToastText() const {
         return scene.toast->gameObject()->ActiveSelf() ? scene.toast->mTextToast->Text() : "";
     }
 
-    // The screen point (pixels, bottom-left origin) over a cell's centre.
+    // The screen point (pixels, bottom-left origin) over a cell's centre; a centre on the
+    // picture's edge is taken a quarter pixel inside, where the picture takes the press.
     engine::Vector2 ScreenOfCell(int x, int y) const {
-        const engine::Vector2 c =
-            view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+        engine::Vector2 c = view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+        const float w = static_cast<float>(view->bgTexture->Width()),
+                    h = static_cast<float>(view->bgTexture->Height());
+        c = {std::clamp(c.x, 0.25f, std::max(0.25f, w - 0.25f)),
+             std::clamp(c.y, 0.25f, std::max(0.25f, h - 0.25f))};
         const engine::Vector3 world = view->bgTexture->transform()->TransformPoint({c.x, c.y, 0});
         const engine::Vector3 screen = scene.ui.camera->WorldToScreenPoint(world);
         return {screen.x, screen.y};

@@ -15,9 +15,12 @@
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <tuple>
 
 using namespace maptest;
@@ -64,6 +67,50 @@ TEST_F(MapEditorViewTest, ConversionsBetweenPixelWorldCentreAndGridPoints) {
     EXPECT_EQ(view->PositionText({30, -15}), "世界位置：0,-1\n中心位置：30,-15\n方格位置：1,-1");
 }
 
+// The cells met by dense samples along a line, in the order met.
+std::vector<Vector2> SampledCells(const Map::MapEditorView& view, Vector2 from, Vector2 to) {
+    std::vector<Vector2> cells;
+    const int steps = 20000;
+    for (int k = 0; k <= steps; ++k) {
+        const float t = static_cast<float>(k) / steps;
+        const Vector2 cell =
+            view.getWorldPointByPixel({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        if (cells.empty() || !(cells.back() == cell))
+            cells.push_back(cell);
+    }
+    return cells;
+}
+
+TEST_F(MapEditorViewTest, ALineCrossesEveryCellOnItsPathSideBySide) {
+    Map::MapDataManager::Instance().SetGridWidth(60);
+    Map::MapDataManager::Instance().SetGridHeight(30);
+    // Along the x axis from centre to centre.
+    EXPECT_EQ(view->CellsOnSegment({0, 0}, {90, 45}), (std::vector<Vector2>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(view->CellsOnSegment({5, 3}, {7, 2}), (std::vector<Vector2>{{0, 0}}));
+    // Through two cell corners: one of the two cells beside each corner joins the chain.
+    const std::vector<Vector2> level = view->CellsOnSegment({0, 0}, {120, 0});
+    ASSERT_EQ(level.size(), 5u);
+    EXPECT_EQ(level.front(), Vector2(0, 0));
+    EXPECT_EQ(level[2], Vector2(1, -1));
+    EXPECT_EQ(level.back(), Vector2(2, -2));
+    // Lines in general position: exactly the cells dense samples meet, each sharing a side
+    // with the one before.
+    const std::pair<Vector2, Vector2> lines[] = {
+        {{13.7f, 401.2f}, {611.3f, 17.9f}},
+        {{880.1f, 20.4f}, {3.3f, 590.6f}},
+        {{-40.5f, -12.25f}, {1500.2f, 733.1f}},
+        {{200.3f, 300.7f}, {201.9f, -250.4f}},
+    };
+    for (const auto& [from, to] : lines) {
+        SCOPED_TRACE(testing::Message() << from.x << "," << from.y << " to " << to.x << "," << to.y);
+        const std::vector<Vector2> cells = view->CellsOnSegment(from, to);
+        EXPECT_EQ(cells, SampledCells(*view, from, to));
+        for (size_t i = 1; i < cells.size(); ++i)
+            ASSERT_EQ(std::abs(cells[i].x - cells[i - 1].x) + std::abs(cells[i].y - cells[i - 1].y), 1.0f)
+                << i;
+    }
+}
+
 TEST_F(MapEditorViewTest, ZoomStopsAtItsBoundsAndScrollBarsMoveThePicture) {
     CreateMap(WritePicture(dir / "bg.png", 1920, 1080));
     int narrowSteps = 0;
@@ -94,7 +141,12 @@ TEST_F(MapEditorViewTest, ZoomStopsAtItsBoundsAndScrollBarsMoveThePicture) {
     const engine::Vector3 at = view->posScaleContent->transform()->LocalPosition();
     EXPECT_NEAR(at.x, vw - s * 1920, 0.01f);
     EXPECT_NEAR(at.y, vh - s * 1080, 0.01f);
-    // The wheel zooms too.
+    // The wheel over the map zooms too.
+    {
+        const auto corners = view->mapContent->WorldCorners();
+        const engine::Vector3 mid = scene.ui.camera->WorldToScreenPoint((corners[0] + corners[2]) * 0.5f);
+        scene.ui.uiCamera->InjectMouseMove({mid.x, mid.y});
+    }
     scene.ui.uiCamera->InjectScroll(-1);
     Step();
     EXPECT_NEAR(view->bgTextureScale, s - 0.1f, 1e-5f);
@@ -288,6 +340,57 @@ TEST_F(MapEditorViewTest, SaveAsksForAnIdOnceThenWritesAtOnceAndOpenReadsItBack)
     EXPECT_EQ(state.MainLevel, 12);
 }
 
+// Sets an environment variable for the scope; unset when value is null.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(MapEditorViewTest, AFolderTheDesktopCannotShowIsNamedInAToast) {
+    const std::string folder = Map::MapDataManager::Instance().MapDictionary;
+    {
+        // No opener at all.
+        std::filesystem::create_directories(dir / "emptybin");
+        ScopedEnv path("PATH", (dir / "emptybin").c_str());
+        view->OnOpenFileClicked();
+        Step();
+        EXPECT_EQ(ToastText(), folder + " 无法打开：xdg-open 未安装");
+    }
+    scene.manager->CloseUI<Map::Toast>();
+    Step();
+    // The desktop's opener without a display to show a file manager on: it gives up, and
+    // the next frame after its exit says so.
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    view->OnOpenFileClicked();
+    const std::string wanted = folder + " 无法打开：没有可用的文件管理器";
+    // The opener is a real process; frames run until it has exited.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ToastText() != wanted && std::chrono::steady_clock::now() < giveUp) {
+        Step();
+        std::this_thread::yield();
+    }
+    if (ToastText().empty())
+        GTEST_SKIP() << "xdg-open found a way to show the folder without a display";
+    EXPECT_EQ(ToastText(), wanted);
+}
+
 TEST_F(MapEditorViewTest, MapFilesThatCannotBeOpenedAreShownAndChangeNothing) {
     CreateMap(WritePicture(dir / "bg.png", 600, 300));
     view->OnRegionClicked();
@@ -314,7 +417,7 @@ TEST_F(MapEditorViewTest, MapFilesThatCannotBeOpenedAreShownAndChangeNothing) {
         {WriteText(mapDir + "/forest.json", "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[]}"),
          "地图文件 " + mapDir + "/forest.json 无法打开：文件名不是地图ID"},
         {WriteText(mapDir + "/8.json", "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[]}"),
-         "地图文件 " + mapDir + "/8.json 无法打开：背景图 " + mapDir + "/8.png 无法读取"},
+         "地图文件 " + mapDir + "/8.json 无法打开：背景图 " + mapDir + "/8.png 无法读取：文件不存在"},
         {mapDir + "/9.json", "地图文件 " + mapDir + "/9.json 无法打开："},
     };
     for (const Case& c : cases) {

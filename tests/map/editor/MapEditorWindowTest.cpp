@@ -2,7 +2,9 @@
 // designer uses it: xdotool clicks the buttons, drags across cells, toggles a layer and
 // types the map id; the file choosers answer from a script. A second test runs the
 // desktop's real chooser (zenity) and answers it by typing a path.
+#include "map/GridData.h"
 #include "map/MapDataManager.h"
+#include "map/MapSaveData.h"
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
@@ -22,9 +24,14 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
 
@@ -38,6 +45,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 // Last: Xlib's macros would clash with the headers above.
@@ -146,11 +155,59 @@ protected:
     }
     // The window pixel over a cell's centre.
     std::pair<std::string, std::string> CellPx(int x, int y) const {
-        const engine::Vector2 c =
-            scene.view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
-        const engine::Vector3 world = scene.view->bgTexture->transform()->TransformPoint({c.x, c.y, 0});
+        return PicturePx(
+            scene.view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)}));
+    }
+    // The window pixel over a pixel point of the picture.
+    std::pair<std::string, std::string> PicturePx(engine::Vector2 pixel) const {
+        const engine::Vector3 world =
+            scene.view->bgTexture->transform()->TransformPoint({pixel.x, pixel.y, 0});
         const engine::Vector3 ui = scene.ui.root->transform()->InverseTransformPoint(world);
         return {Px(ui.x), Py(ui.y)};
+    }
+    // Whether a window pixel lies inside the viewport, margin pixels from its edges.
+    bool InViewport(const std::pair<std::string, std::string>& px, int margin) const {
+        const auto c = scene.view->mapContent->WorldCorners();
+        const engine::Vector3 lo = scene.ui.root->transform()->InverseTransformPoint(c[0]);
+        const engine::Vector3 hi = scene.ui.root->transform()->InverseTransformPoint(c[2]);
+        const int x = std::stoi(px.first), y = std::stoi(px.second);
+        const int left = std::stoi(Px(lo.x)), right = std::stoi(Px(hi.x));
+        const int top = std::stoi(Py(hi.y)), bottom = std::stoi(Py(lo.y));
+        return x >= left + margin && x <= right - margin && y >= top + margin && y <= bottom - margin;
+    }
+
+    // A new map of a 900 x 600 picture at cell width 60, made through the create popup.
+    void NewMap(CoolFramework::ScriptedDialogs& dialogs) {
+        Map::MapEditorView* view = scene.view;
+        dialogs.Answers.push_back(WritePicture(dir / "bg.png", 900, 600));
+        Click(view->createButton.Get(), [&] { return scene.createPop->gameObject()->ActiveSelf(); });
+        Click(scene.createPop->bgSelectBtn->gameObject(),
+              [&] { return !scene.createPop->bgFilePath.empty(); });
+        Click(scene.createPop->sureBtn->gameObject(),
+              [&] { return Map::MapDataManager::Instance().GridDataDictionary != nullptr; });
+    }
+    // Saves through the save popup under the typed map id; returns the written file.
+    std::string SaveAs(const std::string& id) {
+        Map::MapDataManager& state = Map::MapDataManager::Instance();
+        Click(scene.view->saveButton.Get(), [&] { return scene.savePop->gameObject()->ActiveSelf(); });
+        Click(scene.savePop->mainLevelInput->gameObject(),
+              [&] { return scene.savePop->mainLevelInput->IsSelected(); });
+        EXPECT_EQ(Xdotool({"key", "End", "BackSpace", "BackSpace"}), 0);
+        EXPECT_EQ(Xdotool({"type", id}), 0);
+        EXPECT_TRUE(FramesUntil([&] { return scene.savePop->mainLevelInput->Value() == id; }));
+        Click(scene.savePop->sureBtn->gameObject(), [&] { return state.MainLevel == std::stoi(id); });
+        std::ifstream in(state.MapDictionary + id + ".json");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The region number of each painted cell of a saved map, by key.
+    static std::map<std::string, int> SavedRegions(const std::string& saved) {
+        std::map<std::string, int> regions;
+        for (const std::string& cell : Map::MapSaveData::FromJson(saved).GridDataList) {
+            const Map::GridData data(cell);
+            if (data.Region != 0)
+                regions[std::to_string(data.WordPosX) + "_" + std::to_string(data.WordPosY)] = data.Region;
+        }
+        return regions;
     }
 
     maptest::TempDir dir;
@@ -260,6 +317,289 @@ TEST_F(MapEditorWindowTest, TheDesktopChooserAnswersWithTheTypedPath) {
     EXPECT_EQ(Xdotool({"key", "Return"}), 0);
     chooser.join();
     EXPECT_EQ(answer, wanted);
+}
+
+TEST_F(MapEditorWindowTest, AClickAtEveryZoomLandsOnTheCellUnderThePointer) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+
+    // Zoomed with the buttons down to 0.5, then with the wheel over the map up to 1 and with
+    // the button to 2; at each a click on a cell in sight paints that cell and the read-out
+    // names it. The cell's window position comes from the forward transform only.
+    const float scales[] = {0.5f, 1.0f, 2.0f};
+    std::map<std::string, int> expected;
+    for (const float scale : scales) {
+        while (std::abs(view->bgTextureScale - scale) > 0.01f) {
+            const float before = view->bgTextureScale;
+            const bool in = scale > before;
+            if (scale == 1.0f) {
+                const auto [px, py] = PicturePx({300, 200});
+                ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", in ? "4" : "5"}), 0);
+                ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale != before; }));
+            } else {
+                Click((in ? view->enlargeButton : view->narrowButton).Get(),
+                      [&] { return view->bgTextureScale != before; });
+            }
+        }
+        // A cell well inside the picture and in sight, not clicked before.
+        auto usable = [&](int x, int y) {
+            const engine::Vector2 c =
+                view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+            return c.x >= 60 && c.x <= 840 && c.y >= 30 && c.y <= 570 &&
+                   !expected.contains(std::to_string(x) + "_" + std::to_string(y)) &&
+                   InViewport(CellPx(x, y), 30);
+        };
+        std::optional<std::pair<int, int>> target;
+        for (int x = 3; x <= 30 && !target; ++x)
+            for (int y = -15; y <= 15 && !target; ++y)
+                if (usable(x, y))
+                    target = {x, y};
+        ASSERT_TRUE(target) << "no cell in sight at zoom " << scale;
+        const auto [x, y] = *target;
+        const std::string key = std::to_string(x) + "_" + std::to_string(y);
+        const auto [px, py] = CellPx(x, y);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); }))
+            << "zoom " << scale << ": the click at " << px << "," << py << " missed cell " << key;
+        EXPECT_EQ(view->posLabel->Text().substr(0, view->posLabel->Text().find('\n')),
+                  "世界位置：" + std::to_string(x) + "," + std::to_string(y))
+            << "zoom " << scale;
+        expected[key] = 3;
+    }
+    EXPECT_EQ(SavedRegions(SaveAs("7")), expected);
+}
+
+TEST_F(MapEditorWindowTest, ThePaletteScrollsSoThe24thRegionRowCanBePicked) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Map::PaletteRows& rows = palette->toggleContent;
+    ASSERT_EQ(rows.Count(), 8);
+    for (int added = 1; added <= 16; ++added)
+        Click(palette->addButton->gameObject(), [&] { return rows.Count() == 8 + added; });
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    // The rows no longer fit; the last one was scrolled into sight and takes the click.
+    auto onScreen = [&](int row) {
+        const engine::Vector3 p = UiOf(rows.Toggle(row)->gameObject());
+        return std::abs(p.y) < kHeight / 2.0f;
+    };
+    engine::UIPanel* clip = palette->sv->Panel();
+    auto shown = [&](int row) {
+        return clip->IsVisibleWorldPoint(rows.Toggle(row)->gameObject()->transform()->Position());
+    };
+    EXPECT_FALSE(shown(0));
+    ASSERT_TRUE(shown(23));
+    ASSERT_TRUE(onScreen(23));
+    Click(rows.Toggle(23)->gameObject(), [&] { return view->currentRegionTag == 23; });
+    auto [cx, cy] = CellPx(3, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, cx, cy, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains("3_1"); }));
+
+    // The wheel over the palette scrolls it back to the first rows and leaves the zoom.
+    const engine::Vector3 over = UiOf(rows.Label(23)->gameObject());
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, Px(over.x + 40), Py(over.y)}), 0);
+    for (int i = 0; i < 40 && !shown(1); ++i) {
+        ASSERT_EQ(Xdotool({"click", "4"}), 0);
+        for (int f = 0; f < 3; ++f)
+            Frame();
+    }
+    ASSERT_TRUE(FramesUntil([&] { return shown(1); }));
+    EXPECT_FALSE(shown(23));
+    EXPECT_FLOAT_EQ(view->bgTextureScale, 1.0f);
+    Click(rows.Toggle(1)->gameObject(), [&] { return view->currentRegionTag == 1; });
+
+    EXPECT_EQ(SavedRegions(SaveAs("8")), (std::map<std::string, int>{{"3_1", 23}}));
+}
+
+TEST_F(MapEditorWindowTest, AFastDiagonalDragPaintsEveryCellOnItsPath) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(5)->gameObject(), [&] { return view->currentRegionTag == 5; });
+
+    // Down near the picture's bottom-left, one jump of about 700 px up and right, up: the
+    // pointer reports only the two ends.
+    const auto [fromPx, fromPy] = PicturePx({27.3f, 31.6f});
+    const auto [toPx, toPy] = PicturePx({633.8f, 571.2f});
+    ASSERT_TRUE(InViewport({fromPx, fromPy}, 2) && InViewport({toPx, toPy}, 2));
+    const int fromX = std::stoi(fromPx), fromY = std::stoi(fromPy), toX = std::stoi(toPx),
+              toY = std::stoi(toPy);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, fromPx, fromPy, "mousedown", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return !view->RegionItemDic.empty(); }));
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, toPx, toPy, "mouseup", "1"}), 0);
+    ASSERT_TRUE(
+        FramesUntil([&] { return !engine::UICamera::IsDragging() && view->RegionItemDic.size() > 2; }));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    // Every cell that dense samples along the pointer's path meet is painted, and no other.
+    auto pixelOf = [&](int x, int y) {
+        return view->PixelPointOfScreen({static_cast<float>(x), static_cast<float>(kHeight - y)});
+    };
+    const engine::Vector2 from = pixelOf(fromX, fromY), to = pixelOf(toX, toY);
+    std::map<std::string, int> expected;
+    for (int k = 0; k <= 20000; ++k) {
+        const float t = static_cast<float>(k) / 20000;
+        const engine::Vector2 cell =
+            view->getWorldPointByPixel({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        expected[std::to_string(static_cast<int>(cell.x)) + "_" + std::to_string(static_cast<int>(cell.y))] =
+            5;
+    }
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_EQ(SavedRegions(SaveAs("9")), expected);
+}
+
+TEST_F(MapEditorWindowTest, ANewMapOpensAtItsTopAndTheWheelZoomsAtThePointer) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    auto near = [](const std::pair<std::string, std::string>& a,
+                   const std::pair<std::string, std::string>& b) {
+        return std::abs(std::stoi(a.first) - std::stoi(b.first)) <= 1 &&
+               std::abs(std::stoi(a.second) - std::stoi(b.second)) <= 1;
+    };
+
+    // The 900 x 600 picture in the 680 x 710 viewport: its top-left corner in sight, the
+    // bar's handle as long as the part shown.
+    EXPECT_TRUE(InViewport(PicturePx({2, 598}), 0));
+    EXPECT_NEAR(view->horizontalScrollBar->BarSize(), 680.0f / 900.0f, 0.01f);
+    {
+        const auto [px, py] = PicturePx({100, 580});
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py}), 0);
+        const engine::Vector2 w = view->getWorldPointByPixel({100, 580});
+        const std::string wanted = "世界位置：" + std::to_string(static_cast<int>(w.x)) + "," +
+                                   std::to_string(static_cast<int>(w.y));
+        ASSERT_TRUE(FramesUntil([&] { return view->posLabel->Text().starts_with(wanted); }))
+            << view->posLabel->Text();
+    }
+
+    // Wheel steps in over a point of the picture keep that point under the pointer.
+    const engine::Vector2 anchor{520, 310};
+    const auto at = PicturePx(anchor);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, at.first, at.second}), 0);
+    for (int step = 0; step < 5; ++step) {
+        const float before = view->bgTextureScale;
+        ASSERT_EQ(Xdotool({"click", "4"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale != before; }));
+        EXPECT_TRUE(near(PicturePx(anchor), at))
+            << "zoom " << view->bgTextureScale << ": the point moved to " << PicturePx(anchor).first << ","
+            << PicturePx(anchor).second << " from " << at.first << "," << at.second;
+    }
+    EXPECT_NEAR(view->bgTextureScale, 1.5f, 1e-4f);
+    ASSERT_EQ(Xdotool({"click", "1"}), 0);
+    const engine::Vector2 cell = view->getWorldPointByPixel(anchor);
+    const std::string key =
+        std::to_string(static_cast<int>(cell.x)) + "_" + std::to_string(static_cast<int>(cell.y));
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(4)->gameObject(), [&] { return view->currentRegionTag == 4; });
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, at.first, at.second, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); })) << key;
+
+    // Zoomed out to 0.2 the picture sits in the middle of the viewport.
+    while (view->bgTextureScale > 0.25f) {
+        const float before = view->bgTextureScale;
+        Click(view->narrowButton.Get(), [&] { return view->bgTextureScale != before; });
+    }
+    const auto c = view->mapContent->WorldCorners();
+    const engine::Vector3 mid = scene.ui.root->transform()->InverseTransformPoint((c[0] + c[2]) * 0.5f);
+    EXPECT_TRUE(near(PicturePx({450, 300}), {Px(mid.x), Py(mid.y)}));
+    EXPECT_FLOAT_EQ(view->horizontalScrollBar->BarSize(), 1.0f);
+    EXPECT_EQ(SavedRegions(SaveAs("6")), (std::map<std::string, int>{{key, 4}}));
+}
+
+TEST_F(MapEditorWindowTest, APaintedCellDrawsNothingBesideItsDiamond) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->showGridButton.Get(), [&] { return !view->gridLine->gameObject()->ActiveSelf(); });
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(6)->gameObject(), [&] { return view->currentRegionTag == 6; });
+    // At zoom 1.5 the picture's texels fall between screen pixels.
+    while (view->bgTextureScale < 1.45f) {
+        const float before = view->bgTextureScale;
+        Click(view->enlargeButton.Get(), [&] { return view->bgTextureScale != before; });
+    }
+    int cellX = 0, cellY = 0;
+    for (int x = 3; x <= 30 && cellX == 0; ++x)
+        for (int y = -15; y <= 15 && cellX == 0; ++y) {
+            const engine::Vector2 at =
+                view->getCenterPointByWordPoint({static_cast<float>(x), static_cast<float>(y)});
+            if (at.x >= 60 && at.x <= 840 && at.y >= 30 && at.y <= 570 && InViewport(CellPx(x, y), 60)) {
+                cellX = x;
+                cellY = y;
+            }
+        }
+    ASSERT_NE(cellX, 0) << "no cell in sight";
+    const std::string key = std::to_string(cellX) + "_" + std::to_string(cellY);
+    const auto [px, py] = CellPx(cellX, cellY);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->RegionItemDic.contains(key); }));
+    // Away from the cell, so the read-out and hover change nothing near it.
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "5", "5"}), 0);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+
+    // Around the diamond, up to the edges of its item's rectangle and a few pixels past
+    // them, the picture's own grey shows.
+    engine::Camera::RenderAll();
+    const std::shared_ptr<engine::Texture2D> shot = device->ReadBackbuffer();
+    ASSERT_TRUE(shot);
+    const engine::Vector2 c =
+        view->getCenterPointByWordPoint({static_cast<float>(cellX), static_cast<float>(cellY)});
+    std::vector<engine::Vector2> outside;
+    // From just inside the rectangle's edge to two screen pixels past it, in picture pixels.
+    for (float screenPx : {-0.9f, -0.4f, 0.4f, 1.2f, 2.2f}) {
+        const float d = screenPx / 1.5f;
+        for (float along = 5; along <= 12; along += 1) {
+            outside.push_back({c.x + 30 + d, c.y + along});
+            outside.push_back({c.x + 30 + d, c.y - along});
+            outside.push_back({c.x - 30 - d, c.y + along});
+            outside.push_back({c.x - 30 - d, c.y - along});
+        }
+        for (float along = 10; along <= 26; along += 2) {
+            outside.push_back({c.x + along, c.y + 15 + d});
+            outside.push_back({c.x - along, c.y + 15 + d});
+            outside.push_back({c.x + along, c.y - 15 - d});
+            outside.push_back({c.x - along, c.y - 15 - d});
+        }
+    }
+    for (const engine::Vector2& p : outside) {
+        const auto [wx, wy] = PicturePx(p);
+        const engine::Color got = shot->GetPixel(std::stoi(wx), std::stoi(wy));
+        const float off =
+            std::abs(got.r - 90 / 255.0f) + std::abs(got.g - 90 / 255.0f) + std::abs(got.b - 90 / 255.0f);
+        EXPECT_LT(off, 0.02f) << "picture pixel " << p.x - c.x << "," << p.y - c.y
+                              << " from the centre, window " << wx << "," << wy << ": " << got.r << " "
+                              << got.g << " " << got.b;
+    }
+    // The cell itself is painted in the region's colour.
+    const auto [cx, cy] = PicturePx({c.x - 10, c.y + 2});
+    const engine::Color inside = shot->GetPixel(std::stoi(cx), std::stoi(cy));
+    EXPECT_GT(std::abs(inside.r - 90 / 255.0f) + std::abs(inside.g - 90 / 255.0f) +
+                  std::abs(inside.b - 90 / 255.0f),
+              0.2f);
 }
 
 } // namespace

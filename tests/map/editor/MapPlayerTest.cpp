@@ -62,12 +62,40 @@ protected:
         const engine::Vector3 p = view->mapPlayer->transform()->LocalPosition();
         return {p.x, p.y};
     }
+    // Walking mode, with the figure then put on the picture's corner cell, where the walks
+    // of these tests start.
+    void WalkFromTheCorner() {
+        view->OnWorkClicked();
+        Step();
+        view->mapPlayer->transform()->SetLocalPosition({0, 0, 0});
+    }
 };
+
+TEST_F(MapPlayerTest, TheFigureStartsOnTheCellInTheMiddleOfTheViewport) {
+    // A tall picture opens on its top; a small one sits in the middle of the viewport.
+    for (const auto& [w, h] : {std::pair{1200, 3000}, std::pair{600, 300}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        CreateMap(WritePicture(dir / ("bg" + std::to_string(w) + ".png"), w, h));
+        view->verticalScrollBar->SetValue(0);
+        view->OnWorkClicked();
+        Step();
+        const engine::Vector2 at = PlayerAt();
+        // On a cell's centre, inside the picture by at least a cell.
+        EXPECT_EQ(view->getCenterPointByWordPoint(view->getWorldPointByPixel(at)), at);
+        EXPECT_GE(at.x, 60);
+        EXPECT_LE(at.x, static_cast<float>(w) - 60);
+        EXPECT_GE(at.y, 30);
+        EXPECT_LE(at.y, static_cast<float>(h) - 30);
+        // The whole figure inside the viewport.
+        for (const engine::Vector3& corner :
+             view->mapPlayer->GetComponent<engine::UIWidget>()->WorldCorners())
+            EXPECT_TRUE(view->mapContent->ContainsWorldPoint(corner));
+    }
+}
 
 TEST_F(MapPlayerTest, WalksEachStepAtTwoHundredPixelsASecondThenIdles) {
     CreateMap(WritePicture(dir / "bg.png", 600, 300));
-    view->OnWorkClicked();
-    Step();
+    WalkFromTheCorner();
     MapPlayer* player = Player();
     std::vector<engine::Vector2> reached;
     player->PlayMoveAnimation({{60, 30}, {60, 0}}, [&](engine::Vector2 p) { reached.push_back(p); });
@@ -100,8 +128,7 @@ TEST_F(MapPlayerTest, WalksEachStepAtTwoHundredPixelsASecondThenIdles) {
 
 TEST_F(MapPlayerTest, AClickInWalkingModeWalksTheRouteOfTheRoadSearch) {
     CreateMap(WritePicture(dir / "bg.png", 600, 300));
-    view->OnWorkClicked();
-    Step();
+    WalkFromTheCorner();
     EXPECT_TRUE(view->isWork);
     EXPECT_TRUE(view->mapPlayer->ActiveSelf());
     ClickCell(3, 0);
