@@ -63,6 +63,29 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekPath(bool isFly, RoadNode* startNod
     return SeekOnLists(isFly, roadNodes);
 }
 
+// Inline: it runs for every neighbour of every expansion.
+inline void AStarRoadSeeker::ScoreOnGrid(RoadNode* node, int next) {
+    const RoadNode* current = _currentNode;
+    const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
+    const int g = current->G + cost;
+    RoadNodeTable& table = *_roadNodes;
+    int order;
+    if (table.IsOpen(next)) {
+        if (g >= node->G)
+            return;
+        order = table.OpenOrder(next);
+    } else {
+        order = static_cast<int>(m_opened.size());
+        m_opened.push_back(next);
+        table.MarkOpen(next, order);
+    }
+    node->G = g;
+    node->Parent = _currentNode;
+    ScoreDistances(*_targetNode, *node);
+    node->F = node->G + node->H;
+    PushEntry(m_heap, HeapEntry(node->F, order));
+}
+
 AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
                                                     std::vector<RoadNode*>& roadNodes) {
     RoadNodeTable& table = *_roadNodes;
@@ -118,28 +141,6 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
     KeepOpenList();
     roadNodes = SeekNearestPath();
     return Result::Unreachable;
-}
-
-void AStarRoadSeeker::ScoreOnGrid(RoadNode* node, int next) {
-    const RoadNode* current = _currentNode;
-    const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
-    const int g = current->G + cost;
-    RoadNodeTable& table = *_roadNodes;
-    int order;
-    if (table.IsOpen(next)) {
-        if (g >= node->G)
-            return;
-        order = table.OpenOrder(next);
-    } else {
-        order = static_cast<int>(m_opened.size());
-        m_opened.push_back(next);
-        table.MarkOpen(next, order);
-    }
-    node->G = g;
-    node->Parent = _currentNode;
-    ScoreDistances(*_targetNode, *node);
-    node->F = node->G + node->H;
-    PushEntry(m_heap, HeapEntry(node->F, order));
 }
 
 void AStarRoadSeeker::KeepOpenList() {
