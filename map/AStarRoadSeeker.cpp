@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 
 namespace Map {
@@ -29,21 +28,23 @@ inline void ScoreDistances(const RoadNode& target, RoadNode& node) {
     node.S = static_cast<int>(std::min(s, kCap));
 }
 
-// Heap entries: F above, the opening order below, so that entries compare as the rule
-// orders them. F and the order are never negative.
-inline uint64_t HeapEntry(int f, int order) {
+// Open-list entries: F above, the opening order below, so that entries compare as the
+// tie rule orders them. F and the order are never negative.
+inline uint64_t OpenEntry(int f, int order) {
     return uint64_t(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(order);
 }
 inline size_t EntryOrder(uint64_t entry) {
     return static_cast<uint32_t>(entry);
 }
-inline void PushEntry(std::vector<uint64_t>& heap, uint64_t entry) {
-    heap.push_back(entry);
-    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-}
-inline void PopEntry(std::vector<uint64_t>& heap) {
-    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    heap.pop_back();
+// The open entries are kept sorted from the greatest to the least, so the next node to
+// expand is the last. A new entry is moved in from the back: its F is mostly near the
+// least, so few entries move, fewer than a heap's sifting costs on lists this short.
+inline void InsertEntry(std::vector<uint64_t>& open, uint64_t entry) {
+    size_t i = open.size();
+    open.push_back(entry);
+    for (; i > 0 && open[i - 1] < entry; --i)
+        open[i] = open[i - 1];
+    open[i] = entry;
 }
 
 } // namespace
@@ -83,22 +84,22 @@ inline void AStarRoadSeeker::ScoreOnGrid(RoadNode* node, int next) {
     node->Parent = _currentNode;
     ScoreDistances(*_targetNode, *node);
     node->F = node->G + node->H;
-    PushEntry(m_heap, HeapEntry(node->F, order));
+    InsertEntry(m_open, OpenEntry(node->F, order));
 }
 
 AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
                                                     std::vector<RoadNode*>& roadNodes) {
     RoadNodeTable& table = *_roadNodes;
     table.NewSearch();
-    m_heap.clear();
-    m_heap.reserve(256);
+    m_open.clear();
+    m_open.reserve(256);
     m_opened.clear();
     m_opened.reserve(256);
     _closeList.reserve(static_cast<size_t>(std::clamp(maxStep, 1, 256)));
     _startNode->G = 0;
     SetDistances(_startNode);
     _startNode->F = _startNode->G + _startNode->H;
-    m_heap.push_back(HeapEntry(_startNode->F, 0));
+    m_open.push_back(OpenEntry(_startNode->F, 0));
     m_opened.push_back(startCell);
     table.MarkOpen(startCell, 0);
     std::array<int, 8> strides{};
@@ -106,14 +107,14 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
         strides[i] = table.Stride(_round[i].first, _round[i].second);
     for (int step = 0;;) {
         // Entries left behind by a drop in F come up after their cell was expanded.
-        while (!m_heap.empty() && table.IsClosed(m_opened[EntryOrder(m_heap.front())]))
-            PopEntry(m_heap);
-        if (m_heap.empty())
+        while (!m_open.empty() && table.IsClosed(m_opened[EntryOrder(m_open.back())]))
+            m_open.pop_back();
+        if (m_open.empty())
             break;
         if (++step >= maxStep)
             break;
-        const int cell = m_opened[EntryOrder(m_heap.front())];
-        PopEntry(m_heap);
+        const int cell = m_opened[EntryOrder(m_open.back())];
+        m_open.pop_back();
         RoadNode* current = table.NodeIn(cell);
         _currentNode = current;
         _closeList.push_back(current);

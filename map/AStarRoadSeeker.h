@@ -10,10 +10,11 @@
 // A seeker serves one search; it keeps its lists (pointing into the table) until it is
 // dropped. Ties: among open nodes of equal F the one opened first is expanded first (a
 // node whose route improves keeps its place), and among expanded nodes of equal S and F
-// the nearest cell is the one expanded first. Inside SeekPath the open list is a binary
-// heap on the table's grid and whether a cell is open or closed is the table's mark;
-// _openList (in the order the nodes were opened) and _closeList (in expansion order, or
-// sorted by S and F when the target was not reached) are filled when the search ends.
+// the nearest cell is the one expanded first. Inside SeekPath the open list is an array
+// of (F, opening order) kept sorted, on the table's grid, and whether a cell is open or
+// closed is the table's mark; _openList (in the order the nodes were opened) and
+// _closeList (in expansion order, or sorted by S and F when the target was not reached)
+// are filled when the search ends.
 // The members called one by one work on the lists themselves, by the same rule.
 #pragma once
 
@@ -69,17 +70,18 @@ private:
     Result SeekOnGrid(bool isFly, int startCell, std::vector<RoadNode*>& roadNodes);
     // The search on the lists, for a start outside the grid.
     Result SeekOnLists(bool isFly, std::vector<RoadNode*>& roadNodes);
-    // Scores the neighbour in cell next of the current node; keeps m_heap in step.
+    // Scores the neighbour in cell next of the current node; keeps m_open in step.
     void ScoreOnGrid(RoadNode* node, int next);
     // Copies the opened cells not expanded into _openList.
     void KeepOpenList();
     void SetDistances(RoadNode* node) const;
 
-    // Min-heap of F in the high half and the cell's opening order (an index of m_opened)
-    // in the low half: the least entry is the least F, and of equal F the first opened.
-    // A cell whose F drops gets a second entry under the same order; the first one comes
-    // up only after the cell was expanded and is dropped then.
-    std::vector<uint64_t> m_heap;
+    // The open list: F in the high half and the cell's opening order (an index of
+    // m_opened) in the low half, sorted from the greatest to the least, so the last entry
+    // is the least F and, of equal F, the first opened. A cell whose F drops gets a second
+    // entry under the same order; the first one comes up only after the cell was expanded
+    // and is dropped then.
+    std::vector<uint64_t> m_open;
     std::vector<int> m_opened; // cells, in the order they were opened
 };
 
