@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,35 @@ BENCHMARK(BM_SeekPath)
     ->Arg(8)
     ->Iterations(kSearches)
     ->Unit(benchmark::kMicrosecond);
+
+// Searches with no step limit to speak of (hot-fix code may set one), walking from the
+// cell at the middle of the map to a mountain in a corner: the target cannot be entered,
+// so the search expands every cell it can reach and the open list grows to the length of
+// the search front.
+void BM_SeekPathUnlimited(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    auto nodes =
+        std::make_shared<Map::RoadNodeTable>(Map::RoadNode::MakeTable(*TheMap(scale).GridDataDictionary));
+    std::vector<Map::RoadNode*> passable, blocked;
+    for (auto& [key, node] : *nodes)
+        (node.Pass ? passable : blocked).push_back(&node);
+    const auto byPosition = [](const Map::RoadNode* a, const Map::RoadNode* b) {
+        return std::pair(a->Cx + a->Cy, a->Cx) < std::pair(b->Cx + b->Cy, b->Cx);
+    };
+    std::sort(passable.begin(), passable.end(), byPosition);
+    Map::RoadNode* from = passable[passable.size() / 2];
+    Map::RoadNode* to = *std::min_element(blocked.begin(), blocked.end(), byPosition);
+    size_t expanded = 0;
+    for (auto _ : state) {
+        Map::AStarRoadSeeker seeker(nodes);
+        seeker.maxStep = 1 << 30;
+        std::vector<Map::RoadNode*> route;
+        benchmark::DoNotOptimize(seeker.SeekPath(false, from, to, route));
+        expanded = seeker._closeList.size();
+    }
+    state.counters["expanded"] = static_cast<double>(expanded);
+}
+BENCHMARK(BM_SeekPathUnlimited)->ArgName("scale")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // What one click of the walking preview costs: a fresh node table from the map, a new
 // seeker, one search.
