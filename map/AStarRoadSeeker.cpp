@@ -38,7 +38,9 @@ inline size_t EntryOrder(uint64_t entry) {
 }
 // The open entries are kept sorted from the greatest to the least, so the next node to
 // expand is the last. A new entry is moved in from the back: its F is mostly near the
-// least, so few entries move, fewer than a heap's sifting costs on lists this short.
+// least, so few entries move, fewer than a binary heap's sifting costs under the step
+// limit of 49 expansions. (A step limit of thousands grows the front, and with it the
+// list, so far that a heap would take half the time.)
 inline void InsertEntry(std::vector<uint64_t>& open, uint64_t entry) {
     size_t i = open.size();
     open.push_back(entry);
