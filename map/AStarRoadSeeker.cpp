@@ -1,7 +1,6 @@
 #include "map/AStarRoadSeeker.h"
 
 #include "map/CellKey.h"
-#include "map/TieOrderSort.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +28,27 @@ inline void ScoreDistances(const RoadNode& target, RoadNode& node) {
     node.S = static_cast<int>(std::min(s, kCap));
 }
 
+// Open-list entries: F above, the opening order below, so that entries compare as the
+// tie rule orders them. F and the order are never negative.
+inline uint64_t OpenEntry(int f, int order) {
+    return uint64_t(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(order);
+}
+inline size_t EntryOrder(uint64_t entry) {
+    return static_cast<uint32_t>(entry);
+}
+// The open entries are kept sorted from the greatest to the least, so the next node to
+// expand is the last. A new entry is moved in from the back: its F is mostly near the
+// least, so few entries move, fewer than a binary heap's sifting costs under the step
+// limit of 49 expansions. (A step limit of thousands grows the front, and with it the
+// list, so far that a heap would take half the time.)
+inline void InsertEntry(std::vector<uint64_t>& open, uint64_t entry) {
+    size_t i = open.size();
+    open.push_back(entry);
+    for (; i > 0 && open[i - 1] < entry; --i)
+        open[i] = open[i - 1];
+    open[i] = entry;
+}
+
 } // namespace
 
 AStarRoadSeeker::AStarRoadSeeker(std::shared_ptr<RoadNodeTable> roadNodes)
@@ -46,31 +66,57 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekPath(bool isFly, RoadNode* startNod
     return SeekOnLists(isFly, roadNodes);
 }
 
+// Inline: it runs for every neighbour of every expansion.
+inline void AStarRoadSeeker::ScoreOnGrid(RoadNode* node, int next) {
+    const RoadNode* current = _currentNode;
+    const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
+    const int g = current->G + cost;
+    RoadNodeTable& table = *_roadNodes;
+    int order;
+    if (table.IsOpen(next)) {
+        if (g >= node->G)
+            return;
+        order = table.OpenOrder(next);
+    } else {
+        order = static_cast<int>(m_opened.size());
+        m_opened.push_back(next);
+        table.MarkOpen(next, order);
+    }
+    node->G = g;
+    node->Parent = _currentNode;
+    ScoreDistances(*_targetNode, *node);
+    node->F = node->G + node->H;
+    InsertEntry(m_open, OpenEntry(node->F, order));
+}
+
 AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
                                                     std::vector<RoadNode*>& roadNodes) {
     RoadNodeTable& table = *_roadNodes;
     table.NewSearch();
     m_open.clear();
     m_open.reserve(256);
-    m_openFirst = 0;
+    m_opened.clear();
+    m_opened.reserve(256);
     _closeList.reserve(static_cast<size_t>(std::clamp(maxStep, 1, 256)));
     _startNode->G = 0;
     SetDistances(_startNode);
     _startNode->F = _startNode->G + _startNode->H;
-    m_open.push_back({_startNode->F, startCell});
-    table.MarkOpen(startCell);
+    m_open.push_back(OpenEntry(_startNode->F, 0));
+    m_opened.push_back(startCell);
+    table.MarkOpen(startCell, 0);
     std::array<int, 8> strides{};
     for (size_t i = 0; i < _round.size(); ++i)
         strides[i] = table.Stride(_round[i].first, _round[i].second);
-    for (int step = 0; m_openFirst < m_open.size();) {
+    for (int step = 0;;) {
+        // Entries left behind by a drop in F come up after their cell was expanded.
+        while (!m_open.empty() && table.IsClosed(m_opened[EntryOrder(m_open.back())]))
+            m_open.pop_back();
+        if (m_open.empty())
+            break;
         if (++step >= maxStep)
             break;
-        // The open list was the sorted list less its first node, with the new nodes after
-        // it; sorting the same F values in the same order by the same steps keeps the
-        // order of equal F as it always was.
-        TieOrderSort(m_open.data() + m_openFirst, m_open.data() + m_open.size(),
-                     [](const OpenCell& c) { return c.F; });
-        const int cell = m_open[m_openFirst++].cell;
+        const int cell = m_opened[EntryOrder(m_open.back())];
+        m_open.pop_back();
         RoadNode* current = table.NodeIn(cell);
         _currentNode = current;
         _closeList.push_back(current);
@@ -100,33 +146,12 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnGrid(bool isFly, int startCell,
     return Result::Unreachable;
 }
 
-void AStarRoadSeeker::ScoreOnGrid(RoadNode* node, int next) {
-    const RoadNode* current = _currentNode;
-    const int cost = node->Cx == current->Cx || node->Cy == current->Cy ? COST_STRAIGHT : COST_DIAGONAL;
-    const int g = current->G + cost;
-    OpenCell* entry = nullptr;
-    if (_roadNodes->IsOpen(next)) {
-        if (g >= node->G)
-            return;
-        for (size_t i = m_openFirst; !entry; ++i)
-            if (m_open[i].cell == next)
-                entry = &m_open[i];
-    } else {
-        _roadNodes->MarkOpen(next);
-        entry = &m_open.emplace_back(OpenCell{0, next});
-    }
-    node->G = g;
-    node->Parent = _currentNode;
-    ScoreDistances(*_targetNode, *node);
-    node->F = node->G + node->H;
-    entry->F = node->F;
-}
-
 void AStarRoadSeeker::KeepOpenList() {
     _openList.clear();
-    _openList.reserve(m_open.size() - m_openFirst);
-    for (size_t i = m_openFirst; i < m_open.size(); ++i)
-        _openList.push_back(_roadNodes->NodeIn(m_open[i].cell));
+    _openList.reserve(m_opened.size() - _closeList.size());
+    for (const int cell : m_opened)
+        if (!_roadNodes->IsClosed(cell))
+            _openList.push_back(_roadNodes->NodeIn(cell));
 }
 
 AStarRoadSeeker::Result AStarRoadSeeker::SeekOnLists(bool isFly, std::vector<RoadNode*>& roadNodes) {
@@ -134,10 +159,11 @@ AStarRoadSeeker::Result AStarRoadSeeker::SeekOnLists(bool isFly, std::vector<Roa
     for (int step = 0; !_openList.empty();) {
         if (++step >= maxStep)
             break;
-        TieOrderSort(_openList.data(), _openList.data() + _openList.size(),
-                     [](const RoadNode* node) { return node->F; });
-        _currentNode = _openList.front();
-        _openList.erase(_openList.begin());
+        // The open list is in opening order, so the first of least F is the first opened.
+        const auto first = std::min_element(_openList.begin(), _openList.end(),
+                                            [](const RoadNode* a, const RoadNode* b) { return a->F < b->F; });
+        _currentNode = *first;
+        _openList.erase(first);
         _closeList.push_back(_currentNode);
         SearchRoundNodes(_currentNode, isFly);
         // Tested after scoring, so the target's neighbours are scored as well.
@@ -154,8 +180,10 @@ std::vector<RoadNode*> AStarRoadSeeker::SeekNearestPath() {
     // A step limit below 2 stops the search before the start is expanded.
     if (_closeList.empty())
         return GetPath(_startNode);
-    TieOrderSort(_closeList.data(), _closeList.data() + _closeList.size(),
-                 [](const RoadNode* node) { return std::pair(node->S, node->F); });
+    // Stable: of equal S and F the node expanded first is the nearest.
+    std::stable_sort(_closeList.begin(), _closeList.end(), [](const RoadNode* a, const RoadNode* b) {
+        return a->S != b->S ? a->S < b->S : a->F < b->F;
+    });
     return GetPath(_closeList.front());
 }
 

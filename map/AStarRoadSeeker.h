@@ -8,15 +8,20 @@
 //   auto result = seeker.SeekPath(false, &nodes->at("0_0"), &nodes->at("5_3"), route);
 //
 // A seeker serves one search; it keeps its lists (pointing into the table) until it is
-// dropped. Inside SeekPath the open list is an array of (F, cell) on the table's grid,
-// sorted in full before every expansion by TieOrderSort, so nodes of equal F come out in
-// the order they always did and routes do not change; whether a cell is open or closed
-// is the table's mark. The members called one by one work on the lists themselves.
+// dropped. Ties: among open nodes of equal F the one opened first is expanded first (a
+// node whose route improves keeps its place), and among expanded nodes of equal S and F
+// the nearest cell is the one expanded first. Inside SeekPath the open list is an array
+// of (F, opening order) kept sorted, on the table's grid, and whether a cell is open or
+// closed is the table's mark; _openList (in the order the nodes were opened) and
+// _closeList (in expansion order, or sorted by S and F when the target was not reached)
+// are filled when the search ends.
+// The members called one by one work on the lists themselves, by the same rule.
 #pragma once
 
 #include "map/RoadNode.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -61,23 +66,23 @@ public:
     void SetNodeF(RoadNode* node);
 
 private:
-    // An open cell with its node's F, the key the open list is sorted by.
-    struct OpenCell {
-        int F;
-        int cell;
-    };
     // The search on the table's grid, for a start the grid holds.
     Result SeekOnGrid(bool isFly, int startCell, std::vector<RoadNode*>& roadNodes);
     // The search on the lists, for a start outside the grid.
     Result SeekOnLists(bool isFly, std::vector<RoadNode*>& roadNodes);
     // Scores the neighbour in cell next of the current node; keeps m_open in step.
     void ScoreOnGrid(RoadNode* node, int next);
-    // Copies the open cells still waiting into _openList.
+    // Copies the opened cells not expanded into _openList.
     void KeepOpenList();
     void SetDistances(RoadNode* node) const;
 
-    std::vector<OpenCell> m_open; // from m_openFirst on: the open list
-    size_t m_openFirst = 0;
+    // The open list: F in the high half and the cell's opening order (an index of
+    // m_opened) in the low half, sorted from the greatest to the least, so the last entry
+    // is the least F and, of equal F, the first opened. A cell whose F drops gets a second
+    // entry under the same order; the first one comes up only after the cell was expanded
+    // and is dropped then.
+    std::vector<uint64_t> m_open;
+    std::vector<int> m_opened; // cells, in the order they were opened
 };
 
 } // namespace Map

@@ -62,7 +62,8 @@ RoadNodeTable& RoadNodeTable::operator=(const RoadNodeTable& other) {
 RoadNodeTable::RoadNodeTable(RoadNodeTable&& other) noexcept
     : unordered_map(std::move(other)), m_indexedSize(other.m_indexedSize), m_minX(other.m_minX),
       m_minY(other.m_minY), m_width(other.m_width), m_height(other.m_height),
-      m_nodes(std::move(other.m_nodes)), m_marks(std::move(other.m_marks)), m_search(other.m_search) {
+      m_nodes(std::move(other.m_nodes)), m_marks(std::move(other.m_marks)), m_order(std::move(other.m_order)),
+      m_search(other.m_search) {
     other.m_indexedSize = SIZE_MAX;
 }
 
@@ -77,6 +78,7 @@ RoadNodeTable& RoadNodeTable::operator=(RoadNodeTable&& other) noexcept {
     m_height = other.m_height;
     m_nodes = std::move(other.m_nodes);
     m_marks = std::move(other.m_marks);
+    m_order = std::move(other.m_order);
     m_search = other.m_search;
     other.m_indexedSize = SIZE_MAX;
     return *this;
@@ -103,6 +105,7 @@ void RoadNodeTable::Index() {
         m_minX = m_minY = m_width = m_height = 0;
         m_nodes.clear();
         m_marks.clear();
+        m_order.clear();
         return;
     }
     m_minX = int64_t{minX} - 1;
@@ -115,6 +118,7 @@ void RoadNodeTable::Index() {
             m_nodes[static_cast<size_t>(y - m_minY) * static_cast<size_t>(m_width) +
                     static_cast<size_t>(x - m_minX)] = &node;
     m_marks.assign(m_nodes.size(), 0);
+    m_order.assign(m_nodes.size(), 0);
     m_search = 1;
 }
 

@@ -70,7 +70,12 @@ public:
     void NewSearch();
     bool IsOpen(int cell) const { return m_marks[static_cast<size_t>(cell)] == m_search * 2; }
     bool IsClosed(int cell) const { return m_marks[static_cast<size_t>(cell)] == m_search * 2 + 1; }
-    void MarkOpen(int cell) { m_marks[static_cast<size_t>(cell)] = m_search * 2; }
+    // order: where the search keeps the cell in its opening order, read back by OpenOrder.
+    void MarkOpen(int cell, int order) {
+        m_marks[static_cast<size_t>(cell)] = m_search * 2;
+        m_order[static_cast<size_t>(cell)] = order;
+    }
+    int OpenOrder(int cell) const { return m_order[static_cast<size_t>(cell)]; }
     void MarkClosed(int cell) { m_marks[static_cast<size_t>(cell)] = m_search * 2 + 1; }
 
 private:
@@ -82,6 +87,7 @@ private:
     int m_width = 0, m_height = 0;
     std::vector<RoadNode*> m_nodes;
     std::vector<uint64_t> m_marks; // 2 × search: open, 2 × search + 1: closed
+    std::vector<int> m_order;      // of an open cell: its place in the opening order
     uint64_t m_search = 1;
 };
 

@@ -1,6 +1,7 @@
-// The map of a 1920 × 1080 picture with 60 × 30 cells (2,546 cells, laid out as the map
-// view lays out a new map), painted at random with a fixed seed: writing and reading its
-// map file, and road searches between random cells of it.
+// The map of a 1920 × 1080 picture with 60 × 30 cells (2,546 cells on a 67 × 38 grid, laid
+// out as the map view lays out a new map), painted at random with a fixed seed: writing
+// and reading its map file, and road searches between random cells of it and of the maps
+// of pictures 2, 4 and 8 times as wide and high.
 #include "map/AStarRoadSeeker.h"
 #include "map/CellKey.h"
 #include "map/MapData.h"
@@ -9,23 +10,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 
 namespace {
 
 constexpr int kPictureWidth = 1920, kPictureHeight = 1080, kCellWidth = 60, kCellHeight = kCellWidth / 2;
 
-Map::MapData PaintedMap() {
+Map::MapData PaintedMap(int scale) {
     std::mt19937 random(20261223);
     const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
     Map::MapData map;
     map.GridWidth = kCellWidth;
     map.GridHeight = kCellHeight;
     const float w = kCellWidth, h = kCellHeight;
-    const int cols = (kPictureWidth / kCellWidth) * 2 + 3, rows = kPictureHeight / kCellHeight + 2;
+    const int cols = (scale * kPictureWidth / kCellWidth) * 2 + 3,
+              rows = scale * kPictureHeight / kCellHeight + 2;
     for (int gx = 0; gx < cols; ++gx)
         for (int gy = 0; gy < rows; ++gy) {
             // Grid point → centre point → world point, in single precision.
@@ -58,9 +62,12 @@ Map::MapData PaintedMap() {
     return map;
 }
 
-const Map::MapData& TheMap() {
-    static const Map::MapData map = PaintedMap();
-    return map;
+const Map::MapData& TheMap(int scale = 1) {
+    static std::map<int, Map::MapData> maps;
+    auto it = maps.find(scale);
+    if (it == maps.end())
+        it = maps.emplace(scale, PaintedMap(scale)).first;
+    return it->second;
 }
 
 void BM_WriteMapText(benchmark::State& state) {
@@ -118,9 +125,9 @@ BENCHMARK(BM_ReadMapOfRegions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 
 constexpr int kSearches = 10000;
 
-std::vector<std::pair<std::string, std::string>> RandomPairs() {
+std::vector<std::pair<std::string, std::string>> RandomPairs(int scale = 1) {
     std::vector<std::string> keys;
-    for (const auto& [key, cell] : *TheMap().GridDataDictionary)
+    for (const auto& [key, cell] : *TheMap(scale).GridDataDictionary)
         keys.push_back(key);
     std::mt19937 random(7);
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -129,11 +136,16 @@ std::vector<std::pair<std::string, std::string>> RandomPairs() {
     return pairs;
 }
 
-// The search alone, on one node table. A search only reads nodes it has written itself,
-// so the table needs no reset between searches.
+// The search alone, on one node table, on the demo map (scale 1) and on maps 2, 4 and 8
+// times as wide and high; the step limit holds every search to 49 expansions, so the
+// larger maps differ in fewer targets reached and cells spread over more memory. A
+// search only reads nodes it has written itself, so the table needs no reset between
+// searches.
 void BM_SeekPath(benchmark::State& state) {
-    const auto pairs = RandomPairs();
-    auto nodes = std::make_shared<Map::RoadNodeTable>(Map::RoadNode::MakeTable(*TheMap().GridDataDictionary));
+    const int scale = static_cast<int>(state.range(0));
+    const auto pairs = RandomPairs(scale);
+    auto nodes =
+        std::make_shared<Map::RoadNodeTable>(Map::RoadNode::MakeTable(*TheMap(scale).GridDataDictionary));
     size_t i = 0, reached = 0, routeNodes = 0;
     for (auto _ : state) {
         const auto& [from, to] = pairs[i++ % pairs.size()];
@@ -145,8 +157,45 @@ void BM_SeekPath(benchmark::State& state) {
     }
     state.counters["reached%"] = 100.0 * static_cast<double>(reached) / static_cast<double>(i);
     state.counters["route"] = static_cast<double>(routeNodes) / static_cast<double>(i);
+    state.counters["cells"] = static_cast<double>(nodes->size());
 }
-BENCHMARK(BM_SeekPath)->Iterations(kSearches)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeekPath)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(kSearches)
+    ->Unit(benchmark::kMicrosecond);
+
+// Searches with no step limit to speak of (hot-fix code may set one), walking from the
+// cell at the middle of the map to a mountain in a corner: the target cannot be entered,
+// so the search expands every cell it can reach and the open list grows to the length of
+// the search front.
+void BM_SeekPathUnlimited(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    auto nodes =
+        std::make_shared<Map::RoadNodeTable>(Map::RoadNode::MakeTable(*TheMap(scale).GridDataDictionary));
+    std::vector<Map::RoadNode*> passable, blocked;
+    for (auto& [key, node] : *nodes)
+        (node.Pass ? passable : blocked).push_back(&node);
+    const auto byPosition = [](const Map::RoadNode* a, const Map::RoadNode* b) {
+        return std::pair(a->Cx + a->Cy, a->Cx) < std::pair(b->Cx + b->Cy, b->Cx);
+    };
+    std::sort(passable.begin(), passable.end(), byPosition);
+    Map::RoadNode* from = passable[passable.size() / 2];
+    Map::RoadNode* to = *std::min_element(blocked.begin(), blocked.end(), byPosition);
+    size_t expanded = 0;
+    for (auto _ : state) {
+        Map::AStarRoadSeeker seeker(nodes);
+        seeker.maxStep = 1 << 30;
+        std::vector<Map::RoadNode*> route;
+        benchmark::DoNotOptimize(seeker.SeekPath(false, from, to, route));
+        expanded = seeker._closeList.size();
+    }
+    state.counters["expanded"] = static_cast<double>(expanded);
+}
+BENCHMARK(BM_SeekPathUnlimited)->ArgName("scale")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // What one click of the walking preview costs: a fresh node table from the map, a new
 // seeker, one search.

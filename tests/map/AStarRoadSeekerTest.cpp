@@ -1,7 +1,6 @@
 #include "map/AStarRoadSeeker.h"
 
 #include "map/CellKey.h"
-#include "map/TieOrderSort.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
+#include <queue>
 #include <random>
 #include <set>
 #include <unordered_map>
@@ -244,8 +245,9 @@ TEST(AStarRoadSeekerTest, FlyingIgnoresBlockedTerrain) {
 namespace {
 
 // 2,000 searches between random cells of a 60 × 40 map with random mountains and holes,
-// walking and flying, on one table: every route and result folded into one number. It
-// was recorded once; a change to how the search works inside must leave it as it is.
+// walking and flying, on one table: every route and result folded into one number,
+// recorded under the tie rule (of equal F the node opened first is expanded first). A
+// change to how the search works inside must leave it as it is.
 uint64_t RouteDigest() {
     std::mt19937 random(20261224);
     std::set<std::string> mountains, missing;
@@ -280,7 +282,7 @@ uint64_t RouteDigest() {
 }
 
 TEST(AStarRoadSeekerTest, RoutesStayAsTheyWere) {
-    EXPECT_EQ(RouteDigest(), 13951892812820254704ull);
+    EXPECT_EQ(RouteDigest(), 12990209136641850703ull);
 }
 
 } // namespace
@@ -305,8 +307,9 @@ TEST(AStarRoadSeekerTest, ANodeUnderAKeyNoPositionWritesIsNeverANeighbour) {
 
 namespace {
 
-// The search as first written, kept as the reference: nodes found by key, the open list
-// sorted in full by F before each expansion, membership by scanning the lists.
+// The tie rule written plainly: nodes found by key, the open list kept in the order the
+// nodes were opened and the first node of least F taken from it, membership by scanning
+// the lists, the nearest cell the first expanded of least S and then F.
 struct ReferenceSeeker {
     RoadNodeTable& nodes;
     int maxStep = 50;
@@ -341,10 +344,12 @@ struct ReferenceSeeker {
         for (int step = 0; !open.empty();) {
             if (++step >= maxStep)
                 break;
-            std::sort(open.begin(), open.end(),
-                      [](const RoadNode* a, const RoadNode* b) { return a->F < b->F; });
-            current = open.front();
-            open.erase(open.begin());
+            size_t first = 0;
+            for (size_t i = 1; i < open.size(); ++i)
+                if (open[i]->F < open[first]->F)
+                    first = i;
+            current = open[first];
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(first));
             closed.push_back(current);
             for (const auto& [dx, dy] : AStarRoadSeeker::_round) {
                 auto it = nodes.find(CellKey(current->Cx + dx, current->Cy + dy));
@@ -365,14 +370,40 @@ struct ReferenceSeeker {
                 return Result::Reachable;
             }
         }
-        std::sort(closed.begin(), closed.end(), [](const RoadNode* a, const RoadNode* b) {
+        std::stable_sort(closed.begin(), closed.end(), [](const RoadNode* a, const RoadNode* b) {
             return a->S != b->S ? a->S < b->S : a->F < b->F;
         });
-        // As first written it read past the end here when nothing was expanded.
         route = closed.empty() ? std::vector<RoadNode*>{start} : PathTo(closed.front());
         return Result::Unreachable;
     }
 };
+
+// Cost of the cheapest walk from start to every cell it can reach, by key, with the
+// search's step costs and no step limit.
+std::map<const RoadNode*, int> Cheapest(RoadNodeTable& table, RoadNode* start, bool isFly) {
+    std::map<const RoadNode*, int> cost{{start, 0}};
+    using Item = std::pair<int, RoadNode*>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    queue.push({0, start});
+    while (!queue.empty()) {
+        const auto [g, node] = queue.top();
+        queue.pop();
+        if (g > cost.at(node))
+            continue;
+        for (const auto& [dx, dy] : AStarRoadSeeker::_round) {
+            auto it = table.find(CellKey(node->Cx + dx, node->Cy + dy));
+            if (it == table.end() || !(isFly || it->second.Pass))
+                continue;
+            const int next = g + (dx == 0 || dy == 0 ? 10 : 14);
+            auto known = cost.find(&it->second);
+            if (known == cost.end() || next < known->second) {
+                cost[&it->second] = next;
+                queue.push({next, &it->second});
+            }
+        }
+    }
+    return cost;
+}
 
 // Node texts by key, the parent named by its key: everything a search leaves in a table.
 std::vector<std::string> TableText(const RoadNodeTable& table) {
@@ -399,8 +430,8 @@ std::vector<std::string> KeysOf(const RoadNodeTable& table, const std::vector<Ro
 
 // Random maps with mountains, holes, odd step limits and now and then a node kept under a
 // key that names another position or none: a run of searches on one table gives the same
-// results, routes, lists and node fields as the reference on a copy of it.
-TEST(AStarRoadSeekerTest, SearchesMatchTheReferenceOnRandomMaps) {
+// results, routes, lists and node fields as the plain form of the tie rule on a copy of it.
+TEST(AStarRoadSeekerTest, SearchesFollowTheTieRuleOnRandomMaps) {
     std::mt19937 random(4242);
     const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     for (int map = 0; map < 60; ++map) {
@@ -471,79 +502,85 @@ TEST(AStarRoadSeekerTest, SearchesMatchTheReferenceOnRandomMaps) {
 
 namespace {
 
-struct Entry {
-    int key;
-    int id;
-};
-
-std::vector<int> Ids(const std::vector<Entry>& entries) {
-    std::vector<int> ids;
-    for (const Entry& e : entries)
-        ids.push_back(e.id);
-    return ids;
+// Of the two diagonal cells of F 34 beside a mountain, (1, 1) is opened before (-1, 1)
+// (neighbours are visited in the order of the offsets), so it is expanded first and the
+// route goes round on its side.
+TEST(AStarRoadSeekerTest, AmongEqualFTheNodeOpenedFirstIsExpandedFirst) {
+    Search s(Grid(-3, -3, 3, 3, {"0_1"}), "0_0", "0_2");
+    EXPECT_EQ(s.nodes->at("1_1").F, 34);
+    EXPECT_EQ(s.nodes->at("-1_1").F, 34);
+    EXPECT_EQ(s.result, Result::Reachable);
+    EXPECT_THAT(Keys(s.seeker._closeList), ElementsAre("0_0", "1_1", "0_2"));
+    EXPECT_THAT(Keys(s.route), ElementsAre("0_0", "1_1", "0_2"));
+    // Left open, in the order they were opened.
+    EXPECT_THAT(Keys(s.seeker._openList), ElementsAre("0_-1", "1_-1", "1_0", "-1_1", "-1_0", "-1_-1", "2_0",
+                                                      "2_1", "2_2", "1_2", "1_3", "0_3", "-1_3", "-1_2"));
 }
 
-// Arrays of the shapes the open list takes (a sorted list less its first, new entries
-// after it) and plain ones, of lengths around the 16-element runs, keys with many ties.
-std::vector<std::pair<std::string, std::vector<Entry>>> TieHeavyArrays() {
-    std::mt19937 random(77);
-    std::vector<std::pair<std::string, std::vector<Entry>>> arrays;
-    const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
-    for (const int length : {0, 1, 2, 3, 15, 16, 17, 18, 31, 33, 41, 64, 100, 150, 300, 600})
-        for (const int keyRange : {1, 2, 3, 7, 40, 100000})
-            for (const std::string shape :
-                 {"random", "sorted", "reversed", "sorted then new", "organ pipe"}) {
-                std::vector<Entry> entries(static_cast<size_t>(length));
-                for (int i = 0; i < length; ++i)
-                    entries[static_cast<size_t>(i)] = {
-                        static_cast<int>(random() % static_cast<unsigned>(keyRange)), i};
-                if (shape == "sorted" || shape == "sorted then new")
-                    std::stable_sort(entries.begin(), entries.end(), byKey);
-                if (shape == "reversed")
-                    std::stable_sort(entries.begin(), entries.end(),
-                                     [](const Entry& a, const Entry& b) { return a.key > b.key; });
-                if (shape == "sorted then new")
-                    for (size_t i = entries.size() - std::min<size_t>(entries.size(), 8); i < entries.size();
-                         ++i)
-                        entries[i].key = static_cast<int>(random() % static_cast<unsigned>(keyRange));
-                if (shape == "organ pipe")
-                    for (int i = 0; i < length; ++i)
-                        entries[static_cast<size_t>(i)].key = std::min(i, length - i) % keyRange;
-                arrays.emplace_back(std::to_string(length) + " entries, keys below " +
-                                        std::to_string(keyRange) + ", " + shape,
-                                    std::move(entries));
+// On random maps every route is a walk of single steps over cells the search may enter,
+// each node's G the cost of the walk to it and never below the cheapest walk there; the
+// result is Reachable exactly when the target was expanded; and on maps where nothing
+// blocks the way a reached target costs the cheapest walk. Around mountains F's Manhattan
+// estimate, which overrates diagonal steps, can lead to a dearer route (about 3 % of the
+// routes here), so there only the bound is checked.
+TEST(AStarRoadSeekerTest, RoutesAreWalksAndShortestOnOpenMaps) {
+    std::mt19937 random(99);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int reached = 0;
+    for (int map = 0; map < 40; ++map) {
+        const bool open = map % 2 == 0;
+        const int x0 = -below(12), y0 = -below(12), x1 = below(12), y1 = below(12);
+        std::set<std::string> mountains, missing;
+        for (int x = x0; x <= x1 && !open; ++x)
+            for (int y = y0; y <= y1; ++y) {
+                const int roll = below(100);
+                if (roll < 25)
+                    mountains.insert(CellKey(x, y));
+                else if (roll < 30)
+                    missing.insert(CellKey(x, y));
             }
-    return arrays;
-}
-
-// Equal keys come out in the order the GCC library leaves them, both from the whole sort
-// and from the heap sort it falls back to when partitions go too deep.
-TEST(TieOrderSortTest, EqualKeysEndInTheOrderOfTheLibrarySort) {
-    const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
-    const auto keyOf = [](const Entry& e) { return e.key; };
-    for (auto [name, entries] : TieHeavyArrays()) {
-        SCOPED_TRACE(name);
-        std::vector<Entry> expected = entries, heap = entries, expectedHeap = entries;
-        std::sort(expected.begin(), expected.end(), byKey);
-        Map::TieOrderSort(entries.data(), entries.data() + entries.size(), keyOf);
-        ASSERT_EQ(Ids(entries), Ids(expected));
-        std::partial_sort(expectedHeap.begin(), expectedHeap.end(), expectedHeap.end(), byKey);
-        Map::tie_order_sort::HeapSort(heap.data(), heap.data() + heap.size(), keyOf);
-        ASSERT_EQ(Ids(heap), Ids(expectedHeap));
+        auto nodes = Grid(x0, y0, x1, y1, mountains, missing);
+        std::vector<std::string> keys;
+        for (const auto& [key, node] : *nodes)
+            keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        for (int search = 0; search < 25; ++search) {
+            const std::string& from = keys[static_cast<size_t>(below(static_cast<int>(keys.size())))];
+            const std::string& to = keys[static_cast<size_t>(below(static_cast<int>(keys.size())))];
+            const bool isFly = below(4) == 0;
+            SCOPED_TRACE("map " + std::to_string(map) + " from " + from + " to " + to +
+                         (isFly ? " flying" : ""));
+            RoadNode* start = &nodes->at(from);
+            RoadNode* target = &nodes->at(to);
+            const auto cheapest = Cheapest(*nodes, start, isFly);
+            AStarRoadSeeker seeker(nodes);
+            std::vector<RoadNode*> route;
+            const Result result = seeker.SeekPath(isFly, start, target, route);
+            ASSERT_FALSE(route.empty());
+            ASSERT_EQ(route.front(), start);
+            EXPECT_EQ(route.front()->G, 0);
+            for (size_t i = 1; i < route.size(); ++i) {
+                const int dx = std::abs(route[i]->Cx - route[i - 1]->Cx);
+                const int dy = std::abs(route[i]->Cy - route[i - 1]->Cy);
+                ASSERT_LE(std::max(dx, dy), 1);
+                ASSERT_GT(dx + dy, 0);
+                ASSERT_TRUE(isFly || route[i]->Pass);
+                ASSERT_EQ(route[i]->G, route[i - 1]->G + (dx + dy == 1 ? 10 : 14));
+                ASSERT_GE(route[i]->G, cheapest.at(route[i]));
+            }
+            const bool expanded = std::find(seeker._closeList.begin(), seeker._closeList.end(), target) !=
+                                  seeker._closeList.end();
+            ASSERT_EQ(result == Result::Reachable, expanded);
+            if (result != Result::Reachable)
+                continue;
+            ASSERT_EQ(route.back(), target);
+            ++reached;
+            if (open) {
+                ASSERT_EQ(route.back()->G, cheapest.at(target));
+            }
+        }
     }
-}
-
-// A key of two parts, as the nearest cell is chosen by S and then F.
-TEST(TieOrderSortTest, KeysOfTwoParts) {
-    std::mt19937 random(5);
-    std::vector<std::pair<std::pair<int, int>, int>> entries, expected;
-    for (int i = 0; i < 200; ++i)
-        entries.push_back({{static_cast<int>(random() % 4), static_cast<int>(random() % 3)}, i});
-    expected = entries;
-    std::sort(expected.begin(), expected.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    Map::TieOrderSort(entries.data(), entries.data() + entries.size(), [](const auto& e) { return e.first; });
-    EXPECT_EQ(entries, expected);
+    EXPECT_GT(reached, 400);
 }
 
 } // namespace

@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Written into a vector of its final size: growing a four-byte vector by insert makes
+// GCC 12 at -O2 warn of a copy out of bounds that never happens.
 std::vector<uint8_t> Chunk(const char* type, size_t length) {
-    std::vector<uint8_t> out = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
-                                uint8_t(length)};
-    out.insert(out.end(), type, type + 4);
-    out.resize(out.size() + length + 4, 0); // data and a CRC the check does not read
+    std::vector<uint8_t> out(4 + 4 + length + 4, 0); // length, type, data, a CRC the check does not read
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = uint8_t(length >> (24 - 8 * i));
+    std::copy(type, type + 4, out.begin() + 4);
     return out;
 }
 
