@@ -1,5 +1,5 @@
 // Main's patch loop: the start of the update (an unpack cut short is completed, version
-// lines, first-start copy, first check) and the Part's members of the loop, which the
+// lines, first-start copy, first check) and Main's named members of the loop, which the
 // update chain runs. The chain is made from the settings and paths of the moment the
 // update starts; what it shows goes to the displays (MainPopUp.cpp).
 #include "launcher/Main.h"
