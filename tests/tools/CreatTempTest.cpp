@@ -42,6 +42,7 @@ TEST_F(CreatTempTest, TypeWords) {
     };
     for (const auto& c : {Case{0, "        public int v;//d\n"}, Case{1, "        public string v;//d\n"},
                           Case{2, "        public int[] v;//d\n"}, Case{3, "        public int[][] v;//d\n"},
+                          Case{4, "        public float v;//d\n"}, Case{5, "        public bool v;//d\n"},
                           Case{7, "        public v;//d\n"}, Case{-1, "        public v;//d\n"}}) {
         XMLTempVO vo;
         vo.tempName = "T";
@@ -67,7 +68,7 @@ TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
     all.tempName = "英雄表";
     all.showName = "英雄表";
     all.isCreatCode = 1;
-    for (int32_t type = 0; type <= 3; ++type)
+    for (int32_t type = 0; type <= 5; ++type)
         all.titleList.push_back(
             {.titName = "f" + std::to_string(type), .type = type, .msg = "说明 // \"x\"\nnext"});
     all.titleList.push_back({.titName = "名字", .type = 1});
@@ -140,7 +141,7 @@ TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
     const std::string before = tooltest::readText(work / "txtTemp.work");
     const std::string code = tooltest::readText(work / "code" / "Hero.cs");
     XMLTempVO typeCode = hero();
-    typeCode.titleList[1].type = 4;
+    typeCode.titleList[1].type = 6;
     XMLTempVO typeColumn = hero();
     typeColumn.isCreatType = 1;
     typeColumn.typeName = "job";
@@ -161,7 +162,7 @@ TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
     XMLTempVO noShowName = hero();
     noShowName.showName = "";
     const std::pair<XMLTempVO, std::string> cases[] = {
-        {typeCode, "template \"Hero\": column \"tags\" has type code 4, which has no C# type"},
+        {typeCode, "template \"Hero\": column \"tags\" has type code 6, which has no C# type"},
         {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column"},
         {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set"},
         {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column"},

@@ -192,10 +192,10 @@ TEST_F(KestrelTablesCheckTest, EachFaultIsOneLineAndFailsTheCheck) {
         {"unknown type code",
          {},
          {{"\"titName\":\"name\",\"showTitName\":\"名称\",\"type\":1",
-           "\"titName\":\"name\",\"showTitName\":\"名称\",\"type\":4"}},
+           "\"titName\":\"name\",\"showTitName\":\"名称\",\"type\":6"}},
          {"Hero"},
-         list + ": column \"name\": type code 4 is none of 0 int, 1 string, 2 int array, 3 array of int "
-                "arrays\n",
+         list + ": column \"name\": type code 6 is none of 0 int, 1 string, 2 int array, 3 array of int "
+                "arrays, 4 float, 5 bool\n",
          1},
         {"type column that is no column",
          {},
