@@ -337,20 +337,21 @@ std::vector<TableFault> TableCheck::checkSources(const std::vector<XMLTempVO>& t
 
 std::vector<TableFault> TableCheck::checkRows(const std::vector<XMLTempVO>& templates,
                                               const std::string& work, const XMLTempVO& vo,
-                                              const std::vector<ItemDic>& rows) {
+                                              const std::vector<ItemDic>& rows, const std::string& file,
+                                              const std::vector<size_t>& lines) {
     Checker checker(templates, work);
     if (!checker.checkTemplate(vo))
         return std::move(checker.faults);
     TableCells cells;
     cells.columns = vo.titleList.size();
-    for (const ItemDic& row : rows) {
+    for (size_t r = 0; r < rows.size(); ++r) {
         for (const TitleVO& tit : vo.titleList) {
-            cells.text += row.Get(tit.titName, tit.mrValue);
+            cells.text += rows[r].Get(tit.titName, tit.mrValue);
             cells.ends.push_back(cells.text.size());
         }
-        cells.lines.push_back(0);
+        cells.lines.push_back(r < lines.size() ? lines[r] : 0);
     }
-    checker.checkRows(vo, checker.pathOf(vo.tempName), cells);
+    checker.checkRows(vo, file.empty() ? checker.pathOf(vo.tempName) : file, cells);
     return std::move(checker.faults);
 }
 
