@@ -1,6 +1,7 @@
 #include "tools/CreatTemp.h"
 
 #include "tests/tools/ToolTestSupport.h"
+#include "tools/SetXML.h"
 #include "tools/TxtMain.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,53 @@ TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
                       "", out.string());
     EXPECT_EQ(rc, 0) << tooltest::readText(out);
     EXPECT_TRUE(fs::exists(dll));
+}
+
+// What the check accepts in float and bool cells is what C# reads into the generated
+// float and bool fields.
+TEST_F(CreatTempTest, FloatAndBoolFieldsTakeTheCellsTheCheckAccepts) {
+    XMLTempVO stat;
+    stat.tempName = "Stat";
+    stat.showName = "属性";
+    stat.isCreatCode = 1;
+    stat.titleList.push_back({.titName = "speed", .type = kTypeFloat});
+    stat.titleList.push_back({.titName = "alive", .type = kTypeBool});
+    ASSERT_TRUE(CreatTemp::saveTemplate(stat, false)) << errors();
+    const TitleVO speed = stat.titleList[0], alive = stat.titleList[1];
+    const std::vector<std::string> floats = {"1.5", "-2", "3e4", ".25", "3.4e38", "-0"};
+    std::string cells;
+    for (const std::string& value : floats) {
+        ASSERT_EQ(SetXML::valueFault(speed, value), "") << value;
+        cells += "\"" + value + "\",";
+    }
+    for (const char* value : {"true", "false"})
+        ASSERT_EQ(SetXML::valueFault(alive, value), "") << value;
+    const fs::path reader = root / "Reader.cs";
+    tooltest::writeText(
+        reader, "using System.Globalization;\n"
+                "using HotFix_Kestrel.models.vo;\n"
+                "class Reader {\n"
+                "    static void Main() {\n"
+                "        var s = new Stat();\n"
+                "        foreach (var t in new[] {" +
+                    cells +
+                    "}) {\n"
+                    "            s.speed = float.Parse(t, CultureInfo.InvariantCulture);\n"
+                    "            System.Console.Write(float.IsInfinity(s.speed) ? \"inf \" : \"ok \");\n"
+                    "        }\n"
+                    "        s.alive = bool.Parse(\"true\") && !bool.Parse(\"false\");\n"
+                    "        System.Console.Write(s.alive);\n"
+                    "    }\n"
+                    "}\n");
+    const std::string exe = (root / "reader.exe").string();
+    const fs::path out = root / "out.txt";
+    ASSERT_EQ(tooltest::run({KESTREL_MCS, "-nologo", "-out:" + exe, (work / "code" / "Stat.cs").string(),
+                             reader.string()},
+                            "", out.string()),
+              0)
+        << tooltest::readText(out);
+    ASSERT_EQ(tooltest::run({"mono", exe}, "", out.string()), 0) << tooltest::readText(out);
+    EXPECT_EQ(tooltest::readText(out), "ok ok ok ok ok ok True");
 }
 
 TEST_F(CreatTempTest, SavingNewAndChangedTemplates) {
