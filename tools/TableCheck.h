@@ -48,7 +48,8 @@ public:
     static std::vector<TableFault> checkSources(const std::vector<XMLTempVO>& templates,
                                                 const std::string& work,
                                                 const std::vector<TableSource>& sources);
-    // The faults of rows of one table held in memory, references read from work/xml.
+    // The faults of rows of one table held in memory, references read from work/xml
+    // except those to the table itself, which name keys of rows.
     // The faults name file (the table's file when empty) and each row's line in lines
     // (unknown, as for the editor's rows, when empty).
     static std::vector<TableFault> checkRows(const std::vector<XMLTempVO>& templates, const std::string& work,

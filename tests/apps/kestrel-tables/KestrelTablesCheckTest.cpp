@@ -307,6 +307,30 @@ TEST_F(KestrelTablesCheckTest, ExportThenImportGivesTheSameTable) {
                              "3,\"薇薇安, \"\"湖\"\"\n中\",2,22,7,7_9\r\n");
 }
 
+// A table that refers to itself is checked against the rows imported, not the file they
+// replace.
+TEST_F(KestrelTablesCheckTest, ImportChecksReferencesToItselfAgainstTheImportedRows) {
+    std::string list = readText(work / "txtTemp.work");
+    const std::string from = "\"biaoName\":\"Skill\"},\n \"tit5\"";
+    ASSERT_NE(list.find(from), std::string::npos);
+    replaceAll(list, from, "\"biaoName\":\"Hero\"},\n \"tit5\"");
+    writeText(work / "txtTemp.work", list);
+    writeText(work / "xml" / "Hero.xml", kHead + kRow1 + "</xml>\n");
+    const fs::path csv = root / "in.csv";
+    const std::string header = "id,name,job,sub,main,skills\n";
+
+    writeText(csv, header + "1,a,1,,5,\n5,b,1,,,\n");
+    ASSERT_EQ(tables({"import", "--work", work.string(), "Hero", csv.string()}), 0) << output << errors;
+    const std::string imported = readText(work / "xml" / "Hero.xml");
+    EXPECT_NE(imported.find("<item id=\"5\""), std::string::npos) << imported;
+
+    writeText(csv, header + "5,b,1,,1,\n");
+    EXPECT_EQ(tables({"import", "--work", work.string(), "Hero", csv.string()}), 1);
+    EXPECT_EQ(output, csv.string() + ":2: table \"Hero\" row key 5 column \"main\": refers to key \"1\" of "
+                                     "table \"Hero\", which has no such row\n");
+    EXPECT_EQ(readText(work / "xml" / "Hero.xml"), imported);
+}
+
 // A refused import names the CSV line and changes no file of the work folder.
 TEST_F(KestrelTablesCheckTest, ImportRefusesBadTextAndBadRows) {
     const std::string header = "id,name,job,sub,main,skills\n";
