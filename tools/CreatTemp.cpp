@@ -22,14 +22,18 @@ namespace {
 
 const char* typeWord(int32_t type) {
     switch (type) {
-    case 0:
+    case kTypeInt:
         return "int ";
-    case 1:
+    case kTypeString:
         return "string ";
-    case 2:
+    case kTypeIntArray:
         return "int[] ";
-    case 3:
+    case kTypeIntArrays:
         return "int[][] ";
+    case kTypeFloat:
+        return "float ";
+    case kTypeBool:
+        return "bool ";
     default:
         return "";
     }

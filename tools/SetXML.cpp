@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <numeric>
 
@@ -43,11 +45,22 @@ void SetXML::fail(const std::string& message) {
 std::string SetXML::valueFault(const TitleVO& tit, std::string_view value) {
     if (value.empty() || !tit.biaoName.empty())
         return {};
-    if (tit.type == 0) {
+    if (tit.type == kTypeInt) {
         int32_t n = 0;
         return XMLTable::parseKey(value, n) ? std::string() : "is not a 32-bit whole number";
     }
-    if (tit.type != 2 && tit.type != 3)
+    if (tit.type == kTypeFloat) {
+        // from_chars also reads "inf" and "nan", which no table value may hold.
+        float f = 0;
+        const char* end = value.data() + value.size();
+        const auto [at, ec] = std::from_chars(value.data(), end, f, std::chars_format::general);
+        if (ec == std::errc::result_out_of_range)
+            return "is outside the range of a 32-bit float";
+        return ec == std::errc() && at == end && std::isfinite(f) ? std::string() : "is not a finite number";
+    }
+    if (tit.type == kTypeBool)
+        return value == "true" || value == "false" ? std::string() : "is neither true nor false";
+    if (tit.type != kTypeIntArray && tit.type != kTypeIntArrays)
         return {};
     for (const char c : value)
         if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == ',' || c == '_' || c == '|' ||

@@ -78,7 +78,9 @@ public:
 
     // Why value cannot be stored in a column of tit's type, "" when it can: type 0
     // takes a 32-bit whole number, types 2 and 3 whole numbers with the separators
-    // , _ | ; between them; empty text fits every type, and reference columns hold
+    // , _ | ; between them, type 4 a finite decimal number within a 32-bit float
+    // ("1.5", "-2", "3e4"; no sign +, spaces, hex, inf or nan), type 5 exactly "true" or
+    // "false"; empty text fits every type, and reference columns hold
     // keys as their list gives them.
     static std::string valueFault(const TitleVO& tit, std::string_view value);
 

@@ -152,6 +152,16 @@ public:
             checkRows(*vo, table.path, table.cells);
     }
 
+    // The rows in cells stand for vo's table: references to it name their keys, not
+    // those of its file.
+    void provide(const XMLTempVO& vo, const TableCells& cells) {
+        Table table;
+        table.path = pathOf(vo.tempName);
+        table.read = true;
+        collectKeys(vo, cells, table.keys);
+        m_tables.insert_or_assign(vo.tempName, std::move(table));
+    }
+
     void checkRows(const XMLTempVO& vo, const std::string& path, const TableCells& cells) {
         const size_t keyColumn = columnIndex(vo, vo.keyTitName());
         const size_t typeColumn = vo.isCreatType == 1 ? columnIndex(vo, vo.typeName) : std::string::npos;
@@ -248,13 +258,19 @@ private:
             table.broken = true;
             table.fault = TableFault{.file = table.path, .line = 1, .table = name, .what = e.what()};
         }
-        if (const size_t key = columnIndex(*vo, vo->keyTitName()); table.read && key != std::string::npos) {
-            table.keys.reserve(table.cells.rows());
-            for (size_t r = 0; r < table.cells.rows(); ++r)
-                if (int32_t k = 0; XMLTable::parseKey(table.cells.cell(r, key), k))
-                    table.keys.insert(k);
-        }
+        if (table.read)
+            collectKeys(*vo, table.cells, table.keys);
         return table;
+    }
+
+    static void collectKeys(const XMLTempVO& vo, const TableCells& cells, std::unordered_set<int32_t>& keys) {
+        const size_t key = columnIndex(vo, vo.keyTitName());
+        if (key == std::string::npos)
+            return;
+        keys.reserve(cells.rows());
+        for (size_t r = 0; r < cells.rows(); ++r)
+            if (int32_t k = 0; XMLTable::parseKey(cells.cell(r, key), k))
+                keys.insert(k);
     }
 
     template <class Fault>
@@ -337,20 +353,22 @@ std::vector<TableFault> TableCheck::checkSources(const std::vector<XMLTempVO>& t
 
 std::vector<TableFault> TableCheck::checkRows(const std::vector<XMLTempVO>& templates,
                                               const std::string& work, const XMLTempVO& vo,
-                                              const std::vector<ItemDic>& rows) {
+                                              const std::vector<ItemDic>& rows, const std::string& file,
+                                              const std::vector<size_t>& lines) {
     Checker checker(templates, work);
     if (!checker.checkTemplate(vo))
         return std::move(checker.faults);
     TableCells cells;
     cells.columns = vo.titleList.size();
-    for (const ItemDic& row : rows) {
+    for (size_t r = 0; r < rows.size(); ++r) {
         for (const TitleVO& tit : vo.titleList) {
-            cells.text += row.Get(tit.titName, tit.mrValue);
+            cells.text += rows[r].Get(tit.titName, tit.mrValue);
             cells.ends.push_back(cells.text.size());
         }
-        cells.lines.push_back(0);
+        cells.lines.push_back(r < lines.size() ? lines[r] : 0);
     }
-    checker.checkRows(vo, checker.pathOf(vo.tempName), cells);
+    checker.provide(vo, cells);
+    checker.checkRows(vo, file.empty() ? checker.pathOf(vo.tempName) : file, cells);
     return std::move(checker.faults);
 }
 

@@ -48,10 +48,14 @@ public:
     static std::vector<TableFault> checkSources(const std::vector<XMLTempVO>& templates,
                                                 const std::string& work,
                                                 const std::vector<TableSource>& sources);
-    // The faults of rows of one table held in memory (the editor's rows, lines unknown),
-    // references read from work/xml.
+    // The faults of rows of one table held in memory, references read from work/xml
+    // except those to the table itself, which name keys of rows.
+    // The faults name file (the table's file when empty) and each row's line in lines
+    // (unknown, as for the editor's rows, when empty).
     static std::vector<TableFault> checkRows(const std::vector<XMLTempVO>& templates, const std::string& work,
-                                             const XMLTempVO& vo, const std::vector<ItemDic>& rows);
+                                             const XMLTempVO& vo, const std::vector<ItemDic>& rows,
+                                             const std::string& file = {},
+                                             const std::vector<size_t>& lines = {});
 };
 
 } // namespace CoolFramework

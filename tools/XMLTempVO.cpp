@@ -58,10 +58,9 @@ std::vector<std::string> XMLTempVO::usageFaults() const {
                            [&](const TitleVO& tit) { return tit.titName == name; });
     };
     for (const TitleVO& tit : titleList)
-        if (tit.type < 0 || tit.type > 3)
-            faults.push_back(fmt::format("column \"{}\": type code {} is none of 0 int, 1 string, 2 int "
-                                         "array, 3 array of int arrays",
-                                         tit.titName, tit.type));
+        if (!IsColumnType(tit.type))
+            faults.push_back(fmt::format("column \"{}\": type code {} is none of {}", tit.titName, tit.type,
+                                         kColumnTypeList));
     if (isCreatType == 1) {
         if (!isColumn(typeName))
             faults.push_back(fmt::format("type column \"{}\" (typeName) is no column", typeName));
@@ -91,7 +90,7 @@ void XMLTempVO::validateNames() const {
         if (!CSharpName::IsIdentifier(tit.titName))
             throw TableDataError(fmt::format(
                 "template \"{}\": column name \"{}\" is not a valid C# identifier", tempName, tit.titName));
-        if (tit.type < 0 || tit.type > 3)
+        if (!IsColumnType(tit.type))
             throw TableDataError(fmt::format("template \"{}\": column \"{}\" has type code {}, which has no "
                                              "C# type",
                                              tempName, tit.titName, tit.type));

@@ -42,7 +42,7 @@ struct XMLTempVO {
     // contain none of their separators , = | @. Throws TableDataError.
     void validateMaps() const;
     // What makes the template unusable whatever its names: a column type code that is
-    // none of 0-3, a type or child-type column that is no column, a type count with
+    // no ColumnType, a type or child-type column that is no column, a type count with
     // no type values, child counts with no child values, an empty display name. One
     // text per fault, naming the column or field; empty when there is none.
     std::vector<std::string> usageFaults() const;

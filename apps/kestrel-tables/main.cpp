@@ -7,6 +7,9 @@
 //   pack [--work DIR] [--out FILE] [--list FILE] [TABLE.xml...]
 //                                     check the tables, then pack them into the
 //                                     data-model file (nothing written on a fault)
+//   export [--work DIR] NAME FILE.csv  the table as CSV (see TableCsv)
+//   import [--work DIR] NAME FILE.csv  the table replaced by the CSV's rows, after the
+//                                     check; on any fault the table file is untouched
 // The work folder defaults to the stored preference "work_url". Messages are English,
 // as are the command line's other texts.
 #include "engine/core/Engine.h"
@@ -17,6 +20,7 @@
 #include "tools/JMMain.h"
 #include "tools/SetXML.h"
 #include "tools/TableCheck.h"
+#include "tools/TableCsv.h"
 #include "tools/TableDataError.h"
 #include "tools/ToolFile.h"
 #include "tools/TxtMain.h"
@@ -24,6 +28,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,12 +41,13 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: kestrel-tables list [--work DIR]\n"
-                 "       kestrel-tables dump [--work DIR] NAME\n"
-                 "       kestrel-tables code [--work DIR] [NAME...]\n"
-                 "       kestrel-tables check [--work DIR] [NAME...]\n"
-                 "       kestrel-tables pack [--work DIR] [--out FILE] [--list FILE] [TABLE.xml...]\n");
+    std::fprintf(stderr, "usage: kestrel-tables list [--work DIR]\n"
+                         "       kestrel-tables dump [--work DIR] NAME\n"
+                         "       kestrel-tables code [--work DIR] [NAME...]\n"
+                         "       kestrel-tables check [--work DIR] [NAME...]\n"
+                         "       kestrel-tables pack [--work DIR] [--out FILE] [--list FILE] [TABLE.xml...]\n"
+                         "       kestrel-tables export [--work DIR] NAME FILE.csv\n"
+                         "       kestrel-tables import [--work DIR] NAME FILE.csv\n");
     return 2;
 }
 
@@ -250,6 +256,82 @@ int packCommand(const Args& args) {
     return 0;
 }
 
+// The template named name among templates, null (with the reason
+// on stderr) when there is none.
+const XMLTempVO* csvTemplate(const std::vector<XMLTempVO>& templates, const std::string& name) {
+    for (const XMLTempVO& vo : templates)
+        if (vo.tempName == name)
+            return &vo;
+    std::fprintf(stderr, "no template named \"%s\" in %s\n", name.c_str(), TxtMain::filePath().c_str());
+    return nullptr;
+}
+
+int exportCommand(const Args& args) {
+    if (args.rest.size() != 2)
+        return usage();
+    std::vector<XMLTempVO> templates;
+    if (!checkTemplates(args, templates))
+        return 1;
+    const XMLTempVO* vo = csvTemplate(templates, args.rest[0]);
+    if (!vo)
+        return 1;
+    const std::string& out = args.rest[1];
+    try {
+        const std::string path = SetXML::tablePath(vo->tempName);
+        std::error_code ec;
+        // A table without its file has no rows yet.
+        const std::vector<ItemDic> rows =
+            fs::exists(path, ec) ? XMLTable::read(path, *vo) : std::vector<ItemDic>();
+        ToolFile::WriteReplacing(out, TableCsv::text(*vo, rows));
+        std::printf("exported %zu rows to %s\n", rows.size(), out.c_str());
+    } catch (const TableDataError& e) {
+        std::fprintf(stderr, "nothing exported: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int importCommand(const Args& args) {
+    if (args.rest.size() != 2)
+        return usage();
+    std::vector<XMLTempVO> templates;
+    if (!checkTemplates(args, templates))
+        return 1;
+    const XMLTempVO* vo = csvTemplate(templates, args.rest[0]);
+    if (!vo)
+        return 1;
+    const std::string& in = args.rest[1];
+    try {
+        const std::string path = SetXML::tablePath(vo->tempName);
+        std::vector<size_t> lines;
+        std::vector<ItemDic> rows = TableCsv::parse(*vo, ToolFile::ReadAll(in), in, &lines);
+        if (const auto faults = TableCheck::checkRows(templates, EditorMain::WORKURL, *vo, rows, in, lines);
+            !report(faults)) {
+            std::fprintf(stderr, "%zu faults; nothing imported\n", faults.size());
+            return 1;
+        }
+        // The check leaves every key a distinct whole number, so this is the order
+        // the editor writes.
+        if (const std::string key = vo->keyTitName(); !key.empty()) {
+            const auto keyOf = [&](const ItemDic& row) {
+                int32_t k = 0;
+                XMLTable::parseKey(row.Get(key, ""), k);
+                return k;
+            };
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](const ItemDic& a, const ItemDic& b) { return keyOf(a) < keyOf(b); });
+        }
+        std::error_code ec;
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        XMLTable::write(path, rows);
+        std::printf("imported %zu rows into %s\n", rows.size(), path.c_str());
+    } catch (const TableDataError& e) {
+        std::fprintf(stderr, "nothing imported: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -269,5 +351,9 @@ int main(int argc, char** argv) {
         return checkCommand(args);
     if (command == "pack")
         return packCommand(args);
+    if (command == "export")
+        return exportCommand(args);
+    if (command == "import")
+        return importCommand(args);
     return usage();
 }

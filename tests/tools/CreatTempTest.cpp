@@ -1,6 +1,7 @@
 #include "tools/CreatTemp.h"
 
 #include "tests/tools/ToolTestSupport.h"
+#include "tools/SetXML.h"
 #include "tools/TxtMain.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ TEST_F(CreatTempTest, TypeWords) {
     };
     for (const auto& c : {Case{0, "        public int v;//d\n"}, Case{1, "        public string v;//d\n"},
                           Case{2, "        public int[] v;//d\n"}, Case{3, "        public int[][] v;//d\n"},
+                          Case{4, "        public float v;//d\n"}, Case{5, "        public bool v;//d\n"},
                           Case{7, "        public v;//d\n"}, Case{-1, "        public v;//d\n"}}) {
         XMLTempVO vo;
         vo.tempName = "T";
@@ -67,7 +69,7 @@ TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
     all.tempName = "英雄表";
     all.showName = "英雄表";
     all.isCreatCode = 1;
-    for (int32_t type = 0; type <= 3; ++type)
+    for (int32_t type = 0; type <= 5; ++type)
         all.titleList.push_back(
             {.titName = "f" + std::to_string(type), .type = type, .msg = "说明 // \"x\"\nnext"});
     all.titleList.push_back({.titName = "名字", .type = 1});
@@ -81,6 +83,53 @@ TEST_F(CreatTempTest, GeneratedClassesCompileWithMcs) {
                       "", out.string());
     EXPECT_EQ(rc, 0) << tooltest::readText(out);
     EXPECT_TRUE(fs::exists(dll));
+}
+
+// What the check accepts in float and bool cells is what C# reads into the generated
+// float and bool fields.
+TEST_F(CreatTempTest, FloatAndBoolFieldsTakeTheCellsTheCheckAccepts) {
+    XMLTempVO stat;
+    stat.tempName = "Stat";
+    stat.showName = "属性";
+    stat.isCreatCode = 1;
+    stat.titleList.push_back({.titName = "speed", .type = kTypeFloat});
+    stat.titleList.push_back({.titName = "alive", .type = kTypeBool});
+    ASSERT_TRUE(CreatTemp::saveTemplate(stat, false)) << errors();
+    const TitleVO speed = stat.titleList[0], alive = stat.titleList[1];
+    const std::vector<std::string> floats = {"1.5", "-2", "3e4", ".25", "3.4e38", "-0"};
+    std::string cells;
+    for (const std::string& value : floats) {
+        ASSERT_EQ(SetXML::valueFault(speed, value), "") << value;
+        cells += "\"" + value + "\",";
+    }
+    for (const char* value : {"true", "false"})
+        ASSERT_EQ(SetXML::valueFault(alive, value), "") << value;
+    const fs::path reader = root / "Reader.cs";
+    tooltest::writeText(
+        reader, "using System.Globalization;\n"
+                "using HotFix_Kestrel.models.vo;\n"
+                "class Reader {\n"
+                "    static void Main() {\n"
+                "        var s = new Stat();\n"
+                "        foreach (var t in new[] {" +
+                    cells +
+                    "}) {\n"
+                    "            s.speed = float.Parse(t, CultureInfo.InvariantCulture);\n"
+                    "            System.Console.Write(float.IsInfinity(s.speed) ? \"inf \" : \"ok \");\n"
+                    "        }\n"
+                    "        s.alive = bool.Parse(\"true\") && !bool.Parse(\"false\");\n"
+                    "        System.Console.Write(s.alive);\n"
+                    "    }\n"
+                    "}\n");
+    const std::string exe = (root / "reader.exe").string();
+    const fs::path out = root / "out.txt";
+    ASSERT_EQ(tooltest::run({KESTREL_MCS, "-nologo", "-out:" + exe, (work / "code" / "Stat.cs").string(),
+                             reader.string()},
+                            "", out.string()),
+              0)
+        << tooltest::readText(out);
+    ASSERT_EQ(tooltest::run({"mono", exe}, "", out.string()), 0) << tooltest::readText(out);
+    EXPECT_EQ(tooltest::readText(out), "ok ok ok ok ok ok True");
 }
 
 TEST_F(CreatTempTest, SavingNewAndChangedTemplates) {
@@ -140,7 +189,7 @@ TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
     const std::string before = tooltest::readText(work / "txtTemp.work");
     const std::string code = tooltest::readText(work / "code" / "Hero.cs");
     XMLTempVO typeCode = hero();
-    typeCode.titleList[1].type = 4;
+    typeCode.titleList[1].type = 6;
     XMLTempVO typeColumn = hero();
     typeColumn.isCreatType = 1;
     typeColumn.typeName = "job";
@@ -161,7 +210,7 @@ TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
     XMLTempVO noShowName = hero();
     noShowName.showName = "";
     const std::pair<XMLTempVO, std::string> cases[] = {
-        {typeCode, "template \"Hero\": column \"tags\" has type code 4, which has no C# type"},
+        {typeCode, "template \"Hero\": column \"tags\" has type code 6, which has no C# type"},
         {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column"},
         {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set"},
         {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column"},

@@ -90,4 +90,42 @@ TEST_F(KestrelTablesTest, PackPrintsAProgressLinePerTable) {
     EXPECT_EQ(tooltest::readText(model), text);
 }
 
+// Float and bool cells are checked as the generated fields read them and packed as
+// every other cell is.
+TEST_F(KestrelTablesTest, FloatAndBoolColumnsAreCheckedAndPacked) {
+    XMLTempVO stat;
+    stat.tempName = "Stat";
+    stat.showName = "属性";
+    stat.titleList.push_back({.titName = "id", .isKey = 1});
+    stat.titleList.push_back({.titName = "speed", .type = 4});
+    stat.titleList.push_back({.titName = "alive", .type = 5});
+    TxtMain::TEMPJSONLIST.push_back(stat);
+    ASSERT_TRUE(TxtMain::creatTxt());
+    const fs::path file = work / "xml" / "Stat.xml";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n";
+    const std::string good = head + "<item id=\"1\" speed=\"1.5\" alive=\"true\"/>\n" +
+                             "<item id=\"2\" speed=\"-3e2\" alive=\"false\"/>\n" +
+                             "<item id=\"3\" speed=\"\" alive=\"\"/>\n</xml>\n";
+    tooltest::writeText(file, good);
+    ASSERT_EQ(tables({"check", "--work", work.string(), "Stat"}), 0) << output;
+    EXPECT_EQ(output, "");
+    const fs::path model = root / "out" / "XMLDataModle.cs";
+    ASSERT_EQ(tables({"pack", "--work", work.string(), "--out", model.string(), file.string()}), 0) << output;
+    EXPECT_NE(tooltest::readText(model).find("{\"Stat\",\"" + JMMain::GZipCompressString(good) + "\"}"),
+              std::string::npos);
+
+    tooltest::writeText(file, head + "<item id=\"1\" speed=\"fast\" alive=\"True\"/>\n" +
+                                  "<item id=\"2\" speed=\"inf\" alive=\"1\"/>\n" +
+                                  "<item id=\"3\" speed=\"1e39\" alive=\"false\"/>\n</xml>\n");
+    EXPECT_EQ(tables({"check", "--work", work.string(), "Stat"}), 1);
+    const std::string at = file.string() + ":";
+    EXPECT_EQ(output,
+              at + "3: table \"Stat\" row key 1 column \"speed\": \"fast\" is not a finite number\n" + at +
+                  "3: table \"Stat\" row key 1 column \"alive\": \"True\" is neither true nor false\n" + at +
+                  "4: table \"Stat\" row key 2 column \"speed\": \"inf\" is not a finite number\n" + at +
+                  "4: table \"Stat\" row key 2 column \"alive\": \"1\" is neither true nor false\n" + at +
+                  "5: table \"Stat\" row key 3 column \"speed\": \"1e39\" is outside the range of a 32-bit "
+                  "float\n");
+}
+
 } // namespace

@@ -272,6 +272,8 @@ TEST(SetXMLValues, EachTypeTakesWhatItsGeneratedFieldCanHold) {
     const TitleVO list{.titName = "l", .type = 2};
     const TitleVO lists{.titName = "ll", .type = 3};
     const TitleVO reference{.titName = "r", .type = 0, .biaoName = "Skill", .isMore = 1};
+    const TitleVO real{.titName = "f", .type = 4};
+    const TitleVO flag{.titName = "b", .type = 5};
     const std::vector<Case> cases = {
         {integer, "", ""},
         {integer, "-2147483648", ""},
@@ -285,6 +287,24 @@ TEST(SetXMLValues, EachTypeTakesWhatItsGeneratedFieldCanHold) {
         {lists, "1,2|3,4", ""},
         {lists, "1,2|a", "is not a list of lists of whole numbers"},
         {reference, "3_7", ""},
+        {real, "1.5", ""},
+        {real, "-2", ""},
+        {real, "3e4", ""},
+        {real, ".25", ""},
+        {real, "3.4e38", ""},
+        {real, "3.5e38", "is outside the range of a 32-bit float"},
+        {real, "1,5", "is not a finite number"},
+        {real, "+1", "is not a finite number"},
+        {real, " 1", "is not a finite number"},
+        {real, "0x10", "is not a finite number"},
+        {real, "inf", "is not a finite number"},
+        {real, "nan", "is not a finite number"},
+        {real, "abc", "is not a finite number"},
+        {flag, "true", ""},
+        {flag, "false", ""},
+        {flag, "True", "is neither true nor false"},
+        {flag, "1", "is neither true nor false"},
+        {flag, "false ", "is neither true nor false"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetXML::valueFault(c.tit, c.value), c.fault) << c.tit.titName << " " << c.value;

@@ -33,6 +33,8 @@ namespace {
 
 constexpr float kRowHeight = 46;
 constexpr int kListWidth = 1020, kListHeight = 560;
+// The column type codes as the generated C# names them.
+constexpr const char* kColumnTypeNames = "0 int, 1 string, 2 int[], 3 int[][], 4 float, 5 bool";
 
 std::optional<int32_t> wholeNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -351,13 +353,13 @@ void CreatTempScene::onTableChosen() {
 bool CreatTempScene::newPanelOk() {
     const std::optional<int32_t> parsed = wholeNumber(newPanelType->Value());
     if (!parsed) {
-        toast->Show(fmt::format("列类型 \"{}\" is not a whole number (0 int, 1 string, 2 int[], 3 int[][])",
-                                newPanelType->Value()));
+        toast->Show(
+            fmt::format("列类型 \"{}\" is not a whole number ({})", newPanelType->Value(), kColumnTypeNames));
         return false;
     }
     // Any other code generates a field without a type, which does not compile.
-    if (*parsed < 0 || *parsed > 3) {
-        toast->Show(fmt::format("列类型 {} is none of 0 int, 1 string, 2 int[], 3 int[][]", *parsed));
+    if (!IsColumnType(*parsed)) {
+        toast->Show(fmt::format("列类型 {} is none of {}", *parsed, kColumnTypeNames));
         return false;
     }
     TitleVO tit;

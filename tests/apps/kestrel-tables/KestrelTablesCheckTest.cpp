@@ -1,6 +1,6 @@
-// kestrel-tables check and pack, run as the real program on copies of the demo work
-// folder with one fault each: the lines it prints, its exit status, and that nothing
-// on disk changes.
+// kestrel-tables check, pack, export and import, run as the real program on copies of
+// the demo work folder with one fault each: the lines it prints, its exit status, and
+// that nothing on disk changes.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -192,10 +192,10 @@ TEST_F(KestrelTablesCheckTest, EachFaultIsOneLineAndFailsTheCheck) {
         {"unknown type code",
          {},
          {{"\"titName\":\"name\",\"showTitName\":\"名称\",\"type\":1",
-           "\"titName\":\"name\",\"showTitName\":\"名称\",\"type\":4"}},
+           "\"titName\":\"name\",\"showTitName\":\"名称\",\"type\":6"}},
          {"Hero"},
-         list + ": column \"name\": type code 4 is none of 0 int, 1 string, 2 int array, 3 array of int "
-                "arrays\n",
+         list + ": column \"name\": type code 6 is none of 0 int, 1 string, 2 int array, 3 array of int "
+                "arrays, 4 float, 5 bool\n",
          1},
         {"type column that is no column",
          {},
@@ -274,6 +274,121 @@ TEST_F(KestrelTablesCheckTest, PackRefusesTablesWithFaultsAndWritesNothing) {
               hero + ":4: table \"Hero\" row key 2 column \"main\": refers to key \"9\" of table \"Skill\", "
                      "which has no such row\n");
     EXPECT_EQ(readText(model), packed);
+}
+
+// A table exported and imported again is the same file; what a spreadsheet may do to
+// the text (byte-order mark, LF endings, columns reordered, quoted fields) reads back.
+TEST_F(KestrelTablesCheckTest, ExportThenImportGivesTheSameTable) {
+    const fs::path csv = root / "hero.csv";
+    const fs::path table = work / "xml" / "Hero.xml";
+    const std::string original = readText(table);
+    ASSERT_EQ(tables({"export", "--work", work.string(), "Hero", csv.string()}), 0) << errors;
+    EXPECT_EQ(output, "exported 3 rows to " + csv.string() + "\n");
+    EXPECT_EQ(readText(csv), "id,name,job,sub,main,skills\r\n"
+                             "1,亚瑟,1,,,\r\n"
+                             "2,梅林,2,21,3,3_7\r\n"
+                             "3,薇薇安,2,22,7,7_9\r\n");
+    ASSERT_EQ(tables({"import", "--work", work.string(), "Hero", csv.string()}), 0) << errors;
+    EXPECT_EQ(output, "imported 3 rows into " + table.string() + "\n");
+    EXPECT_EQ(readText(table), original);
+
+    writeText(csv, "\xEF\xBB\xBFskills,main,sub,job,name,id\n"
+                   "7_9,7,22,2,\"薇薇安, \"\"湖\"\"\n中\",3\n"
+                   "\n"
+                   ",,,1,亚瑟,1\n");
+    ASSERT_EQ(tables({"import", "--work", work.string(), "Hero", csv.string()}), 0) << errors;
+    EXPECT_EQ(readText(table),
+              kHead + kRow1 +
+                  "<item id=\"3\" name=\"薇薇安, &quot;湖&quot;&#10;中\" job=\"2\" sub=\"22\" "
+                  "main=\"7\" skills=\"7_9\"/>\n</xml>\n");
+    ASSERT_EQ(tables({"export", "--work", work.string(), "Hero", csv.string()}), 0) << errors;
+    EXPECT_EQ(readText(csv), "id,name,job,sub,main,skills\r\n"
+                             "1,亚瑟,1,,,\r\n"
+                             "3,\"薇薇安, \"\"湖\"\"\n中\",2,22,7,7_9\r\n");
+}
+
+// A table that refers to itself is checked against the rows imported, not the file they
+// replace.
+TEST_F(KestrelTablesCheckTest, ImportChecksReferencesToItselfAgainstTheImportedRows) {
+    std::string list = readText(work / "txtTemp.work");
+    const std::string from = "\"biaoName\":\"Skill\"},\n \"tit5\"";
+    ASSERT_NE(list.find(from), std::string::npos);
+    replaceAll(list, from, "\"biaoName\":\"Hero\"},\n \"tit5\"");
+    writeText(work / "txtTemp.work", list);
+    writeText(work / "xml" / "Hero.xml", kHead + kRow1 + "</xml>\n");
+    const fs::path csv = root / "in.csv";
+    const std::string header = "id,name,job,sub,main,skills\n";
+
+    writeText(csv, header + "1,a,1,,5,\n5,b,1,,,\n");
+    ASSERT_EQ(tables({"import", "--work", work.string(), "Hero", csv.string()}), 0) << output << errors;
+    const std::string imported = readText(work / "xml" / "Hero.xml");
+    EXPECT_NE(imported.find("<item id=\"5\""), std::string::npos) << imported;
+
+    writeText(csv, header + "5,b,1,,1,\n");
+    EXPECT_EQ(tables({"import", "--work", work.string(), "Hero", csv.string()}), 1);
+    EXPECT_EQ(output, csv.string() + ":2: table \"Hero\" row key 5 column \"main\": refers to key \"1\" of "
+                                     "table \"Hero\", which has no such row\n");
+    EXPECT_EQ(readText(work / "xml" / "Hero.xml"), imported);
+}
+
+// A refused import names the CSV line and changes no file of the work folder.
+TEST_F(KestrelTablesCheckTest, ImportRefusesBadTextAndBadRows) {
+    const std::string header = "id,name,job,sub,main,skills\n";
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::string out;    // stdout, "{c}" the CSV file
+        std::string errors; // stderr
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", "", "nothing imported: {c}:1: no header row of column names\n"},
+        {"unknown column", "id,name,job,sub,main,skills,extra\n", "",
+         "nothing imported: {c}:1: \"extra\" is not a column of table \"Hero\"\n"},
+        {"missing column", "id,name,job,sub,main\n", "",
+         "nothing imported: {c}:1: the header lacks column \"skills\"\n"},
+        {"column twice", "id,name,job,sub,main,skills,id\n", "",
+         "nothing imported: {c}:1: column \"id\" is named twice\n"},
+        {"short record", header + "1,a,1,,\n", "",
+         "nothing imported: {c}:2: 5 fields where the header has 6\n"},
+        {"quote not closed", header + "1,\"a,1,,,\n2,b,1,,,\n", "",
+         "nothing imported: {c}:2: a quoted field is not closed\n"},
+        {"text after a closing quote", header + "1,\"a\"b,1,,,\n", "",
+         "nothing imported: {c}:2: a closing quote is followed by more than a comma or the end of the "
+         "line\n"},
+        {"stray quote", header + "1,a\"b,1,,,\n", "",
+         "nothing imported: {c}:2: a quote inside a field that does not start with one\n"},
+        {"not UTF-8", header + "1,\xC3\x28,1,,,\n", "", "nothing imported: {c}:2: not valid UTF-8\n"},
+        {"control character XML cannot carry", header + "1,a\x01,1,,,\n", "", "nothing imported: "},
+        {"rows with faults", header + "1,a,1,,,\n1,b,2,21,99,\n",
+         "{c}:3: table \"Hero\" row key 1 column \"id\": key 1 is also held by the row at line 2\n"
+         "{c}:3: table \"Hero\" row key 1 column \"main\": refers to key \"99\" of table \"Skill\", which "
+         "has no such row\n",
+         "2 faults; nothing imported\n"},
+        {"no such table", "", "", ""},
+    };
+    const fs::path csv = root / "in.csv";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(csv, c.csv);
+        const auto before = snapshot(work);
+        const std::string table = c.errors.empty() ? "Nope" : "Hero";
+        EXPECT_EQ(tables({"import", "--work", work.string(), table, csv.string()}), 1);
+        std::string out = c.out, err = c.errors;
+        replaceAll(out, "{c}", csv.string());
+        replaceAll(err, "{c}", csv.string());
+        EXPECT_EQ(output, out);
+        if (c.errors.empty())
+            EXPECT_EQ(errors, "no template named \"Nope\" in " + work.string() + "/txtTemp.work\n");
+        else if (err.ends_with(": "))
+            EXPECT_TRUE(errors.starts_with(err)) << errors;
+        else
+            EXPECT_EQ(errors, err);
+        EXPECT_EQ(snapshot(work), before);
+    }
+    EXPECT_EQ(tables({"import", "--work", work.string(), "Hero"}), 2);
+    EXPECT_EQ(tables({"export", "--work", work.string(), "Hero", (root / "no" / "dir" / "x.csv").string()}),
+              1);
+    EXPECT_NE(errors.find("nothing exported: "), std::string::npos) << errors;
 }
 
 } // namespace

@@ -239,9 +239,9 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     Click(s->ui, s->newPanelOkBtn.Get());
     EXPECT_TRUE(s->newPanel->ActiveSelf());
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
-    Type(s->ui, s->newPanelType.Get(), "4");
+    Type(s->ui, s->newPanelType.Get(), "6");
     Click(s->ui, s->newPanelOkBtn.Get());
-    EXPECT_EQ(s->toast->Text(), "列类型 4 is none of 0 int, 1 string, 2 int[], 3 int[][]");
+    EXPECT_EQ(s->toast->Text(), "列类型 6 is none of 0 int, 1 string, 2 int[], 3 int[][], 4 float, 5 bool");
     EXPECT_TRUE(s->newPanel->ActiveSelf());
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), kList);
