@@ -2,6 +2,7 @@
 // to the object carrying Main, and the settings of the desktop stand-in.
 #include "launcher/Main.h"
 
+#include "engine/core/JsonReader.h"
 #include "launcher/update/DataManager.h"
 #include "launcher/update/JsonSyntax.h"
 #include "platform/AccountBridge.h"
@@ -24,15 +25,14 @@ std::string Prefixed(const std::string& text) {
 nlohmann::json ParseReport(const std::string& report) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(report);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Only the position: the parser's own message quotes the text, which may hold the token.
+        j = engine::ReadJson(report);
+    } catch (const engine::JsonTextError& e) {
+        // Only the position: the text may hold the token.
+        if (e.NumberOutOfRange() || e.NestedTooDeep())
+            throw CoolFramework::LoginReportError("login report is not JSON: " +
+                                                  CoolFramework::JsonSyntaxError(report, e));
         throw CoolFramework::LoginReportError(
-            fmt::format("login report is not JSON: parse error at byte {}", e.byte));
-    } catch (const nlohmann::json::exception&) {
-        // A number beyond a double's range.
-        throw CoolFramework::LoginReportError("login report is not JSON: " +
-                                              CoolFramework::JsonSyntaxError(report));
+            fmt::format("login report is not JSON: parse error at byte {}", e.Byte()));
     }
     if (!j.is_object())
         throw CoolFramework::LoginReportError("login report is not a JSON object");

@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
@@ -59,11 +60,13 @@ bool LocalLiveVideoService::ApplyScript(const std::string& jsonText, const std::
     try {
         nlohmann::json j;
         try {
-            j = nlohmann::json::parse(jsonText);
-        } catch (const nlohmann::json::parse_error& e) {
-            throw std::runtime_error(fmt::format("not JSON (parse error at byte {})", e.byte));
-        } catch (const nlohmann::json::exception&) {
-            throw std::runtime_error("not JSON (a number out of range)");
+            j = engine::ReadJson(jsonText);
+        } catch (const engine::JsonTextError& e) {
+            if (e.NestedTooDeep())
+                throw std::runtime_error(fmt::format("not JSON ({})", e.what()));
+            if (e.NumberOutOfRange())
+                throw std::runtime_error("not JSON (a number out of range)");
+            throw std::runtime_error(fmt::format("not JSON (parse error at byte {})", e.Byte()));
         }
         if (!j.is_object())
             throw std::runtime_error("expected a JSON object");

@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -175,7 +176,7 @@ bool DesktopAccountSdk::LoadSettings(const std::string& path) {
 bool DesktopAccountSdk::ApplySettings(const std::string& jsonText, const std::string& origin) {
     Answers a = m_answers;
     try {
-        const auto j = nlohmann::json::parse(jsonText);
+        const auto j = engine::ReadJson(jsonText);
         if (!j.is_object())
             throw std::runtime_error("expected a JSON object");
         auto text = [](const nlohmann::json& o, const char* name, std::string& out) {
@@ -238,15 +239,13 @@ bool DesktopAccountSdk::ApplySettings(const std::string& jsonText, const std::st
             text(*w, "State", a.wrenState);
             text(*w, "message", a.wrenFailMessage);
         }
-    } catch (const nlohmann::json::parse_error& e) {
-        // Only the position: the parser's own message quotes the text, which may hold the token.
-        engine::Log::Error(fmt::format(
-            "account SDK settings {}: not JSON (parse error at byte {}); answers kept", origin, e.byte));
-        return false;
-    } catch (const nlohmann::json::out_of_range& e) {
-        // 406: a number beyond a double's range, whose text is not repeated.
-        engine::Log::Error(fmt::format("account SDK settings {}: {}; answers kept", origin,
-                                       e.id == 406 ? "not JSON (a number out of range)" : e.what()));
+    } catch (const engine::JsonTextError& e) {
+        // Only the position: the text may hold the token.
+        engine::Log::Error(fmt::format("account SDK settings {}: not JSON ({}); answers kept", origin,
+                                       e.NestedTooDeep() ? e.what()
+                                       : e.NumberOutOfRange()
+                                           ? std::string("a number out of range")
+                                           : fmt::format("parse error at byte {}", e.Byte())));
         return false;
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("account SDK settings {}: {}; answers kept", origin, e.what()));

@@ -189,9 +189,9 @@ void TxtMain::parseTemplates(const std::string& text, const std::string& source,
                              std::vector<XMLTempVO>& out) {
     ReadJson root;
     try {
-        root = ReadJson::parse(text);
-    } catch (const ReadJson::exception& e) {
-        // A syntax error, or a number beyond a double's range (1e400).
+        root = engine::ReadJson(text);
+    } catch (const engine::JsonTextError& e) {
+        // A syntax error, a number beyond a double's range (1e400), or nesting too deep.
         throw TableDataError(fmt::format("{}: not valid JSON ({})", source, e.what()));
     }
     const EntryReader top(root, source, "the template list");

@@ -131,6 +131,29 @@ void checkMarkup(const std::string& path, std::string_view data) {
     }
 }
 
+// Deeper documents are refused: nothing a table holds nests near this, and code that
+// walks the tree recursively would run out of stack on a document nested thousands deep.
+constexpr size_t kMaxXmlDepth = 256;
+
+void checkDepth(const std::string& path, std::string_view data, const pugi::xml_document& doc) {
+    size_t depth = 1;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (n.type() == pugi::node_element && depth > kMaxXmlDepth)
+            throw notWellFormed(path, data, static_cast<size_t>(n.offset_debug()),
+                                fmt::format("elements nested deeper than {} levels", kMaxXmlDepth));
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n != doc && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = n == doc ? pugi::xml_node() : n.next_sibling();
+    }
+}
+
 void parse(const std::string& path, pugi::xml_document& doc, std::string& data) {
     data = ToolFile::ReadAll(path);
     checkMarkup(path, data);
@@ -139,6 +162,7 @@ void parse(const std::string& path, pugi::xml_document& doc, std::string& data) 
     if (!result)
         throw notWellFormed(path, data, static_cast<size_t>(result.offset),
                             fmt::format("{} at byte {}", result.description(), result.offset));
+    checkDepth(path, data, doc);
     // Fragment parsing keeps stray top-level text visible; the parser is lenient about
     // it, about several roots and about repeated attributes, and a table relies on all.
     int roots = 0;

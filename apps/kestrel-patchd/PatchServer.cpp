@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "apps/kestrel-patchd/PatchServer.h"
+#include "engine/core/JsonReader.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -81,7 +82,7 @@ std::vector<Archive> ScanArchives(const std::string& root) {
         a.name = entry.path().filename().string();
         a.size = entry.file_size();
         try {
-            a.version = nlohmann::json::parse(text).at("version").get<std::string>();
+            a.version = engine::ReadJson(text).at("version").get<std::string>();
         } catch (const std::exception&) {
             continue;
         }
@@ -295,7 +296,7 @@ void PatchServer::Serve(std::shared_ptr<Connection> c) {
             sendSmall(http::status::ok, PatchListJson(QueryValue(target, "version")), "application/json");
         } else if (EndsWith(path, "/patches") && req.method() == http::verb::post) {
             try {
-                const std::string line = nlohmann::ordered_json::parse(req.body()).dump();
+                const std::string line = engine::ReadOrderedJson(req.body()).dump();
                 std::lock_guard lock(m_mutex);
                 m_reports.push_back(line);
                 if (!m_options.reportsFile.empty())

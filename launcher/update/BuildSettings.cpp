@@ -1,5 +1,6 @@
 #include "launcher/update/BuildSettings.h"
 
+#include "engine/core/JsonReader.h"
 #include "launcher/update/JsonSyntax.h"
 #include "launcher/update/PatchSignature.h"
 
@@ -166,11 +167,11 @@ std::optional<BuildSettings> ParseBuildSettings(const std::string& text, const B
                                                 ServersGiven servers, std::string& error) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception&) {
+        j = engine::ReadJson(text);
+    } catch (const engine::JsonTextError& e) {
         // A syntax error or a number out of range. Never the parser's own message: it
         // quotes the text, which may hold a secret.
-        error = "not JSON (" + CoolFramework::JsonSyntaxError(text) + ")";
+        error = "not JSON (" + CoolFramework::JsonSyntaxError(text, e) + ")";
         return std::nullopt;
     }
     if (!j.is_object()) {

@@ -2,10 +2,12 @@
 // own message repeats the last text it read, which in a settings file or a report may
 // be a secret. The description names the byte position and the member being read.
 //
-//   try { j = nlohmann::json::parse(text); }
-//   catch (const nlohmann::json::exception&) { error = "not JSON (" + JsonSyntaxError(text) + ")"; }
+//   try { j = engine::ReadJson(text); }
+//   catch (const engine::JsonTextError& e) { error = "not JSON (" + JsonSyntaxError(text, e) + ")"; }
 //   // -> "not JSON (syntax error at byte 57, at member \"appSign_Test\")"
 #pragma once
+
+#include "engine/core/JsonReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +52,12 @@ inline std::string JsonSyntaxError(const std::string& text) {
     if (plain)
         out += ", at member \"" + tracker.lastKey + "\"";
     return out;
+}
+
+// The description of the error the reader threw on text: nesting too deep is its own,
+// as the library's parser reads such text without complaint.
+inline std::string JsonSyntaxError(const std::string& text, const engine::JsonTextError& error) {
+    return error.NestedTooDeep() ? error.what() : JsonSyntaxError(text);
 }
 
 } // namespace CoolFramework

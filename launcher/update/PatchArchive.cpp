@@ -1,5 +1,6 @@
 #include "launcher/update/PatchArchive.h"
 
+#include "engine/core/JsonReader.h"
 #include "launcher/update/PatchSignature.h"
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -125,7 +127,8 @@ std::string ReadJournal(const fs::path& root, Journal& j) {
     const fs::path journal = root / kJournal;
     try {
         std::ifstream in(journal, std::ios::binary);
-        const auto json = nlohmann::json::parse(in);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto json = engine::ReadJson(text);
         j.moves = json.at("moves").get<std::vector<std::string>>();
         j.folders = json.value("folders", std::vector<std::string>());
         j.assemblyName = json.value("assemblyName", "");

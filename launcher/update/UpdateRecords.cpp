@@ -1,5 +1,6 @@
 #include "launcher/update/UpdateRecords.h"
 
+#include "engine/core/JsonReader.h"
 #include "launcher/update/JsonSyntax.h"
 
 #include <fmt/format.h>
@@ -12,10 +13,10 @@ namespace CoolFramework::records {
 nlohmann::json ParseObject(const std::string& text, const char* record) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception&) {
-        // A syntax error, or a number beyond a double's range (1e400).
-        throw RecordError(fmt::format("{}: not valid JSON ({})", record, JsonSyntaxError(text)));
+        j = engine::ReadJson(text);
+    } catch (const engine::JsonTextError& e) {
+        // A syntax error, a number beyond a double's range (1e400), or nesting too deep.
+        throw RecordError(fmt::format("{}: not valid JSON ({})", record, JsonSyntaxError(text, e)));
     }
     if (!j.is_object())
         throw RecordError(fmt::format("{}: expected a JSON object", record));

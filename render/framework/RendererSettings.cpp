@@ -1,5 +1,6 @@
 #include "render/framework/RendererSettings.h"
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/pipeline/CameraRenderer.h"
 #include "engine/pipeline/Volume.h"
@@ -38,10 +39,13 @@ RendererSettings RendererSettings::Parse(const std::string& text, const std::str
     RendererSettings s;
     s.m_origin = origin;
     try {
-        s.m_doc = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        s.m_doc = engine::ReadOrderedJson(text);
+    } catch (const engine::JsonTextError& e) {
         s.m_doc = nlohmann::ordered_json::object();
-        s.Error(fmt::format("renderer settings {}: not JSON at byte {}", origin, e.byte));
+        if (e.NestedTooDeep())
+            s.Error(fmt::format("renderer settings {}: not JSON ({})", origin, e.what()));
+        else
+            s.Error(fmt::format("renderer settings {}: not JSON at byte {}", origin, e.Byte()));
         return s;
     }
     if (!s.m_doc.is_object()) {

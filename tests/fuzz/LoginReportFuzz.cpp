@@ -2,6 +2,7 @@
 // it is shown on the console, and the report's JSON read member by member as the root
 // component's login callbacks read it (their member reads are the library's typed
 // access; a report that is not a JSON object is refused before them).
+#include "engine/core/JsonReader.h"
 #include "platform/AndroidUtils.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -15,8 +16,8 @@ KESTREL_FUZZ_TARGET(login_report) {
         __builtin_trap();
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(report);
-    } catch (const nlohmann::json::exception&) {
+        j = engine::ReadJson(report);
+    } catch (const engine::JsonTextError&) {
         return 0;
     }
     if (!j.is_object())

@@ -137,6 +137,8 @@ TEST_F(MainAccountTest, ABadReportFailsWhereItIsBadAndKeepsWhatWasStored) {
         std::string error;
     } cases[] = {
         {"not json", "old-id", "old-name", "login report is not JSON: parse error at byte 2"},
+        {R"({"token":"leaky-secret-0002","userId":)" + std::string(10'000, '['), "old-id", "old-name",
+         "login report is not JSON: nested deeper than 256 levels at byte 294"},
         {R"({"userId":"8","token":"leaky-secret-0001)", "old-id", "old-name",
          "login report is not JSON: parse error at byte "},
         {"[\"userId\"]", "old-id", "old-name", "login report is not a JSON object"},

@@ -74,8 +74,11 @@ TEST_F(PatchServerTest, ReportsAreKeptAsJsonLinesAndBadOnesRefused) {
     auto ok =
         Fetch(engine::WebRequest::Post(url, R"({"url":"u","size":2000000.0,"cost":4})", "application/json"));
     EXPECT_EQ(ok->ResponseCode(), 200);
-    auto bad = Fetch(engine::WebRequest::Post(url, R"({"url":)", "application/json"));
-    EXPECT_EQ(bad->ResponseCode(), 400);
+    // Cut short, and nested past what is ever copied or written back safely.
+    for (const std::string& text : {std::string(R"({"url":)"), R"({"url":)" + std::string(10'000, '[')}) {
+        auto bad = Fetch(engine::WebRequest::Post(url, text, "application/json"));
+        EXPECT_EQ(bad->ResponseCode(), 400) << text.substr(0, 16);
+    }
     EXPECT_EQ(server->Reports(), std::vector<std::string>{R"({"url":"u","size":2000000.0,"cost":4})"});
     EXPECT_EQ(ReadAll(file), "{\"url\":\"u\",\"size\":2000000.0,\"cost\":4}\n");
 }

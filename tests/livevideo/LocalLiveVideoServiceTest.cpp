@@ -179,11 +179,14 @@ TEST(LocalLiveVideoServiceScriptTest, AScriptSetsRoomsAndABadOneChangesNothing) 
     EXPECT_EQ(service.Users("r1"), (std::vector<LiveUser>{{"u2", "Bob"}}));
     EXPECT_EQ(service.Streams("r1"), (std::vector<LiveStream>{{{"u2", "Bob"}, "s-bob", ""}}));
 
+    const std::string deep = R"({"rooms":)" + std::string(10'000, '[');
     const struct {
         const char* text;
         const char* error;
     } bad[] = {
         {"{", "live rooms bad.json: not JSON (parse error at byte 2); nothing changed"},
+        {deep.c_str(),
+         "live rooms bad.json: not JSON (nested deeper than 256 levels at byte 265); nothing changed"},
         {"[]", "live rooms bad.json: expected a JSON object; nothing changed"},
         {R"({"videoWidth":0})",
          "live rooms bad.json: videoWidth must be an integer from 1 to 4096; nothing changed"},

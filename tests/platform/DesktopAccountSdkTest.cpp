@@ -166,7 +166,9 @@ TEST_F(DesktopAccountSdkTest, SettingsSetTheAnswersAndABadFileChangesNothing) {
     EXPECT_EQ(sdk.answers().wren, DesktopAccountSdk::WrenAnswer::Cancel);
     EXPECT_EQ(sdk.answers().wrenUid, "w7");
 
+    const std::string deep = R"({"plume":{"token":"s3cret","userId":)" + std::string(10'000, '[');
     const char* bad[] = {"not json",
+                         deep.c_str(),
                          R"({"plume":{"token":"s3cret)",
                          "[1]",
                          R"({"delaySeconds":-1})",
@@ -181,6 +183,11 @@ TEST_F(DesktopAccountSdkTest, SettingsSetTheAnswersAndABadFileChangesNothing) {
         EXPECT_EQ(log->Texts()[0].rfind("account SDK settings bad.json: ", 0), 0u) << log->Texts()[0];
         EXPECT_EQ(log->Texts()[0].find("s3cret"), std::string::npos);
     }
+    log->Clear();
+    sdk.ApplySettings(deep, "bad.json");
+    EXPECT_THAT(log->Texts(),
+                testing::ElementsAre("account SDK settings bad.json: not JSON (nested deeper than "
+                                     "256 levels at byte 291); answers kept"));
 }
 
 } // namespace

@@ -176,6 +176,28 @@ TEST_F(ResKindsTest, ManifestNamingAMissingBundle) {
     EXPECT_TRUE(ResMgr::Instance().LoadedResList.empty()) << "the failed dependency is released too";
 }
 
+// A manifest refuses longer chains, so the load that opens dependencies level by level
+// goes at most this deep.
+TEST_F(ResKindsTest, SyncLoadWalksTheLongestChainAManifestMayHold) {
+    engine::AssetBundle::UnloadAllAssetBundles(); // drops the manifest held so far
+    const size_t n = engine::AssetBundleManifest::kMaxDependencyChain;
+    ContentSource src(dir / "chain");
+    for (size_t i = 0; i <= n; ++i) {
+        std::vector<std::string> next;
+        if (i < n)
+            next.push_back(fmt::format("chain/{}", i + 1));
+        src.Bundle(fmt::format("chain/{}", i), next).Text(fmt::format("t{}", i), "x");
+    }
+    src.Build(BundleDir());
+    ResLoader loader;
+    ASSERT_NE(loader.LoadSync<engine::AssetBundle>("chain/0"), nullptr);
+    EXPECT_EQ(ResMgr::Instance().LoadedResList.size(), n + 1);
+    EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
+    EXPECT_TRUE(IsOpen(BundleDir() / fmt::format("chain/{}", n)));
+    loader.ReleaseAll();
+    EXPECT_TRUE(ResMgr::Instance().LoadedResList.empty());
+}
+
 TEST_F(ResKindsTest, DependencyCycleIsRefusedSyncAndAsync) {
     WriteManifest({{"ui/main", {"dep/a"}}, {"dep/a", {"dep/b"}}, {"dep/b", {"dep/a"}}});
     ResLoader loader;

@@ -131,6 +131,8 @@ TEST_F(TxtMainTest, BadFilesStopReadingKeepWhatWasReadAndAreNotOverwritten) {
     };
     const std::vector<Case> cases = {
         {"not json at all", 0, "not valid JSON"},
+        {"{\"len\":" + std::string(10'000, '['), 0,
+         "not valid JSON (nested deeper than 256 levels at byte 263)"},
         {"[1,2]", 0, "is not an object"},
         {R"({"temp0":{}})", 0, "lacks \"len\""},
         {"{\"len\":3," + temp0 + "}", 1, "lacks \"temp1\""},

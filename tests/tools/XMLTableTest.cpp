@@ -47,4 +47,33 @@ TEST_F(XMLTableTest, ARepeatedAttributeIsRefusedNamingTheRowAndTheAttribute) {
     }
 }
 
+TEST_F(XMLTableTest, NestingPastTheLimitIsRefusedWhereItGoesTooDeep) {
+    const auto path = (root / "Deep.xml").string();
+    const struct {
+        size_t levels;
+        std::string error; // empty: read
+    } cases[] = {
+        {256, ""},
+        {257, path + ":2: not well-formed XML (elements nested deeper than 256 levels)"},
+        {100'000, path + ":2: not well-formed XML (elements nested deeper than 256 levels)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        // The root and one row on the first line, the rest nested inside the row.
+        std::string text = "<xml><item id=\"1\">\n";
+        for (size_t i = 2; i < c.levels; ++i)
+            text += "<a>";
+        for (size_t i = 2; i < c.levels; ++i)
+            text += "</a>";
+        text += "</item></xml>";
+        writeText(path, text);
+        try {
+            XMLTable::readAttributes(path);
+            EXPECT_EQ(c.error, "");
+        } catch (const TableDataError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
 } // namespace

@@ -17,7 +17,9 @@ struct SettingsCase {
 };
 
 TEST(BuildSettings, RefusesWhatWouldSendTheClientAstrayAndNamesTheMember) {
+    const std::string deep = R"({"connectType": )" + std::string(10'000, '[');
     const std::vector<SettingsCase> cases = {
+        {deep.c_str(), "settings file s.json: not JSON (nested deeper than 256 levels at byte 272)"},
         {R"({"connectType": "Develop", "testHost1": "127.0.0.1:8000"})", ""},
         {R"({"connectType": 3, "testHost2": "intranet"})", ""},
         {R"({"connectType": "Product", "productionHost": "api.example"})", ""},

@@ -47,7 +47,9 @@ TEST(PatchFile, ReadsMembersAndKeepsDefaults) {
 }
 
 TEST(PatchFile, BadRepliesNameTheMember) {
+    const std::string deep(10'000, '[');
     const std::pair<const char*, const char*> cases[] = {
+        {deep.c_str(), "PatchFile: not valid JSON (nested deeper than 256 levels at byte 257)"},
         {"", "PatchFile: not valid JSON"},
         {"[1]", "PatchFile: expected a JSON object"},
         {R"({"code":1.5})", "PatchFile: member \"code\" must be a 32-bit integer"},

@@ -151,8 +151,10 @@ TEST_F(RendererSettingsTest, UnreadableDocumentsGiveNoFeaturesAndOneError) {
         const char* text;
         const char* error;
     };
+    const std::string deep = "{\"renderers\": " + std::string(10'000, '[');
     for (const Case& c : {
              Case{"{\"renderers\": [", "r.json: not JSON at byte 16"},
+             Case{deep.c_str(), "r.json: not JSON (nested deeper than 256 levels at byte 270)"},
              Case{"[]", "r.json: expected an object"},
              Case{"{\"renderers\": {}}", "r.json: renderers: expected an array"},
          }) {
