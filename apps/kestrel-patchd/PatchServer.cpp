@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -50,6 +51,24 @@ bool ParseVersion(const std::string& text, std::array<long, 3>& out) {
     return true;
 }
 
+// The file a name of the root stands for, symlinks resolved; empty when it is not a
+// regular file or resolves outside the root.
+fs::path ResolveInside(const fs::path& root, const fs::path& file, std::string& outside) {
+    std::error_code ec;
+    const fs::path base = fs::canonical(root, ec);
+    if (ec)
+        return {};
+    const fs::path real = fs::canonical(file, ec);
+    if (ec || !fs::is_regular_file(real, ec))
+        return {};
+    const auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+    if (b != base.end()) {
+        outside = real.string();
+        return {};
+    }
+    return real;
+}
+
 struct Archive {
     std::string name, version;
     std::array<long, 3> parsed{};
@@ -60,7 +79,9 @@ std::vector<Archive> ScanArchives(const std::string& root) {
     std::vector<Archive> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root, ec)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".zip")
+        std::string outside;
+        if (!entry.is_regular_file() || entry.path().extension() != ".zip" ||
+            ResolveInside(root, entry.path(), outside).empty())
             continue;
         int err = 0;
         zip_t* z = zip_open(entry.path().c_str(), ZIP_RDONLY, &err);
@@ -128,6 +149,20 @@ void Stall(tcp::socket& socket, const std::atomic<bool>& stopping) {
     }
 }
 
+// After an early answer: stops sending and reads what the peer still sends (bounded), so
+// closing with unread bytes does not reset the connection before the answer is read.
+void DrainAndClose(tcp::socket& socket) {
+    ::shutdown(socket.native_handle(), SHUT_WR);
+    pollfd p{socket.native_handle(), POLLIN, 0};
+    std::array<char, 16 * 1024> sink;
+    for (uint64_t drained = 0; drained < (16u << 20) && ::poll(&p, 1, 1000) > 0;) {
+        const ssize_t n = ::recv(p.fd, sink.data(), sink.size(), 0);
+        if (n <= 0)
+            return;
+        drained += static_cast<uint64_t>(n);
+    }
+}
+
 } // namespace
 
 PatchServer::PatchServer(PatchServerOptions options) : m_options(std::move(options)) {}
@@ -140,6 +175,31 @@ std::string PatchServer::BaseUrl() const {
     if (!m_options.publicUrl.empty())
         return m_options.publicUrl;
     return fmt::format("http://{}:{}", m_options.address, m_port);
+}
+
+void PatchServer::Log(const std::string& line) const {
+    if (m_options.log)
+        m_options.log(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool PatchServer::StoreReport(const std::string& line) {
+    std::lock_guard lock(m_mutex);
+    uint64_t stored = m_reportBytes;
+    if (!m_options.reportsFile.empty()) {
+        std::error_code ec;
+        stored = fs::exists(m_options.reportsFile, ec) ? fs::file_size(m_options.reportsFile, ec) : 0;
+        if (ec)
+            stored = 0;
+    }
+    if (stored + line.size() + 1 > m_options.maxReportsBytes)
+        return false;
+    m_reports.push_back(line);
+    m_reportBytes += line.size() + 1;
+    if (!m_options.reportsFile.empty())
+        std::ofstream(m_options.reportsFile, std::ios::app) << line << '\n';
+    return true;
 }
 
 void PatchServer::SetFaults(PatchFaults faults) {
@@ -254,8 +314,33 @@ void PatchServer::Serve(std::shared_ptr<Connection> c) {
     beast::error_code ec;
     while (!m_stopping) {
         http::request_parser<http::string_body> parser;
-        parser.body_limit(1 << 20);
-        http::read(c->socket, buffer, parser, ec);
+        // Only reports carry a body: one over the limit is answered before it is read,
+        // from its Content-Length or, when chunked, once its chunks pass the limit.
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+        http::read_header(c->socket, buffer, parser, ec);
+        if (!ec) {
+            const auto length = parser.content_length();
+            if (length && *length > m_options.maxReportBytes)
+                ec = http::error::body_limit;
+            else {
+                parser.body_limit(m_options.maxReportBytes);
+                http::read(c->socket, buffer, parser, ec);
+            }
+        }
+        if (ec == http::error::body_limit) {
+            const std::string target(parser.get().target());
+            Log(fmt::format("kestrel-patchd: refused {} {}: body over {} bytes",
+                            std::string(parser.get().method_string()), target, m_options.maxReportBytes));
+            http::response<http::string_body> res{http::status::payload_too_large, parser.get().version()};
+            res.set(http::field::server, "kestrel-patchd");
+            res.set(http::field::content_type, "application/json");
+            res.keep_alive(false);
+            res.body() = R"({"code":413,"desc":"report too large"})";
+            res.prepare_payload();
+            http::write(c->socket, res, ec);
+            DrainAndClose(c->socket);
+            break;
+        }
         if (ec)
             break;
         auto& req = parser.get();
@@ -295,25 +380,34 @@ void PatchServer::Serve(std::shared_ptr<Connection> c) {
         } else if (EndsWith(path, "/patches") && req.method() == http::verb::get) {
             sendSmall(http::status::ok, PatchListJson(QueryValue(target, "version")), "application/json");
         } else if (EndsWith(path, "/patches") && req.method() == http::verb::post) {
+            std::string line;
             try {
-                const std::string line = engine::ReadOrderedJson(req.body()).dump();
-                std::lock_guard lock(m_mutex);
-                m_reports.push_back(line);
-                if (!m_options.reportsFile.empty())
-                    std::ofstream(m_options.reportsFile, std::ios::app) << line << '\n';
+                line = engine::ReadOrderedJson(req.body()).dump();
             } catch (const std::exception& e) {
                 sendSmall(http::status::bad_request,
                           fmt::format("{{\"code\":400,\"desc\":\"{}\"}}", "bad json"), "application/json");
                 continue;
             }
-            sendSmall(http::status::ok, R"({"code":0,"desc":""})", "application/json");
+            if (StoreReport(line)) {
+                sendSmall(http::status::ok, R"({"code":0,"desc":""})", "application/json");
+            } else {
+                Log(fmt::format("kestrel-patchd: refused a report: the stored reports{} reached {} bytes",
+                                m_options.reportsFile.empty() ? "" : " (" + m_options.reportsFile + ")",
+                                m_options.maxReportsBytes));
+                sendSmall(http::status::insufficient_storage, R"({"code":507,"desc":"reports full"})",
+                          "application/json");
+            }
         } else if (path.rfind("/files/", 0) == 0 &&
                    (req.method() == http::verb::get || req.method() == http::verb::head)) {
             const std::string name = path.substr(7);
-            const fs::path file = fs::path(m_options.root) / name;
-            std::error_code fec;
-            if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-                !fs::is_regular_file(file, fec)) {
+            std::string outside;
+            fs::path file;
+            if (!name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos)
+                file = ResolveInside(m_options.root, fs::path(m_options.root) / name, outside);
+            if (!outside.empty())
+                Log(fmt::format("kestrel-patchd: refused {}: it resolves to {}, outside the root {}", path,
+                                outside, m_options.root));
+            if (file.empty()) {
                 sendSmall(http::status::not_found, "not found", "text/plain");
             } else {
                 if (!ServeFile(*c, req.version(), req.method() == http::verb::head, keepAlive, file.string(),

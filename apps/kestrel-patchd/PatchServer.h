@@ -8,6 +8,10 @@
 //        (any file of the directory: an archive's signature "<name>.sig" beside it too)
 //   POST <prefix>/patches  (JSON body)                 -> stored as one JSON line
 //
+// Nothing outside the root is served: a name whose file (symlinks resolved) lies outside
+// it answers 404 and is logged. A report over maxReportBytes answers 413; once the stored
+// reports reach maxReportsBytes, further ones answer 507 and are logged.
+//
 // Faults can be switched on at any time: stall or drop the connection after N body
 // bytes, ignore Range, limit the rate, or answer the patch list with an error code.
 //
@@ -18,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,11 +32,14 @@
 namespace kestrel::patchd {
 
 struct PatchServerOptions {
-    std::string root;                  // directory of the patch archives (*.zip)
-    std::string address = "127.0.0.1"; // listening address
-    uint16_t port = 0;                 // 0: any free port
-    std::string reportsFile;           // JSON lines of the reports; empty: memory only
-    std::string publicUrl;             // base of the archive addresses; empty: http://address:port
+    std::string root;                    // directory of the patch archives (*.zip)
+    std::string address = "127.0.0.1";   // listening address
+    uint16_t port = 0;                   // 0: any free port
+    std::string reportsFile;             // JSON lines of the reports; empty: memory only
+    std::string publicUrl;               // base of the archive addresses; empty: http://address:port
+    uint64_t maxReportBytes = 64 * 1024; // one report's body
+    uint64_t maxReportsBytes = 64ull * 1024 * 1024; // the reports file (or memory) in all
+    std::function<void(const std::string&)> log;    // refusals; empty: standard error
 };
 
 struct PatchFaults {
@@ -85,6 +93,10 @@ private:
     bool ServeFile(Connection& c, unsigned httpVersion, bool head, bool keepAlive, const std::string& file,
                    const std::string& range);
 
+    void Log(const std::string& line) const;
+    // Stores one report line unless the stored reports would pass their cap.
+    bool StoreReport(const std::string& line);
+
     PatchServerOptions m_options;
     uint16_t m_port = 0;
     int m_listenFd = -1;
@@ -94,6 +106,7 @@ private:
     mutable std::mutex m_mutex;
     PatchFaults m_faults;
     std::vector<std::string> m_reports;
+    uint64_t m_reportBytes = 0; // of m_reports, when there is no reports file
     std::vector<PatchServerRequest> m_requests;
     std::vector<std::shared_ptr<Connection>> m_connections;
 };

@@ -3,6 +3,7 @@
 //   kestrel-patchd --root DIR [--port N] [--address A] [--reports FILE] [--public-url URL]
 //                  [--stall-after N] [--drop-after N] [--ignore-range] [--rate BYTES_PER_S]
 //                  [--fault-times K] [--code N --desc TEXT]
+//                  [--max-report-bytes N] [--max-reports-bytes N]
 //
 // Prints "kestrel-patchd listening on <url>" once it accepts connections.
 #include "apps/kestrel-patchd/PatchServer.h"
@@ -22,7 +23,8 @@ volatile std::sig_atomic_t g_stop = 0;
 int Usage() {
     std::fprintf(stderr, "usage: kestrel-patchd --root DIR [--port N] [--address A] [--reports FILE]\n"
                          "         [--public-url URL] [--stall-after N] [--drop-after N] [--ignore-range]\n"
-                         "         [--rate BYTES_PER_S] [--fault-times K] [--code N --desc TEXT]\n");
+                         "         [--rate BYTES_PER_S] [--fault-times K] [--code N --desc TEXT]\n"
+                         "         [--max-report-bytes N] [--max-reports-bytes N]\n");
     return 2;
 }
 
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
             faults.stallAfter = n;
         } else if (arg == "--drop-after" && number(n)) {
             faults.dropAfter = n;
+        } else if (arg == "--max-report-bytes" && number(n)) {
+            options.maxReportBytes = n;
+        } else if (arg == "--max-reports-bytes" && number(n)) {
+            options.maxReportsBytes = n;
         } else if (arg == "--rate" && number(n)) {
             faults.rateLimit = n;
         } else if (arg == "--fault-times" && number(n)) {

@@ -25,6 +25,7 @@
 #include "render/lights/MapAddLightsPass.h"
 #include "render/showcase/BattleTestScene.h"
 
+#include "apps/kestrel/DataFolderLock.h"
 #include "apps/kestrel/DemoBindings.h"
 #include "launcher/Main.h"
 #include "launcher/StartScene.h"
@@ -162,6 +163,15 @@ void TintStartScreen(Main& main) {
 
 int RunClient(const ClientOptions& options) {
     RootPaths(options);
+    std::string lockProblem;
+    const std::optional<DataFolderLock> dataLock =
+        DataFolderLock::Acquire(engine::Paths::PersistentDataPath(), lockProblem);
+    if (!dataLock) {
+        engine::Log::Error(lockProblem);
+        return 1;
+    }
+    if (!lockProblem.empty())
+        engine::Log::Warning(lockProblem);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -146,6 +146,31 @@ TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
     EXPECT_THAT(run.log, Not(HasSubstr("资源加载完成，进入游戏！")));
 }
 
+// Two clients on one data folder would unpack into each other's files: the second start
+// names the folder and the first client, and stops; once the first is killed outright the
+// OS has dropped its lock and the folder starts again.
+TEST_F(ClientTest, ASecondClientOnTheSameDataFolderSaysWhoHoldsItAndStops) {
+    const fs::path settings = Settings(PatchHost(), GameHost());
+    ClientProcess first = StartKestrel(Args(settings, {}, {}, 1000000), dir / "first.log");
+    ASSERT_TRUE(first.WaitForLog("persistent data: ")) << ReadText(first.logFile);
+
+    const ClientRun second = RunKestrel(Args(settings, {}, {}, 1000000), dir / "second.log", 60);
+    EXPECT_EQ(second.exitCode, 1) << second.log;
+    EXPECT_EQ(CountOf(second.log, "kestrel: another client (pid " + std::to_string(first.process.Pid()) +
+                                      ") is using the data folder "),
+              1)
+        << second.log;
+    EXPECT_THAT(second.log, HasSubstr((dir / "data").lexically_normal().string() + "; stopping"));
+    EXPECT_THAT(second.log, Not(HasSubstr("settings: ")));
+
+    first.process.Kill(SIGKILL);
+    EXPECT_EQ(first.Wait().exitCode, 128 + SIGKILL);
+    const ClientRun third = Run(settings, {}, {}, 5, "third.log");
+    EXPECT_EQ(third.exitCode, 0) << third.log;
+    EXPECT_THAT(third.log, Not(HasSubstr("another client")));
+    EXPECT_THAT(third.log, HasSubstr("kestrel: stopping after 5 frames"));
+}
+
 // The game server drops the connection after the hello: the failure is reported to the
 // game server's exception endpoint with the player the hot-fix code names.
 TEST_F(ClientTest, ADroppedGameConnectionIsReportedWithTheHotFixUidAndToken) {

@@ -6,6 +6,9 @@
 #include "launcher/update/PatchArchive.h"
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace launcher::testing {
 namespace {
 
@@ -19,6 +22,28 @@ protected:
     std::string List(const std::string& query) {
         return Fetch(engine::WebRequest::Get(server->BaseUrl() + "/ch/1111/patches" + query))->Text();
     }
+    // Restarts the server with options on the same folder; its refusals go to refusals.
+    void Restart(kestrel::patchd::PatchServerOptions options) {
+        options.root = (root / "server").string();
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            refusals.push_back(line);
+        };
+        server = std::make_unique<kestrel::patchd::PatchServer>(std::move(options));
+        server->Start();
+    }
+    std::vector<std::string> Refusals() {
+        std::lock_guard lock(logMutex);
+        return refusals;
+    }
+    int Post(const std::string& body) {
+        return Fetch(
+                   engine::WebRequest::Post(server->BaseUrl() + "/ch/1111/patches", body, "application/json"))
+            ->ResponseCode();
+    }
+
+    std::mutex logMutex;
+    std::vector<std::string> refusals;
 };
 
 TEST_F(PatchServerTest, ListsEveryNewerPatchOldestFirst) {
@@ -63,6 +88,96 @@ TEST_F(PatchServerTest, ArchivesStayInsideTheFolderAndRangesAreChecked) {
     Fetch(tail);
     EXPECT_EQ(tail->ResponseCode(), 206);
     EXPECT_EQ(tail->Text(), archive.substr(10));
+}
+
+// A symlink of the root is followed only while it stays inside: one to an archive beside
+// it is served, one (or a chain) that leaves the root is neither listed nor served.
+TEST_F(PatchServerTest, SymlinksThatLeaveTheRootAreNeitherListedNorServed) {
+    Restart({});
+    const std::string archive = AddPatch("p.zip", "1.0.5", {{"a", "1"}});
+    MakeZip(root / "outside" / "secret.zip", {{"version.json", R"({"version":"1.0.9"})"}, {"a", "secret"}});
+    const fs::path dir = root / "server";
+    fs::create_symlink("p.zip", dir / "latest.zip");
+    fs::create_symlink(root / "outside" / "secret.zip", dir / "escape.zip");
+    fs::create_symlink("../outside/secret.zip", dir / "relative.zip");
+    fs::create_symlink("relative.zip", dir / "chain.zip");
+    fs::create_symlink("/etc/passwd", dir / "passwd");
+    fs::create_symlink(root / "outside", dir / "folder");
+
+    const std::string list = List("?version=1.0.0&apkver=1.0.0");
+    EXPECT_EQ(list.find("1.0.9"), std::string::npos) << list;
+    EXPECT_NE(list.find(R"("file":"latest.zip")"), std::string::npos) << list;
+
+    auto inside = Fetch(engine::WebRequest::Get(server->BaseUrl() + "/files/latest.zip"));
+    EXPECT_EQ(inside->ResponseCode(), 200);
+    EXPECT_EQ(inside->Text(), archive);
+    const struct {
+        const char* name;
+        bool logged;
+    } cases[] = {{"escape.zip", true}, {"relative.zip", true}, {"chain.zip", true},
+                 {"passwd", true},     {"folder", false},      {"folder%2Fsecret.zip", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool head : {false, true}) {
+            const std::string url = server->BaseUrl() + "/files/" + c.name;
+            auto r = Fetch(head ? engine::WebRequest::Head(url) : engine::WebRequest::Get(url));
+            EXPECT_EQ(r->ResponseCode(), 404);
+            EXPECT_EQ(r->Text().find("secret"), std::string::npos);
+        }
+        const std::vector<std::string> log = Refusals();
+        const auto seen = std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(std::string("refused /files/") + c.name + ": it resolves to ") !=
+                       std::string::npos &&
+                   line.find("outside the root") != std::string::npos;
+        });
+        EXPECT_EQ(seen, c.logged ? 2 : 0);
+    }
+}
+
+// One report is at most maxReportBytes (64 KiB unless set); a larger one answers 413 and
+// is not kept, and the connection still carries the answer to the client.
+TEST_F(PatchServerTest, AReportOverItsSizeLimitIsRefusedWith413) {
+    const fs::path file = root / "reports.jsonl";
+    Restart({.reportsFile = file.string()});
+    auto report = [](size_t bytes) { // a JSON object of exactly bytes bytes
+        return R"({"log":")" + std::string(bytes - 10, 'x') + R"("})";
+    };
+    ASSERT_EQ(report(64 * 1024).size(), 64u * 1024);
+    EXPECT_EQ(Post(report(64 * 1024)), 200);
+    EXPECT_EQ(Post(report(64 * 1024 + 1)), 413);
+    EXPECT_EQ(Post(report(3 << 20)), 413);
+    EXPECT_EQ(server->Reports(), std::vector<std::string>{report(64 * 1024)});
+    EXPECT_EQ(ReadAll(file), report(64 * 1024) + "\n");
+    const std::vector<std::string> log = Refusals();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "kestrel-patchd: refused POST /ch/1111/patches: body over 65536 bytes");
+
+    Restart({.reportsFile = file.string(), .maxReportBytes = 16});
+    EXPECT_EQ(Post(R"({"a":1})"), 200);
+    EXPECT_EQ(Post(R"({"a":"0123456789"})"), 413);
+}
+
+// The reports file grows to maxReportsBytes and no further, counting what an earlier run
+// left in it; past the cap a report answers 507, is logged and the file is unchanged.
+TEST_F(PatchServerTest, TheReportsFileStopsGrowingAtItsCap) {
+    const fs::path file = root / "reports.jsonl";
+    const std::string line = R"({"n":1})"; // 8 bytes with its newline
+    WriteAll(file, line + "\n");
+    Restart({.reportsFile = file.string(), .maxReportsBytes = 24});
+    EXPECT_EQ(Post(line), 200);
+    EXPECT_EQ(Post(line), 200);
+    EXPECT_EQ(Post(line), 507);
+    EXPECT_EQ(ReadAll(file), line + "\n" + line + "\n" + line + "\n");
+    EXPECT_EQ(server->Reports().size(), 2u);
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"kestrel-patchd: refused a report: the stored reports (" +
+                                                   file.string() + ") reached 24 bytes"});
+
+    // Without a file the reports kept in memory have the same cap.
+    Restart({.maxReportsBytes = 16});
+    EXPECT_EQ(Post(line), 200);
+    EXPECT_EQ(Post(line), 200);
+    EXPECT_EQ(Post(line), 507);
+    EXPECT_EQ(server->Reports().size(), 2u);
 }
 
 TEST_F(PatchServerTest, ReportsAreKeptAsJsonLinesAndBadOnesRefused) {
