@@ -193,7 +193,7 @@ void MapEditorView::ShowBtn(bool isShow) {
     for (engine::GameObject* go :
          {enlargeButton.Get(), narrowButton.Get(), saveButton.Get(), landButton.Get(), regionButton.Get(),
           areaButton.Get(), treasureButton.Get(), fixedPointButton.Get(), workButton.Get(),
-          showGridButton.Get(), toggleContent.Get()})
+          showGridButton.Get(), undoButton.Get(), redoButton.Get(), toggleContent.Get()})
         if (go)
             go->SetActive(isShow);
 }
