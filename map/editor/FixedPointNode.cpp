@@ -74,7 +74,7 @@ void FixedPointNode::OnIdChange() {
     const std::optional<int> id = Decimal::Parse(idInput->Value());
     if (cell && id) {
         MapEditHistory& history = MapEditHistory::Instance();
-        history.Begin();
+        history.Begin("id " + posKey);
         history.NoteCell(posKey);
         cell->TouchId = *id;
         history.End();
@@ -84,7 +84,7 @@ void FixedPointNode::OnIdChange() {
 void FixedPointNode::OnExtarChange() {
     if (GridData* cell = EditedCell(); cell && extraInput) {
         MapEditHistory& history = MapEditHistory::Instance();
-        history.Begin();
+        history.Begin("text " + posKey);
         history.NoteCell(posKey);
         cell->Extra = extraInput->Value();
         history.End();

@@ -43,6 +43,8 @@ void MapEditHistory::Clear() {
     m_redo.clear();
     m_open = {};
     m_depth = 0;
+    m_openGroup.clear();
+    m_lastGroup.clear();
     m_cells = MapDataManager::Instance().GridDataDictionary;
     m_regions = MapDataManager::Instance().RegionDataDictionary;
 }
@@ -57,10 +59,11 @@ void MapEditHistory::FollowTables() {
         m_regions = state.RegionDataDictionary;
 }
 
-void MapEditHistory::Begin() {
+void MapEditHistory::Begin(std::string group) {
     if (m_depth++ == 0) {
         FollowTables();
         m_open = {};
+        m_openGroup = std::move(group);
     }
 }
 
@@ -97,6 +100,26 @@ void MapEditHistory::End() {
     std::erase_if(step.regions, [](const RegionEdit& e) { return e.before == e.after; });
     if (step.cells.empty() && step.regions.empty())
         return;
+    const bool joins = !m_openGroup.empty() && m_openGroup == m_lastGroup && !m_undo.empty();
+    m_lastGroup = m_openGroup;
+    if (joins) {
+        Step& last = m_undo.back();
+        for (CellEdit& e : step.cells) {
+            auto same = std::find_if(last.cells.begin(), last.cells.end(),
+                                     [&](const CellEdit& l) { return l.key == e.key; });
+            if (same != last.cells.end())
+                same->after = e.after;
+            else
+                last.cells.push_back(std::move(e));
+        }
+        std::erase_if(last.cells, [](const CellEdit& e) { return e.before == e.after; });
+        if (last.cells.empty() && last.regions.empty()) {
+            m_undo.pop_back();
+            m_lastGroup.clear();
+        }
+        m_redo.clear();
+        return;
+    }
     // The step may have made the region table.
     m_regions = MapDataManager::Instance().RegionDataDictionary;
     m_redo.clear();
@@ -119,6 +142,7 @@ std::optional<MapEditHistory::Step> MapEditHistory::Undo() {
     FollowTables();
     if (m_undo.empty())
         return std::nullopt;
+    m_lastGroup.clear();
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
     for (const CellEdit& e : step.cells)
@@ -136,6 +160,7 @@ std::optional<MapEditHistory::Step> MapEditHistory::Redo() {
     FollowTables();
     if (m_redo.empty())
         return std::nullopt;
+    m_lastGroup.clear();
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
     for (const CellEdit& e : step.cells)

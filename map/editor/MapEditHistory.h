@@ -45,7 +45,9 @@ public:
     static MapEditHistory& Instance();
 
     void Clear();
-    void Begin();
+    // group: steps of one non-empty group that follow each other directly are one step
+    // (the keys typed into one field of one cell).
+    void Begin(std::string group = {});
     // The cell's value now, taken once per step before its first change.
     void NoteCell(const std::string& key);
     // The region's settings before the step changed them (the first note wins).
@@ -68,6 +70,7 @@ private:
     std::vector<Step> m_redo;
     Step m_open;
     int m_depth = 0;
+    std::string m_openGroup, m_lastGroup;
     std::weak_ptr<GridDataTable> m_cells;
     std::weak_ptr<RegionDataTable> m_regions;
 };

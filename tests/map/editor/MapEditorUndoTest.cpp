@@ -224,6 +224,37 @@ TEST_F(MapEditorUndoTest, TheHistoryKeepsAtMostItsLimitAndANewEditDropsTheRedoSi
     EXPECT_EQ(history.RedoCount(), 0u);
 }
 
+TEST_F(MapEditorUndoTest, KeysTypedIntoOneFieldOfOneCellAreOneStep) {
+    CreateMap(WritePicture(dir / "bg.png", 600, 300));
+    Map::MapEditHistory& history = Map::MapEditHistory::Instance();
+    view->OnFiexedPointClicked();
+    ClickCell(2, 1);
+    for (const char* typed : {"1", "10", "100"})
+        FixedPoints()->idInput->SetValue(typed);
+    for (const char* typed : {"g", "ga"})
+        FixedPoints()->extraInput->SetValue(typed);
+    ClickCell(3, 1);
+    FixedPoints()->idInput->SetValue("5");
+    EXPECT_EQ(history.UndoCount(), 3u) << "the id of 2_1, the text of 2_1, the id of 3_1";
+
+    view->OnUndoClicked();
+    EXPECT_EQ(Cell(3, 1).TouchId, 0);
+    view->OnUndoClicked();
+    EXPECT_EQ(Cell(2, 1).Extra, "");
+    EXPECT_EQ(Cell(2, 1).TouchId, 100);
+    view->OnUndoClicked();
+    EXPECT_EQ(Cell(2, 1).TouchId, 0);
+    EXPECT_EQ(history.UndoCount(), 0u);
+    // Typing after an undo starts a new step.
+    view->OnRedoClicked();
+    ClickCell(2, 1);
+    FixedPoints()->idInput->SetValue("1002");
+    EXPECT_EQ(history.UndoCount(), 2u);
+    view->OnUndoClicked();
+    EXPECT_EQ(Cell(2, 1).TouchId, 100);
+    EXPECT_EQ(FixedPoints()->idInput->Value(), "100") << "the panel shows the undone value";
+}
+
 TEST_F(MapEditorUndoTest, TheButtonsUndoAndRedo) {
     CreateMap(WritePicture(dir / "bg.png", 600, 300));
     EXPECT_EQ(view->undoButton->GetComponentInChildren<engine::UILabel>()->Text(), "撤销");
