@@ -72,6 +72,11 @@ void MapEditorView::OnEnable() {
 
 void MapEditorView::OnDisable() {
     UnRegisterMessages();
+    // A stroke cut off by closing still ends its step.
+    if (m_strokeStep)
+        MapEditHistory::Instance().End();
+    m_strokeStep = false;
+    m_strokeFrom.reset();
     if (horizontalScrollBar)
         horizontalScrollBar->onChange.Remove(std::string("MapEditorView.UpdatePosition"));
     if (verticalScrollBar)
