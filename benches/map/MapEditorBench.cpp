@@ -7,6 +7,7 @@
 //   build-release/bin/map_editor_bench --benchmark_min_time=0.2
 #include "map/CellKey.h"
 #include "map/MapDataManager.h"
+#include "map/editor/MapEditHistory.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
 #include "tests/support/HeadlessEngine.h"
@@ -147,6 +148,39 @@ void BM_PaintDrag100Cells(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
 }
 BENCHMARK(BM_PaintDrag100Cells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UndoAndRedoA100CellStroke(benchmark::State& state) {
+    Bench& b = B();
+    b.PaintedMap();
+    b.scene.view->ClearAllItems();
+    b.scene.view->InitMap();
+    b.scene.view->OnRegionClicked();
+    b.scene.view->OnRegionSelect(5);
+    Map::MapEditHistory& history = Map::MapEditHistory::Instance();
+    history.Clear();
+    history.Begin();
+    std::vector<std::pair<int, int>> cells;
+    for (const auto& [key, cell] : *Map::MapDataManager::Instance().GridDataDictionary)
+        if (cells.size() < 100 && cell.Region != 5)
+            cells.emplace_back(cell.WordPosX, cell.WordPosY);
+    for (const auto& [x, y] : cells)
+        b.scene.view->PaintCell(x, y);
+    history.End();
+    const std::optional<Map::MapEditHistory::Step> stroke = history.Undo();
+    if (!stroke) {
+        state.SkipWithError("the stroke changed nothing");
+        return;
+    }
+    history.Redo();
+    state.counters["cells"] = static_cast<double>(stroke->cells.size());
+    for (auto _ : state) {
+        // Each writes back the stroke's cells and shows their items again.
+        b.scene.view->OnUndoClicked();
+        b.scene.view->OnRedoClicked();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2);
+}
+BENCHMARK(BM_UndoAndRedoA100CellStroke)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkingPreviewAcrossTheMap(benchmark::State& state) {
     Bench& b = B();

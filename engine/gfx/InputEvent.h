@@ -30,7 +30,9 @@ enum class InputKey : uint8_t {
     Home,
     End,
     C,
-    V
+    V,
+    Y,
+    Z
 };
 
 enum class MouseButton : uint8_t { Left, Middle, Right, Other };

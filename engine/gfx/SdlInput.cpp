@@ -35,6 +35,10 @@ InputKey MapKey(SDL_Keycode k) {
         return InputKey::C;
     case SDLK_v:
         return InputKey::V;
+    case SDLK_y:
+        return InputKey::Y;
+    case SDLK_z:
+        return InputKey::Z;
     default:
         return InputKey::Other;
     }

@@ -28,6 +28,8 @@ struct InputState {
     double lastClickTime = -1;
     bool down = false, dragging = false;
     float scroll = 0;
+    // The keys pressed with Ctrl this frame, one bit per InputKey.
+    uint32_t ctrlKeys = 0;
     Rect textInputArea{};
     // The finger that drives the pointer while it touches; others are ignored until it lifts.
     int64_t finger = 0;
@@ -186,6 +188,9 @@ bool UICamera::IsDragging() {
 }
 float UICamera::ScrollDelta() {
     return S().scroll;
+}
+bool UICamera::CtrlKeyPressed(InputKey key) {
+    return (S().ctrlKeys >> static_cast<unsigned>(key)) & 1u;
 }
 
 void UICamera::SetSelectedObject(GameObject* go) {
@@ -373,6 +378,8 @@ void UICamera::ProcessEvent(const InputEvent& e) {
         InjectComposition(e.text);
         break;
     case Type::KeyDown:
+        if (e.ctrl)
+            S().ctrlKeys |= 1u << static_cast<unsigned>(e.key);
         if (e.ctrl && e.key == InputKey::V) {
             InjectText(Clipboard::GetText());
             break;
@@ -391,6 +398,7 @@ void UICamera::ProcessEvent(const InputEvent& e) {
 
 void UICamera::LateUpdate() {
     S().scroll = 0;
+    S().ctrlKeys = 0;
 }
 
 void UICamera::Fields(FieldArchive& a) {

@@ -25,6 +25,7 @@ namespace engine {
 class Camera;
 class GameObject;
 struct InputEvent;
+enum class InputKey : uint8_t;
 
 class UICamera : public Behaviour {
 public:
@@ -52,6 +53,8 @@ public:
     static bool IsDragging();
     // Wheel movement since the last frame's LateUpdate (positive = away from the user).
     static float ScrollDelta();
+    // Whether Ctrl with key went down since the last frame's LateUpdate.
+    static bool CtrlKeyPressed(InputKey key);
     // Where text is being typed (screen pixels, bottom-left origin): the input method
     // places its candidate window next to it. Set by text fields when selected.
     static void SetTextInputArea(Rect screen);

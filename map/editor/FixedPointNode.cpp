@@ -2,6 +2,7 @@
 
 #include "map/Decimal.h"
 #include "map/MapDataManager.h"
+#include "map/editor/MapEditHistory.h"
 
 #include "engine/core/Log.h"
 #include "engine/ui/UIButton.h"
@@ -71,32 +72,52 @@ void FixedPointNode::OnIdChange() {
         idInput->SetValueWithoutNotify("0");
     GridData* cell = EditedCell();
     const std::optional<int> id = Decimal::Parse(idInput->Value());
-    if (cell && id)
+    if (cell && id) {
+        MapEditHistory& history = MapEditHistory::Instance();
+        history.Begin("id " + posKey);
+        history.NoteCell(posKey);
         cell->TouchId = *id;
+        history.End();
+    }
 }
 
 void FixedPointNode::OnExtarChange() {
-    if (GridData* cell = EditedCell(); cell && extraInput)
+    if (GridData* cell = EditedCell(); cell && extraInput) {
+        MapEditHistory& history = MapEditHistory::Instance();
+        history.Begin("text " + posKey);
+        history.NoteCell(posKey);
         cell->Extra = extraInput->Value();
+        history.End();
+    }
 }
 
 void FixedPointNode::OnChangeSelect(int tag) {
-    if (GridData* cell = EditedCell())
+    MapEditHistory& history = MapEditHistory::Instance();
+    history.Begin();
+    if (GridData* cell = EditedCell()) {
+        history.NoteCell(posKey);
         cell->Touch = tag;
+    }
     MsgManager::Instance().Send<int>(MsgName::FixedPointSelect, tag);
+    history.End();
 }
 
 void FixedPointNode::OnCleanAll() {
     const auto& cells = MapDataManager::Instance().GridDataDictionary;
     if (!cells)
         return;
+    MapEditHistory& history = MapEditHistory::Instance();
+    history.Begin();
     for (auto& [key, cell] : *cells) {
+        if (cell.Touch != 0 || cell.TouchId != 0)
+            history.NoteCell(key);
         if (cell.Touch != 0) {
             cell.Touch = 0;
             MsgManager::Instance().Send<std::string>(MsgName::FixedPointClear, key);
         }
         cell.TouchId = 0;
     }
+    history.End();
 }
 
 } // namespace Map

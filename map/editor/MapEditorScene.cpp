@@ -405,6 +405,9 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
         view->*(b.field) = AddButton(viewGo, b.name, {left + 80, y, 0}, b.text)->gameObject();
         y -= 44;
     }
+    // Undo and redo share one row under the tools.
+    view->undoButton = AddButton(viewGo, "undoButton", {left + 45, y, 0}, "撤销", 68)->gameObject();
+    view->redoButton = AddButton(viewGo, "redoButton", {left + 115, y, 0}, "重做", 68)->gameObject();
     view->posLabel = Label(Child(viewGo, "posLabel", {left + 8, bottom + 12, 0}), "", 15, 150, 70,
                            Color::White(), 6, UIWidget::BottomLeft);
 

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIEventListener.h"
@@ -71,6 +72,11 @@ void MapEditorView::OnEnable() {
 
 void MapEditorView::OnDisable() {
     UnRegisterMessages();
+    // A stroke cut off by closing still ends its step.
+    if (m_strokeStep)
+        MapEditHistory::Instance().End();
+    m_strokeStep = false;
+    m_strokeFrom.reset();
     if (horizontalScrollBar)
         horizontalScrollBar->onChange.Remove(std::string("MapEditorView.UpdatePosition"));
     if (verticalScrollBar)
@@ -80,6 +86,10 @@ void MapEditorView::OnDisable() {
 
 void MapEditorView::Update() {
     ReportOpenFolder();
+    if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Z))
+        OnUndoClicked();
+    if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Y))
+        OnRedoClicked();
     const float wheel = engine::UICamera::ScrollDelta();
     // Only a wheel over the map zooms; over a palette it scrolls the palette.
     if (wheel == 0 || !PointerOverMap())
@@ -142,6 +152,8 @@ void MapEditorView::WireInputs() {
     OnClick(saveButton.Get(), [this] { OnSaveClicked(); });
     OnClick(openButton.Get(), [this] { OnOpenClicked(); });
     OnClick(openFileButton.Get(), [this] { OnOpenFileClicked(); });
+    OnClick(undoButton.Get(), [this] { OnUndoClicked(); });
+    OnClick(redoButton.Get(), [this] { OnRedoClicked(); });
     if (bgTexture) {
         // A drag step paints; a press or release paints, or starts a walk in walking mode.
         auto* listener = engine::UIEventListener::Get(bgTexture->gameObject());
@@ -152,12 +164,21 @@ void MapEditorView::WireInputs() {
                     OnSearchSelect();
                 return;
             }
+            // A stroke is one undo step.
+            MapEditHistory& history = MapEditHistory::Instance();
             if (pressed) {
+                if (m_strokeStep)
+                    history.End();
+                history.Begin();
+                m_strokeStep = true;
                 OnGridSelect();
                 m_strokeFrom = PixelPointOfScreen(engine::UICamera::LastEventPosition());
             } else {
                 OnGridStroke();
                 m_strokeFrom.reset();
+                if (m_strokeStep)
+                    history.End();
+                m_strokeStep = false;
             }
         };
     }
@@ -177,7 +198,7 @@ void MapEditorView::ShowBtn(bool isShow) {
     for (engine::GameObject* go :
          {enlargeButton.Get(), narrowButton.Get(), saveButton.Get(), landButton.Get(), regionButton.Get(),
           areaButton.Get(), treasureButton.Get(), fixedPointButton.Get(), workButton.Get(),
-          showGridButton.Get(), toggleContent.Get()})
+          showGridButton.Get(), undoButton.Get(), redoButton.Get(), toggleContent.Get()})
         if (go)
             go->SetActive(isShow);
 }

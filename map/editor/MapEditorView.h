@@ -20,6 +20,7 @@
 #include "map/AStarRoadSeeker.h"
 #include "map/LayerType.h"
 #include "map/SavePopData.h"
+#include "map/editor/MapEditHistory.h"
 
 #include "engine/core/Math.h"
 #include "engine/gfx/Texture2D.h"
@@ -62,7 +63,7 @@ public:
     engine::Ref<engine::UILabel> posLabel;
     engine::Ref<engine::GameObject> enlargeButton, narrowButton, regionButton, areaButton, treasureButton,
         landButton, createButton, saveButton, fixedPointButton, openButton, openFileButton, workButton,
-        showGridButton;
+        showGridButton, undoButton, redoButton;
     engine::Ref<engine::GameObject> toggleContent;
     engine::Ref<engine::GameObject> regionContent, areaContent, treasureContent, landContent,
         fixedPointContent;
@@ -186,6 +187,11 @@ public:
     void OnCleanAllRegion();
     void OnCleanAllArea();
     void OnCleanAllTreasure();
+    // Undo and redo of the last edit step (撤销 / 重做, Ctrl+Z / Ctrl+Y).
+    void OnUndoClicked();
+    void OnRedoClicked();
+    // Shows again the cells a step undone or redone changed.
+    void ShowStep(const MapEditHistory::Step& step);
     void OnFixedPointSelect(int tag);
     void OnFixedPointClear(std::string key);
     void SetLandColor(engine::Color color, engine::GameObject* go);
@@ -231,6 +237,8 @@ private:
 
     // The pixel point of the stroke's last sample while a painting drag is under way.
     std::optional<engine::Vector2> m_strokeFrom;
+    // Whether a stroke's undo step is open (from press to release).
+    bool m_strokeStep = false;
     // The exit code of the last folder opener, or kFolderPending while it runs.
     static constexpr int kFolderPending = -1, kFolderFailed = -2;
     std::shared_ptr<std::atomic<int>> m_openFolderOutcome;

@@ -51,6 +51,7 @@ void MapEditorView::OnCreatePopEnd() {
     state.GridDataDictionary = std::make_shared<GridDataTable>();
     state.RegionDataDictionary = std::make_shared<RegionDataTable>();
     TakePicture(std::move(texture));
+    MapEditHistory::Instance().Clear();
 }
 
 void MapEditorView::TakePicture(std::shared_ptr<engine::Texture2D> texture) {
@@ -141,6 +142,7 @@ bool MapEditorView::OpenMap(const std::string& path) {
     loadTime = static_cast<float>(engine::Time::RealtimeSinceStartup());
     engine::Log::Info("------- BgFilePath:" + state.BgFilePath);
     TakePicture(std::move(texture));
+    MapEditHistory::Instance().Clear();
     ShowTime("2创建各个子节点");
     return true;
 }

@@ -7,6 +7,7 @@
 #include "map/MapDataManager.h"
 #include "map/RoadNode.h"
 #include "map/editor/FixedPointNode.h"
+#include "map/editor/MapEditHistory.h"
 #include "map/editor/MapPlayer.h"
 
 #include "engine/core/GameObject.h"
@@ -245,6 +246,9 @@ void MapEditorView::PaintCell(int x, int y) {
     GridData* cell = state.GridDataDictionary->Find(key);
     if (!cell)
         return;
+    MapEditHistory& history = MapEditHistory::Instance();
+    history.Begin();
+    history.NoteCell(key);
     switch (ActiveTool()) {
     case LayerType::Region:
         SetRegionColor(MapDataManager::GetColorByRegion(currentRegionTag), currentRegionTag,
@@ -275,6 +279,7 @@ void MapEditorView::PaintCell(int x, int y) {
     default:
         break;
     }
+    history.End();
 }
 
 void MapEditorView::SetLandColor(engine::Color color, engine::GameObject* go) {
@@ -322,10 +327,43 @@ void MapEditorView::ColorItem(int type, int value, engine::GameObject* go) {
 void MapEditorView::CleanLayer(int type) {
     const LayerType* layer = LayerType::Find(type);
     MapDataManager& state = MapDataManager::Instance();
+    MapEditHistory& history = MapEditHistory::Instance();
+    history.Begin();
     for (auto& [key, item] : ItemsOf(type)) {
         ColorItem(type, 0, item.Get());
-        if (GridData* cell = state.GridDataDictionary ? state.GridDataDictionary->Find(key) : nullptr)
+        if (GridData* cell = state.GridDataDictionary ? state.GridDataDictionary->Find(key) : nullptr) {
+            history.NoteCell(key);
             (*cell).*(layer->Value) = 0;
+        }
+    }
+    history.End();
+}
+
+void MapEditorView::OnUndoClicked() {
+    if (std::optional<MapEditHistory::Step> step = MapEditHistory::Instance().Undo())
+        ShowStep(*step);
+}
+
+void MapEditorView::OnRedoClicked() {
+    if (std::optional<MapEditHistory::Step> step = MapEditHistory::Instance().Redo())
+        ShowStep(*step);
+}
+
+void MapEditorView::ShowStep(const MapEditHistory::Step& step) {
+    const auto& cells = MapDataManager::Instance().GridDataDictionary;
+    for (const MapEditHistory::CellEdit& e : step.cells) {
+        const GridData* cell = cells ? cells->Find(e.key) : nullptr;
+        if (!cell)
+            continue;
+        for (int type = LayerType::Land; type <= LayerType::Treasure; ++type) {
+            const ItemDictionary& items = ItemsOf(type);
+            if (auto it = items.find(e.key); it != items.end())
+                ColorItem(type, (*cell).*(LayerType::Find(type)->Value), it->second.Get());
+        }
+        // The fixed-point panel shows the cell's values again.
+        if (e.key == currentFixedPointKey && ActiveTool() == LayerType::FixedPoint)
+            if (auto* node = fixedPointContent ? fixedPointContent->GetComponent<FixedPointNode>() : nullptr)
+                node->InitData(e.key);
     }
 }
 

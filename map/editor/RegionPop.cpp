@@ -2,6 +2,7 @@
 
 #include "map/Decimal.h"
 #include "map/MapDataManager.h"
+#include "map/editor/MapEditHistory.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -158,7 +159,12 @@ void RegionPop::OnEnable() {
         cancelButton->onClick = [this] { CloseSelf(); };
     if (sureButton)
         sureButton->onClick = [this] {
+            // One undo step back to the settings as the popup found them.
+            MapEditHistory& history = MapEditHistory::Instance();
+            history.Begin();
+            history.NoteRegion(std::to_string(region), m_before);
             MsgManager::Instance().Send(MsgName::RegionPopEnd);
+            history.End();
             CloseSelf();
         };
 }
@@ -172,6 +178,9 @@ RegionRandom* RegionPop::Row(int kind) const {
 void RegionPop::InitData(const std::any& uiData) {
     const int* r = std::any_cast<int>(&uiData);
     region = r ? *r : 0;
+    const auto& table = MapDataManager::Instance().RegionDataDictionary;
+    const RegionData* settings = table ? table->Find(std::to_string(region)) : nullptr;
+    m_before = settings ? std::optional<RegionData>(*settings) : std::nullopt;
     if (titleLabel)
         titleLabel->SetText("区域" + std::to_string(region));
     for (int i = 0; regionRandomContent && i < regionRandomContent->transform()->ChildCount(); ++i)

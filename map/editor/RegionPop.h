@@ -4,11 +4,14 @@
 // RegionPopEnd, on which every row writes its kind into the region table.
 #pragma once
 
+#include "map/RegionData.h"
 #include "map/RegionRandomData.h"
 #include "map/editor/PaletteRows.h"
 #include "ui/UIBase.h"
 
 #include "engine/core/Behaviour.h"
+
+#include <optional>
 
 namespace engine {
 class UIButton;
@@ -51,6 +54,10 @@ public:
     // uiData: the region number (int).
     void InitData(const std::any& uiData) override;
     RegionRandom* Row(int kind) const;
+
+private:
+    // The region's settings when the popup opened, before its rows read them.
+    std::optional<RegionData> m_before;
 };
 
 } // namespace Map

@@ -45,6 +45,8 @@ TEST(SdlInputTest, KeysCarryTheEngineKeyAndCtrl) {
         {Key(SDLK_HOME), Type::KeyDown, InputKey::Home, false},
         {Key(SDLK_v, KMOD_LCTRL), Type::KeyDown, InputKey::V, true},
         {Key(SDLK_c, KMOD_RCTRL), Type::KeyDown, InputKey::C, true},
+        {Key(SDLK_z, KMOD_LCTRL), Type::KeyDown, InputKey::Z, true},
+        {Key(SDLK_y, KMOD_RCTRL), Type::KeyDown, InputKey::Y, true},
         {Key(SDLK_a, KMOD_LSHIFT), Type::KeyDown, InputKey::Other, false},
     };
     for (const Case& c : cases) {

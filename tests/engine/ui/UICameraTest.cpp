@@ -116,6 +116,20 @@ TEST_F(UICameraTest, ScrollGoesToTheObjectUnderThePointerAndIsReadableThisFrame)
     EXPECT_FLOAT_EQ(UICamera::ScrollDelta(), 0);
 }
 
+TEST_F(UICameraTest, AKeyWithCtrlIsReadableThisFrame) {
+    InputEvent e;
+    e.type = InputEvent::Type::KeyDown;
+    e.key = InputKey::Z;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_FALSE(UICamera::CtrlKeyPressed(InputKey::Z)) << "without Ctrl";
+    e.ctrl = true;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_TRUE(UICamera::CtrlKeyPressed(InputKey::Z));
+    EXPECT_FALSE(UICamera::CtrlKeyPressed(InputKey::Y));
+    Frame();
+    EXPECT_FALSE(UICamera::CtrlKeyPressed(InputKey::Z));
+}
+
 TEST_F(UICameraTest, ClippedAndInvisibleWidgetsAreNotHit) {
     GameObject* clipGo = Make("Clip", {0, 0, 0});
     auto* panel = clipGo->AddComponent<UIPanel>();

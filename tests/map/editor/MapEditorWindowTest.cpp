@@ -6,6 +6,7 @@
 #include "map/MapDataManager.h"
 #include "map/MapSaveData.h"
 #include "map/editor/CreatePop.h"
+#include "map/editor/MapEditHistory.h"
 #include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
 #include "map/editor/RegionSelectNode.h"
@@ -34,6 +35,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIToggle.h"
+#include "engine/ui/UIWidget.h"
 
 #include "tests/map/TempDir.h"
 #include "tests/support/ChildProcess.h"
@@ -43,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -603,3 +606,48 @@ TEST_F(MapEditorWindowTest, APaintedCellDrawsNothingBesideItsDiamond) {
 }
 
 } // namespace
+
+TEST_F(MapEditorWindowTest, CtrlZUndoesAStrokeAndTheSavedFileIsAsOpened) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    const std::string opened = SaveAs("12");
+    ASSERT_FALSE(opened.empty());
+
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+    auto [x0, y0] = CellPx(2, 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x0, y0, "mousedown", "1"}), 0);
+    for (int x = 3; x <= 4; ++x) {
+        auto [px, py] = CellPx(x, 0);
+        ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, px, py}), 0);
+        ASSERT_TRUE(
+            FramesUntil([&] { return state.GridDataDictionary->Find(std::to_string(x) + "_0")->Region; }));
+    }
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+    auto region = [&](int x) { return state.GridDataDictionary->Find(std::to_string(x) + "_0")->Region; };
+    ASSERT_TRUE(FramesUntil([&] { return Map::MapEditHistory::Instance().UndoCount() == 1; }));
+
+    // The whole stroke goes with one Ctrl+Z, and comes back with the redo button.
+    ASSERT_EQ(Xdotool({"key", "ctrl+z"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return region(2) == 0 && region(3) == 0 && region(4) == 0; }))
+        << region(2) << region(3) << region(4);
+    EXPECT_EQ(view->RegionItemDic["3_0"]->GetComponent<engine::UIWidget>()->GetColor().a, 0);
+    Click(view->redoButton.Get(), [&] { return region(2) == 3 && region(3) == 3 && region(4) == 3; });
+    Click(view->undoButton.Get(), [&] { return region(2) == 0 && region(3) == 0 && region(4) == 0; });
+
+    // Saved again (at once, under its id): the file as it was opened.
+    const std::string json = state.MapDictionary + "12.json";
+    auto text = [&] {
+        std::ifstream in(json);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(json) << "stale";
+    Click(view->saveButton.Get(), [&] { return text() != "stale"; });
+    EXPECT_FALSE(scene.savePop->gameObject()->ActiveSelf());
+    EXPECT_EQ(text(), opened);
+}
