@@ -19,20 +19,12 @@
 #include "hotfix/PlatformBindings.h"
 #include "hotfix/ServiceBindings.h"
 #include "launcher/LauncherBindings.h"
+#include "launcher/SceneRefs.h"
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
 #include "resources/ResLoader.h"
 
 #include <filesystem>
-
-namespace {
-
-void SetLabel(const engine::Ref<engine::UILabel>& label, const std::string& text) {
-    if (auto* l = label.Get())
-        l->SetText(text);
-}
-
-} // namespace
 
 void Main::StartHotFixRuntime() {
     HotFixHost::RegisterHostBindings();
@@ -132,8 +124,8 @@ engine::Task Main::LoadHotFixAssembly() {
     CoolFramework::HotLoadManager::Init();
     if (!ReadLocalVersion())
         co_return;
-    SetLabel(localVerLabel, "Ver " + CoolFramework::HotLoadManager::LocalVersion.version);
-    SetLabel(banbenLab, "App " + DataManager::ApkVersion());
+    launcher::SetText(localVerLabel, "Ver " + CoolFramework::HotLoadManager::LocalVersion.version);
+    launcher::SetText(banbenLab, "App " + DataManager::ApkVersion());
     co_await HotFixHost::LoadDevelopment(appdomain, HotFixHost::DevelopmentFolder());
 }
 

@@ -43,6 +43,14 @@ using namespace engine;
 namespace Map {
 namespace {
 
+// The editor's scroll bars: a dark track and a light handle over it.
+const Color kBarTrack{0.2f, 0.22f, 0.28f, 1};
+const Color kBarHandle{0.6f, 0.65f, 0.75f, 1};
+
+WidgetKit::Look BarLook(Color color, int depth) {
+    return {.atlas = MapEditorArt::Atlas(), .sprite = MapEditorArt::Square, .color = color, .depth = depth};
+}
+
 const Color kPanelColor{0.13f, 0.15f, 0.2f, 1};
 const Color kButtonColor{0.78f, 0.84f, 0.95f, 1};
 
@@ -241,14 +249,7 @@ PaletteRows Palette(GameObject* panel, Vector3 pos, float bottom, int panelWidth
         return row;
     };
     rows.AddUntil(1);
-    const WidgetKit::Look track{.atlas = MapEditorArt::Atlas(),
-                                .sprite = MapEditorArt::Square,
-                                .color = {0.2f, 0.22f, 0.28f, 1},
-                                .depth = 3};
-    const WidgetKit::Look handle{.atlas = MapEditorArt::Atlas(),
-                                 .sprite = MapEditorArt::Square,
-                                 .color = {0.6f, 0.65f, 0.75f, 1},
-                                 .depth = 4};
+    const WidgetKit::Look track = BarLook(kBarTrack, 3), handle = BarLook(kBarHandle, 4);
     UIScrollBar* bar = WidgetKit::ScrollBar(
         panel, "scrollBar", {static_cast<float>(panelWidth - kBarWidth - 2), pos.y + top, 0}, kBarWidth,
         static_cast<int>(height), track, handle, {static_cast<float>(kBarWidth), height},
@@ -464,14 +465,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
 
     // Scroll bars below and right of the viewport.
     auto scrollBar = [&](const char* name, Vector3 pos, int w, int h, bool vertical) {
-        const WidgetKit::Look track{.atlas = MapEditorArt::Atlas(),
-                                    .sprite = MapEditorArt::Square,
-                                    .color = {0.2f, 0.22f, 0.28f, 1},
-                                    .depth = 2};
-        const WidgetKit::Look handle{.atlas = MapEditorArt::Atlas(),
-                                     .sprite = MapEditorArt::Square,
-                                     .color = {0.6f, 0.65f, 0.75f, 1},
-                                     .depth = 3};
+        const WidgetKit::Look track = BarLook(kBarTrack, 2), handle = BarLook(kBarHandle, 3);
         UIScrollBar* bar = WidgetKit::ScrollBar(
             viewGo, name, pos, w, h, track, handle, {static_cast<float>(w), static_cast<float>(h)},
             vertical ? UIProgressBar::FillDirection::BottomToTop : UIProgressBar::FillDirection::LeftToRight,
