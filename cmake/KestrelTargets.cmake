@@ -12,6 +12,10 @@
 
 set(KESTREL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 set(KESTREL_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
+# Debug and sanitizer builds link the project's libraries as shared objects, so a hundred test
+# executables do not each carry a copy of every library's code and debug information.
+set(KESTREL_LIBRARY_TYPE STATIC CACHE STRING "How the project's own libraries are built: STATIC or SHARED")
+set_property(CACHE KESTREL_LIBRARY_TYPE PROPERTY STRINGS STATIC SHARED)
 
 # The headers directly in <dir> (never in a folder nested in it).
 function(_kestrel_folder_headers out dir)
@@ -63,14 +67,15 @@ function(_kestrel_publish_headers name dir)
   _kestrel_link_tree(${KESTREL_INCLUDE_ROOT}/${name} ${headers})
 endfunction()
 
-# kestrel_library(<name> [SOURCES ...] [DEPS ...] [HEADERS ...]) — a static library, or a
+# kestrel_library(<name> [SOURCES ...] [DEPS ...] [HEADERS ...]) — a library of
+# KESTREL_LIBRARY_TYPE, or a
 # header-only (INTERFACE) one without SOURCES. It publishes HEADERS (paths relative to its
 # folder), by default every header of its folder that no sibling library names.
 function(kestrel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
   set(tree ${KESTREL_INCLUDE_ROOT}/${name})
   if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${KESTREL_LIBRARY_TYPE} ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${tree})
     target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
