@@ -14,7 +14,8 @@
 #
 # Environment: KESTREL_FRAMES (headless frame count), KESTREL_BUILD_DIR
 # (binaries from another build folder; skips the bootstrap), KESTREL_RUN_DIR (where the
-# persistent data, settings, logs and screenshot go; default build/run).
+# persistent data, settings, logs and screenshot go; default build/run),
+# KESTREL_CLIENT_PREFIX (a command the client runs under, e.g. "heaptrack -o FILE").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -106,8 +107,10 @@ else
 fi
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then display_args=(--window); fi
 
+prefix=()
+if [[ -n "${KESTREL_CLIENT_PREFIX:-}" ]]; then read -r -a prefix <<<"$KESTREL_CLIENT_PREFIX"; fi
 status=0
-"$bin/kestrel" --settings "$settings" --data "$data" --packaged "$content/package" \
+"${prefix[@]}" "$bin/kestrel" --settings "$settings" --data "$data" --packaged "$content/package" \
   --screenshot "$run_dir/kestrel.png" --frame-dump "$run_dir/frame.txt" \
   "${display_args[@]}" "${client_args[@]}" || status=$?
 exit "$status"

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/ProcessMemory.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxComponents.h"
@@ -279,6 +280,13 @@ int RunClient(const ClientOptions& options) {
                                   : g_stop       ? "signal"
                                   : quitLineSeen ? "line logged"
                                                  : "frame count"));
+    // Measured where the run stopped, before anything is torn down.
+    if (!options.memoryReport.empty()) {
+        if (WriteText(options.memoryReport, engine::ProcessMemoryText(engine::CurrentProcessMemory())))
+            engine::Log::Info("memory report: " + options.memoryReport);
+        else
+            engine::Log::Error("memory report: cannot write " + options.memoryReport);
+    }
     engine.NotifyQuit();
     if (quitWatch)
         engine::Log::RemoveSink(quitWatch);

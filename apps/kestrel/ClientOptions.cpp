@@ -3,7 +3,7 @@
 const char* ClientUsage() {
     return "usage: kestrel [--settings FILE] [--data DIR] [--packaged DIR] [--headless | --window]\n"
            "               [--frames N] [--fps F] [--screen WxH] [--screenshot FILE.png]\n"
-           "               [--frame-dump FILE.txt] [--quit-on-log TEXT]\n";
+           "               [--frame-dump FILE.txt] [--quit-on-log TEXT] [--memory-report FILE.txt]\n";
 }
 
 std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* argv, std::string& error) {
@@ -17,7 +17,7 @@ std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* arg
         }
         const std::string flag = argv[i];
         if (flag != "--settings" && flag != "--data" && flag != "--packaged" && flag != "--frame-dump" &&
-            flag != "--quit-on-log") {
+            flag != "--quit-on-log" && flag != "--memory-report") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -30,11 +30,12 @@ std::optional<ClientOptions> ParseClientOptions(int argc, const char* const* arg
             error = flag + " needs a non-empty value";
             return std::nullopt;
         }
-        (flag == "--settings"     ? o.settingsFile
-         : flag == "--data"       ? o.persistentData
-         : flag == "--packaged"   ? o.packagedDir
-         : flag == "--frame-dump" ? o.frameDump
-                                  : o.quitOnLog) = value;
+        (flag == "--settings"      ? o.settingsFile
+         : flag == "--data"        ? o.persistentData
+         : flag == "--packaged"    ? o.packagedDir
+         : flag == "--frame-dump"  ? o.frameDump
+         : flag == "--quit-on-log" ? o.quitOnLog
+                                   : o.memoryReport) = value;
     }
     return o;
 }

@@ -20,6 +20,7 @@ struct ClientOptions : DisplayFlags {
     std::string packagedDir;    // --packaged; empty: the demo content of this build
     std::string quitOnLog;      // --quit-on-log: stop after the frame that logs a line containing this
     std::string frameDump;      // --frame-dump: the render pipeline's record of the last frame, as text
+    std::string memoryReport;   // --memory-report: what the resident memory is made of when the run stops
 };
 
 // Parses argv; on a bad command line returns nullopt and sets error to what was wrong.

@@ -119,7 +119,8 @@ TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsSc
     const fs::path shot = dir / "signal.png";
     const fs::path dump = dir / "frame.txt";
     std::vector<std::string> args = Args(Settings(PatchHost(), GameHost()), {}, shot.string(), 1000000);
-    args.insert(args.end(), {"--frame-dump", dump.string()});
+    const fs::path memory = dir / "memory.txt";
+    args.insert(args.end(), {"--frame-dump", dump.string(), "--memory-report", memory.string()});
     ClientProcess client = StartKestrel(args, dir / "client.log");
     ASSERT_TRUE(client.WaitForLog(kEntered)) << ReadText(client.logFile);
     ASSERT_EQ(::kill(client.process.Pid(), SIGTERM), 0);
@@ -135,6 +136,11 @@ TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsSc
     EXPECT_THAT(frame, HasSubstr("camera \"obj_mapCamera\" 720x1280"));
     EXPECT_THAT(frame, HasSubstr("[ScanEffect Render Feature]"));
     EXPECT_THAT(frame, HasSubstr("ClearRenderTarget color depth stencil (0.08, 0.1, 0.16, 1)"));
+    // Where the memory went when the run stopped: the project's code is among the kinds.
+    const std::string report = ReadText(memory);
+    EXPECT_EQ(report.rfind("resident ", 0), 0u) << report;
+    EXPECT_THAT(report, HasSubstr("project code (kestrel, libkestrel_*)"));
+    EXPECT_THAT(report, HasSubstr("malloc: "));
 }
 
 TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {

@@ -14,9 +14,27 @@ std::optional<ClientOptions> Parse(std::vector<const char*> args, std::string& e
 
 TEST(ClientOptions, ReadsEveryFlag) {
     std::string error;
-    const auto o = Parse({"--settings", "s.json", "--data", "d", "--packaged", "p", "--headless", "--frames",
-                          "600", "--fps", "30", "--screen", "1080x1920", "--screenshot", "shot.png",
-                          "--frame-dump", "f.txt", "--quit-on-log", "HotFix_Main.init"},
+    const auto o = Parse({"--settings",
+                          "s.json",
+                          "--data",
+                          "d",
+                          "--packaged",
+                          "p",
+                          "--headless",
+                          "--frames",
+                          "600",
+                          "--fps",
+                          "30",
+                          "--screen",
+                          "1080x1920",
+                          "--screenshot",
+                          "shot.png",
+                          "--frame-dump",
+                          "f.txt",
+                          "--quit-on-log",
+                          "HotFix_Main.init",
+                          "--memory-report",
+                          "m.txt"},
                          error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->settingsFile, "s.json");
@@ -30,6 +48,7 @@ TEST(ClientOptions, ReadsEveryFlag) {
     EXPECT_EQ(o->screenshot, "shot.png");
     EXPECT_EQ(o->frameDump, "f.txt");
     EXPECT_EQ(o->quitOnLog, "HotFix_Main.init");
+    EXPECT_EQ(o->memoryReport, "m.txt");
 
     const auto defaults = Parse({}, error);
     ASSERT_TRUE(defaults);
