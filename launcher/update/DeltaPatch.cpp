@@ -415,7 +415,7 @@ DeltaPatch::Result DeltaPatch::Apply(const std::string& zipFile, const std::stri
         const uint64_t cap = e.kind == DeltaEntry::Kind::Delta ? ZSTD_compressBound(e.size) + 4096 : e.size;
         if (std::string why = ReadMember(archive.get(), members.at(member), cap, data); !why.empty()) {
             dropStaging();
-            return refused(e.path, fmt::format("{}: {}", member, why));
+            return refused(e.path, member == e.path ? why : fmt::format("{}: {}", member, why));
         }
         if (e.kind == DeltaEntry::Kind::Delta) {
             try {

@@ -234,7 +234,6 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
     const std::string text = request->Text();
     if (reply.code == 0 && !AcceptList(reply))
         co_return;
-    ChooseDelta(reply);
     HotLoadManager::urlPatchFile = reply;
     if (reply.code != 0) {
         engine::Log::Error("热更错误应答：" + reply.desc);
@@ -243,13 +242,14 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
     }
     engine::Log::Info("热更应答：" + text);
     Notify(m_observer.answered);
+    ChooseDelta(HotLoadManager::urlPatchFile);
     if (reply.data.empty()) {
         // What is left in tempPath belongs to an applied or an unlisted version.
         DeletePatchFile(m_paths.tempPath);
         Notify(m_observer.upToDate);
         co_return;
     }
-    if (const auto resume = PrepareDownload(reply, isInit))
+    if (const auto resume = PrepareDownload(HotLoadManager::urlPatchFile, isInit))
         Start(DownLoadZip(*resume), "DownLoadZip");
 }
 
@@ -316,7 +316,8 @@ void UpdateChain::ChooseDelta(PatchFile& reply) {
         stdfs::exists(m_paths.tempPath + first.file, ec))
         return;
     m_fullPatch = std::make_unique<PatchData>(first);
-    engine::Log::Info(fmt::format("patch {}: fetching its delta {} from {} ({} bytes; the full patch has {})",
+    engine::Log::Info(fmt::format("patch {}: fetching the delta {} from version {} ({} bytes) instead of the "
+                                  "full patch ({} bytes)",
                                   first.version, delta.file, delta.from, delta.size, first.size));
     first.url = delta.url;
     first.file = delta.file;
