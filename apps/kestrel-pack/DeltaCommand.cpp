@@ -157,21 +157,21 @@ Counts WriteDelta(const fs::path& oldFolder, const fs::path& newFolder, const st
     DeltaPatch::Encoder encoder;
     std::vector<std::pair<std::string, std::string>> frames; // member name, frame
     for (const auto& [name, path] : newFiles) {
-        std::string result = ReadFile(path);
-        if (result.size() > DeltaPatch::kMaxEntrySize)
-            throw Failure(fmt::format("{}: {} bytes, past the cap of {} per file", name, result.size(),
+        if (const uintmax_t bytes = fs::file_size(path); bytes > DeltaPatch::kMaxEntrySize)
+            throw Failure(fmt::format("{}: {} bytes, past the cap of {} per file", name, bytes,
                                       DeltaPatch::kMaxEntrySize));
+        const std::string result = ReadFile(path);
+        const auto old = oldFiles.find(name);
+        const std::string base = old != oldFiles.end() ? ReadFile(old->second) : std::string();
+        if (old != oldFiles.end() && base == result) {
+            ++counts.unchanged;
+            continue;
+        }
         DeltaEntry entry{.path = name,
                          .kind = DeltaEntry::Kind::Whole,
                          .result = PS::Digest(result.data(), result.size()),
                          .size = result.size()};
-        const auto old = oldFiles.find(name);
         if (old != oldFiles.end()) {
-            const std::string base = ReadFile(old->second);
-            if (base == result) {
-                ++counts.unchanged;
-                continue;
-            }
             // The client reads its next version from a whole version.json.
             if (name != "version.json") {
                 std::string frame = encoder.Encode(base, result);

@@ -234,7 +234,7 @@ std::string DeltaManifest::ToJson() const {
         }
         j["entries"].push_back(std::move(o));
     }
-    return j.dump(1);
+    return j.dump(); // compact: on a small patch its bytes count
 }
 
 // Frames -----------------------------------------------------------------------------
