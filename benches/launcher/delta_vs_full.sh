@@ -129,6 +129,8 @@ pack100=$(best "$bin/kestrel-pack" delta "$r/old" "$r/new" "$r/delta.zip")
 zstd100=$(best zstd_direct "$r")
 zstd2=$(best zstd_direct "$r2")
 zstdscan2=$(best zstd_all "$r2")
+zbytes=$(find "$r/zst" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+echo "every file changed: zstd --patch-from wrote $zbytes bytes of frames; the delta archive has $(size "$r/delta.zip") bytes"
 awk -v p="$pack100" -v z="$zstd100" -v p2="$pack2" -v z2="$zstd2" -v s2="$zstdscan2" 'BEGIN {
   printf "every file changed: kestrel-pack delta %.2f s, zstd --patch-from %.2f s: speed ratio (zstd time / ours) %.2f\n", p / 1e9, z / 1e9, z / p;
   printf "2 %% changed: kestrel-pack delta %.2f s (compares every file); zstd on the changed files alone %.2f s, ratio %.2f; with cmp over every file %.2f s, ratio %.2f\n", p2 / 1e9, z2 / 1e9, z2 / p2, s2 / 1e9, s2 / p2;

@@ -105,6 +105,8 @@ bool ReadInstalled(const fs::path& path, uint64_t cap, std::string& out) {
         return false;
     bool ok = true;
     out.clear();
+    const uintmax_t size = fs::file_size(path, ec);
+    out.reserve(ec || size > cap ? 0 : static_cast<size_t>(size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
