@@ -70,7 +70,7 @@ protected:
         frame = DeltaPatch::Encoder().Encode(oldDll, newDll);
     }
     void TearDown() override {
-        chain.reset();
+        StopChain();
         LauncherTest::TearDown();
     }
 
@@ -95,7 +95,7 @@ protected:
 
     void StartChain() {
         fs::create_directories(Temp());
-        auto* owner = engine::GameObject::Create("Owner")->AddComponent<ChainOwner>();
+        owner = engine::GameObject::Create("Owner")->AddComponent<ChainOwner>();
         CoolFramework::UpdateEndpoints endpoints{
             .patchesUrl = fmt::format("http://127.0.0.1:{}/ch/1111/patches", server->Port()),
             .appVersion = "1.0.0",
@@ -137,6 +137,15 @@ protected:
 
     std::string oldDll, newDll, frame;
     DeltaManifest manifest;
+    // Ends the running chain and the owner whose frames drive it.
+    void StopChain() {
+        if (owner)
+            engine::Object::DestroyImmediate(owner->gameObject());
+        owner = nullptr;
+        chain.reset();
+    }
+
+    ChainOwner* owner = nullptr;
     std::shared_ptr<UpdateChain> chain;
     std::string publicKey;
     bool upToDate = false;
@@ -161,19 +170,29 @@ TEST_F(DeltaUpdateTest, ASignedDeltaIsFetchedInsteadOfTheFullPatchAndApplied) {
     EXPECT_NE(server->Reports()[0].find("d105.zip"), std::string::npos) << server->Reports()[0];
 }
 
-TEST_F(DeltaUpdateTest, APartialDeltaIsResumedLikeAPatch) {
-    WriteDelta();
-    ListDelta();
-    const std::string archive = ReadAll(root / "server" / "d105.zip");
-    WriteAll(Temp() / "d105.zip", archive.substr(0, archive.size() / 2));
-    WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
-    StartChain();
-    ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); }));
-    ExpectAtNewVersion(true);
-    const auto gets = FileRequests("GET");
-    ASSERT_EQ(gets.size(), 1u);
-    EXPECT_EQ(gets[0].target, "/files/d105.zip");
-    EXPECT_EQ(gets[0].range, fmt::format("bytes={}-", archive.size() / 2));
+// Whichever archive of the version is under way is continued: the delta, or the full
+// patch a failed delta left to be fetched.
+TEST_F(DeltaUpdateTest, APartialArchiveOfTheVersionIsResumedLikeAPatch) {
+    for (const std::string name : {"d105.zip", "p105.zip"}) {
+        SCOPED_TRACE(name);
+        StopChain();
+        Prepare();
+        WriteDelta();
+        ListDelta();
+        HotLoadManager::Reset();
+        server->ClearRequests();
+        upToDate = false;
+        const std::string archive = ReadAll(root / "server" / name);
+        WriteAll(Temp() / name, archive.substr(0, archive.size() / 2));
+        WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.5"})");
+        StartChain();
+        ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); }));
+        ExpectAtNewVersion(name == "d105.zip"); // the full patch removes nothing
+        const auto gets = FileRequests("GET");
+        ASSERT_EQ(gets.size(), 1u);
+        EXPECT_EQ(gets[0].target, "/files/" + name);
+        EXPECT_EQ(gets[0].range, fmt::format("bytes={}-", archive.size() / 2));
+    }
 }
 
 TEST_F(DeltaUpdateTest, ADeltaThatCannotBeAppliedLeavesTheRootAndTheFullPatchIsFetched) {
@@ -217,7 +236,7 @@ TEST_F(DeltaUpdateTest, ADeltaThatCannotBeAppliedLeavesTheRootAndTheFullPatchIsF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        chain.reset();
+        StopChain();
         Prepare();
         c.prepare();
         WriteDelta();
