@@ -68,6 +68,7 @@ protected:
             {.path = "gone.txt", .kind = DeltaEntry::Kind::Removed, .base = Sha("removed in 1.0.5")},
         };
         frame = DeltaPatch::Encoder().Encode(oldDll, newDll);
+        extraMembers.clear();
     }
     void TearDown() override {
         StopChain();
@@ -76,10 +77,13 @@ protected:
 
     // The delta archive in the server folder, from manifest and frame as they are now.
     void WriteDelta() {
-        MakeZip(root / "server" / "d105.zip", {{"delta.json", manifest.ToJson()},
-                                               {HotLoadManager::dllName + DeltaPatch::kPatchSuffix, frame},
-                                               {"ui/new.ab", "new bundle"},
-                                               {"version.json", R"({"version":"1.0.5"})"}});
+        std::vector<std::pair<std::string, std::string>> members{
+            {"delta.json", manifest.ToJson()},
+            {HotLoadManager::dllName + DeltaPatch::kPatchSuffix, frame},
+            {"ui/new.ab", "new bundle"},
+            {"version.json", R"({"version":"1.0.5"})"}};
+        members.insert(members.end(), extraMembers.begin(), extraMembers.end());
+        MakeZip(root / "server" / "d105.zip", members);
     }
     // The list: the full patch with its delta from `from`.
     void ListDelta(const std::string& from = "1.0.4") {
@@ -137,6 +141,7 @@ protected:
 
     std::string oldDll, newDll, frame;
     DeltaManifest manifest;
+    std::vector<std::pair<std::string, std::string>> extraMembers;
     // Ends the running chain and the owner whose frames drive it.
     void StopChain() {
         if (owner)
@@ -229,6 +234,23 @@ TEST_F(DeltaUpdateTest, ADeltaThatCannotBeAppliedLeavesTheRootAndTheFullPatchIsF
          true},
         {"a whole file larger than declared", [&] { manifest.entries[1].size = 9; },
          "patch 1.0.5: delta refused: d105.zip: ui/new.ab: 10 bytes, more than the 9 it may have", true},
+        {"a removal outside the root",
+         [&] {
+             WriteAll(root / "persistent" / "outside.txt", "not the client's");
+             manifest.entries.push_back({.path = "../outside.txt",
+                                         .kind = DeltaEntry::Kind::Removed,
+                                         .base = Sha("not the client's")});
+         },
+         "patch 1.0.5: delta refused: d105.zip: ../outside.txt: the path leads outside the resource root; "
+         "fetching the full patch",
+         true},
+        {"a member delta.json does not name",
+         [&] {
+             extraMembers.push_back({"HotFix_Kestrel.pdb", "symbols"});
+         },
+         "patch 1.0.5: delta refused: d105.zip: HotFix_Kestrel.pdb: the member is not named in delta.json; "
+         "fetching the full patch",
+         true},
         {"a delta for another version", [] {},
          "patch 1.0.5: delta d105.zip not used: it applies to version 1.0.3, the installed version is 1.0.4; "
          "fetching the full patch",
@@ -261,6 +283,7 @@ TEST_F(DeltaUpdateTest, ADeltaThatCannotBeAppliedLeavesTheRootAndTheFullPatchIsF
         const std::vector<std::string> fetched{"/files/d105.zip", "/files/p105.zip"};
         EXPECT_EQ(FileGets(), c.deltaFetched ? fetched : std::vector<std::string>{"/files/p105.zip"});
     }
+    EXPECT_EQ(ReadAll(root / "persistent" / "outside.txt"), "not the client's");
 }
 
 // Killed after the journal was written and some moves made: the next start finishes them,
