@@ -303,7 +303,10 @@ std::string DeltaPatch::Decode(std::string_view base, std::string_view frame, ui
     ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, ZSTD_WINDOWLOG_MAX);
     // Raw content always: an old file that happens to begin like a zstd dictionary is
     // still only a reference.
-    ZSTD_DCtx_refPrefix_advanced(dctx.get(), base.data(), base.size(), ZSTD_dct_rawContent);
+    if (const size_t r =
+            ZSTD_DCtx_refPrefix_advanced(dctx.get(), base.data(), base.size(), ZSTD_dct_rawContent);
+        ZSTD_isError(r))
+        throw DeltaError(std::string("the base cannot be used: ") + ZSTD_getErrorName(r));
     std::string out(declaredSize, '\0');
     const size_t n = ZSTD_decompressDCtx(dctx.get(), out.data(), out.size(), frame.data(), frame.size());
     if (ZSTD_isError(n)) {
