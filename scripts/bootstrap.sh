@@ -11,7 +11,7 @@ PACKAGES=(
   libegl-dev libgles-dev libgl1-mesa-dri libsdl2-dev
   libfreetype-dev fontconfig libfontconfig-dev fonts-wqy-microhei
   libstb-dev libcurl4-openssl-dev libboost-dev libssl-dev nlohmann-json3-dev
-  libzip-dev zlib1g-dev libpugixml-dev libfmt-dev
+  libzip-dev zlib1g-dev libzstd-dev zstd libpugixml-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool zenity xdg-utils libxml2-utils unzip curl zip unicode-data
   nodejs nginx-light

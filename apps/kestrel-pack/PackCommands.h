@@ -5,5 +5,7 @@
 int RunBundleCommand(int argc, char** argv);
 // kestrel-pack patch <folder> <archive.zip> [--sign <private key>]
 int RunPatchCommand(int argc, char** argv);
+// kestrel-pack delta <old-folder> <new-folder> <archive.zip> [--sign <private key>]
+int RunDeltaCommand(int argc, char** argv);
 // kestrel-pack keygen <private key> <public key>
 int RunKeygenCommand(int argc, char** argv);

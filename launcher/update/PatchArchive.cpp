@@ -118,6 +118,7 @@ std::string WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& zi
 struct Journal {
     std::vector<std::string> moves;   // files, in the order they are moved
     std::vector<std::string> folders; // folders the patch adds, parents first
+    std::vector<std::string> removed; // files the patch removes (they go aside)
     std::string assemblyName, assemblyDigest;
     bool keptAside = false; // the replaced files were moved aside and can be put back
     fs::path fresh, aside;  // staged new files; the files they replace
@@ -131,6 +132,7 @@ std::string ReadJournal(const fs::path& root, Journal& j) {
         const auto json = engine::ReadJson(text);
         j.moves = json.at("moves").get<std::vector<std::string>>();
         j.folders = json.value("folders", std::vector<std::string>());
+        j.removed = json.value("removed", std::vector<std::string>());
         j.assemblyName = json.value("assemblyName", "");
         j.assemblyDigest = json.value("assemblyDigest", "");
         // A journal without "aside" staged its files at the top of the staging folder and
@@ -147,6 +149,9 @@ std::string ReadJournal(const fs::path& root, Journal& j) {
     for (const auto& name : j.folders)
         if (!SafeName(name))
             return fmt::format("{}: folder \"{}\" leads outside {}", journal.string(), name, root.string());
+    for (const auto& name : j.removed)
+        if (!SafeName(name) || !j.keptAside)
+            return fmt::format("{}: removal \"{}\" cannot be kept aside", journal.string(), name);
     return "";
 }
 
@@ -171,6 +176,16 @@ void DropJournal(const fs::path& root) {
 // here).
 std::string FinishMoves(const fs::path& root, const Journal& j) {
     std::error_code ec;
+    // Removals first: a removed file may make room for a folder the patch adds.
+    for (const std::string& name : j.removed) {
+        const fs::path from = root / name;
+        const fs::path aside = j.aside / name;
+        if (!Present(from) || Present(aside))
+            continue;
+        fs::create_directories(aside.parent_path(), ec);
+        if (std::rename(from.c_str(), aside.c_str()) != 0)
+            return RenameError(from, aside);
+    }
     for (const std::string& folder : j.folders) {
         fs::create_directory(root / folder, ec);
         if (ec)
@@ -228,6 +243,12 @@ std::string UndoMoves(const fs::path& root, const Journal& j) {
     }
     for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it)
         fs::remove(root / *it, ec); // only when empty: nothing else is taken with it
+    for (auto it = j.removed.rbegin(); it != j.removed.rend(); ++it) {
+        const fs::path aside = j.aside / *it;
+        const fs::path to = root / *it;
+        if (Present(aside) && std::rename(aside.c_str(), to.c_str()) != 0)
+            return RenameError(aside, to);
+    }
     DropJournal(root);
     return "";
 }
@@ -245,6 +266,44 @@ std::string SettleJournal(const fs::path& root, std::string* undoneWhy) {
         return why + "; undoing it failed: " + error;
     if (undoneWhy)
         *undoneWhy = why;
+    return "";
+}
+
+// Writes the journal of staged moves once the staged files are on disk; "" or what went
+// wrong, led by label.
+std::string WriteJournal(const fs::path& root, const std::string& label,
+                         const std::vector<std::string>& moves, const std::vector<std::string>& removed,
+                         const std::vector<std::string>& added, const std::string& assemblyName,
+                         const std::string& assemblyDigest) {
+    const fs::path staging = root / kStaging;
+    const fs::path journal = root / kJournal;
+    const int dirFd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::syncfs(dirFd); // the staged files are on disk before the journal names them
+        ::close(dirFd);
+    }
+    const std::string temp = journal.string() + ".tmp";
+    nlohmann::json record{{"archive", label},
+                          {"aside", true},
+                          {"moves", moves},
+                          {"folders", added},
+                          {"assemblyName", assemblyDigest.empty() ? "" : assemblyName},
+                          {"assemblyDigest", assemblyDigest}};
+    if (!removed.empty())
+        record["removed"] = removed;
+    const std::string text = record.dump();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 &&
+                         ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                         ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written || std::rename(temp.c_str(), journal.c_str()) != 0) {
+        const std::string message =
+            fmt::format("{}: cannot write {}: {}", label, journal.string(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return message;
+    }
     return "";
 }
 
@@ -394,40 +453,79 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
     }
 
     // The journal lets the next start finish or undo the moves if this run is cut short.
-    const fs::path journal = root / kJournal;
-    {
-        const int dirFd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::syncfs(dirFd); // the staged files are on disk before the journal names them
-            ::close(dirFd);
-        }
-        const std::string temp = journal.string() + ".tmp";
-        const std::string text = nlohmann::json{
-            {"archive", zipFile},
-            {"aside", true},
-            {"moves", moves},
-            {"folders", added},
-            {"assemblyName", assemblyDigest.empty() ? "" : assemblyName},
-            {"assemblyDigest",
-             assemblyDigest}}.dump();
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool written = fd >= 0 &&
-                             ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                             ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!written || std::rename(temp.c_str(), journal.c_str()) != 0) {
-            const std::string message =
-                fmt::format("{}: cannot write {}: {}", zipFile, journal.string(), std::strerror(errno));
-            ::unlink(temp.c_str());
-            return failStaging(message);
-        }
-    }
+    if (std::string error = WriteJournal(root, zipFile, moves, {}, added, assemblyName, assemblyDigest);
+        !error.empty())
+        return failStaging(error);
     std::string undone;
     if (std::string error = SettleJournal(root, &undone); !error.empty())
         return fmt::format("{}: {}", zipFile, error);
     if (!undone.empty())
         return fmt::format("{}: {}; the unpack was undone", zipFile, undone);
+    return "";
+}
+
+std::string PatchArchive::StagingFolder(const std::string& targetDirectory) {
+    return (fs::path(targetDirectory) / kStaging / "new").string();
+}
+
+std::string PatchArchive::Install(const std::string& label, const std::string& targetDirectory,
+                                  const Staged& staged) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(targetDirectory, ec);
+    const fs::path staging = root / kStaging;
+    auto fail = [&](std::string message) {
+        fs::remove_all(staging, ec);
+        return message;
+    };
+    if (ec)
+        return fail(fmt::format("{}: {}: {}", label, targetDirectory, ec.message()));
+    const std::set<std::string> removed(staged.removed.begin(), staged.removed.end());
+    std::set<std::string> folders;
+    for (const std::string& name : staged.files) {
+        if (!SafeName(name) || name.rfind(".kpatch-", 0) == 0)
+            return fail(fmt::format("{}: entry \"{}\" leads outside {}", label, name, targetDirectory));
+        if (removed.count(name))
+            return fail(fmt::format("{}: entry \"{}\" is both written and removed", label, name));
+        if (fs::is_directory(fs::symlink_status(root / name, ec)))
+            return fail(fmt::format("{}: entry \"{}\" is a file but {} is a folder", label, name,
+                                    (root / name).string()));
+        for (fs::path f = fs::path(name).parent_path(); !f.empty(); f = f.parent_path())
+            folders.insert(f.string());
+    }
+    for (const std::string& name : staged.removed)
+        if (!SafeName(name) || fs::is_directory(fs::symlink_status(root / name, ec)))
+            return fail(fmt::format("{}: removal \"{}\" is not a file of {}", label, name, targetDirectory));
+    std::vector<std::string> added; // folders, parents first
+    for (const std::string& f : folders) {
+        const fs::path path = root / f;
+        const auto status = fs::status(path, ec);
+        if (fs::exists(status) && !fs::is_directory(status) && !removed.count(f))
+            return fail(fmt::format("{}: entry \"{}\" needs a folder where {} is a file", label, f + "/",
+                                    path.string()));
+        if (!Within(fs::weakly_canonical(Existing(path), ec), root) || ec)
+            return fail(fmt::format("{}: entry \"{}\" leads outside {}", label, f + "/", targetDirectory));
+        if (!fs::is_directory(status))
+            added.push_back(f);
+    }
+    std::sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
+        const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '/'); };
+        return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
+    });
+    std::vector<std::string> moves;
+    for (const std::string& name : staged.files)
+        if (name != "version.json")
+            moves.push_back(name);
+    if (std::find(staged.files.begin(), staged.files.end(), "version.json") != staged.files.end())
+        moves.push_back("version.json");
+    if (std::string error = WriteJournal(root, label, moves, staged.removed, added, staged.assemblyName,
+                                         staged.assemblyDigest);
+        !error.empty())
+        return fail(error);
+    std::string undone;
+    if (std::string error = SettleJournal(root, &undone); !error.empty())
+        return fmt::format("{}: {}", label, error);
+    if (!undone.empty())
+        return fmt::format("{}: {}; the unpack was undone", label, undone);
     return "";
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace CoolFramework {
 
@@ -33,6 +34,20 @@ public:
     // archive has it) joins the assembly trust record in the same step as the moves.
     static std::string Extract(const std::string& zipFile, const std::string& targetDirectory,
                                const std::string& assemblyName = {});
+    // Files a caller wrote itself under StagingFolder(target) at their names, and files
+    // to remove, installed with the same journal, moves and recovery as Extract. The
+    // removed files go aside like replaced ones, so an undo puts them back.
+    struct Staged {
+        std::vector<std::string> files; // relative names; "version.json" is moved last
+        std::vector<std::string> removed;
+        std::string assemblyName, assemblyDigest; // joins the trust record with the moves
+    };
+    // Where Install expects the staged files (created by the caller, below the target).
+    static std::string StagingFolder(const std::string& targetDirectory);
+    // "" on success, else what went wrong, led by label; on failure the target is as it
+    // was and the staging folder is gone.
+    static std::string Install(const std::string& label, const std::string& targetDirectory,
+                               const Staged& staged);
     // Finishes or undoes an unpack cut short, or removes a staging folder that never got
     // its journal. "" unless neither could be done (the journal stays for a later try).
     static std::string Recover(const std::string& targetDirectory, Recovered* recovered = nullptr);

@@ -6,6 +6,30 @@
 
 namespace CoolFramework {
 
+namespace {
+
+// A delta member that does not fit costs only the delta: the full patch stays usable.
+void ReadDelta(const nlohmann::json& e, const std::string& name, PatchData& d) {
+    const auto it = e.find("delta");
+    if (it == e.end() || it->is_null())
+        return;
+    PatchDelta delta;
+    const std::string record = name + ".delta";
+    try {
+        if (!it->is_object())
+            throw RecordError(record + ": expected a JSON object");
+        records::Read(*it, record.c_str(), "url", delta.url);
+        records::Read(*it, record.c_str(), "file", delta.file);
+        records::Read(*it, record.c_str(), "size", delta.size);
+        records::Read(*it, record.c_str(), "from", delta.from);
+    } catch (const RecordError& error) {
+        delta.problem = error.what();
+    }
+    d.delta = std::move(delta);
+}
+
+} // namespace
+
 PatchFile PatchFile::FromJson(const std::string& text) {
     const auto j = records::ParseObject(text, "PatchFile");
     PatchFile p;
@@ -26,6 +50,7 @@ PatchFile PatchFile::FromJson(const std::string& text) {
         records::Read(e, name.c_str(), "url", d.url);
         records::Read(e, name.c_str(), "file", d.file);
         records::Read(e, name.c_str(), "size", d.size);
+        ReadDelta(e, name, d);
         p.data.push_back(std::move(d));
     }
     return p;
@@ -36,8 +61,15 @@ std::string PatchFile::ToJson() const {
     j["code"] = code;
     j["desc"] = desc;
     j["data"] = nlohmann::ordered_json::array();
-    for (const auto& d : data)
-        j["data"].push_back({{"version", d.version}, {"url", d.url}, {"file", d.file}, {"size", d.size}});
+    for (const auto& d : data) {
+        nlohmann::ordered_json e{{"version", d.version}, {"url", d.url}, {"file", d.file}, {"size", d.size}};
+        if (d.delta && d.delta->problem.empty())
+            e["delta"] = {{"url", d.delta->url},
+                          {"file", d.delta->file},
+                          {"size", d.delta->size},
+                          {"from", d.delta->from}};
+        j["data"].push_back(std::move(e));
+    }
     return j.dump();
 }
 

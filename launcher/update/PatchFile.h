@@ -3,16 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace CoolFramework {
 
+// The delta archive a listed patch may offer beside its full archive: the same version
+// reached from the version `from` (launcher/update/DeltaPatch.h).
+struct PatchDelta {
+    std::string url;  // absolute address of the delta archive
+    std::string file; // its name inside the download directory
+    uint64_t size = 0;
+    std::string from;    // the version the delta applies to
+    std::string problem; // non-empty: the member could not be read, and why
+};
+
 struct PatchData {
-    std::string version; // the patch's version
-    std::string url;     // absolute address of the archive
-    std::string file;    // archive name inside the download directory
-    uint64_t size = 0;   // archive size in bytes
+    std::string version;             // the patch's version
+    std::string url;                 // absolute address of the archive
+    std::string file;                // archive name inside the download directory
+    uint64_t size = 0;               // archive size in bytes
+    std::optional<PatchDelta> delta; // member "delta"; the four above keep their meaning
 };
 
 // The download report posted to the patch list address once an archive is whole.

@@ -6,6 +6,7 @@
 #include "engine/net/RangedDownload.h"
 #include "engine/net/WebRequest.h"
 #include "launcher/update/CoolTool.h"
+#include "launcher/update/DeltaPatch.h"
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
@@ -241,13 +242,14 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
     }
     engine::Log::Info("热更应答：" + text);
     Notify(m_observer.answered);
+    ChooseDelta(HotLoadManager::urlPatchFile);
     if (reply.data.empty()) {
         // What is left in tempPath belongs to an applied or an unlisted version.
         DeletePatchFile(m_paths.tempPath);
         Notify(m_observer.upToDate);
         co_return;
     }
-    if (const auto resume = PrepareDownload(reply, isInit))
+    if (const auto resume = PrepareDownload(HotLoadManager::urlPatchFile, isInit))
         Start(DownLoadZip(*resume), "DownLoadZip");
 }
 
@@ -282,6 +284,64 @@ bool UpdateChain::AcceptList(PatchFile& reply) const {
     }
     reply.data = std::move(newer);
     return true;
+}
+
+void UpdateChain::ChooseDelta(PatchFile& reply) {
+    m_fullPatch.reset();
+    if (reply.code != 0 || reply.data.empty() || !reply.data[0].delta)
+        return;
+    PatchData& first = reply.data[0];
+    const PatchDelta& delta = *first.delta;
+    const std::string& local = HotLoadManager::LocalVersion.version;
+    const auto notUsed = [&](const std::string& why) {
+        engine::Log::Error(fmt::format("patch {}: delta {} not used: {}; fetching the full patch",
+                                       first.version, delta.file, why));
+    };
+    if (!delta.problem.empty())
+        return notUsed(delta.problem);
+    if (delta.from != local)
+        return notUsed(
+            fmt::format("it applies to version {}, the installed version is {}", delta.from, local));
+    if (!IsWebAddress(delta.url))
+        return notUsed(fmt::format("url \"{}\" is not an http or https address", delta.url));
+    if (!PlainFileName(delta.file) || delta.file == first.file)
+        return notUsed(fmt::format("\"{}\" is not a plain file name of its own", delta.file));
+    // Told once already: it failed in this run.
+    if (std::find(m_deltaDeclined.begin(), m_deltaDeclined.end(), first.version) != m_deltaDeclined.end())
+        return;
+    // A full archive already under way (its delta failed in an earlier run) is finished.
+    ReadTempVersion();
+    std::error_code ec;
+    if (HotLoadManager::TempVersion.version == first.version &&
+        stdfs::exists(m_paths.tempPath + first.file, ec))
+        return;
+    m_fullPatch = std::make_unique<PatchData>(first);
+    engine::Log::Info(fmt::format("patch {}: fetching the delta {} from version {} ({} bytes) instead of the "
+                                  "full patch ({} bytes)",
+                                  first.version, delta.file, delta.from, delta.size, first.size));
+    first.url = delta.url;
+    first.file = delta.file;
+    first.size = delta.size;
+}
+
+// Back to the full patch of the first listed version, downloaded afresh.
+void UpdateChain::FetchFullPatch() {
+    auto& data = HotLoadManager::urlPatchFile.data;
+    const PatchData full = *m_fullPatch;
+    m_fullPatch.reset();
+    m_deltaDeclined.push_back(full.version);
+    DeletePatchFile(m_paths.tempPath);
+    if (!data.empty()) {
+        HotLoadManager::Size += full.size - std::min(full.size, data[0].size);
+        data[0] = full;
+    }
+    try {
+        SaveTempVersion();
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return;
+    }
+    Start(DownLoadZip(false), "DownLoadZip");
 }
 
 void UpdateChain::ReadTempVersion() const {
@@ -635,6 +695,10 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
     const auto self = shared_from_this();
     const auto busy = m_busy.lock();
     co_await engine::WaitSeconds(3);
+    if (m_fullPatch) {
+        Start(ApplyDelta(std::move(zipFile), std::move(targetDirectory)), "ApplyDelta");
+        co_return;
+    }
     const auto started = std::chrono::steady_clock::now();
     // The task resumes when the extraction beside the frame loop is over.
     auto result = ExtractAndTrust(zipFile, targetDirectory);
@@ -650,6 +714,41 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
                fmt::format("补丁 {} 安装失败，请稍后重新启动游戏", data.empty() ? "" : data[0].version));
         co_return;
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    engine::Log::Info(fmt::format("Zip--解压耗时：{}", seconds));
+    DeletePatchFile(m_paths.tempPath);
+    engine::Log::Info("再次请求！！！");
+    Start(VersionUpdateRequest(false), "VersionUpdateRequest");
+}
+
+engine::Task UpdateChain::ApplyDelta(std::string zipFile, std::string targetDirectory) {
+    const auto self = shared_from_this();
+    const auto busy = m_busy.lock();
+    const auto started = std::chrono::steady_clock::now();
+    const PatchData full = *m_fullPatch;
+    const std::string file =
+        HotLoadManager::urlPatchFile.data.empty() ? zipFile : HotLoadManager::urlPatchFile.data[0].file;
+    auto work = std::async(
+        std::launch::async, [zipFile, targetDirectory, from = full.delta->from, to = full.version] {
+            return DeltaPatch::Apply(zipFile, targetDirectory, from, to, HotLoadManager::dllName);
+        });
+    co_await engine::WaitUntil(
+        [&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    const DeltaPatch::Result result = work.get();
+    if (result.outcome != DeltaPatch::Outcome::Applied) {
+        // One line names the patch, the delta and the file; the root is as it was.
+        const std::string where = result.file.empty() ? file : file + ": " + result.file;
+        if (result.outcome == DeltaPatch::Outcome::BaseChanged)
+            engine::Log::Error(
+                fmt::format("patch {}: {} changed on this device ({}); fetching the full patch", full.version,
+                            where, result.why));
+        else
+            engine::Log::Error(fmt::format("patch {}: delta refused: {}: {}; fetching the full patch",
+                                           full.version, where, result.why));
+        FetchFullPatch();
+        co_return;
+    }
+    m_fullPatch.reset();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     engine::Log::Info(fmt::format("Zip--解压耗时：{}", seconds));
     DeletePatchFile(m_paths.tempPath);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Clock;
@@ -34,6 +35,7 @@ class WebRequest;
 namespace CoolFramework {
 
 class PatchFile;
+struct PatchData;
 
 // Every request of the chain gives up when its connection takes longer than `connect`
 // seconds (counted by the network layer), or when it goes `stall` seconds of the chain's
@@ -123,6 +125,9 @@ public:
     // resume record and stops patching.
     engine::Task VerifyPatch(std::string loadPath, std::string savePath, std::string version);
     engine::Task UnZip(std::string zipFile, std::string targetDirectory);
+    // Applies the delta archive that stands for the first listed patch; when it cannot be
+    // applied (a file changed on the device, a bad delta) the full patch is fetched instead.
+    engine::Task ApplyDelta(std::string zipFile, std::string targetDirectory);
     void SaveTempVersion() const;
     static void DeletePatchFile(const std::string& directory);
 
@@ -143,6 +148,9 @@ private:
 
     engine::TaskHandle Start(engine::Task task, const char* name);
     bool AcceptList(PatchFile& reply) const;
+    // Puts the first patch's delta in its place when it applies to the local version.
+    void ChooseDelta(PatchFile& reply);
+    void FetchFullPatch();
     void ReadTempVersion() const;
     // Whether the archive on storage is resumed; nothing when the resume record cannot be written.
     std::optional<bool> PrepareDownload(const PatchFile& reply, bool isInit);
@@ -174,6 +182,9 @@ private:
     // The patch the watchdog restarts: the running attempt's address and archive.
     std::string m_watchedUrl, m_watchedArchive;
     std::shared_ptr<engine::RangedDownload> m_request;
+    // While the first listed patch stands for its delta: the full patch behind it.
+    std::unique_ptr<PatchData> m_fullPatch;
+    std::vector<std::string> m_deltaDeclined; // versions whose delta failed in this run
     int m_retryDelay = 0;   // seconds before the next try after a failed or timed-out request
     float m_startTime = 0;  // clock seconds when the download began
     int64_t m_downTime = 0; // Unix seconds of the last progress; 0: not watched

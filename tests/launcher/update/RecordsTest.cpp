@@ -73,6 +73,38 @@ TEST(PatchFile, BadRepliesNameTheMember) {
     }
 }
 
+// A delta member that does not fit costs the delta only: the full patch stays listed.
+TEST(PatchFile, ReadsTheOptionalDeltaAndKeepsTheFullPatchWhenItDoesNotFit) {
+    const std::string full = R"("version":"1.0.5","url":"http://h/p.zip","file":"p.zip","size":900)";
+    const struct {
+        std::string delta;
+        std::string problem; // empty: read
+    } cases[] = {
+        {R"({"url":"http://h/d.zip","file":"d.zip","size":40,"from":"1.0.4"})", ""},
+        {R"("d.zip")", "PatchData[0].delta: expected a JSON object"},
+        {R"({"url":"http://h/d.zip","file":"d.zip","size":"40","from":"1.0.4"})", "PatchData[0].delta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delta);
+        const auto p = CoolFramework::PatchFile::FromJson(R"({"code":0,"data":[{)" + full + R"(,"delta":)" +
+                                                          c.delta + "}]}");
+        ASSERT_EQ(p.data.size(), 1u);
+        EXPECT_EQ(p.data[0].url, "http://h/p.zip");
+        EXPECT_EQ(p.data[0].size, 900u);
+        ASSERT_TRUE(p.data[0].delta.has_value());
+        EXPECT_EQ(p.data[0].delta->problem.rfind(c.problem, 0), 0u) << p.data[0].delta->problem;
+        if (!c.problem.empty()) {
+            EXPECT_FALSE(p.data[0].delta->problem.empty());
+            continue;
+        }
+        EXPECT_EQ(p.data[0].delta->file, "d.zip");
+        EXPECT_EQ(p.data[0].delta->size, 40u);
+        EXPECT_EQ(p.data[0].delta->from, "1.0.4");
+        EXPECT_EQ(p.ToJson(), R"({"code":0,"desc":"","data":[{)" + full + R"(,"delta":)" + c.delta + "}]}");
+    }
+    EXPECT_FALSE(CoolFramework::PatchFile::FromJson(R"({"data":[{)" + full + "}]}").data[0].delta);
+}
+
 TEST(PatchReport, WritesItsMembersInOrderWithTheSizeInFloatingForm) {
     using CoolFramework::PatchReport;
     EXPECT_EQ((PatchReport{.url = "http://h/p.zip", .size = 2'000'000, .cost = 3}.ToJson()),

@@ -70,7 +70,11 @@ protected:
         };
         chain = std::make_shared<UpdateChain>(std::move(endpoints), std::move(paths), *clock, *owner,
                                               std::move(observer));
-        owner->everyFrame = [c = chain.get()] { c->Watchdog(); };
+        // The owners of earlier chains in a test keep stepping: they must not reach a freed one.
+        owner->everyFrame = [c = std::weak_ptr<UpdateChain>(chain)] {
+            if (const auto live = c.lock())
+                live->Watchdog();
+        };
         owner->StartTask(chain->VersionUpdateRequest(true), "VersionUpdateRequest");
     }
     bool PumpUntilEvent(const std::string& event) {
