@@ -77,6 +77,10 @@ bool SetXML::init() {
         xmlTempVO = vo ? *vo : XMLTempVO{};
     }
     m_unreadFile = false;
+    if (m_undoTable != xmlTempVO.tempName) {
+        m_undo.clear();
+        m_undoTable = xmlTempVO.tempName;
+    }
     if (xmlTempVO.tempName.empty())
         return true;
     try {
@@ -143,6 +147,7 @@ void SetXML::setGLDic() {
 std::vector<int> SetXML::showList() const {
     std::vector<int> shown;
     static const std::string kNone;
+    const std::string key = xmlTempVO.keyTitName(), name = xmlTempVO.mustTitName();
     for (size_t i = 0; i < itemDicList.size(); ++i) {
         const ItemDic& row = itemDicList[i];
         if (typeKey != "-1") {
@@ -151,9 +156,51 @@ std::vector<int> SetXML::showList() const {
             if (childTypeKey != "-1" && row.Get(xmlTempVO.childTypeName, kNone) != childTypeKey)
                 continue;
         }
+        if (!search.empty() && row.Get(key, kNone).find(search) == std::string::npos &&
+            row.Get(name, kNone).find(search) == std::string::npos)
+            continue;
         shown.push_back(static_cast<int>(i));
     }
     return shown;
+}
+
+int SetXML::findKey(const std::string& key) const {
+    static const std::string kNone;
+    const std::string column = xmlTempVO.keyTitName();
+    if (column.empty() || key.empty())
+        return -1;
+    for (size_t i = 0; i < itemDicList.size(); ++i)
+        if (itemDicList[i].Get(column, kNone) == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SetXML::remember(std::vector<ItemDic> rows, int selected, std::string what) {
+    if (m_undo.size() == UndoDepth)
+        m_undo.erase(m_undo.begin());
+    m_undo.push_back({std::move(rows), selected, std::move(what)});
+}
+
+bool SetXML::undo() {
+    lastError.clear();
+    if (m_undo.empty())
+        return false;
+    UndoStep& step = m_undo.back();
+    std::vector<const ItemDic*> view;
+    view.reserve(step.rows.size());
+    for (const ItemDic& row : step.rows)
+        view.push_back(&row);
+    try {
+        writeRows(view);
+    } catch (const TableDataError& e) {
+        fail(fmt::format("未能撤销“{}”：{}", step.what, e.what()));
+        return false;
+    }
+    itemDicList = std::move(step.rows);
+    chooseId = step.chooseId < static_cast<int>(itemDicList.size()) ? step.chooseId : -1;
+    isNew = false;
+    m_undo.pop_back();
+    return true;
 }
 
 std::vector<int> SetXML::checkRows() {
@@ -246,6 +293,13 @@ bool SetXML::saveItem(const ItemDic& row) {
         fail(fmt::format("row not saved: {}", e.what()));
         return false;
     }
+    {
+        static const std::string kNone;
+        const std::string& key = saved.Get(keyColumn, kNone);
+        remember(itemDicList, isNew ? -1 : chooseId,
+                 isNew ? (key.empty() ? "添加一行" : fmt::format("添加键为 {} 的行", key))
+                       : fmt::format("保存第 {} 行", chooseId + 1));
+    }
     std::vector<ItemDic> rows;
     rows.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -279,6 +333,7 @@ bool SetXML::deleteItem() {
         fail(fmt::format("row not deleted: {}", e.what()));
         return false;
     }
+    remember(itemDicList, chooseId, fmt::format("删除第 {} 行", chooseId + 1));
     itemDicList.erase(itemDicList.begin() + chooseId);
     chooseId = -1;
     return true;

@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
@@ -136,6 +137,16 @@ protected:
                 return b;
         return nullptr;
     }
+    // A key as the window delivers it, then a frame.
+    void Press(engine::InputKey key, bool ctrl = false) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::KeyDown;
+        e.key = key;
+        e.ctrl = ctrl;
+        built.ui.uiCamera->ProcessEvent(e);
+        Step();
+    }
+    bool Shown(const engine::Ref<engine::UIButton>& b) const { return b->gameObject()->ActiveSelf(); }
     // A new row through the field editors, saved.
     void AddRow(const std::string& id, const std::string& name) {
         Click(scene->addBtn);
@@ -167,9 +178,10 @@ TEST_F(SetXMLSceneTest, RowsSavedWithKeys5Then2Then9AreWrittenInKeyOrderWithTheL
     EXPECT_FLOAT_EQ(RowShowing("i")->ban->Alpha(), 0.5f);
     EXPECT_FLOAT_EQ(RowShowing("b")->ban->Alpha(), 1.0f);
     EXPECT_TRUE(scene->copyBtn->gameObject()->ActiveSelf());
+    EXPECT_TRUE(scene->saveBtn->gameObject()->ActiveSelf()) << "the saved row's fields still save";
     EXPECT_FALSE(scene->mask->ActiveSelf());
 
-    // Changing the selected row's key moves it; deleting a row writes the rest.
+    // Changing the selected row's key moves it; deleting a row (once confirmed) writes the rest.
     Click(RowShowing("e")->gameObject());
     EXPECT_EQ(Plain(0)->v->Value(), "5");
     Type(Plain(0)->v.Get(), "1");
@@ -177,8 +189,10 @@ TEST_F(SetXMLSceneTest, RowsSavedWithKeys5Then2Then9AreWrittenInKeyOrderWithTheL
     Settle();
     EXPECT_EQ(RowLabels(), (std::vector<std::string>{"e", "b", "i"}));
     Click(RowShowing("b")->gameObject());
+    dialogs->Answers.push_back("yes");
     Click(scene->deleteItembtn);
     Settle();
+    EXPECT_EQ(dialogs->Questions, std::vector<std::string>{"删除第 2 行“b”（键 2）？可用“撤销”恢复。"});
     EXPECT_EQ(RowLabels(), (std::vector<std::string>{"e", "i"}));
     EXPECT_THAT(tooltest::readText(table()), Not(HasSubstr("name=\"b\"")));
 }
@@ -269,6 +283,99 @@ TEST_F(SetXMLSceneTest, FaultyRowsAreMarkedHiddenRowsAreNotDeletedAndKeysStayUni
     EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("key 1 of column \"id\" is already held by row 1"));
 }
 
+// The fault buttons walk the rows the check finds a fault in, wrapping, each named; a
+// row the filter hides is shown by resetting the filter.
+TEST_F(SetXMLSceneTest, FaultsAreSteppedThroughEachNamedAndHiddenOnesShown) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"2\" name=\"b\" job=\"9\" sub=\"\"/>\n"
+                                                        "<item id=\"3\" name=\"c\" job=\"2\" sub=\"21\"/>\n"
+                                                        "<item id=\"4\" name=\"\" job=\"2\" sub=\"22\"/>\n"
+                                                        "</xml>\n");
+    Open({hero()});
+    EXPECT_THAT(scene->titleLabel->Text(), HasSubstr("(2 行有错误)"));
+    ASSERT_TRUE(Shown(scene->nextFaultBtn) && Shown(scene->prevFaultBtn));
+    Choose(scene->typeListObj.Get(), "法师");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"c", "! "}));
+
+    const std::string jobFault = "第 2 行（键 2）列 “job”：type \"9\" is not in the type map";
+    const std::string nameFault = "第 4 行（键 4）列 “name”：the required cell is empty";
+    struct Step {
+        engine::Ref<engine::UIButton> button;
+        int row;
+        std::string label;
+    };
+    const std::vector<Step> steps{
+        {scene->nextFaultBtn, 1, "错误 1/2：" + jobFault}, {scene->nextFaultBtn, 3, "错误 2/2：" + nameFault},
+        {scene->nextFaultBtn, 1, "错误 1/2：" + jobFault}, {scene->prevFaultBtn, 3, "错误 2/2：" + nameFault},
+        {scene->prevFaultBtn, 1, "错误 1/2：" + jobFault},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        Click(steps[i].button);
+        EXPECT_EQ(scene->table.chooseId, steps[i].row) << "step " << i;
+        EXPECT_EQ(scene->faultLabel->Text(), steps[i].label) << "step " << i;
+        EXPECT_EQ(Plain(0)->v->Value(), std::to_string(steps[i].row + 1)) << "step " << i;
+    }
+    EXPECT_EQ(scene->typeListObj->Value(), "all") << "the hidden row b was shown";
+    EXPECT_EQ(RowLabels().size(), 4u);
+    // A row chosen by hand names its fault too; a sound one names none.
+    Click(RowShowing("! ")->gameObject());
+    EXPECT_EQ(scene->faultLabel->Text(), nameFault);
+    Click(RowShowing("a")->gameObject());
+    EXPECT_EQ(scene->faultLabel->Text(), "");
+}
+
+// Delete asks first; undo (the button and Ctrl+Z) takes back the last deletes and
+// edits, newest first, writing the file each time.
+TEST_F(SetXMLSceneTest, DeleteAsksAndUndoTakesBackDeletesAndEditsNewestFirst) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"2\" name=\"b\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"3\" name=\"c\" job=\"1\" sub=\"\"/>\n"
+                                                        "</xml>\n");
+    const std::string before = tooltest::readText(table());
+    Open({hero()});
+    EXPECT_FALSE(Shown(scene->undoBtn));
+    EXPECT_FALSE(Shown(scene->nextFaultBtn)) << "no faults, nothing to step through";
+
+    // Refused deletes: the question answered no, or closed.
+    for (const char* answer : {"no", ""}) {
+        Click(RowShowing("b")->gameObject());
+        dialogs->Answers.push_back(answer);
+        Click(scene->deleteItembtn);
+        Settle();
+        EXPECT_EQ(tooltest::readText(table()), before) << answer;
+        EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c"})) << answer;
+        EXPECT_EQ(scene->table.chooseId, 1) << answer;
+    }
+    EXPECT_EQ(dialogs->Questions.size(), 2u);
+
+    dialogs->Answers.push_back("yes");
+    Click(scene->deleteItembtn);
+    Settle();
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "c"}));
+    Click(RowShowing("a")->gameObject());
+    Type(Plain(1)->v.Get(), "A2");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_THAT(tooltest::readText(table()), HasSubstr("name=\"A2\""));
+    ASSERT_TRUE(Shown(scene->undoBtn));
+
+    Press(engine::InputKey::Z, true);
+    EXPECT_EQ(tooltest::readText(table()), std::string(kHeader) +
+                                               "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                               "<item id=\"3\" name=\"c\" job=\"1\" sub=\"\"/>\n</xml>\n");
+    EXPECT_EQ(scene->messageLabel->Text(), "已撤销：保存第 1 行");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "c"}));
+    Click(scene->undoBtn);
+    EXPECT_EQ(tooltest::readText(table()), before);
+    EXPECT_EQ(scene->messageLabel->Text(), "已撤销：删除第 2 行");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(scene->table.chooseId, 1) << "the deleted row is back, selected";
+    EXPECT_EQ(Plain(1)->v->Value(), "b");
+    EXPECT_FALSE(Shown(scene->undoBtn));
+    Press(engine::InputKey::Z, true);
+    EXPECT_EQ(tooltest::readText(table()), before) << "nothing more to undo";
+}
+
 TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     XMLTempVO vo = hero();
     vo.titleList.push_back({.titName = "main", .type = 0, .biaoName = "Skill"});
@@ -312,8 +419,8 @@ TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     Click(RowShowing("! gone")->gameObject());
     one = dynamic_cast<Tit2ObjClass*>(scene->titObjs.at(4).Get());
     more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
-    EXPECT_EQ(one->v->Value(), "12");
-    EXPECT_EQ(more->v_txt->Text(), "火球_12");
+    EXPECT_EQ(one->v->Value(), "12（不存在）");
+    EXPECT_EQ(more->v_txt->Text(), "火球_12（不存在）");
     Type(Plain(1)->v.Get(), "still");
     Click(scene->saveBtn);
     Settle();
