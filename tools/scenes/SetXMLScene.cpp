@@ -416,6 +416,7 @@ void SetXMLScene::resetRows() {
         t->SetLocalPosition({0, -static_cast<float>((first + i) * RowHeight), 0});
         fillRow(t->gameObject(), first + i);
     }
+    itemTable->UpdateScrollbars();
 }
 
 void SetXMLScene::refreshRows() {

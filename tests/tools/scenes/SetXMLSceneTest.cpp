@@ -19,11 +19,14 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
 #include "engine/ui/UIPopupList.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIWidget.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -541,6 +544,85 @@ TEST_F(SetXMLSceneTest, ALongTableBuildsOnlyTheRowsInViewAndScrollsThroughAll) {
     Click(RowShowing("row4990")->gameObject());
     EXPECT_EQ(scene->table.chooseId, 4989);
     EXPECT_EQ(Plain(1)->v->Value(), "row4990");
+}
+
+// A long table is walked with the count, the search, the jump, the list keys, the wheel
+// (several rows a notch) and the scroll bar.
+TEST_F(SetXMLSceneTest, ALongTableIsWalkedBySearchJumpKeysWheelAndBar) {
+    std::string text = kHeader;
+    for (int i = 1; i <= 1000; ++i)
+        text += fmt::format("<item id=\"{}\" name=\"名{}\" job=\"{}\" sub=\"{}\"/>\n", i, i, i % 2 + 1,
+                            i % 2 ? "21" : "");
+    tooltest::writeText(table(), text + "</xml>\n");
+    Open({hero()});
+    EXPECT_EQ(scene->countLabel->Text(), "共 1000 行");
+
+    // The search: keys and display names holding the text.
+    const std::vector<std::pair<std::string, std::string>> searches{
+        {"99", "共 1000 行，显示 19 行"},
+        {"名5", "共 1000 行，显示 111 行"},
+        {"名", "共 1000 行"},
+        {"x", "共 1000 行，显示 0 行"},
+        {"", "共 1000 行"},
+    };
+    for (const auto& [search, count] : searches) {
+        Type(scene->searchInput.Get(), search);
+        EXPECT_EQ(scene->countLabel->Text(), count) << search;
+    }
+    Type(scene->searchInput.Get(), "99");
+    EXPECT_EQ(RowLabels().front(), "名99");
+
+    // Jump to a key the search and the type filter hide: both are reset.
+    Choose(scene->typeListObj.Get(), "战士");
+    Type(scene->jumpInput.Get(), "640");
+    built.ui.uiCamera->InjectKey(engine::KeyCode::Return);
+    Step();
+    EXPECT_EQ(scene->table.chooseId, 639);
+    EXPECT_EQ(Plain(1)->v->Value(), "名640");
+    EXPECT_EQ(scene->typeListObj->Value(), "all");
+    EXPECT_EQ(scene->searchInput->Value(), "");
+    EXPECT_EQ(scene->countLabel->Text(), "共 1000 行");
+    ASSERT_NE(RowShowing("名640"), nullptr);
+    for (const auto& [key, message] : std::vector<std::pair<std::string, std::string>>{
+             {"5000", "没有键为 5000 的行"}, {"", "请输入要跳转的键"}}) {
+        Type(scene->jumpInput.Get(), key);
+        Click(scene->jumpBtn);
+        EXPECT_EQ(scene->messageLabel->Text(), message) << key;
+        EXPECT_EQ(scene->table.chooseId, 639) << key;
+    }
+
+    // The list keys while no field has the keyboard; a field keeps them to itself.
+    Click(RowShowing("名640")->gameObject());
+    const int page =
+        static_cast<int>(scene->itemTable->Panel()->FinalClipRegion().w) / SetXMLScene::RowHeight - 1;
+    const std::vector<std::pair<engine::InputKey, int>> keys{
+        {engine::InputKey::End, 999},  {engine::InputKey::Up, 998},        {engine::InputKey::PageDown, 999},
+        {engine::InputKey::Home, 0},   {engine::InputKey::PageDown, page}, {engine::InputKey::Down, page + 1},
+        {engine::InputKey::PageUp, 1}, {engine::InputKey::PageUp, 0},
+    };
+    for (const auto& [key, row] : keys) {
+        Press(key);
+        EXPECT_EQ(scene->table.chooseId, row) << static_cast<int>(key);
+        EXPECT_EQ(Plain(1)->v->Value(), "名" + std::to_string(row + 1)) << static_cast<int>(key);
+        ASSERT_NE(RowShowing("名" + std::to_string(row + 1)), nullptr) << "brought into view";
+    }
+    Press(engine::InputKey::End);
+    EXPECT_FLOAT_EQ(scene->itemBar->Value(), 1);
+    EXPECT_LT(scene->itemBar->BarSize(), 0.05f);
+    Click(Plain(1)->v->gameObject());
+    Press(engine::InputKey::Home);
+    EXPECT_EQ(scene->table.chooseId, 999) << "Home moved the caret, not the list";
+
+    // One wheel notch scrolls three rows.
+    Click(RowShowing("名1000")->gameObject());
+    Press(engine::InputKey::Home);
+    EXPECT_FLOAT_EQ(scene->itemBar->Value(), 0);
+    const engine::Vector3 s = built.ui.camera->WorldToScreenPoint(RowShowing("名2")->transform()->Position());
+    built.ui.uiCamera->InjectMouseMove({s.x, s.y});
+    built.ui.uiCamera->InjectScroll(-1);
+    Step();
+    EXPECT_FLOAT_EQ(-scene->itemTable->Panel()->ClipOffset().y, 3.0f * SetXMLScene::RowHeight);
+    EXPECT_GT(scene->itemBar->Value(), 0);
 }
 
 } // namespace
