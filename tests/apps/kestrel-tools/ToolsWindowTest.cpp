@@ -3,8 +3,9 @@
 // picker answers from a --dialog-answers file. The flow: choose the work folder, open
 // the template list, pass the edit password, make a template with two columns and save
 // it, and compile the class it generated with mcs; then open the new table from the
-// template list, add a row, type its values, save it, compare the XML file and go back
-// to the list.
+// template list, add a row, type its values, save it, compare the XML file; retype a
+// value over Ctrl+A, delete the row (confirmed), take the delete back with Ctrl+Z and go
+// back to the list.
 #include "apps/kestrel-tools/ToolsProgram.h"
 
 #include "tools/SetXML.h"
@@ -73,7 +74,8 @@ protected:
         std::filesystem::create_directories(work);
         std::filesystem::create_directories(root / "data");
         std::ofstream(root / "data" / "tools-settings.json") << R"({"editPassword":"246"})";
-        std::ofstream(root / "answers.txt") << work.string() << "\n";
+        // The folder picker's answer, then the delete question's.
+        std::ofstream(root / "answers.txt") << work.string() << "\nyes\n";
         engine::Prefs::SetFile((root / "data" / "prefs.json").string());
         engine::Prefs::Reload();
     }
@@ -159,6 +161,32 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
         ASSERT_EQ(editor->rowButtons().size(), 1u);
         EXPECT_EQ(editor->table.chooseId, 0);
+
+        // Ctrl+A: the typed text replaces the whole value.
+        engine::UIInput* tags = field(1);
+        Click(editor->ui, tags, [&] { return tags->IsSelected(); });
+        ASSERT_EQ(Xdotool({"key", "ctrl+a"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return tags->AllSelected(); }));
+        ASSERT_EQ(Xdotool({"type", "--delay", "20", "4,5"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return tags->Value() == "4,5"; })) << tags->Value();
+        const auto fileText = [&] {
+            std::ifstream file(table);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        };
+        const std::string kept = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n"
+                                 "<item id=\"7\" tags=\"4,5\"/>\n</xml>\n";
+        Click(editor->ui, editor->saveBtn.Get(), [&] { return fileText() == kept; });
+        ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
+
+        // Delete, confirmed by the scripted question; Ctrl+Z brings the row back.
+        Click(editor->ui, editor->deleteItembtn.Get(),
+              [&] { return fileText().find("<item") == std::string::npos; });
+        ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
+        EXPECT_TRUE(editor->rowButtons().empty());
+        ASSERT_EQ(Xdotool({"key", "ctrl+z"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return fileText() == kept; }));
+        EXPECT_EQ(editor->rowButtons().size(), 1u);
+        EXPECT_EQ(editor->messageLabel->Text(), "已撤销：删除第 1 行");
         Click(editor->ui, editor->backBtn.Get(), [&] { return SceneIs("TxtMain"); });
     }
 
