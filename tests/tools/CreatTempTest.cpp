@@ -132,6 +132,29 @@ TEST_F(CreatTempTest, FloatAndBoolFieldsTakeTheCellsTheCheckAccepts) {
     EXPECT_EQ(tooltest::readText(out), "ok ok ok ok ok ok True");
 }
 
+// The question before a column change counts the rows of the table file; with no
+// file, or a change of neither name nor type, there is none; a file that cannot be read
+// is named in the question.
+TEST_F(CreatTempTest, AColumnChangeIsAskedAboutByTheRowsItTouches) {
+    const TitleVO tags = hero().titleList[1];
+    TitleVO floats = tags;
+    floats.type = 4;
+    TitleVO described = tags;
+    described.msg = "other";
+    EXPECT_EQ(CreatTemp::columnChangeQuestion("Hero", tags, nullptr), "") << "no table file";
+    const fs::path table = work / "xml" / "Hero.xml";
+    tooltest::writeText(table, "<?xml version=\"1.0\"?>\n<xml>\n<item id=\"1\" tags=\"1,2\"/>\n"
+                               "<item id=\"2\" tags=\"\"/>\n<item id=\"3\" tags=\"1.5\"/>\n</xml>\n");
+    EXPECT_EQ(CreatTemp::columnChangeQuestion("Hero", tags, &described), "");
+    EXPECT_EQ(CreatTemp::columnChangeQuestion("Hero", tags, &floats),
+              table.string() +
+                  " 中有 2 行在列“tags”有值，类型从 int[] 改为 float 后，其中 1 行的值不符合新类型。修改？");
+    tooltest::writeText(table, "<xml><item id=\"1\" tags=\"1\"></xml>");
+    const std::string broken = CreatTemp::columnChangeQuestion("Hero", tags, nullptr);
+    EXPECT_EQ(broken.find(table.string() + "无法读取，不知道有多少行在列“tags”有值："), 0u) << broken;
+    EXPECT_TRUE(broken.ends_with("。仍然删除？")) << broken;
+}
+
 TEST_F(CreatTempTest, SavingNewAndChangedTemplates) {
     XMLTempVO plain = hero();
     plain.tempName = "Plain";

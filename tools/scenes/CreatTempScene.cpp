@@ -3,6 +3,7 @@
 #include "tools/CreatTemp.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
+#include "tools/dialogs/FileDialogs.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 
@@ -293,9 +294,19 @@ void CreatTempScene::downTit(int index) {
     showTitList();
 }
 
+// Asks before a change that loses or changes values the table file holds; true to go on.
+bool CreatTempScene::confirmColumnChange(const TitleVO& old, const TitleVO* changed) {
+    if (!isChange)
+        return true;
+    const std::string question = CreatTemp::columnChangeQuestion(CreatTemp::TEMPNAME, old, changed);
+    return question.empty() || FileDialogs::Current().Confirm(changed ? "修改列" : "删除列", question);
+}
+
 void CreatTempScene::deleteTit(int index) {
     auto& list = xmlTempVO.titleList;
     if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    if (!confirmColumnChange(list[static_cast<size_t>(index)], nullptr))
         return;
     list.erase(list.begin() + index);
     showTitList();
@@ -373,7 +384,11 @@ bool CreatTempScene::newPanelOk() {
     tit.isKey = newPanelIsKey->Value() ? 1 : 0;
     tit.biaoName = biaoNameStr;
     auto& list = xmlTempVO.titleList;
-    if (isChangeTit && titIndex >= 0 && titIndex < static_cast<int>(list.size()))
+    const bool changing = isChangeTit && titIndex >= 0 && titIndex < static_cast<int>(list.size());
+    // A refused change keeps the panel open with what was typed.
+    if (changing && !confirmColumnChange(list[static_cast<size_t>(titIndex)], &tit))
+        return false;
+    if (changing)
         list[titIndex] = std::move(tit);
     else
         list.push_back(std::move(tit));

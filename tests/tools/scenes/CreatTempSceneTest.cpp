@@ -9,8 +9,10 @@
 #include "tools/CreatTemp.h"
 
 #include "engine/ui/UILabel.h"
+
 #include "engine/ui/UIPopupList.h"
 #include "engine/ui/UIToggle.h"
+#include <functional>
 
 namespace {
 
@@ -147,6 +149,83 @@ TEST_F(CreatTempSceneTest, RowButtonsMoveChangeAndDeleteColumns) {
 }
 
 // The list scrolls, and a list made shorter while scrolled down shows its rows again.
+// Removing, renaming or retyping a column the table file holds values in asks first,
+// naming the rows; a no keeps the column (and the panel, with what was typed), and the
+// table file is never touched by the template editor.
+TEST_F(CreatTempSceneTest, ChangingAColumnThatHoldsValuesAsksFirst) {
+    scenetest::WriteText(work / "txtTemp.work", kList);
+    const std::string rows = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n"
+                             "<item id=\"1\" name=\"a\" kind=\"1\" item=\"\"/>\n"
+                             "<item id=\"2\" name=\"b\" kind=\"2\" item=\"3\"/>\n"
+                             "<item id=\"3\" name=\"c\"/>\n</xml>\n";
+    const std::filesystem::path table = work / "xml" / "Hero.xml";
+    scenetest::WriteText(table, rows);
+    CreatTempScene* s = Open("Hero");
+    const std::vector<std::string> start{"id", "name", "kind", "item"};
+    ASSERT_EQ(Columns(s), start);
+    const std::string file = table.string();
+    const auto change = [&](int index, const std::string& name, const std::string& type) {
+        return [=, this] {
+            Click(s->ui, s->titRows[static_cast<size_t>(index)]->changeBtn.Get());
+            Type(s->ui, s->newPanelTitName.Get(), name);
+            Type(s->ui, s->newPanelType.Get(), type);
+            Click(s->ui, s->newPanelOkBtn.Get());
+        };
+    };
+    struct Case {
+        std::function<void()> act;
+        std::string question; // "" when none is asked
+        std::string answer;
+        std::vector<std::string> columns;
+        bool panelOpen;
+    };
+    const std::string deleteItem =
+        file + " 中有 1 行在列“item”有值，删除这一列后，下次保存表格时这些值会丢失。删除？";
+    const std::string kindToFloat =
+        file + " 中有 2 行在列“kind”有值，类型从 int 改为 float 后，其中 0 行的值不符合新类型。修改？";
+    const std::vector<Case> cases{
+        {[&] { Click(s->ui, s->titRows[3]->deleteBtn.Get()); }, deleteItem, "no", start, false},
+        {change(2, "kind", "4"), kindToFloat, "", start, true},
+        {change(1, "name", "0"),
+         file + " 中有 3 行在列“name”有值，类型从 string 改为 int 后，其中 3 行的值不符合新类型。修改？",
+         "no", start, true},
+        {change(2, "kind", "4"), kindToFloat, "yes", start, false},
+        {change(3, "gear", "0"),
+         file + " 中有 1 行在列“item”有值，改名为“gear”后不再读取，下次保存表格时这些值会丢失。修改？",
+         "yes",
+         {"id", "name", "kind", "gear"},
+         false},
+        // No row holds a value under the new name, nor in a new column; neither name nor
+        // type changed: nothing is asked.
+        {[&] { Click(s->ui, s->titRows[3]->deleteBtn.Get()); }, "", "", {"id", "name", "kind"}, false},
+        {change(0, "id", "0"), "", "", {"id", "name", "kind"}, false},
+        {[&] { AddColumn(s, "power", "0", ""); }, "", "", {"id", "name", "kind", "power"}, false},
+        {[&] { Click(s->ui, s->titRows[3]->deleteBtn.Get()); }, "", "", {"id", "name", "kind"}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        dialogs->Questions.clear();
+        dialogs->Answers = {c.answer};
+        c.act();
+        EXPECT_EQ(dialogs->Questions,
+                  c.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.question})
+            << "case " << i;
+        EXPECT_EQ(Columns(s), c.columns) << "case " << i;
+        EXPECT_EQ(s->newPanel->ActiveSelf(), c.panelOpen) << "case " << i;
+        if (s->newPanel->ActiveSelf())
+            Click(s->ui, s->newPanelCloseBtn.Get());
+    }
+    // The list's child type has no column of its own; without it the template saves.
+    Click(s->ui, s->isCreatChildType.Get());
+    Click(s->ui, s->creatBtn.Get());
+    ASSERT_EQ(Errors(), "");
+    const std::string list = scenetest::ReadText(work / "txtTemp.work");
+    EXPECT_NE(list.find("\"titName\":\"kind\",\"showTitName\":\"类型\",\"type\":4"), std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("\"titName\":\"item\""), std::string::npos) << list;
+    EXPECT_EQ(scenetest::ReadText(table), rows);
+}
+
 TEST_F(CreatTempSceneTest, TheColumnListScrollsAndComesBackWhenShortened) {
     CreatTempScene* s = Open("");
     for (int i = 0; i < 25; ++i)
