@@ -70,6 +70,21 @@ std::string SetXML::valueFault(const TitleVO& tit, std::string_view value) {
     return {};
 }
 
+std::string SetXML::valueFaultInChinese(const std::string& fault) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"is not a 32-bit whole number", "不是 32 位整数"},
+        {"is outside the range of a 32-bit float", "超出 32 位浮点数的范围"},
+        {"is not a finite number", "不是有限的数"},
+        {"is neither true nor false", "既不是 true 也不是 false"},
+        {"is not a list of whole numbers", "不是整数列表"},
+        {"is not a list of lists of whole numbers", "不是整数列表的列表"},
+    };
+    for (const auto& [english, chinese] : kWords)
+        if (fault == english)
+            return chinese;
+    return " " + fault;
+}
+
 bool SetXML::init() {
     lastError.clear();
     if (!TEMPNAME.empty()) {
@@ -94,8 +109,12 @@ bool SetXML::init() {
             m_unreadFile = true;
             throw;
         }
+    } catch (const XmlFormError& e) {
+        fail(fmt::format("表格无法读取：{} 第 {} 行不是格式正确的 XML（{}）", tablePath(xmlTempVO.tempName),
+                         e.line, e.detail));
+        return false;
     } catch (const TableDataError& e) {
-        fail(e.what());
+        fail(fmt::format("表格无法读取：{}", e.what()));
         return false;
     }
     return true;
@@ -118,15 +137,13 @@ void SetXML::setGLDic() {
             if (!fs::exists(path, ec)) {
                 if (!findTemplate(tit.biaoName))
                     referenceFaults.push_back(
-                        fmt::format("column \"{}\" refers to table \"{}\", which does not exist", tit.titName,
-                                    tit.biaoName));
+                        fmt::format("列“{}”引用的表“{}”不存在", tit.titName, tit.biaoName));
                 continue;
             }
             const XMLTempVO* found = findTemplate(tit.biaoName);
             if (!found)
                 referenceFaults.push_back(
-                    fmt::format("column \"{}\" refers to table \"{}\", which has no template", tit.titName,
-                                tit.biaoName));
+                    fmt::format("列“{}”引用的表“{}”没有模板（{}）", tit.titName, tit.biaoName, path));
             const XMLTempVO vo = found ? *found : XMLTempVO{};
             const std::string must = vo.mustTitName();
             const std::string key = vo.keyTitName();
@@ -138,7 +155,7 @@ void SetXML::setGLDic() {
             types = vo.typeDic;
         } catch (const TableDataError& e) {
             list.clear();
-            referenceFaults.push_back(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+            referenceFaults.push_back(fmt::format("列“{}”引用的表无法读取：{}", tit.titName, e.what()));
             engine::Log::Error(referenceFaults.back());
         }
     }
@@ -216,12 +233,11 @@ void SetXML::writeRows(const std::vector<const ItemDic*>& rows) {
     const std::string& work = EditorMain::requireWorkUrl();
     const std::string path = tablePath(xmlTempVO.tempName);
     if (m_unreadFile)
-        throw TableDataError(
-            fmt::format("{}: not overwritten, because it could not be read; fix it first", path));
+        throw TableDataError(fmt::format("{}：文件无法读取，不会覆盖它；请先修复文件", path));
     std::error_code ec;
     fs::create_directories(work + "/xml", ec);
     if (ec)
-        throw TableDataError(fmt::format("{}/xml: cannot be created ({})", work, ec.message()));
+        throw TableDataError(fmt::format("{}/xml：无法创建（{}）", work, ec.message()));
     XMLTable::write(path, rows);
 }
 
@@ -239,12 +255,13 @@ bool SetXML::saveItem(const ItemDic& row) {
             !fault.empty()) {
             std::string file;
             try {
-                file = tablePath(xmlTempVO.tempName) + ": ";
+                file = tablePath(xmlTempVO.tempName) + "：";
             } catch (const TableDataError&) {
             }
-            const std::string shown = tit.showTitName.empty() ? "" : " (" + tit.showTitName + ")";
-            fail(fmt::format("row not saved: {}column \"{}\"{}: \"{}\" {}", file, tit.titName, shown, value,
-                             fault));
+            const std::string shown = tit.showTitName.empty() ? "" : "（" + tit.showTitName + "）";
+            const std::string row = isNew ? "新行" : fmt::format("第 {} 行", chooseId + 1);
+            fail(fmt::format("未保存：{}{} 列“{}”{}：“{}”{}", file, row, tit.titName, shown, value,
+                             valueFaultInChinese(fault)));
             return false;
         }
         saved[tit.titName] = value;
@@ -259,8 +276,8 @@ bool SetXML::saveItem(const ItemDic& row) {
                 int32_t other = 0;
                 if ((isNew || i != static_cast<size_t>(chooseId)) &&
                     XMLTable::parseKey(itemDicList[i].Get(key, kNone), other) && other == mine) {
-                    fail(fmt::format("row not saved: {}: key {} of column \"{}\" is already held by row {}",
-                                     EditorMain::WORKURL + "/xml/" + xmlTempVO.tempName + ".xml", value, key,
+                    fail(fmt::format("未保存：{}：列“{}”的键 {} 已被第 {} 行使用",
+                                     EditorMain::WORKURL + "/xml/" + xmlTempVO.tempName + ".xml", key, value,
                                      i + 1));
                     return false;
                 }
@@ -290,7 +307,7 @@ bool SetXML::saveItem(const ItemDic& row) {
             ordered.push_back(view[i]);
         writeRows(ordered);
     } catch (const TableDataError& e) {
-        fail(fmt::format("row not saved: {}", e.what()));
+        fail(fmt::format("未保存：{}", e.what()));
         return false;
     }
     {
@@ -319,7 +336,7 @@ bool SetXML::deleteItem() {
     if (const std::vector<int> shown = showList();
         std::find(shown.begin(), shown.end(), chooseId) == shown.end()) {
         chooseId = -1;
-        lastError = "row not deleted: the selected row is hidden by the filter; the selection is cleared";
+        lastError = "未删除：选中的行被筛选隐藏了，已取消选择";
         return false;
     }
     std::vector<const ItemDic*> view;
@@ -330,7 +347,7 @@ bool SetXML::deleteItem() {
     try {
         writeRows(view);
     } catch (const TableDataError& e) {
-        fail(fmt::format("row not deleted: {}", e.what()));
+        fail(fmt::format("未删除：{}", e.what()));
         return false;
     }
     remember(itemDicList, chooseId, fmt::format("删除第 {} 行", chooseId + 1));
@@ -350,8 +367,8 @@ bool SetXML::deleteTemplate() {
         if (TxtMain::creatTxt())
             return true;
         list.insert(pos, removed);
-        lastError = fmt::format("{}: template \"{}\" not deleted, the template list could not be written",
-                                TxtMain::filePath(), removed.tempName);
+        lastError =
+            fmt::format("{}：模板列表无法写入，模板“{}”未删除", TxtMain::filePath(), removed.tempName);
         return false;
     }
     return false;

@@ -39,8 +39,9 @@ public:
     std::string search;
     int chooseId = -1;
     bool isNew = false;
-    // What the last init, save or delete refused, naming the file ("" when it went
-    // well); also logged as an error. The scene shows it.
+    // What the last init, save, delete or undo refused, in the editor's language, naming
+    // the file, row and column ("" when it went well); also logged as an error. The
+    // scene shows it.
     std::string lastError;
     // What setGLDic found wrong with the referenced tables, one line each.
     std::vector<std::string> referenceFaults;
@@ -97,6 +98,8 @@ public:
     // "false"; empty text fits every type, and reference columns hold
     // keys as their list gives them.
     static std::string valueFault(const TitleVO& tit, std::string_view value);
+    // The editor's words for what valueFault says ("不是 32 位整数").
+    static std::string valueFaultInChinese(const std::string& fault);
 
 private:
     struct UndoStep {

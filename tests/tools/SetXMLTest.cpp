@@ -149,7 +149,7 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         tooltest::writeText(file(), bad);
         log->Clear();
         EXPECT_FALSE(table.init());
-        EXPECT_THAT(errors(), ::testing::ContainsRegex(file().string() + ":[0-9]+: not well-formed XML"));
+        EXPECT_THAT(errors(), ::testing::ContainsRegex(file().string() + " 第 [0-9]+ 行不是格式正确的 XML"));
         EXPECT_EQ(table.itemDicList, rows);
 
         // The unread rows are not replaced by the ones in memory.
@@ -157,7 +157,8 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         EXPECT_FALSE(table.saveItem(row("2", "b")));
         table.chooseId = 0;
         EXPECT_FALSE(table.deleteItem());
-        EXPECT_NE(errors().find(file().string() + ": not overwritten"), std::string::npos) << errors();
+        EXPECT_NE(errors().find(file().string() + "：文件无法读取，不会覆盖它"), std::string::npos)
+            << errors();
         EXPECT_EQ(tooltest::readText(file()), bad);
     }
     tooltest::writeText(file(), "<xml/>");
@@ -185,6 +186,43 @@ TEST_F(SetXMLTest, KeysThatAreNotIntegersRefuseTheSaveAndKeepTheFile) {
     for (const std::string good : {" 42 ", "-7", "+3", "2147483647", "-2147483648"}) {
         int32_t v = 0;
         EXPECT_TRUE(XMLTable::parseKey(good, v)) << good;
+    }
+}
+
+// Each refused save names file, row and column in the editor's words; the file stays.
+TEST_F(SetXMLTest, RefusedSavesAreNamedInTheEditorsLanguageAndChangeNothing) {
+    XMLTempVO vo = heroTemplate();
+    vo.titleList.push_back({.titName = "speed", .showTitName = "速度", .type = 4});
+    vo.titleList.push_back({.titName = "alive", .type = 5});
+    vo.titleList.push_back({.titName = "tags", .type = 2});
+    TxtMain::TEMPJSONLIST = {vo};
+    table.init();
+    saveNew(row("1", "a"));
+    const std::string before = tooltest::readText(file());
+    const std::string at = "未保存：" + file().string() + "：";
+    struct Case {
+        bool isNew;
+        std::string column, value, message;
+    };
+    const std::vector<Case> cases{
+        {true, "job", "two", at + "新行 列“job”：“two”不是 32 位整数"},
+        {true, "speed", "1e99", at + "新行 列“speed”（速度）：“1e99”超出 32 位浮点数的范围"},
+        {true, "speed", "inf", at + "新行 列“speed”（速度）：“inf”不是有限的数"},
+        {true, "alive", "yes", at + "新行 列“alive”：“yes”既不是 true 也不是 false"},
+        {true, "tags", "1,a", at + "新行 列“tags”：“1,a”不是整数列表"},
+        {false, "job", "x", at + "第 1 行 列“job”：“x”不是 32 位整数"},
+        {true, "id", "1", at + "列“id”的键 1 已被第 1 行使用"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ItemDic r = row(c.isNew ? "2" : "1", "b");
+        r[c.column] = c.value;
+        table.isNew = c.isNew;
+        table.chooseId = 0;
+        EXPECT_FALSE(table.saveItem(r));
+        EXPECT_EQ(table.lastError, c.message);
+        EXPECT_EQ(tooltest::readText(file()), before);
+        EXPECT_EQ(table.itemDicList.size(), 1u);
     }
 }
 

@@ -276,14 +276,14 @@ TEST_F(SetXMLSceneTest, FaultyRowsAreMarkedHiddenRowsAreNotDeletedAndKeysStayUni
     EXPECT_TRUE(scene->titObjs.empty());
     EXPECT_FALSE(scene->saveBtn->gameObject()->ActiveSelf());
     EXPECT_FALSE(scene->copyBtn->gameObject()->ActiveSelf());
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("hidden by the filter"));
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("选中的行被筛选隐藏了"));
 
     Click(RowShowing("a")->gameObject());
     Click(scene->copyBtn);
     Click(scene->saveBtn);
     Settle();
     EXPECT_EQ(tooltest::readText(table()), before);
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("key 1 of column \"id\" is already held by row 1"));
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("列“id”的键 1 已被第 1 行使用"));
 }
 
 // The fault buttons walk the rows the check finds a fault in, wrapping, each named; a
@@ -440,13 +440,13 @@ TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
     vo.titleList.push_back({.titName = "pet", .type = 0, .biaoName = "Pet"});
     Open({vo});
     EXPECT_THAT(scene->messageLabel->Text(),
-                HasSubstr(table().string() + ":3: not well-formed XML (raw '<'"));
+                HasSubstr("表格无法读取：" + table().string() + " 第 3 行不是格式正确的 XML（raw '<'"));
     EXPECT_TRUE(RowLabels().empty());
     Click(scene->addBtn);
     Type(Plain(0)->v.Get(), "3");
     Click(scene->saveBtn);
     Settle();
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr(table().string() + ": not overwritten"));
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr(table().string() + "：文件无法读取，不会覆盖它"));
     EXPECT_EQ(tooltest::readText(table()), broken);
 
     // A table that is fine, a value of the wrong type, a referenced table that does not exist.
@@ -456,14 +456,14 @@ TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
     built = SetXMLScene::Create(kWidth, kHeight);
     scene = built.scene;
     Step();
-    EXPECT_EQ(scene->messageLabel->Text(), "column \"pet\" refers to table \"Pet\", which does not exist");
+    EXPECT_EQ(scene->messageLabel->Text(), "列“pet”引用的表“Pet”不存在");
     Click(scene->addBtn);
     Type(Plain(0)->v.Get(), "3");
     Type(Plain(2)->v.Get(), "two");
     Click(scene->saveBtn);
     Settle();
-    EXPECT_EQ(scene->messageLabel->Text(), "row not saved: " + table().string() +
-                                               ": column \"job\": \"two\" is not a 32-bit whole number");
+    EXPECT_EQ(scene->messageLabel->Text(),
+              "未保存：" + table().string() + "：新行 列“job”：“two”不是 32 位整数");
     EXPECT_EQ(tooltest::readText(table()), std::string(kHeader) + "</xml>\n");
     EXPECT_TRUE(scene->saveBtn->gameObject()->ActiveSelf());
     EXPECT_FALSE(scene->mask->ActiveSelf());
