@@ -71,6 +71,7 @@ public:
     engine::Ref<engine::GameObject> typePanel, typePanelGrid;
     engine::Ref<engine::UIScrollView> typePanelView;
     engine::Ref<engine::UILabel> typePanelTitle;
+    engine::Ref<engine::UILabel> messageLabel; // the last refusal; it stays after the toast fades
     std::vector<engine::Ref<TypeObjClass>> typeRows;
     std::vector<engine::Ref<ChildTypeObjClass>> childTypeRows;
     engine::Ref<engine::UIButton> typePanelOkBtn, typePanelCloseBtn;
@@ -113,6 +114,7 @@ public:
 
 private:
     bool confirmColumnChange(const TitleVO& old, const TitleVO* changed);
+    void refuse(const std::string& text);
     void onTableChosen();
     void clearTypeRows();
     engine::GameObject* addTypeRow(const std::string& pk, const std::string& k, const std::string& v);

@@ -69,7 +69,7 @@ bool JMMainScene::packWorkFolder() {
     const std::string xml = EditorMain::WORKURL + "/xml";
     std::error_code ec;
     if (!fs::is_directory(xml, ec)) {
-        toast->Show(fmt::format("{}: 没有该目录; nothing packed", xml));
+        showRefusal(fmt::format("{}：没有该目录；未打包", xml));
         return false;
     }
     std::vector<JMVO> sources;

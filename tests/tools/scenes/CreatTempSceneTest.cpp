@@ -269,7 +269,7 @@ TEST_F(CreatTempSceneTest, TheValueListPanelShowsTypeNumRowsFilledFromTheMaps) {
     // Child types: "2,1" under three types asks for a third count.
     Click(s->ui, s->childTypeBtn.Get());
     EXPECT_FALSE(s->typePanel->ActiveSelf());
-    EXPECT_EQ(s->toast->Text(), "子类型数量 \"2,1\": count 3 of 3 is not a whole number");
+    EXPECT_EQ(s->toast->Text(), "子类型数量“2,1”：第 3 个（共 3 个）不是整数");
     Type(s->ui, s->childTypeNum.Get(), "2,1,0");
     Click(s->ui, s->childTypeBtn.Get());
     ASSERT_EQ(s->childTypeRows.size(), 3u);
@@ -291,7 +291,7 @@ TEST_F(CreatTempSceneTest, TheValueListPanelShowsTypeNumRowsFilledFromTheMaps) {
     Type(s->ui, s->typeNum.Get(), "three");
     Click(s->ui, s->typeBtn.Get());
     EXPECT_FALSE(s->typePanel->ActiveSelf());
-    EXPECT_EQ(s->toast->Text(), "类型数量 \"three\" is not a whole number");
+    EXPECT_EQ(s->toast->Text(), "类型数量“three”不是整数");
 }
 
 // Each refusal names the fault and leaves the template list and the class untouched.
@@ -300,12 +300,12 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     CreatTempScene* s = Open("Hero");
     Type(s->ui, s->typeNum.Get(), "3x");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_EQ(s->toast->Text(), "类型数量 \"3x\" is not a whole number; nothing saved");
+    EXPECT_EQ(s->toast->Text(), "类型数量“3x”不是整数；未保存");
+    EXPECT_EQ(s->messageLabel->Text(), s->toast->Text()) << "the refusal stays after the toast";
     Type(s->ui, s->typeNum.Get(), "3");
     Type(s->ui, s->tempName.Get(), "Item");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_EQ(s->toast->Text(),
-              (work / "txtTemp.work").string() + ": a template named \"Item\" exists already; nothing saved");
+    EXPECT_EQ(s->toast->Text(), (work / "txtTemp.work").string() + "：已有名为“Item”的模板；未保存");
     // A name that is no C# identifier is refused where the class is generated.
     Type(s->ui, s->tempName.Get(), "Hero Two");
     Click(s->ui, s->isCreatCode.Get());
@@ -320,7 +320,7 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     Type(s->ui, s->newPanelType.Get(), "6");
     Click(s->ui, s->newPanelOkBtn.Get());
-    EXPECT_EQ(s->toast->Text(), "列类型 6 is none of 0 int, 1 string, 2 int[], 3 int[][], 4 float, 5 bool");
+    EXPECT_EQ(s->toast->Text(), "列类型 6 不在 0 int, 1 string, 2 int[], 3 int[][], 4 float, 5 bool 之中");
     EXPECT_TRUE(s->newPanel->ActiveSelf());
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), kList);
@@ -350,9 +350,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
         Type(s->ui, s->tempName.Get(), "Fresh");
         Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
-        EXPECT_EQ(s->toast->Text(), work.string() +
-                                        ": is not a folder; nothing saved (choose the work folder "
-                                        "in the launcher)");
+        EXPECT_EQ(s->toast->Text(), work.string() + "：不是文件夹；未保存（请在启动界面选择工作目录）");
         EXPECT_TRUE(TxtMain::TEMPJSONLIST.empty());
         EXPECT_EQ(scenetest::ReadText(work), "not a folder");
         engine::Object::DestroyImmediate(s->ui.root);
@@ -362,8 +360,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     Type(s->ui, s->tempName.Get(), "Fresh");
     Type(s->ui, s->showName.Get(), "新表");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_EQ(s->toast->Text(), work.string() + ": does not exist; nothing saved (choose the work folder "
-                                                "in the launcher)");
+    EXPECT_EQ(s->toast->Text(), work.string() + "：不存在；未保存（请在启动界面选择工作目录）");
     EXPECT_FALSE(std::filesystem::exists(work));
 }
 

@@ -100,7 +100,8 @@ TEST_F(JMMainSceneTest, NoTablesFolderIsNamedAndNothingIsWritten) {
     JMMainScene::ModelFile = (root / "out" / "XMLDataModle.cs").string();
     Step();
     Click(s->ui, s->packBtn.Get());
-    EXPECT_EQ(s->toast->Text(), (work / "xml").string() + ": 没有该目录; nothing packed");
+    EXPECT_EQ(s->toast->Text(), (work / "xml").string() + "：没有该目录；未打包");
+    EXPECT_EQ(s->ok->Text(), s->toast->Text()) << "the refusal stays after the toast";
     EXPECT_FALSE(std::filesystem::exists(root / "out"));
 }
 
