@@ -25,6 +25,7 @@ struct TableFault {
     std::string key;    // the row's key text, "" when it has none
     std::string column; // "" for a fault of the row or table
     std::string what;
+    std::string shown; // what in the editor's words, "" where only what is given
 
     // "file:line: table "T" row key K column "C": what" (row N when the row has no key;
     // the row and column parts left out when they do not apply).

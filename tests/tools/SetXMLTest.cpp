@@ -226,6 +226,70 @@ TEST_F(SetXMLTest, RefusedSavesAreNamedInTheEditorsLanguageAndChangeNothing) {
     }
 }
 
+// What the check finds in the editor's rows, in the editor's words beside the check's.
+TEST_F(SetXMLTest, RowFaultsAreAlsoNamedInTheEditorsLanguage) {
+    XMLTempVO hero;
+    hero.tempName = "Hero";
+    hero.showName = "英雄";
+    hero.isCreatType = 1;
+    hero.typeName = "job";
+    hero.typeDic["1"] = "战士";
+    hero.isCreatChildType = 1;
+    hero.childTypeName = "sub";
+    hero.childTypeDic["1"]["11"] = "近战";
+    hero.titleList.push_back({.titName = "id", .isKey = 1});
+    hero.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
+    hero.titleList.push_back({.titName = "job", .type = 0});
+    hero.titleList.push_back({.titName = "sub", .type = 0});
+    hero.titleList.push_back({.titName = "speed", .type = 4});
+    hero.titleList.push_back({.titName = "main", .type = 0, .biaoName = "Skill"});
+    hero.titleList.push_back({.titName = "skills", .type = 2, .biaoName = "Skill", .isMore = 1});
+    XMLTempVO skill;
+    skill.tempName = "Skill";
+    skill.showName = "技能";
+    skill.titleList.push_back({.titName = "id", .isKey = 1});
+    TxtMain::TEMPJSONLIST = {hero, skill};
+    tooltest::writeText(work / "xml" / "Skill.xml", "<xml><item id=\"3\"/></xml>");
+    table.init();
+    struct Case {
+        std::string column, value, shown;
+    };
+    const std::vector<Case> cases{
+        {"id", "", "键是空的"},
+        {"id", "x", "键“x”不是 32 位整数"},
+        {"id", "1", "键 1 与第 1 行重复"},
+        {"name", "", "必填的格子是空的"},
+        {"speed", "fast", "“fast”不是有限的数"},
+        {"job", "7", "类型“7”不在类型表中"},
+        {"sub", "12", "子类型“12”不在类型“1”的子类型表中"},
+        {"main", "9", "引用的表“Skill”没有键为“9”的行"},
+        {"skills", "3__3", "“3__3”中有一个空的引用"},
+        {"skills", "3_8", "“3_8”引用的表“Skill”没有键为“8”的行"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ItemDic first, second;
+        for (ItemDic* r : {&first, &second}) {
+            (*r)["id"] = r == &first ? "1" : "2";
+            (*r)["name"] = "a";
+            (*r)["job"] = "1";
+            (*r)["sub"] = "11";
+            (*r)["speed"] = "1.5";
+            (*r)["main"] = "3";
+            (*r)["skills"] = "3";
+        }
+        second[c.column] = c.value;
+        if (c.column == "job")
+            second["sub"] = ""; // an unknown type has no child types
+        table.itemDicList = {first, second};
+        EXPECT_EQ(table.checkRows(), std::vector<int>{1});
+        ASSERT_EQ(table.rowFaults.size(), 1u) << (table.rowFaults.empty() ? "" : table.rowFaults[0].text());
+        EXPECT_EQ(table.rowFaults[0].column, c.column) << table.rowFaults[0].text();
+        EXPECT_EQ(table.rowFaults[0].shown, c.shown);
+        EXPECT_NE(table.rowFaults[0].what, "");
+    }
+}
+
 TEST_F(SetXMLTest, ValuesXmlCannotCarryAreRefused) {
     saveNew(row("1", "a"));
     const std::string before = tooltest::readText(file());
@@ -262,6 +326,7 @@ TEST_F(SetXMLTest, DeletingARowOrTheTemplate) {
 TEST_F(SetXMLTest, ReferencedTablesGiveTheirRowsAndTypeMaps) {
     XMLTempVO skill;
     skill.tempName = "Skill";
+    skill.showName = "技能";
     skill.titleList.push_back({.titName = "hero", .biaoName = "Hero"});
     skill.titleList.push_back({.titName = "items", .biaoName = "Item", .isMore = 1});
     TxtMain::TEMPJSONLIST.push_back(skill);

@@ -518,7 +518,7 @@ std::string SetXMLScene::faultText(int id) const {
             where += fmt::format("（键 {}）", fault.key);
         if (!fault.column.empty())
             where += fmt::format("列 “{}”", fault.column);
-        text += (text.empty() ? "" : "；") + where + "：" + fault.what;
+        text += (text.empty() ? "" : "；") + where + "：" + (fault.shown.empty() ? fault.what : fault.shown);
     }
     return text;
 }
