@@ -18,6 +18,7 @@ namespace CoolFramework {
 namespace fs = std::filesystem;
 
 std::string CreatTemp::TEMPNAME;
+std::string CreatTemp::lastRefusal;
 
 namespace {
 
@@ -80,9 +81,11 @@ bool CreatTemp::writeCode(const XMLTempVO& vo) {
 }
 
 bool CreatTemp::saveTemplate(const XMLTempVO& vo, bool isChange) {
+    lastRefusal.clear();
     try {
         vo.validate();
     } catch (const TableDataError& e) {
+        lastRefusal = fmt::format("模板未保存：{}", e.shown());
         engine::Log::Error(fmt::format("template not saved: {}", e.what()));
         return false;
     }

@@ -12,7 +12,13 @@ namespace CoolFramework {
 
 class TableDataError : public std::runtime_error {
 public:
-    explicit TableDataError(const std::string& message) : std::runtime_error(message) {}
+    explicit TableDataError(const std::string& message, std::string shown = {})
+        : std::runtime_error(message), m_shown(std::move(shown)) {}
+    // The message in the table tools' scenes' words, what() where none was given.
+    std::string shown() const { return m_shown.empty() ? what() : m_shown; }
+
+private:
+    std::string m_shown;
 };
 
 // A table file that is not well-formed XML: the message is "file:line: not

@@ -232,21 +232,32 @@ TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
     noChildren.childTypeDic["1"];
     XMLTempVO noShowName = hero();
     noShowName.showName = "";
-    const std::pair<XMLTempVO, std::string> cases[] = {
-        {typeCode, "template \"Hero\": column \"tags\" has type code 6, which has no C# type"},
-        {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column"},
-        {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set"},
-        {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column"},
+    struct Case {
+        XMLTempVO vo;
+        std::string fault, shown; // the log's words and the template editor's
+    };
+    const Case cases[] = {
+        {typeCode, "template \"Hero\": column \"tags\" has type code 6, which has no C# type",
+         "模板“Hero”：列“tags”的类型代码 6 没有对应的 C# 类型"},
+        {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column",
+         "模板“Hero”：类型列“job”（typeName）不是模板的列"},
+        {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set",
+         "模板“Hero”：类型数量（typeNum）是 1，但没有设置类型值"},
+        {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column",
+         "模板“Hero”：子类型列“sub”（childTypeName）不是模板的列"},
         {noChildren,
-         "template \"Hero\": child-type counts (childTypeNum) are \"0,2\" but no child-type values are set"},
-        {noShowName, "template \"Hero\": the display name (showName) is empty"},
+         "template \"Hero\": child-type counts (childTypeNum) are \"0,2\" but no child-type values are set",
+         "模板“Hero”：子类型数量（childTypeNum）是“0,2”，但没有设置子类型值"},
+        {noShowName, "template \"Hero\": the display name (showName) is empty",
+         "模板“Hero”：显示名（showName）是空的"},
     };
     CreatTemp::TEMPNAME = "Hero";
-    for (const auto& [vo, fault] : cases) {
+    for (const auto& [vo, fault, shown] : cases) {
         SCOPED_TRACE(fault);
         log->Clear();
         EXPECT_FALSE(CreatTemp::saveTemplate(vo, true));
         EXPECT_EQ(errors(), "template not saved: " + fault + "\n");
+        EXPECT_EQ(CreatTemp::lastRefusal, "模板未保存：" + shown);
         EXPECT_EQ(TxtMain::TEMPJSONLIST.front(), hero());
         EXPECT_EQ(tooltest::readText(work / "txtTemp.work"), before);
         EXPECT_EQ(tooltest::readText(work / "code" / "Hero.cs"), code);

@@ -596,7 +596,9 @@ bool CreatTempScene::creatBtnHandler() {
     }
     if (!saved) {
         const std::string lines = errors.Text("");
-        refuse(lines.empty() ? "未保存" : lines + "；未保存");
+        refuse(!CreatTemp::lastRefusal.empty() ? CreatTemp::lastRefusal
+               : lines.empty()                 ? "未保存"
+                                               : lines + "；未保存");
         return false;
     }
     mask->SetActive(true);

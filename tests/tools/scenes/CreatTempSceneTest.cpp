@@ -311,8 +311,7 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     Click(s->ui, s->isCreatCode.Get());
     ASSERT_TRUE(s->isCreatCode->Value());
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_NE(s->toast->Text().find("\"Hero Two\" is not a valid C# identifier"), std::string::npos)
-        << s->toast->Text();
+    EXPECT_EQ(s->toast->Text(), "模板未保存：模板名“Hero Two”不是合法的 C# 标识符");
     Click(s->ui, s->newBtn.Get());
     Type(s->ui, s->newPanelType.Get(), "int");
     Click(s->ui, s->newPanelOkBtn.Get());
