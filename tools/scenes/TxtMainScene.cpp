@@ -107,7 +107,7 @@ void TxtMainScene::readFile() {
             std::vector<XMLTempVO> ignored;
             TxtMain::parseTemplates(ToolFile::ReadAll(TxtMain::filePath()), TxtMain::filePath(), ignored);
         } catch (const TableDataError& e) {
-            why = e.what();
+            why = e.shown();
         }
         statusTxt->SetText(why);
         toast->Show(why);
