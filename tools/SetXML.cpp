@@ -109,12 +109,8 @@ bool SetXML::init() {
             m_unreadFile = true;
             throw;
         }
-    } catch (const XmlFormError& e) {
-        fail(fmt::format("表格无法读取：{} 第 {} 行不是格式正确的 XML（{}）", tablePath(xmlTempVO.tempName),
-                         e.line, e.detail));
-        return false;
     } catch (const TableDataError& e) {
-        fail(fmt::format("表格无法读取：{}", e.what()));
+        fail(fmt::format("表格无法读取：{}", e.shown()));
         return false;
     }
     return true;
@@ -155,7 +151,7 @@ void SetXML::setGLDic() {
             types = vo.typeDic;
         } catch (const TableDataError& e) {
             list.clear();
-            referenceFaults.push_back(fmt::format("列“{}”引用的表无法读取：{}", tit.titName, e.what()));
+            referenceFaults.push_back(fmt::format("列“{}”引用的表无法读取：{}", tit.titName, e.shown()));
             engine::Log::Error(referenceFaults.back());
         }
     }
@@ -210,7 +206,7 @@ bool SetXML::undo() {
     try {
         writeRows(view);
     } catch (const TableDataError& e) {
-        fail(fmt::format("未能撤销“{}”：{}", step.what, e.what()));
+        fail(fmt::format("未能撤销“{}”：{}", step.what, e.shown()));
         return false;
     }
     itemDicList = std::move(step.rows);
@@ -307,7 +303,7 @@ bool SetXML::saveItem(const ItemDic& row) {
             ordered.push_back(view[i]);
         writeRows(ordered);
     } catch (const TableDataError& e) {
-        fail(fmt::format("未保存：{}", e.what()));
+        fail(fmt::format("未保存：{}", e.shown()));
         return false;
     }
     {
@@ -347,7 +343,7 @@ bool SetXML::deleteItem() {
     try {
         writeRows(view);
     } catch (const TableDataError& e) {
-        fail(fmt::format("未删除：{}", e.what()));
+        fail(fmt::format("未删除：{}", e.shown()));
         return false;
     }
     remember(itemDicList, chooseId, fmt::format("删除第 {} 行", chooseId + 1));

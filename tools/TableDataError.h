@@ -26,8 +26,8 @@ private:
 // in their own form.
 class XmlFormError : public TableDataError {
 public:
-    XmlFormError(const std::string& message, size_t line, std::string detail)
-        : TableDataError(message), line(line), detail(std::move(detail)) {}
+    XmlFormError(const std::string& message, size_t line, std::string detail, std::string shown = {})
+        : TableDataError(message, std::move(shown)), line(line), detail(std::move(detail)) {}
     size_t line;
     std::string detail;
 };

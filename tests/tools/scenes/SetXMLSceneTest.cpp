@@ -440,7 +440,8 @@ TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
     vo.titleList.push_back({.titName = "pet", .type = 0, .biaoName = "Pet"});
     Open({vo});
     EXPECT_THAT(scene->messageLabel->Text(),
-                HasSubstr("表格无法读取：" + table().string() + " 第 3 行不是格式正确的 XML（raw '<'"));
+                HasSubstr("表格无法读取：" + table().string() +
+                          " 第 3 行不是格式正确的 XML（属性值里有“<”，请写成 &lt;）"));
     EXPECT_TRUE(RowLabels().empty());
     Click(scene->addBtn);
     Type(Plain(0)->v.Get(), "3");
