@@ -261,7 +261,9 @@ void appendEscaped(std::string& out, const std::string& value, const std::string
                 throw TableDataError(
                     fmt::format("row {}, column \"{}\": the value holds control character {:#04x}, "
                                 "which an XML file cannot carry",
-                                row + 1, column, static_cast<unsigned>(c)));
+                                row + 1, column, static_cast<unsigned>(c)),
+                    fmt::format("第 {} 行 列“{}”：值里有控制字符 {:#04x}，XML 文件存不下", row + 1, column,
+                                static_cast<unsigned>(c)));
             out += c;
         }
     }
@@ -420,7 +422,8 @@ std::string XMLTable::text(const std::vector<const ItemDic*>& rows) {
         for (const auto& [name, value] : *rows[r]) {
             if (!CSharpName::IsXmlName(name))
                 throw TableDataError(
-                    fmt::format("row {}: column name \"{}\" is not a valid name", r + 1, name));
+                    fmt::format("row {}: column name \"{}\" is not a valid name", r + 1, name),
+                    fmt::format("第 {} 行：列名“{}”不是合法的名称", r + 1, name));
             if (!first)
                 out += ' ';
             first = false;
@@ -444,7 +447,8 @@ void XMLTable::write(const std::string& path, const std::vector<const ItemDic*>&
     try {
         data = text(rows);
     } catch (const TableDataError& e) {
-        throw TableDataError(fmt::format("{}: not written: {}", path, e.what()));
+        throw TableDataError(fmt::format("{}: not written: {}", path, e.what()),
+                             fmt::format("{}：未写入：{}", path, e.shown()));
     }
     ToolFile::WriteReplacing(path, data);
 }
@@ -474,7 +478,8 @@ std::vector<size_t> XMLTable::keyOrder(const std::vector<const ItemDic*>& rows, 
         if (!parseKey(value, keys[i]))
             throw TableDataError(
                 fmt::format("{}: row {}: key \"{}\" of column \"{}\" is not a 32-bit integer", source, i + 1,
-                            value, key));
+                            value, key),
+                fmt::format("{}：第 {} 行 列“{}”的键“{}”不是 32 位整数", source, i + 1, key, value));
     }
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t{0});

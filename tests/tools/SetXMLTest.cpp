@@ -177,9 +177,8 @@ TEST_F(SetXMLTest, KeysThatAreNotIntegersRefuseTheSaveAndKeepTheFile) {
         EXPECT_FALSE(table.saveItem(row(bad, "b")));
         EXPECT_TRUE(table.isNew);
         EXPECT_EQ(table.itemDicList.size(), 1u);
-        EXPECT_NE(
-            errors().find(file().string() + ": row 2: key \"" + bad + "\" of column \"id\" is not a 32-bit"),
-            std::string::npos)
+        EXPECT_NE(errors().find(file().string() + "：第 2 行 列“id”的键“" + bad + "”不是 32 位整数"),
+                  std::string::npos)
             << errors();
         EXPECT_EQ(tooltest::readText(file()), before);
     }
@@ -295,7 +294,8 @@ TEST_F(SetXMLTest, ValuesXmlCannotCarryAreRefused) {
     const std::string before = tooltest::readText(file());
     table.isNew = true;
     EXPECT_FALSE(table.saveItem(row("2", std::string("bell\x07"))));
-    EXPECT_NE(errors().find("control character 0x07"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("第 2 行 列“name”：值里有控制字符 0x07，XML 文件存不下"), std::string::npos)
+        << errors();
     EXPECT_EQ(tooltest::readText(file()), before);
 }
 
