@@ -30,6 +30,18 @@ std::string TableFault::text() const {
     return out;
 }
 
+std::string TableFault::shownText() const {
+    std::string out = line > 0 ? fmt::format("{} 第 {} 行：表“{}”", file, line, table)
+                               : fmt::format("{}：表“{}”", file, table);
+    if (row > 0)
+        out += key.empty() ? fmt::format(" 第 {} 条", row) : fmt::format(" 键 {}", key);
+    if (!column.empty())
+        out += fmt::format(" 列“{}”", column);
+    out += "：";
+    out += shown.empty() ? what : shown;
+    return out;
+}
+
 namespace {
 
 struct Table {
@@ -120,20 +132,22 @@ public:
 
     // The template's own faults; false when its rows cannot be judged by it.
     bool checkTemplate(const XMLTempVO& vo) {
-        const auto templateFault = [&](std::string column, std::string what) {
+        const auto templateFault = [&](std::string column, std::string what, std::string shown) {
             faults.push_back({.file = m_templateFile,
                               .line = 1,
                               .table = vo.tempName,
                               .column = std::move(column),
-                              .what = std::move(what)});
+                              .what = std::move(what),
+                              .shown = std::move(shown)});
         };
-        const std::vector<std::string> own = vo.usageFaults();
-        for (const std::string& what : own)
-            templateFault("", what);
+        const auto own = vo.usageFaultsShown();
+        for (const auto& [what, shown] : own)
+            templateFault("", what, shown);
         for (const TitleVO& tit : vo.titleList)
             if (!tit.biaoName.empty() && !findTemplate(tit.biaoName))
                 templateFault(tit.titName,
-                              fmt::format("refers to table \"{}\", which has no template", tit.biaoName));
+                              fmt::format("refers to table \"{}\", which has no template", tit.biaoName),
+                              fmt::format("引用的表“{}”没有模板", tit.biaoName));
         return own.empty();
     }
 
@@ -143,7 +157,8 @@ public:
             faults.push_back({.file = pathOf(name),
                               .line = 1,
                               .table = name,
-                              .what = "the table has no template in txtTemp.work"});
+                              .what = "the table has no template in txtTemp.work",
+                              .shown = "这个表在 txtTemp.work 中没有模板"});
             return;
         }
         const bool usable = checkTemplate(*vo);
@@ -263,10 +278,12 @@ private:
             table.fault = TableFault{.file = table.path,
                                      .line = e.line,
                                      .table = name,
-                                     .what = "not well-formed XML (" + e.detail + ")"};
+                                     .what = "not well-formed XML (" + e.detail + ")",
+                                     .shown = "不是格式正确的 XML（" + e.shownDetail + "）"};
         } catch (const TableDataError& e) {
             table.broken = true;
-            table.fault = TableFault{.file = table.path, .line = 1, .table = name, .what = e.what()};
+            table.fault = TableFault{
+                .file = table.path, .line = 1, .table = name, .what = e.what(), .shown = e.shown()};
         }
         if (table.read)
             collectKeys(*vo, table.cells, table.keys);

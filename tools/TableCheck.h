@@ -30,6 +30,8 @@ struct TableFault {
     // "file:line: table "T" row key K column "C": what" (row N when the row has no key;
     // the row and column parts left out when they do not apply).
     std::string text() const;
+    // The same in the scenes' words: "file 第 4 行：表“T” 键 K 列“C”：shown".
+    std::string shownText() const;
 };
 
 struct TableSource {

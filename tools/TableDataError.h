@@ -26,10 +26,13 @@ private:
 // in their own form.
 class XmlFormError : public TableDataError {
 public:
-    XmlFormError(const std::string& message, size_t line, std::string detail, std::string shown = {})
-        : TableDataError(message, std::move(shown)), line(line), detail(std::move(detail)) {}
+    XmlFormError(const std::string& message, size_t line, std::string detail, std::string shown = {},
+                 std::string shownDetail = {})
+        : TableDataError(message, std::move(shown)), line(line), detail(std::move(detail)),
+          shownDetail(std::move(shownDetail)) {}
     size_t line;
     std::string detail;
+    std::string shownDetail; // detail in the scenes' words
 };
 
 } // namespace CoolFramework

@@ -28,7 +28,7 @@ XmlFormError notWellFormed(const std::string& path, std::string_view data, size_
                            const std::string& what, const std::string& shown) {
     const size_t line = lineAt(data, offset);
     return XmlFormError(fmt::format("{}:{}: not well-formed XML ({})", path, line, what), line, what,
-                        fmt::format("{} 第 {} 行不是格式正确的 XML（{}）", path, line, shown));
+                        fmt::format("{} 第 {} 行不是格式正确的 XML（{}）", path, line, shown), shown);
 }
 
 // The parser's own account of a fault, in our words: what and how the scenes say it.

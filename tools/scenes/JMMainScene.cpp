@@ -55,7 +55,7 @@ void JMMainScene::Update() {
         return;
     if (m_errors && (jm->isDone || jm->isFailed)) {
         if (jm->isFailed)
-            showRefusal(m_errors->Text("打包停止，什么也没有写入"));
+            showRefusal(!jm->failText.empty() ? jm->failText : m_errors->Text("打包停止，什么也没有写入"));
         else
             jm->okText = fmt::format("{} 已写入 {}", jm->okText, jm->modelPath);
         m_errors.reset();
@@ -121,7 +121,7 @@ bool JMMainScene::checkSources(const std::vector<JMVO>& sources) {
     std::string text = fmt::format("{} 处数据错误，未打包:", faults.size());
     constexpr size_t kShown = 3;
     for (size_t i = 0; i < faults.size() && i < kShown; ++i)
-        text += "\n" + faults[i].text();
+        text += "\n" + faults[i].shownText();
     if (faults.size() > kShown)
         text += fmt::format("\n… 另有 {} 处 (kestrel-tables check 列出全部)", faults.size() - kShown);
     for (const TableFault& fault : faults)

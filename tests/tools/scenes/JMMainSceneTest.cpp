@@ -54,8 +54,8 @@ TEST_F(JMMainSceneTest, ThePackButtonPacksTheWorkFoldersTablesByName) {
     Click(s->ui, s->packBtn.Get());
     Step(4);
     // The model file's folder belongs to the hot-fix project: packing does not make it.
-    const std::string refusal = "model file not written: " + (root / "out" / "XMLDataModle.cs").string() +
-                                ": cannot be written (No such file or directory)";
+    const std::string refusal = "数据模型文件未写入：" + (root / "out" / "XMLDataModle.cs").string() +
+                                "：无法写入（No such file or directory）";
     EXPECT_EQ(s->toast->Text(), refusal);
     EXPECT_EQ(s->ok->Text(), refusal) << "the error stays after the toast";
     std::filesystem::create_directories(root / "out");
@@ -85,12 +85,10 @@ TEST_F(JMMainSceneTest, TablesWithFaultsAreNamedAndNothingIsWritten) {
     Click(s->ui, s->packBtn.Get());
     Step(4);
     const std::string xml = (work / "xml").string();
-    EXPECT_EQ(s->ok->Text(), "2 处数据错误，未打包:\n" + xml +
-                                 "/Hero.xml:1: table \"Hero\" row key 1 column \"id\": key 1 is also held by "
-                                 "the row at line 1\n" +
-                                 xml +
-                                 "/Monster.xml:1: table \"Monster\": the table has no template in "
-                                 "txtTemp.work");
+    EXPECT_EQ(s->ok->Text(),
+              "2 处数据错误，未打包:\n" + xml +
+                  "/Hero.xml 第 1 行：表“Hero” 键 1 列“id”：键 1 与第 1 行（文件第 1 行）重复\n" + xml +
+                  "/Monster.xml 第 1 行：表“Monster”：这个表在 txtTemp.work 中没有模板");
     EXPECT_EQ(s->toast->Text(), s->ok->Text());
     EXPECT_FALSE(std::filesystem::exists(root / "out" / "XMLDataModle.cs"));
 }
