@@ -507,7 +507,7 @@ void SetXMLScene::selectRow(int id) {
     faultLabel->SetText(faultText(id));
 }
 
-// What the table check found in row id, in the editor's words: "第 2 行（键 5）列 “job”：…".
+// What the table check found in row id, in the editor's words: "第 2 行（键 5）列“job”：…".
 std::string SetXMLScene::faultText(int id) const {
     std::string text;
     for (const TableFault& fault : table.rowFaults) {
@@ -517,7 +517,7 @@ std::string SetXMLScene::faultText(int id) const {
         if (!fault.key.empty())
             where += fmt::format("（键 {}）", fault.key);
         if (!fault.column.empty())
-            where += fmt::format("列 “{}”", fault.column);
+            where += fmt::format("{}列“{}”", fault.key.empty() ? " " : "", fault.column);
         text += (text.empty() ? "" : "；") + where + "：" + (fault.shown.empty() ? fault.what : fault.shown);
     }
     return text;

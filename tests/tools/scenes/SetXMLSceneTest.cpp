@@ -300,8 +300,8 @@ TEST_F(SetXMLSceneTest, FaultsAreSteppedThroughEachNamedAndHiddenOnesShown) {
     Choose(scene->typeListObj.Get(), "法师");
     EXPECT_EQ(RowLabels(), (std::vector<std::string>{"c", "! "}));
 
-    const std::string jobFault = "第 2 行（键 2）列 “job”：类型“9”不在类型表中";
-    const std::string nameFault = "第 4 行（键 4）列 “name”：必填的格子是空的";
+    const std::string jobFault = "第 2 行（键 2）列“job”：类型“9”不在类型表中";
+    const std::string nameFault = "第 4 行（键 4）列“name”：必填的格子是空的";
     struct Step {
         engine::Ref<engine::UIButton> button;
         int row;
