@@ -71,9 +71,11 @@ bool CreatTemp::writeCode(const XMLTempVO& vo) {
         std::error_code ec;
         fs::create_directories(work + "/code", ec);
         if (ec)
-            throw TableDataError(fmt::format("{}/code: cannot be created ({})", work, ec.message()));
+            throw TableDataError(fmt::format("{}/code: cannot be created ({})", work, ec.message()),
+                                 fmt::format("{}/code：无法创建（{}）", work, ec.message()));
         ToolFile::WriteReplacing(codePath(vo), codeText(vo));
     } catch (const TableDataError& e) {
+        lastRefusal = fmt::format("模型类未写入：{}", e.shown());
         engine::Log::Error(fmt::format("model class not written: {}", e.what()));
         return false;
     }
@@ -101,6 +103,7 @@ bool CreatTemp::saveTemplate(const XMLTempVO& vo, bool isChange) {
         list.push_back(vo);
     if (!TxtMain::creatTxt()) {
         list = previous;
+        lastRefusal = fmt::format("模板未保存：{}", TxtMain::lastWriteFault);
         return false;
     }
     return vo.isCreatCode != 1 || writeCode(vo);

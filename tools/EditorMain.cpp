@@ -61,7 +61,7 @@ std::string EditorMain::workFolderProblem(const std::string& path) {
 
 const std::string& EditorMain::requireWorkUrl() {
     if (WORKURL.empty())
-        throw TableDataError("no work folder chosen");
+        throw TableDataError("no work folder chosen", "还没有选择工作目录");
     return WORKURL;
 }
 

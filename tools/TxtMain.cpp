@@ -20,6 +20,7 @@ using Json = nlohmann::ordered_json;
 using ReadJson = nlohmann::json;
 
 std::vector<XMLTempVO> TxtMain::TEMPJSONLIST;
+std::string TxtMain::lastWriteFault;
 bool TxtMain::s_readComplete = true;
 
 namespace {
@@ -287,7 +288,9 @@ std::string TxtMain::xmlTempListToJosn() {
 
 bool TxtMain::creatTxt() {
     const std::string path = filePath();
+    lastWriteFault.clear();
     if (!s_readComplete) {
+        lastWriteFault = fmt::format("{}：只读到一部分，不会覆盖它；请先修复文件", path);
         engine::Log::Error(
             fmt::format("{}: not overwritten, because it could only be read in part; fix it first", path));
         return false;
@@ -302,9 +305,11 @@ bool TxtMain::creatTxt() {
         std::error_code ec;
         fs::create_directories(work, ec);
         if (ec)
-            throw TableDataError(fmt::format("{}: cannot be created ({})", work, ec.message()));
+            throw TableDataError(fmt::format("{}: cannot be created ({})", work, ec.message()),
+                                 fmt::format("{}：无法创建（{}）", work, ec.message()));
         ToolFile::WriteReplacing(path, text);
     } catch (const TableDataError& e) {
+        lastWriteFault = fmt::format("{}：未写入：{}", path, e.shown());
         engine::Log::Error(fmt::format("{}: not written: {}", path, e.what()));
         return false;
     }

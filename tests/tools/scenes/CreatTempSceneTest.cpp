@@ -335,8 +335,8 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
         Type(s->ui, s->tempName.Get(), "Fresh");
         Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
-        EXPECT_NE(s->toast->Text().find("txtTemp.work: not overwritten"), std::string::npos)
-            << s->toast->Text();
+        EXPECT_EQ(s->toast->Text(), "模板未保存：" + (work / "txtTemp.work").string() +
+                                        "：只读到一部分，不会覆盖它；请先修复文件");
         EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), broken);
         engine::Object::DestroyImmediate(s->ui.root);
     }
