@@ -7,3 +7,5 @@ int RunBundleCommand(int argc, char** argv);
 int RunPatchCommand(int argc, char** argv);
 // kestrel-pack keygen <private key> <public key>
 int RunKeygenCommand(int argc, char** argv);
+// kestrel-pack publish <releases-dir> <out-dir> --public-url URL
+int RunPublishCommand(int argc, char** argv);
