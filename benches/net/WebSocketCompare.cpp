@@ -33,33 +33,49 @@ double Micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// ws://HOST:PORT/TARGET only; the floor is measured on plain connections.
+// ws://HOST:PORT/TARGET only; the floor is measured on plain connections. It reads as
+// our client's network thread does: the same stream type (the thread's own executor
+// type), the same first read size (GameWebSocket's receive buffer) and the same growth
+// of the pieces of a long message, so the difference to "recv" is what we add.
 int ReceiveWithTheLibraryAlone(const std::string& url, size_t count) {
     namespace beast = boost::beast;
+    namespace net = boost::asio;
+    using Stream = beast::basic_stream<net::ip::tcp, net::io_context::executor_type>;
     const std::string rest = url.substr(url.find("//") + 2);
     const size_t slash = std::min(rest.find('/'), rest.size());
     const std::string authority = rest.substr(0, slash),
                       target = slash < rest.size() ? rest.substr(slash) : "/";
     const size_t colon = authority.rfind(':');
     const auto start = Clock::now();
-    boost::asio::io_context context(1);
-    boost::asio::ip::tcp::resolver resolver(context);
-    beast::websocket::stream<beast::tcp_stream> ws(context);
+    net::io_context context;
+    net::ip::tcp::resolver resolver(context);
+    beast::websocket::stream<Stream> ws(context.get_executor());
     beast::get_lowest_layer(ws).connect(
         resolver.resolve(authority.substr(0, colon), authority.substr(colon + 1)));
+    beast::get_lowest_layer(ws).socket().set_option(net::ip::tcp::no_delay(true));
+    ws.auto_fragment(false);
+    ws.read_message_max(GameWebSocket::kMessageBufferSize);
     ws.handshake(authority, target);
-    std::vector<uint8_t> buffer(4096);
+    constexpr size_t kFirst = GameWebSocket::kClientBufferSize, kMaxPiece = 1024 * 1024;
+    size_t chunk = kFirst;
+    std::vector<uint8_t> buffer(chunk);
     size_t received = 0;
-    std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t) {
+    std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t n) {
         if (ec) {
             std::fprintf(stderr, "websocket_compare: %s\n", ec.message().c_str());
             return;
         }
-        received += ws.is_message_done();
+        if (ws.is_message_done()) {
+            ++received;
+            chunk = kFirst;
+        } else if (n == buffer.size()) {
+            chunk = std::min(chunk * 2, kMaxPiece);
+        }
+        buffer.resize(chunk);
         if (received < count)
-            ws.async_read_some(boost::asio::buffer(buffer), onRead);
+            ws.async_read_some(net::buffer(buffer), onRead);
     };
-    ws.async_read_some(boost::asio::buffer(buffer), onRead);
+    ws.async_read_some(net::buffer(buffer), onRead);
     context.run();
     if (received < count)
         return 1;

@@ -198,11 +198,13 @@ struct WebSocketShared {
     Engine* engine = nullptr; // cleared by Dispose: nothing is posted afterwards
     std::deque<WebSocketItem> items;
     // Main thread only: the items it took from `items` in one go and is handing out, so
-    // it takes the lock once per batch rather than once per piece.
-    std::deque<WebSocketItem> taken;
+    // it takes the lock once per batch rather than once per piece. What each thread
+    // writes per piece sits on a cache line of its own, so the two threads do not take
+    // a line from each other on every message.
+    alignas(64) std::deque<WebSocketItem> taken;
     // Received and not yet handed out, in items and taken; added by the network thread,
     // taken off by the main thread.
-    std::atomic<size_t> queuedBytes{0};
+    alignas(64) std::atomic<size_t> queuedBytes{0};
     // Set and cleared under the mutex; read without it to see whether to look.
     std::atomic<bool> readPaused{false};
     // Something was pushed since the main thread last took the items; set and cleared
@@ -211,7 +213,8 @@ struct WebSocketShared {
     // Buffers of short pieces go back to the network thread for the next pieces, so
     // neither thread allocates what the other frees: `returned` gathers them on the main
     // thread (main thread only), `spare` hands them over (under the mutex).
-    std::vector<std::vector<uint8_t>> returned, spare;
+    alignas(64) std::vector<std::vector<uint8_t>> returned;
+    alignas(64) std::vector<std::vector<uint8_t>> spare;
 
     // Network thread.
     void Post(std::function<void()> fn) {
