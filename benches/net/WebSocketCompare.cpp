@@ -4,11 +4,13 @@
 //   websocket_compare recv URL COUNT        -> "elapsed_ms N"
 //   websocket_compare echo URL COUNT SIZE   -> "median_us N p99_us N"
 //   websocket_compare recv-library URL COUNT -> "elapsed_ms N": the WebSocket library
-//       alone reading on one thread, no engine, no hand-over: the floor under "recv".
+//       alone reading on one thread as our client's network thread reads, no engine,
+//       no hand-over: the floor under "recv".
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/net/WebSocketLayers.h"
 #include "net/GameWebSocket.h"
 
 #include <boost/asio/connect.hpp>
@@ -34,9 +36,11 @@ double Micros(Clock::duration d) {
 }
 
 // ws://HOST:PORT/TARGET only; the floor is measured on plain connections. It reads as
-// our client's network thread does: the same stream type (the thread's own executor
-// type), the same first read size (GameWebSocket's receive buffer) and the same growth
-// of the pieces of a long message, so the difference to "recv" is what we add.
+// our client's network thread does: the same layers (the stream on the thread's own
+// executor type under ReadAhead, the read handler on a TrampolineExecutor), the same
+// first read size (GameWebSocket's receive buffer) and the same growth of the pieces of
+// a long message, so the difference to "recv" is what we add: the hand-over to the main
+// thread, the engine's frames and GameWebSocket's copy of each message.
 int ReceiveWithTheLibraryAlone(const std::string& url, size_t count) {
     namespace beast = boost::beast;
     namespace net = boost::asio;
@@ -49,7 +53,9 @@ int ReceiveWithTheLibraryAlone(const std::string& url, size_t count) {
     const auto start = Clock::now();
     net::io_context context;
     net::ip::tcp::resolver resolver(context);
-    beast::websocket::stream<Stream> ws(context.get_executor());
+    beast::websocket::stream<engine::wslayers::ReadAhead<Stream>> ws(context.get_executor());
+    const auto trampoline = std::make_shared<engine::wslayers::Trampoline>(context);
+    const engine::wslayers::TrampolineExecutor onTrampoline(trampoline.get());
     beast::get_lowest_layer(ws).connect(
         resolver.resolve(authority.substr(0, colon), authority.substr(colon + 1)));
     beast::get_lowest_layer(ws).socket().set_option(net::ip::tcp::no_delay(true));
@@ -73,9 +79,9 @@ int ReceiveWithTheLibraryAlone(const std::string& url, size_t count) {
         }
         buffer.resize(chunk);
         if (received < count)
-            ws.async_read_some(net::buffer(buffer), onRead);
+            ws.async_read_some(net::buffer(buffer), net::bind_executor(onTrampoline, onRead));
     };
-    ws.async_read_some(net::buffer(buffer), onRead);
+    ws.async_read_some(net::buffer(buffer), net::bind_executor(onTrampoline, onRead));
     context.run();
     if (received < count)
         return 1;
