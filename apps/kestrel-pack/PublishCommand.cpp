@@ -114,7 +114,9 @@ int RunPublishCommand(int argc, char** argv) {
         return 1;
     }
     const fs::path root = positional[0];
-    const fs::path out = fs::absolute(positional[1]).lexically_normal();
+    fs::path out = fs::absolute(positional[1]).lexically_normal();
+    if (out.filename().empty()) // "tree/": the folder, not a name inside it
+        out = out.parent_path();
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
         std::fprintf(stderr, "kestrel-pack publish: %s is not a folder\n", root.c_str());

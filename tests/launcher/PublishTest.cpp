@@ -211,9 +211,12 @@ TEST_F(PublishTest, BadInvocationsWriteNothingAndLoseNothing) {
     EXPECT_EQ(FileNames(root / "full"), std::set<std::string>{"keep.txt"});
     EXPECT_EQ(ReadAll(root / "full" / "keep.txt"), "an earlier tree");
     EXPECT_FALSE(fs::exists(root / "new"));
-    // An empty folder is a new one; nothing is left beside it.
+    // An empty folder is a new one, named with or without its trailing slash; nothing is
+    // left beside it.
     EXPECT_EQ(Publish(root / "empty", url), 0) << err;
     EXPECT_TRUE(fs::exists(root / "empty" / "files" / "p101.zip"));
+    EXPECT_EQ(Publish({Releases().string(), (root / "slash").string() + "/", "--public-url", url}), 0) << err;
+    EXPECT_EQ(FileNames(root / "slash"), (std::set<std::string>{"files", "lists"}));
     for (const auto& e : fs::directory_iterator(root.path()))
         EXPECT_EQ(e.path().filename().string().find(".publishing-"), std::string::npos) << e.path();
 }
