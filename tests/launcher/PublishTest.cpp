@@ -1,6 +1,6 @@
 // `kestrel-pack publish` and the README's nginx site on 127.0.0.1: every version a client
 // can send gets, through nginx, the answer kestrel-patchd gives it live; the client updates
-// through nginx alone (archives, signatures, ranged resumes); bad invocations leave what
+// through nginx alone (archives, deltas, signatures, ranged resumes); bad invocations leave what
 // was there.
 #include "tests/launcher/LauncherFixture.h"
 
@@ -235,14 +235,29 @@ TEST_F(PublishTest, TheClientUpdatesThroughNginxWithTheReadmeSite) {
         AddPatch("p102.zip", "1.0.2", {{"a.txt", "two"}, {HotLoadManager::dllName, "dll 2"}});
     sign("p101.zip", "1.0.1");
     sign("p102.zip", "1.0.2");
+    // The delta from 1.0.1 to 1.0.2, made and signed by kestrel-pack as a publisher would.
+    WriteAll(root / "v101" / "version.json", R"({"version":"1.0.1"})");
+    WriteAll(root / "v101" / "a.txt", "one");
+    WriteAll(root / "v101" / "b.txt", "b");
+    fs::copy(root / "v101", root / "v102", fs::copy_options::recursive);
+    WriteAll(root / "v102" / "version.json", R"({"version":"1.0.2"})");
+    WriteAll(root / "v102" / "a.txt", "two");
+    WriteAll(root / "v102" / HotLoadManager::dllName, "dll 2");
+    WriteAll(root / "publisher.pem", key.privatePem);
+    ASSERT_EQ(kestrel::test::RunProgram({KESTREL_PACK_BIN, "delta", (root / "v101").string(),
+                                         (root / "v102").string(), (Releases() / "d102.zip").string(),
+                                         "--sign", (root / "publisher.pem").string()},
+                                        {.out = kestrel::test::Output::Null}),
+              0);
     struct Case {
         const char* what;
         const char* from;
         std::function<void()> prepare; // after the client's folder is set up
         std::vector<std::string> applied;
+        bool byDelta; // 1.0.2 arrives as the delta from 1.0.1
     };
     const Case cases[] = {
-        {"two signed patches from 1.0.0", "1.0.0", [] {}, {"1.0.1", "1.0.2"}},
+        {"two signed patches from 1.0.0, the second as its delta", "1.0.0", [] {}, {"1.0.1", "1.0.2"}, true},
         // The client's ranged request for the missing half, served by nginx.
         {"a download resumed from half of 1.0.2's archive",
          "1.0.1",
@@ -250,7 +265,8 @@ TEST_F(PublishTest, TheClientUpdatesThroughNginxWithTheReadmeSite) {
              WriteAll(Temp() / "p102.zip", p102.substr(0, p102.size() / 2));
              WriteAll(Temp() / "breakpointVersion.json", R"({"version":"1.0.2"})");
          },
-         {"1.0.2"}},
+         {"1.0.2"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,6 +288,9 @@ TEST_F(PublishTest, TheClientUpdatesThroughNginxWithTheReadmeSite) {
         for (const std::string& v : c.applied)
             EXPECT_TRUE(LogHas("patch " + v + ": the publisher's signature is good")) << v;
         EXPECT_FALSE(LogHas("refused")) << ::testing::PrintToString(log->Texts());
+        EXPECT_EQ(LogHas("patch 1.0.2: fetching the delta d102.zip from version 1.0.1"), c.byDelta)
+            << ::testing::PrintToString(log->Texts());
+        EXPECT_FALSE(LogHas("fetching the full patch")) << ::testing::PrintToString(log->Texts());
         EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.2"})");
         EXPECT_EQ(ReadAll(Res() / "a.txt"), "two");
         EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "dll 2");
