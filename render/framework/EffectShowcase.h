@@ -38,6 +38,14 @@ struct EffectShowcase {
     // Optional: the global texture the "on" picture shows instead of the camera image,
     // for effects that only publish a texture ("_BlurGlassTex").
     std::string globalTexture;
+    // How far the sheet's cells may move from their reference pictures: a pixel is off
+    // when one of its channels differs by more than `channel` (of 255), and a cell fails
+    // when more than `fraction` of its pixels are off. Effects whose look rests on
+    // dithering or thin features get a looser fraction, never a blind channel bound.
+    struct Tolerance {
+        int channel = 8;
+        float fraction = 0.002f;
+    } tolerance;
 };
 
 class EffectShowcases {

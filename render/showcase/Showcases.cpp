@@ -141,6 +141,20 @@ std::shared_ptr<engine::Texture2D> ShowcaseStage::Pixels() const {
     return nullptr;
 }
 
+ShowcaseCells RenderShowcaseCells(const EffectShowcase& showcase, const std::string& settingsText, int width,
+                                  int height) {
+    ShowcaseStage stage(showcase, settingsText, width, height);
+    ShowcaseCells cells;
+    stage.Frame();
+    cells.off = stage.Pixels();
+    stage.SwitchOn();
+    stage.Frame();
+    stage.Frame();
+    cells.on = stage.Pixels();
+    cells.errors = stage.Errors();
+    return cells;
+}
+
 namespace {
 
 void AddLightsShowcases() {

@@ -75,4 +75,14 @@ private:
     std::vector<std::string> m_errors;
 };
 
+// The two cells of one showcase as the contact sheet shows them: a frame with the
+// profile empty, then the effect switched on and two frames (the first uploads what the
+// effect keeps between frames). Settings errors are kept, not logged.
+struct ShowcaseCells {
+    std::shared_ptr<engine::Texture2D> off, on;
+    std::vector<std::string> errors;
+};
+ShowcaseCells RenderShowcaseCells(const EffectShowcase& showcase, const std::string& settingsText, int width,
+                                  int height);
+
 void RegisterEffectShowcases();
