@@ -30,8 +30,11 @@ std::shared_ptr<engine::Texture2D> BlackTexture() {
 
 std::shared_ptr<engine::Material> Coloured(const char* address, engine::Color color) {
     auto m = EffectMaterials::CreateOrLog(address);
-    if (m)
+    if (m) {
         m->SetColor("_Color", color);
+        // Unset, the sampler would read whatever texture was bound last.
+        m->SetTexture("_MainTex", engine::Texture2D::White());
+    }
     return m;
 }
 

@@ -4,14 +4,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Light.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Shader.h"
 #include "engine/pipeline/Volume.h"
 #include "engine/pipeline/VolumeManager.h"
 #include "render/blur/BlurGlassVolume.h"
 #include "render/finalpost/FinalPostVolumes.h"
 #include "render/framework/DualBlur.h"
+#include "render/framework/EffectMaterials.h"
 #include "render/framework/EffectPass.h"
 #include "render/framework/EffectShowcase.h"
 #include "render/framework/RendererSettings.h"
@@ -26,6 +31,7 @@
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowVolume.h"
 #include "render/showcase/BattleTestScene.h"
+#include "render/showcase/ReferencePictures.h"
 #include "render/volumetric/MeshVolumetricLightPass.h"
 #include "render/volumetric/MeshVolumetricLightVolume.h"
 #include "render/volumetric/ZoomVolumetricLightVolume.h"
@@ -112,6 +118,10 @@ std::shared_ptr<engine::RenderTexture> ShowcaseStage::TargetFor(const std::strin
                                         .filter = engine::FilterMode::Bilinear},
         camera + " target");
     gl.SetCameraTarget(camera, target);
+    // A scene camera of that name projects with the target's aspect, not the screen's.
+    for (engine::Camera* c : engine::Camera::AllCameras())
+        if (c->gameObject() && c->gameObject()->Name() == camera)
+            c->targetTexture = target;
     m_cameraNames.push_back(camera);
     m_targets.push_back(target);
     return target;
@@ -156,6 +166,48 @@ ShowcaseCells RenderShowcaseCells(const EffectShowcase& showcase, const std::str
 }
 
 namespace {
+
+// An orthographic "CombatCamera" looking at a 16:9 quad of the test picture (the
+// camera's whole view, so screen and picture coordinates agree) and, in front of it, a
+// panel of the glass material over the right half.
+void BuildGlassPanelScene() {
+    // The quad's v runs up and a texture's rows down: the picture goes in upside down so
+    // that it shows the right way up.
+    auto picture =
+        EffectShowcases::TestPicture(ReferencePictures::kCellWidth, ReferencePictures::kCellHeight);
+    {
+        std::vector<uint8_t> rows = picture->RawPixels();
+        const size_t stride = static_cast<size_t>(picture->Width()) * 4;
+        for (int y = 0; y < picture->Height() / 2; ++y)
+            std::swap_ranges(rows.begin() + y * stride, rows.begin() + (y + 1) * stride,
+                             rows.end() - (y + 1) * stride);
+        picture->SetPixels32(picture->Width(), picture->Height(), std::move(rows));
+    }
+    auto* cameraObject = engine::GameObject::Create(EffectCameras::kCombatCamera);
+    cameraObject->transform()->SetPosition({0, 0, -5});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 4.5f;
+
+    auto* background = engine::GameObject::Create("Picture");
+    auto* backgroundRenderer = background->AddComponent<engine::MeshRenderer>();
+    backgroundRenderer->SetMesh(engine::Mesh::Quad(16, 9));
+    auto unlit = std::make_shared<engine::Material>(engine::Shader::Find("Unlit/Texture"));
+    unlit->SetTexture("_MainTex", picture);
+    unlit->SetColor("_Color", {1, 1, 1, 1});
+    backgroundRenderer->SetMaterial(unlit);
+
+    auto* panel = engine::GameObject::Create("GlassPanel");
+    panel->transform()->SetPosition({3.2f, -0.6f, -1});
+    auto* panelRenderer = panel->AddComponent<engine::MeshRenderer>();
+    panelRenderer->SetMesh(engine::Mesh::Quad(7.5f, 6.4f));
+    if (auto glass = EffectMaterials::CreateOrLog("resources://Shaders/Effects/BlurGlass")) {
+        glass->SetColor("_Color", {0.75f, 0.85f, 1.0f, 0.5f});
+        panelRenderer->SetMaterial(glass);
+    }
+    // Until the pass publishes its copy, the glass is clear: the sharp picture.
+    engine::Shader::SetGlobalTexture("_BlurGlassTex", picture);
+}
 
 void AddLightsShowcases() {
     EffectShowcases::Add(
@@ -212,16 +264,18 @@ void AddBlurShowcases() {
              zoom->GOffset->SetValue(1.2f);
              zoom->BOffset->SetValue(1.4f);
          }});
-    // The glass blur only publishes its texture: the sheet shows that, the reduced image.
+    // The glass blur on what it is for: a glass panel (Effects/BlurGlass) over the
+    // picture. Off, the panel shows the sharp picture through it (clear glass); on, it
+    // samples the blurred copy the pass publishes.
     EffectShowcases::Add({.name = "BlurGlass",
-                          .camera = "CombatCamera",
+                          .camera = EffectCameras::kCombatCamera,
                           .switchOn =
                               [](engine::VolumeProfile& p) {
                                   auto* glass = p.Add<BlurGlassVolume>();
                                   glass->Enable->SetValue(true);
                                   glass->BlurSize->SetValue(4);
                               },
-                          .globalTexture = "_BlurGlassTex"});
+                          .buildScene = [] { BuildGlassPanelScene(); }});
 }
 
 void AddVolumetricShowcases() {
