@@ -115,6 +115,8 @@ std::shared_ptr<engine::RenderTexture> ShowcaseStage::TargetFor(const std::strin
         engine::RenderTextureDescriptor{.width = m_width,
                                         .height = m_height,
                                         .colorFormat = engine::RenderTextureFormat::RGBA8,
+                                        // A scene draws with depth, as a client camera does.
+                                        .depthBits = m_showcase.buildScene ? 24 : 0,
                                         .filter = engine::FilterMode::Bilinear},
         camera + " target");
     gl.SetCameraTarget(camera, target);
@@ -393,17 +395,26 @@ void AddScreenShowcases() {
                               v->NoiseAmount->SetValue(0.5f);
                               v->FogColor->SetValue({0.8f, 0.8f, 0.85f, 1});
                           }});
-    EffectShowcases::Add(
-        {.name = "Galaxy", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<GalaxyVolume>();
-             v->SetAllOverridesTo(false);
-             v->Enable->overrideState = true;
-             v->Enable->SetValue(true);
-             v->_Alpha->overrideState = true;
-             v->_Alpha->SetValue(0.8f);
-             v->_dissolveIntensity->overrideState = true;
-             v->_dissolveIntensity->SetValue(0.3f);
-         }});
+    // The backdrop behind the battle scene (where no object was drawn), half dissolved.
+    EffectShowcases::Add({.name = "Galaxy",
+                          .camera = EffectCameras::kCombatCamera,
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* v = p.Add<GalaxyVolume>();
+                                  v->SetAllOverridesTo(false);
+                                  v->Enable->overrideState = true;
+                                  v->Enable->SetValue(true);
+                                  v->_Alpha->overrideState = true;
+                                  v->_Alpha->SetValue(1.0f);
+                                  v->_dissolveIntensity->overrideState = true;
+                                  v->_dissolveIntensity->SetValue(0.45f);
+                                  v->_dissolveWidth->overrideState = true;
+                                  v->_dissolveWidth->SetValue(0.08f);
+                                  // In the sky above the stage, where the backdrop shows.
+                                  v->_DissolveCenter->overrideState = true;
+                                  v->_DissolveCenter->SetValue({0.3f, 0.85f, 0, 0});
+                              },
+                          .buildScene = [] { BattleTestScene::Build(); }});
     EffectShowcases::Add(
         {.name = "SNN", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
              auto* v = p.Add<SNNVolume>();

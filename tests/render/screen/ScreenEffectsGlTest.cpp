@@ -1,6 +1,12 @@
 // The screen effects on the headless device: camera rules, targets (sizes, formats,
 // depth, release), and one picture per effect that a plain copy would not give.
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Shader.h"
 #include "render/framework/EffectFamily.h"
 #include "render/screen/FogRenderFeature.h"
 #include "render/screen/GalaxyRenderFeature.h"
@@ -265,10 +271,54 @@ TEST_F(ScreenEffectsTest, GalaxyDrawsTheSkyOverThePictureByItsAlpha) {
     SetPicture("CombatCamera", Solid(width, height, {1, 1, 1, 1}));
     Render("CombatCamera");
     EXPECT_LT(MeanLuma(*Pixels("CombatCamera")), 0.6f);
+    // Partly dissolved: the middle has burnt away to the picture, the corners still show sky.
+    galaxy->_dissolveIntensity->overrideState = true;
+    galaxy->_dissolveIntensity->SetValue(0.35f);
+    Render("CombatCamera");
+    auto out = Pixels("CombatCamera");
+    EXPECT_GT(MeanLuma(*out, width * 3 / 8, height * 3 / 8, width * 5 / 8, height * 5 / 8), 0.95f);
+    EXPECT_LT(MeanLuma(*out, 0, 0, width / 8, height / 8), 0.6f);
+    galaxy->_dissolveIntensity->SetValue(0.0f);
     // With _Alpha 0 the picture comes through unchanged.
     galaxy->_Alpha->SetValue(0.0f);
     Render("CombatCamera");
     EXPECT_GT(MeanLuma(*Pixels("CombatCamera")), 0.98f);
+}
+
+// A backdrop: on a camera with a depth buffer the sky fills only what no object covers,
+// and a box in front keeps its own colour to the pixel.
+TEST_F(ScreenEffectsTest, GalaxyIsBehindTheScene) {
+    Load();
+    auto* galaxy = On<GalaxyVolume>();
+    galaxy->_Alpha->overrideState = true;
+    galaxy->_Alpha->SetValue(1.0f);
+    auto* cameraObject = engine::GameObject::Create("CombatCamera");
+    cameraObject->transform()->SetPosition({0, 0, -5});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 1;
+    camera->backgroundColor = {1, 1, 1, 1};
+    camera->targetTexture = std::make_shared<engine::RenderTexture>(
+        engine::RenderTextureDescriptor{.width = width, .height = height, .depthBits = 24}, "galaxy camera");
+    auto* box = engine::GameObject::Create("Box");
+    auto* renderer = box->AddComponent<engine::MeshRenderer>();
+    renderer->SetMesh(engine::Mesh::Quad(1, 1)); // the middle half of the view each way
+    auto colour = std::make_shared<engine::Material>(engine::Shader::Find("Unlit/Color"));
+    colour->SetColor("_Color", {0.9f, 0.6f, 0.1f, 1});
+    renderer->SetMaterial(colour);
+
+    Render(engine::CameraData::FromCamera(*camera));
+    auto out = camera->targetTexture->ReadPixels();
+    for (int y = height / 4 + 1; y < height * 3 / 4 - 1; ++y)
+        for (int x = width / 4 + 1; x < width * 3 / 4 - 1; ++x) {
+            const engine::Color c = out->GetPixel(x, y);
+            ASSERT_NEAR(c.r, 0.9f, 0.01f) << x << "," << y;
+            ASSERT_NEAR(c.g, 0.6f, 0.01f) << x << "," << y;
+        }
+    // Around it, the white background is under the night sky.
+    EXPECT_LT(MeanLuma(*out, 0, 0, width, height / 5), 0.5f);
+    engine::Object::DestroyImmediate(box);
+    engine::Object::DestroyImmediate(cameraObject);
 }
 
 TEST_F(ScreenEffectsTest, AnUnsetMaterialRecordsNothing) {
