@@ -263,6 +263,83 @@ TEST_F(ScreenEffectsTest, RainScreenDistortsThePicture) {
     EXPECT_GT(moved, 20);
 }
 
+// Rain as drops on the glass, read through a picture whose colour is its own position
+// (red: x, green: y, blue constant): each output pixel says where it was read from.
+// Drops bend the view by a few pixels; between them the glass is dry; the bent pixels
+// lie together in drops, not scattered as noise; and a grey picture stays grey.
+TEST_F(ScreenEffectsTest, RainScreenBendsTheViewInDropsByAFewPixels) {
+    width = 256;
+    height = 144;
+    Load();
+    On<RainScreenVolume>();
+    auto* rain = Feature<WeatherRenderFeature>();
+    ASSERT_NE(rain, nullptr);
+    // The animator's defaults: drops fully shown, no mist (the material is shared).
+    rain->rainMat->SetFloat("_Alpha", 1);
+    rain->rainMat->SetFloat("_T", 1);
+    rain->rainMat->SetFloat("_Blur", 0);
+    auto coded = Solid(width, height, {0, 0, 0, 1});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            coded->SetPixel(x, y, {(x + 0.5f) / width, (y + 0.5f) / height, 0.5f, 1});
+    coded->Apply();
+    SetPicture("CombatCamera", coded);
+    Render("CombatCamera");
+    auto out = Pixels("CombatCamera");
+    // Where each pixel reads from without the rain (the camera image as drawn).
+    Profile().components.clear();
+    Render("CombatCamera");
+    auto dry = Pixels("CombatCamera");
+
+    std::vector<uint8_t> bent(static_cast<size_t>(width * height));
+    float largest = 0;
+    int measured = 0, bentCount = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color c = out->GetPixel(x, y), d = dry->GetPixel(x, y);
+            if (std::fabs(c.b - d.b) > 0.5f / 255)
+                continue; // a highlight or a drop's shaded rim: the colour no longer codes a place
+            ++measured;
+            const float dx = (c.r - d.r) * width, dy = (c.g - d.g) * height;
+            const float offset = std::hypot(dx, dy);
+            largest = std::max(largest, offset);
+            // The half-size copy alone moves a read by up to a pixel.
+            if (offset > 1.5f) {
+                bent[static_cast<size_t>(y * width + x)] = 1;
+                ++bentCount;
+            }
+        }
+    ASSERT_GT(measured, width * height / 2);
+    EXPECT_LE(largest, 6.0f) << "refraction reaches too far";
+    EXPECT_GT(bentCount, measured / 100) << "no drops";
+    EXPECT_LT(bentCount, measured * 3 / 10) << "the whole glass is bent";
+    // Noise would leave bent pixels alone; drops keep them together.
+    int alone = 0;
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x) {
+            if (!bent[static_cast<size_t>(y * width + x)])
+                continue;
+            int neighbours = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    neighbours += (dx || dy) && bent[static_cast<size_t>((y + dy) * width + x + dx)];
+            alone += neighbours < 2;
+        }
+    EXPECT_LT(alone, bentCount / 5) << alone << " of " << bentCount << " bent pixels are alone";
+
+    On<RainScreenVolume>();
+    SetPicture("CombatCamera", Solid(width, height, {0.4f, 0.4f, 0.4f, 1}));
+    Render("CombatCamera");
+    out = Pixels("CombatCamera");
+    float fringe = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color c = out->GetPixel(x, y);
+            fringe = std::max({fringe, std::fabs(c.r - c.g), std::fabs(c.g - c.b)});
+        }
+    EXPECT_LT(fringe, 2.5f / 255) << "colour fringes";
+}
+
 TEST_F(ScreenEffectsTest, GalaxyDrawsTheSkyOverThePictureByItsAlpha) {
     Load();
     auto* galaxy = On<GalaxyVolume>();
