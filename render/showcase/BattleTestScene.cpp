@@ -169,6 +169,33 @@ BattleTestScene BattleTestScene::Build(bool withCamera) {
     return s;
 }
 
+void BattleTestScene::AddHeads() {
+    for (engine::GameObject* character : characters) {
+        const engine::Vector3 at = character->transform()->Position();
+        const float top = character->GetComponent<engine::MeshRenderer>()->BoundsCenter().y * 2;
+        const struct {
+            const char* part;
+            int layer;
+            float base, size, height;
+            engine::Color color;
+        } parts[] = {
+            {"Face", kFaceLayer, top, 0.42f, 0.4f, {0.93f, 0.76f, 0.62f, 1}},
+            {"Hair", kHairLayer, top + 0.36f, 0.48f, 0.16f, {0.2f, 0.13f, 0.08f, 1}},
+        };
+        for (const auto& p : parts) {
+            auto* go = engine::GameObject::Create(character->Name() + p.part);
+            go->SetLayer(p.layer);
+            go->transform()->SetPosition({at.x, p.base, at.z});
+            go->transform()->SetLocalEulerAngles({0, 20, 0});
+            auto* renderer = go->AddComponent<engine::MeshRenderer>();
+            renderer->SetMesh(Box(p.size, p.height, p.size));
+            renderer->SetMaterial(Coloured("resources://Shaders/Effects/BattleCharacter", p.color));
+            heads.push_back(go);
+            objects.push_back(go);
+        }
+    }
+}
+
 void BattleTestScene::RegisterSceneBuilder() {
     engine::SceneManager::RegisterBuilder("BattleTest", [](engine::Scene&) { Build(); });
 }

@@ -41,6 +41,18 @@
 
 namespace {
 
+// A texture's rows run down, while a copy or a quad puts its first row at the bottom
+// (v = 0): the picture goes in upside down so that it shows the right way up.
+std::shared_ptr<engine::Texture2D> Upright(std::shared_ptr<engine::Texture2D> picture) {
+    std::vector<uint8_t> rows = picture->RawPixels();
+    const size_t stride = static_cast<size_t>(picture->Width()) * 4;
+    for (int y = 0; y < picture->Height() / 2; ++y)
+        std::swap_ranges(rows.begin() + y * stride, rows.begin() + (y + 1) * stride,
+                         rows.end() - (y + 1) * stride);
+    picture->SetPixels32(picture->Width(), picture->Height(), std::move(rows));
+    return picture;
+}
+
 std::vector<engine::GameObject*> SceneRoots() {
     std::vector<engine::GameObject*> roots;
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
@@ -66,7 +78,12 @@ ShowcaseStage::ShowcaseStage(const EffectShowcase& showcase, const std::string& 
     m_errors = settings.Errors();
     m_volume = engine::GameObject::Create("GlobalVolume");
     m_volume->AddComponent<engine::Volume>()->profile = settings.VolumeProfile();
-    m_picture = EffectShowcases::TestPicture(width, height);
+    m_picture = Upright(showcase.picture ? showcase.picture(width, height)
+                                         : EffectShowcases::TestPicture(width, height));
+    // The scan line of the map is on by default; the sheet's "off" shows the map without it.
+    auto* scan = Profile().Add<ScanEffectVolume>(false);
+    scan->Enable->overrideState = true;
+    scan->Enable->SetValue(false);
     if (showcase.buildScene) {
         const std::vector<engine::GameObject*> before = SceneRoots();
         showcase.buildScene();
@@ -173,18 +190,8 @@ namespace {
 // camera's whole view, so screen and picture coordinates agree) and, in front of it, a
 // panel of the glass material over the right half.
 void BuildGlassPanelScene() {
-    // The quad's v runs up and a texture's rows down: the picture goes in upside down so
-    // that it shows the right way up.
     auto picture =
-        EffectShowcases::TestPicture(ReferencePictures::kCellWidth, ReferencePictures::kCellHeight);
-    {
-        std::vector<uint8_t> rows = picture->RawPixels();
-        const size_t stride = static_cast<size_t>(picture->Width()) * 4;
-        for (int y = 0; y < picture->Height() / 2; ++y)
-            std::swap_ranges(rows.begin() + y * stride, rows.begin() + (y + 1) * stride,
-                             rows.end() - (y + 1) * stride);
-        picture->SetPixels32(picture->Width(), picture->Height(), std::move(rows));
-    }
+        Upright(EffectShowcases::TestPicture(ReferencePictures::kCellWidth, ReferencePictures::kCellHeight));
     auto* cameraObject = engine::GameObject::Create(EffectCameras::kCombatCamera);
     cameraObject->transform()->SetPosition({0, 0, -5});
     auto* camera = cameraObject->AddComponent<engine::Camera>();
@@ -343,6 +350,13 @@ void AddMasksShowcases() {
                               },
                           .buildScene = [] { BattleTestScene::Build(); },
                           .globalTexture = "_CombatRoleMask"});
+    // The hair mask of the client's settings: the characters' heads on the face layer
+    // (grey in the mask) under caps on the hair layer (white). No volume: always on.
+    EffectShowcases::Add({.name = "HairMask",
+                          .camera = EffectCameras::kCombatCamera,
+                          .switchOn = [](engine::VolumeProfile&) {},
+                          .buildScene = [] { BattleTestScene::Build().AddHeads(); },
+                          .globalTexture = "_HairMask"});
 }
 
 void AddShadowsShowcases() {
@@ -415,12 +429,16 @@ void AddScreenShowcases() {
                                   v->_DissolveCenter->SetValue({0.3f, 0.85f, 0, 0});
                               },
                           .buildScene = [] { BattleTestScene::Build(); }});
-    EffectShowcases::Add(
-        {.name = "SNN", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<SNNVolume>();
-             v->SetAllOverridesTo(true);
-             v->Enable->SetValue(true);
-         }});
+    // SNN smooths within regions and keeps their edges: shown on a photograph-like picture.
+    EffectShowcases::Add({.name = "SNN",
+                          .camera = EffectCameras::kCombatCamera,
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* v = p.Add<SNNVolume>();
+                                  v->SetAllOverridesTo(true);
+                                  v->Enable->SetValue(true);
+                              },
+                          .picture = EffectShowcases::LandscapePicture});
     EffectShowcases::Add({.name = "RainScreen",
                           .camera = EffectCameras::kCombatCamera,
                           .switchOn = [](engine::VolumeProfile& p) {
@@ -435,6 +453,7 @@ void AddFinalPostShowcases() {
         {.name = "ScanEffect", .camera = EffectCameras::kMapCamera, .switchOn = [](engine::VolumeProfile& p) {
              auto* v = p.Add<ScanEffectVolume>(false);
              v->Enable->overrideState = true;
+             v->Enable->SetValue(true);
              v->ScanLen->overrideState = true;
              v->ScanLen->SetValue(0.35f);
          }});
