@@ -111,9 +111,17 @@ void ShowcaseStage::SwitchOn() {
 }
 
 void ShowcaseStage::SwitchOn(const EffectShowcase& other) {
+    if (!m_on)
+        m_baseComponents = Profile().components.size();
     if (other.switchOn)
         other.switchOn(Profile());
     m_on = true;
+}
+
+void ShowcaseStage::SetOn(bool on) {
+    auto& components = Profile().components;
+    for (size_t i = m_baseComponents; m_on && i < components.size(); ++i)
+        components[i]->active = on;
 }
 
 engine::CameraData ShowcaseStage::Camera(const std::string& name) const {
