@@ -436,7 +436,9 @@ void AddScreenShowcases() {
                                   v->_DissolveCenter->overrideState = true;
                                   v->_DissolveCenter->SetValue({0.3f, 0.85f, 0, 0});
                               },
-                          .buildScene = [] { BattleTestScene::Build(); }});
+                          .buildScene = [] { BattleTestScene::Build(); },
+                          // Stars a pixel wide move with the least change of hash precision.
+                          .tolerance = {.channel = 8, .fraction = 0.01f}});
     // SNN smooths within regions and keeps their edges: shown on a photograph-like picture.
     EffectShowcases::Add({.name = "SNN",
                           .camera = EffectCameras::kCombatCamera,
@@ -449,11 +451,14 @@ void AddScreenShowcases() {
                           .picture = EffectShowcases::LandscapePicture});
     EffectShowcases::Add({.name = "RainScreen",
                           .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<RainScreenVolume>();
-                              v->SetAllOverridesTo(true);
-                              v->Enable->SetValue(true);
-                          }});
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* v = p.Add<RainScreenVolume>();
+                                  v->SetAllOverridesTo(true);
+                                  v->Enable->SetValue(true);
+                              },
+                          // Small drops: their rims shift by a pixel with the least change of precision.
+                          .tolerance = {.channel = 8, .fraction = 0.01f}});
 }
 
 void AddFinalPostShowcases() {
