@@ -7,7 +7,7 @@
 //   - steady state: after warm-up, 1,000 frames with every effect on, counting the
 //     render textures (each a GL texture with its framebuffer) the target pool creates.
 //
-//   effects_bench [--frames N] [--resources DIR]
+//   effects_bench [--frames N] [--resources DIR] [--effect NAME]
 #include "benches/support/EffectBenchSupport.h"
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     effectbench::CopyReference copy(kWidth, kHeight);
     const auto& showcases = EffectShowcases::All();
     for (const EffectShowcase& s : showcases)
-        effectbench::MeasureShowcase(s, settings, kWidth, kHeight, 40, copy);
+        if (options.effect.empty() || options.effect == s.name)
+            effectbench::MeasureShowcase(s, settings, kWidth, kHeight, 40, copy);
 
     // Every effect on, every camera they take, frame after frame.
     if (showcases.empty())

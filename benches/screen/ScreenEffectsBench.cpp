@@ -10,7 +10,7 @@
 //     framebuffer each) the target pool creates;
 //   - Rain, VertexBezier and Radar once running: heap allocations per frame.
 //
-//   screen_effects_bench [--frames N] [--resources DIR]
+//   screen_effects_bench [--frames N] [--resources DIR] [--effect NAME]
 #include "benches/support/EffectBenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Graphics.h"
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         if (IsScreenEffect(s.name))
             screen.push_back(&s);
     for (const EffectShowcase* s : screen)
-        effectbench::MeasureShowcase(*s, settings, kWidth, kHeight, 30, copy);
+        if (options.effect.empty() || options.effect == s->name)
+            effectbench::MeasureShowcase(*s, settings, kWidth, kHeight, 30, copy);
 
     // The world map: scan (on by default) and fog, with the map lights and the light
     // effect when their family is registered.

@@ -157,11 +157,13 @@ inline EffectCost MeasureShowcase(const EffectShowcase& s, const std::string& se
 
 struct Options {
     int frames = 1000;
+    // --effect NAME: only that effect's row (empty: every effect).
+    std::string effect;
     // The packaged resources beside the build's bin folder unless given.
     std::string resources = engine::Paths::ExecutableDir() + "/../content/package/Resources";
 };
 
-// --frames N (at least 1) and --resources DIR; anything else is ignored.
+// --frames N (at least 1), --resources DIR and --effect NAME; anything else is ignored.
 inline Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -170,6 +172,8 @@ inline Options ParseOptions(int argc, char** argv) {
             options.frames = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--resources")
             options.resources = argv[i + 1];
+        else if (a == "--effect")
+            options.effect = argv[i + 1];
     }
     return options;
 }
