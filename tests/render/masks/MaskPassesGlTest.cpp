@@ -356,4 +356,23 @@ TEST_F(MaskPassesTest, TheGameMaskVolumeSwitchesTheFullScreenMaskAndTheScanMaskC
     EXPECT_TRUE(PassLists(Render(engine::CameraData::FromCamera(*map))).empty());
 }
 
+// A mask shader that is not there: one settings error naming it; the frame still draws,
+// and the full-screen mask says on each frame it runs that it has no material.
+TEST_F(MaskPassesTest, AGameMaskWithoutItsShaderIsNamedAndTheFrameStillDraws) {
+    LoadSettings(R"({"renderers": [{"features": [{"type": "GameMaskRenderFeature", "settings": {
+        "maskMat": "resources://Shaders/Effects/NoSuchMask", "CameraName": "obj_mapCamera"}}]}]})",
+                 "faulty.json");
+    EXPECT_THAT(settings->Errors(),
+                ElementsAre("faulty.json: renderers[0].features[0] (GameMaskRenderFeature).settings.maskMat: "
+                            "shader asset \"resources://Shaders/Effects/NoSuchMask\" not found"));
+    auto* volume = Profile().Add<GameMaskVolume>();
+    volume->SetAllOverridesTo(true);
+    volume->Enable->SetValue(true);
+    SetPicture("obj_mapCamera", Solid(width, height, {0.6f, 0.6f, 0.6f, 1}));
+    const auto& frame = Render("obj_mapCamera");
+    EXPECT_THAT(PassLists(frame), ElementsAre("RenderMaskPass/Render Mask Pass"));
+    EXPECT_EQ(log->Count("材质丢失"), 1u);
+    EXPECT_TRUE(Unreleased(frame).empty());
+}
+
 } // namespace
