@@ -21,6 +21,9 @@ struct FileRequest {
     std::vector<std::string> patterns; // "*.png", "*.jpg"
 };
 
+// The answer to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -28,6 +31,9 @@ public:
     virtual std::string OpenFile(const FileRequest& request) = 0;
     // The chosen folder's full path, "" when cancelled or failed.
     virtual std::string PickFolder(const std::string& title) = 0;
+    // Save, discard or cancel, asked with text; a question that cannot be shown is
+    // cancelled, so nothing is lost unasked.
+    virtual SaveChoice AskSave(const std::string& title, const std::string& text);
 
     // The dialogs the tools use; ZenityDialogs until another is installed.
     static FileDialogs& Current();

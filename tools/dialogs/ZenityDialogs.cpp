@@ -44,10 +44,40 @@ std::string ZenityDialogs::PickFolder(const std::string& title) {
     return RunForLine(PickFolderArguments(title)).value_or("");
 }
 
+namespace {
+constexpr const char* kDiscardLabel = "不保存";
+}
+
+std::vector<std::string> ZenityDialogs::AskSaveArguments(const std::string& title,
+                                                         const std::string& text) const {
+    return {m_program,
+            "--question",
+            "--title=" + title,
+            "--text=" + text,
+            "--ok-label=保存",
+            "--cancel-label=取消",
+            std::string("--extra-button=") + kDiscardLabel,
+            "--no-wrap"};
+}
+
+SaveChoice ZenityDialogs::AskSave(const std::string& title, const std::string& text) {
+    const auto [status, line] = Run(AskSaveArguments(title, text));
+    if (status == 0)
+        return SaveChoice::Save;
+    return status == 1 && line == kDiscardLabel ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
 std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::string>& args) {
+    auto [status, line] = Run(args);
+    if (status != 0 || line.empty())
+        return std::nullopt;
+    return line;
+}
+
+std::pair<int, std::string> ZenityDialogs::Run(const std::vector<std::string>& args) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
+        return {-1, ""};
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (std::string& a : copy)
@@ -66,7 +96,7 @@ std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::stri
         ::close(fds[0]);
         engine::Log::Error(std::string("file chooser not started: ") + args[0] + ": " +
                            std::strerror(spawned));
-        return std::nullopt;
+        return {-1, ""};
     }
     std::string out;
     char buffer[4096];
@@ -82,12 +112,9 @@ std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::stri
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    out = out.substr(0, out.find('\n'));
-    if (out.empty())
-        return std::nullopt;
-    return out;
+    if (!WIFEXITED(status))
+        return {-1, ""};
+    return {WEXITSTATUS(status), out.substr(0, out.find('\n'))};
 }
 
 } // namespace CoolFramework
