@@ -3,6 +3,7 @@
 #include "apps/kestrel-tools/ToolScenes.h"
 
 #include "map/editor/MapEditorArt.h"
+#include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
 #include "tools/EditorMain.h"
 #include "tools/SetXML.h"
@@ -119,8 +120,17 @@ bool ToolsProgram::BetweenFrames() {
     if (!m_device->IsHeadless() && !m_device->PollEvents([&](const engine::InputEvent& e) {
             if (m_input)
                 m_input->ProcessEvent(e);
-        }))
-        m_windowClosed = true;
+        })) {
+        // The map editor asks before unsaved changes go with the window.
+        Map::UIManager* manager = m_scene == Map::MapEditorScene::Name ? Map::UIManager::Instance() : nullptr;
+        Map::MapEditorView* view = manager ? manager->GetPanel<Map::MapEditorView>() : nullptr;
+        if (view && view->gameObject()->ActiveInHierarchy()) {
+            m_device->CancelQuit();
+            view->ConfirmLeave([this] { m_windowClosed = true; });
+        } else {
+            m_windowClosed = true;
+        }
+    }
     m_device->Present();
     if (const std::optional<std::string> next = CoolFramework::SceneChange::Take())
         Show(*next);

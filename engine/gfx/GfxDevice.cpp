@@ -271,6 +271,10 @@ bool GfxDevice::PollEvents(const std::function<void(const InputEvent&)>& handler
     return !d.quitRequested;
 }
 
+void GfxDevice::CancelQuit() {
+    m_impl->quitRequested = false;
+}
+
 void GfxDevice::SetTextInputArea(float x, float y, float width, float height) {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;

@@ -66,6 +66,8 @@ public:
     void Present();
     // Window: delivers the pending input; returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const InputEvent&)>& handler);
+    // The window stays: a close it was asked for was refused (unsaved work, say).
+    void CancelQuit();
     // Where text is being typed, in drawable pixels from the bottom-left: the input method
     // of the window with the keyboard (or the current GL window) places its candidate
     // window next to it. Nothing without a window.

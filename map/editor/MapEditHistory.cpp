@@ -45,6 +45,7 @@ void MapEditHistory::Clear() {
     m_depth = 0;
     m_openGroup.clear();
     m_lastGroup.clear();
+    m_savedId = 0;
     m_cells = MapDataManager::Instance().GridDataDictionary;
     m_regions = MapDataManager::Instance().RegionDataDictionary;
 }
@@ -100,7 +101,9 @@ void MapEditHistory::End() {
     std::erase_if(step.regions, [](const RegionEdit& e) { return e.before == e.after; });
     if (step.cells.empty() && step.regions.empty())
         return;
-    const bool joins = !m_openGroup.empty() && m_openGroup == m_lastGroup && !m_undo.empty();
+    // A saved step stays as it was saved: the next key after a save is a step of its own.
+    const bool joins = !m_openGroup.empty() && m_openGroup == m_lastGroup && !m_undo.empty() &&
+                       m_undo.back().id != m_savedId;
     m_lastGroup = m_openGroup;
     if (joins) {
         Step& last = m_undo.back();
@@ -123,9 +126,19 @@ void MapEditHistory::End() {
     // The step may have made the region table.
     m_regions = MapDataManager::Instance().RegionDataDictionary;
     m_redo.clear();
+    step.id = ++m_nextId;
     m_undo.push_back(std::move(step));
     while (m_undo.size() > kLimit)
         m_undo.pop_front();
+}
+
+void MapEditHistory::MarkSaved() {
+    m_savedId = m_undo.empty() ? 0 : m_undo.back().id;
+    m_lastGroup.clear();
+}
+
+bool MapEditHistory::Modified() const {
+    return (m_undo.empty() ? 0 : m_undo.back().id) != m_savedId;
 }
 
 size_t MapEditHistory::UndoCount() const {

@@ -86,6 +86,7 @@ void MapEditorView::OnDisable() {
 
 void MapEditorView::Update() {
     ReportOpenFolder();
+    DropCancelledSave();
     if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Z))
         OnUndoClicked();
     if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Y))

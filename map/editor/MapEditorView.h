@@ -143,12 +143,23 @@ public:
     void showGrid();
 
     // Files (MapEditorViewFiles.cpp).
+    // New, open, 返回 and closing the window go through here: leave runs at once when
+    // the map has no unsaved changes; else the dialog layer asks 保存 / 不保存 / 取消.
+    // Save saves first (through the id popup for a map without an id) and leaves once the
+    // save succeeded; a failed or cancelled save stays. Discard leaves; cancel stays.
+    void ConfirmLeave(std::function<void()> leave);
+    // Whether the map differs from what was last opened, created or saved.
+    bool HasUnsavedChanges() const;
     void OnCreateClicked();
     void OnCreatePopEnd();
     void OnSaveClicked();
+    // Saves as OnSaveClicked does and runs then after a successful save.
+    void SaveThen(std::function<void()> then);
     void OnSavePopEnd(SavePopData data);
     void OnOpenClicked();
     void OnOpenFileClicked();
+    // Forgets what waited for a save whose id popup was closed without saving.
+    void DropCancelledSave();
     // Names in a toast a folder the desktop could not show (checked every frame).
     void ReportOpenFolder();
     // Opens the map file at path (what OnOpenClicked does with the chooser's answer).
@@ -243,6 +254,8 @@ private:
     static constexpr int kFolderPending = -1, kFolderFailed = -2;
     std::shared_ptr<std::atomic<int>> m_openFolderOutcome;
     std::string m_openFolderPath;
+    // What waits for the save under way (a leave that asked to save first).
+    std::function<void()> m_afterSave;
     int m_mouseMoveHandler = 0;
     bool m_inputsWired = false;
 };

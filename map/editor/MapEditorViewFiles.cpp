@@ -14,6 +14,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UITexture.h"
+#include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/OpenFileDialog.h"
 #include "ui/UIManager.h"
 
@@ -26,14 +27,42 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
 namespace Map {
 
+bool MapEditorView::HasUnsavedChanges() const {
+    return MapEditHistory::Instance().Modified();
+}
+
+void MapEditorView::ConfirmLeave(std::function<void()> leave) {
+    if (!HasUnsavedChanges()) {
+        leave();
+        return;
+    }
+    const MapDataManager& state = MapDataManager::Instance();
+    const std::string name = state.MainLevel >= 0 ? fmt::format("地图 {}", state.MainLevel) : "新地图";
+    switch (CoolFramework::FileDialogs::Current().AskSave(
+        "未保存的修改", fmt::format("{} 有未保存的修改，要先保存吗？", name))) {
+    case CoolFramework::SaveChoice::Save:
+        SaveThen(std::move(leave));
+        return;
+    case CoolFramework::SaveChoice::Discard:
+        engine::Log::Info(name + " 的修改未保存");
+        leave();
+        return;
+    case CoolFramework::SaveChoice::Cancel:
+        return;
+    }
+}
+
 void MapEditorView::OnCreateClicked() {
-    if (UIManager* manager = UIManager::Instance())
-        manager->OpenUI<CreatePop>();
+    ConfirmLeave([] {
+        if (UIManager* manager = UIManager::Instance())
+            manager->OpenUI<CreatePop>();
+    });
 }
 
 void MapEditorView::OnCreatePopEnd() {
@@ -63,6 +92,11 @@ void MapEditorView::TakePicture(std::shared_ptr<engine::Texture2D> texture) {
 }
 
 void MapEditorView::OnSaveClicked() {
+    SaveThen(nullptr);
+}
+
+void MapEditorView::SaveThen(std::function<void()> then) {
+    m_afterSave = std::move(then);
     MapDataManager& state = MapDataManager::Instance();
     const std::string d = state.MapDictionary;
     const std::string f = fmt::format("{}.json", state.MainLevel);
@@ -89,19 +123,33 @@ void MapEditorView::OnSavePopEnd(SavePopData data) {
             fmt::format("保存失败：{}：{}", MapFile::JsonPath(state.MapDictionary, data.MainLevel), e.what());
         engine::Log::Error(message);
         ShowToast(message);
+        m_afterSave = nullptr;
         return;
     }
     mainLevel = data.MainLevel;
     secondLevel = data.SecondLevel;
+    MapEditHistory::Instance().MarkSaved();
     ShowToast("保存成功！");
+    if (std::function<void()> then = std::exchange(m_afterSave, nullptr))
+        then();
+}
+
+void MapEditorView::DropCancelledSave() {
+    if (!m_afterSave)
+        return;
+    UIManager* manager = UIManager::Instance();
+    const SavePop* pop = manager ? manager->GetPanel<SavePop>() : nullptr;
+    if (!pop || !pop->gameObject()->ActiveSelf())
+        m_afterSave = nullptr;
 }
 
 void MapEditorView::OnOpenClicked() {
-    const std::string path =
-        CoolFramework::OpenFileDialog::OpenFile(MapDataManager::Instance().MapDictionary, "json");
-    if (path.empty())
-        return;
-    OpenMap(path);
+    ConfirmLeave([this] {
+        const std::string path =
+            CoolFramework::OpenFileDialog::OpenFile(MapDataManager::Instance().MapDictionary, "json");
+        if (!path.empty())
+            OpenMap(path);
+    });
 }
 
 bool MapEditorView::OpenMap(const std::string& path) {

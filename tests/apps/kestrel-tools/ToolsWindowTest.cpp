@@ -7,6 +7,12 @@
 // to the list.
 #include "apps/kestrel-tools/ToolsProgram.h"
 
+#include "map/MapData.h"
+#include "map/MapDataManager.h"
+#include "map/MapFile.h"
+#include "map/editor/DemoMap.h"
+#include "map/editor/MapEditorScene.h"
+#include "map/editor/MapEditorView.h"
 #include "tools/SetXML.h"
 #include "tools/scenes/CreatTempScene.h"
 #include "tools/scenes/EditorMainScene.h"
@@ -15,6 +21,7 @@
 #include "tools/scenes/SetXMLSceneTitObj.h"
 #include "tools/scenes/ToolsPassword.h"
 #include "tools/scenes/TxtMainScene.h"
+#include "ui/UIManager.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -82,8 +89,9 @@ protected:
         engine::Log::SetStderrEnabled(true);
     }
 
-    void Start() {
+    void Start(const std::string& scene = "") {
         ToolsOptions options;
+        options.scene = scene;
         options.display = DisplayFlags::Display::Window;
         options.width = kWidth;
         options.height = kHeight;
@@ -133,6 +141,10 @@ protected:
             << input->gameObject()->Name() << " holds \"" << input->Value() << "\"";
     }
     bool SceneIs(const std::string& name) const { return program->SceneName() == name; }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
     // The table editor on the template the list scene opened: a new row typed into its
     // fields and saved, the file compared, and back to the list.
@@ -220,6 +232,66 @@ TEST_F(ToolsWindowTest, ChooseTheFolderMakeATemplateBehindThePasswordAndFillItsT
     EXPECT_EQ(CoolFramework::SceneKit::ButtonLabel(list->templateButtons[0].Get())->Text(), "Heroes");
     Click(list->ui, list->templateButtons[0].Get(), [&] { return !CoolFramework::SetXML::TEMPNAME.empty(); });
     ContinueInTheTableEditor("Hero");
+}
+
+// Closing the window with unsaved changes in the map editor asks first: cancel keeps the
+// window and the edit, save writes the map and then closes; without changes it closes.
+TEST_F(ToolsWindowTest, ClosingTheMapEditorWithUnsavedChangesAsksFirst) {
+    const std::string maps = (root / "data" / "Map").string();
+    Map::DemoMap::Write(maps, 4);
+    std::ofstream(root / "answers.txt") << "cancel\nsave\n";
+    Start(Map::MapEditorScene::Name);
+    Map::MapEditorView* view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    const std::string opened = ReadFile(maps + "/4.json");
+    Frame();
+    auto close = [&] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        Frame();
+    };
+    close();
+    EXPECT_TRUE(program->WindowClosed()) << "an unchanged map keeps nobody waiting";
+    program.reset();
+
+    std::ofstream(root / "answers.txt") << "cancel\nsave\n";
+    Start(Map::MapEditorScene::Name);
+    view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    Map::MapDataManager::Instance().MapDictionary = maps + "/";
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    view->OnRegionClicked();
+    view->OnRegionSelect(5);
+    view->PaintCell(3, 2);
+    ASSERT_TRUE(view->HasUnsavedChanges());
+    close();
+    EXPECT_FALSE(program->WindowClosed());
+    EXPECT_EQ(ReadFile(maps + "/4.json"), opened);
+    close();
+    EXPECT_TRUE(program->WindowClosed());
+    const Map::MapData saved = Map::MapFile::Read(maps + "/4.json");
+    EXPECT_EQ(saved.GridDataDictionary->Find("3_2")->Region, 5);
+    program.reset();
+
+    // 返回 asks too; discard goes back to the launcher and leaves the file as saved.
+    const std::string before = ReadFile(maps + "/4.json");
+    std::ofstream(root / "answers.txt") << "cancel\ndiscard\n";
+    Start(Map::MapEditorScene::Name);
+    view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    Map::MapDataManager::Instance().MapDictionary = maps + "/";
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    view->OnRegionClicked();
+    view->OnRegionSelect(6);
+    view->PaintCell(4, 2);
+    engine::GameObject* back = view->transform()->Find("backBtn")->gameObject();
+    auto* button = back->GetComponent<engine::UIButton>();
+    button->onClick();
+    Frame();
+    EXPECT_TRUE(SceneIs(Map::MapEditorScene::Name)) << "cancel stays";
+    button->onClick();
+    ASSERT_TRUE(FramesUntil([&] { return SceneIs("EditorMain"); }));
+    EXPECT_EQ(ReadFile(maps + "/4.json"), before);
 }
 
 } // namespace

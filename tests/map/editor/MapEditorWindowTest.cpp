@@ -651,3 +651,39 @@ TEST_F(MapEditorWindowTest, CtrlZUndoesAStrokeAndTheSavedFileIsAsOpened) {
     EXPECT_FALSE(scene.savePop->gameObject()->ActiveSelf());
     EXPECT_EQ(text(), opened);
 }
+
+// The open button with unsaved changes asks first: cancel keeps the edit unsaved and asks
+// no chooser; save writes the edit into the map's file and then opens the chosen one.
+TEST_F(MapEditorWindowTest, OpenWithUnsavedChangesAsksAndSaveWritesTheFileFirst) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    const std::string opened = SaveAs("12");
+    ASSERT_FALSE(opened.empty());
+    std::filesystem::copy_file(state.MapDictionary + "12.json", state.MapDictionary + "13.json");
+    std::filesystem::copy_file(state.MapDictionary + "12.png", state.MapDictionary + "13.png");
+
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+    auto [x, y] = CellPx(3, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->HasUnsavedChanges(); }));
+
+    dialogs->Answers = {"cancel"};
+    Click(view->openButton.Get(), [&] { return dialogs->Answers.empty(); });
+    EXPECT_EQ(dialogs->Requests.back().title, "未保存的修改");
+    EXPECT_EQ(state.MainLevel, 12);
+    EXPECT_TRUE(view->HasUnsavedChanges());
+
+    dialogs->Answers = {"save", state.MapDictionary + "13.json"};
+    Click(view->openButton.Get(), [&] { return state.MainLevel == 13; });
+    std::ifstream in(state.MapDictionary + "12.json");
+    const std::map<std::string, int> regions =
+        SavedRegions({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    EXPECT_EQ(regions, (std::map<std::string, int>{{"3_1", 3}}));
+    EXPECT_FALSE(view->HasUnsavedChanges());
+}
