@@ -42,6 +42,7 @@ void MapEditHistory::Clear() {
     m_undo.clear();
     m_redo.clear();
     m_open = {};
+    m_openKeys.clear();
     m_depth = 0;
     m_openGroup.clear();
     m_lastGroup.clear();
@@ -64,6 +65,7 @@ void MapEditHistory::Begin(std::string group) {
     if (m_depth++ == 0) {
         FollowTables();
         m_open = {};
+        m_openKeys.clear();
         m_openGroup = std::move(group);
     }
 }
@@ -73,8 +75,7 @@ void MapEditHistory::NoteCell(const std::string& key) {
         return;
     const auto& cells = MapDataManager::Instance().GridDataDictionary;
     const GridData* cell = cells ? cells->Find(key) : nullptr;
-    if (!cell || std::any_of(m_open.cells.begin(), m_open.cells.end(),
-                             [&](const CellEdit& e) { return e.key == key; }))
+    if (!cell || !m_openKeys.insert(key).second)
         return;
     m_open.cells.push_back({key, *cell, *cell});
 }
@@ -91,6 +92,7 @@ void MapEditHistory::End() {
         return;
     Step step = std::move(m_open);
     m_open = {};
+    m_openKeys.clear();
     const auto& cells = MapDataManager::Instance().GridDataDictionary;
     for (CellEdit& e : step.cells)
         if (const GridData* cell = cells ? cells->Find(e.key) : nullptr)

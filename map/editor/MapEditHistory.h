@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Map {
@@ -78,6 +79,8 @@ private:
     std::deque<Step> m_undo;
     std::vector<Step> m_redo;
     Step m_open;
+    // The keys m_open notes already: a fill of thousands of cells notes each once.
+    std::unordered_set<std::string> m_openKeys;
     int m_depth = 0;
     std::string m_openGroup, m_lastGroup;
     uint64_t m_nextId = 0, m_savedId = 0;

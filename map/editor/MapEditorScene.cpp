@@ -487,6 +487,23 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
         *toggleFields[i] =
             AddToggle(toggles, "toggle" + std::to_string(i + 1), {110.0f * i, 0, 0}, toggleTexts[i]);
 
+    // The brush bar above the tool panels: sizes 1, 3 and 5 (exclusive) and fill.
+    GameObject* brushes = Child(viewGo, "brushContent", {right - rightColumn, top - 25, 0});
+    view->brushContent = brushes;
+    Ref<UIToggle>* brushFields[] = {&view->brush1Toggle, &view->brush3Toggle, &view->brush5Toggle,
+                                    &view->fillToggle};
+    const char* brushTexts[] = {"笔刷1", "笔刷3", "笔刷5", "填充"};
+    for (int i = 0; i < 4; ++i) {
+        UIToggle* t =
+            AddToggle(brushes, std::string("brush") + brushTexts[i], {75.0f * i, 0, 0}, brushTexts[i]);
+        t->Set(i == 0, false);
+        if (i < 3) {
+            t->group = 21;
+            t->optionCanBeNone = false;
+        }
+        *brushFields[i] = t;
+    }
+
     // The tool panels, right of the viewport; one is shown with its tool.
     BuildPanels(*view, viewGo, {right - rightColumn - 10, top - 50, 0}, rightColumn, screenHeight - 100);
 

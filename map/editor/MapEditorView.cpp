@@ -183,6 +183,16 @@ void MapEditorView::WireInputs() {
             }
         };
     }
+    const std::pair<engine::UIToggle*, int> brushes[] = {
+        {brush1Toggle.Get(), 1}, {brush3Toggle.Get(), 3}, {brush5Toggle.Get(), 5}};
+    for (const auto& [t, size] : brushes)
+        if (t)
+            t->onChange = [this, t = t, size = size] {
+                if (t->Value())
+                    SetBrushSize(size);
+            };
+    if (engine::UIToggle* t = fillToggle.Get())
+        t->onChange = [this, t] { SetFillMode(t->Value()); };
     engine::UIToggle* toggles[] = {toggle1.Get(), toggle2.Get(), toggle3.Get(), toggle4.Get(), toggle5.Get()};
     for (int i = 0; i < 5; ++i) {
         engine::UIToggle* t = toggles[i];
@@ -199,7 +209,7 @@ void MapEditorView::ShowBtn(bool isShow) {
     for (engine::GameObject* go :
          {enlargeButton.Get(), narrowButton.Get(), saveButton.Get(), landButton.Get(), regionButton.Get(),
           areaButton.Get(), treasureButton.Get(), fixedPointButton.Get(), workButton.Get(),
-          showGridButton.Get(), undoButton.Get(), redoButton.Get(), toggleContent.Get()})
+          showGridButton.Get(), undoButton.Get(), redoButton.Get(), toggleContent.Get(), brushContent.Get()})
         if (go)
             go->SetActive(isShow);
 }

@@ -71,6 +71,9 @@ public:
     engine::Ref<engine::UIWidget> blinkSprite;
     engine::Ref<engine::UITexture> gridLine;
     engine::Ref<engine::UIToggle> toggle1, toggle2, toggle3, toggle4, toggle5;
+    // The brush bar: sizes 1, 3 and 5 (one group) and fill.
+    engine::Ref<engine::GameObject> brushContent;
+    engine::Ref<engine::UIToggle> brush1Toggle, brush3Toggle, brush5Toggle, fillToggle;
     engine::Ref<engine::GameObject> LandParent, RegionParent, FixParent, AreaParent, TreasureParent;
     ItemTemplate landItem, regionItem, fixItem, areaItem, treasureItem;
     engine::Ref<engine::GameObject> PoolParent;
@@ -83,6 +86,10 @@ public:
     int currentTreasureTag = 0;
     int currentLandTag = 0;
     std::string currentFixedPointKey;
+    // Terrain, regions, areas and treasures paint brushSize x brushSize cells (1, 3 or 5)
+    // around the cell under the pointer; in fill mode a press fills instead.
+    int brushSize = 1;
+    bool fillMode = false;
     float bgTextureScale = 1;
     float bgTextureMaxScale = 2;
     float bgTextureMinScale = 0.25f;
@@ -188,6 +195,17 @@ public:
     // Paints the cell at world point (x, y) with the active tool: what OnGridSelect does
     // to the cell under the mouse.
     void PaintCell(int x, int y);
+    // Sets the brush size (1, 3 or 5; anything else is refused in a toast) or fill mode,
+    // and shows it on the brush bar.
+    void SetBrushSize(int size);
+    void SetFillMode(bool on);
+    // Paints the cells of the brush around world point (x, y) with the active tool (one
+    // cell for fixed points); one undo step.
+    void PaintBrush(int x, int y);
+    // Gives the connected cells (neighbours share a side) that hold the value of cell
+    // (x, y) on the active painting layer the current tag; one undo step. Returns how
+    // many cells changed.
+    int FillArea(int x, int y);
     // A drag step or the release of a stroke: paints every cell the pointer crossed since
     // the stroke's last sample, however far it moved between two samples.
     void OnGridStroke();

@@ -687,3 +687,39 @@ TEST_F(MapEditorWindowTest, OpenWithUnsavedChangesAsksAndSaveWritesTheFileFirst)
     EXPECT_EQ(regions, (std::map<std::string, int>{{"3_1", 3}}));
     EXPECT_FALSE(view->HasUnsavedChanges());
 }
+
+// The brush bar in the real window: brush 3 paints the nine cells around the click, and
+// fill paints the whole connected empty area; the saved file holds exactly that.
+TEST_F(MapEditorWindowTest, BrushAndFillFromTheBarAreWhatTheSavedFileHolds) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+    Click(view->brush3Toggle->gameObject(), [&] { return view->brushSize == 3; });
+    auto [x, y] = CellPx(6, 2);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return Map::MapEditHistory::Instance().UndoCount() == 1; }));
+    std::map<std::string, int> nine;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            nine[std::to_string(6 + dx) + "_" + std::to_string(2 + dy)] = 3;
+    EXPECT_EQ(SavedRegions(SaveAs("21")), nine);
+
+    Click(palette->toggleContent.Toggle(4)->gameObject(), [&] { return view->currentRegionTag == 4; });
+    Click(view->fillToggle->gameObject(), [&] { return view->fillMode; });
+    auto [fx, fy] = CellPx(12, 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, fx, fy, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return Map::MapEditHistory::Instance().UndoCount() == 2; }));
+    Click(view->saveButton.Get(), [&] { return !view->HasUnsavedChanges(); });
+    std::ifstream in(state.MapDictionary + "21.json");
+    const std::map<std::string, int> regions =
+        SavedRegions({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    EXPECT_EQ(regions.size(), state.GridDataDictionary->size());
+    for (const auto& [key, region] : regions)
+        EXPECT_EQ(region, nine.contains(key) ? 3 : 4) << key;
+}
