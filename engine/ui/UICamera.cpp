@@ -28,8 +28,9 @@ struct InputState {
     double lastClickTime = -1;
     bool down = false, dragging = false;
     float scroll = 0;
-    // The keys pressed with Ctrl this frame, one bit per InputKey.
-    uint32_t ctrlKeys = 0;
+    // The keys pressed with Ctrl this frame, without Ctrl this frame, and held now; one
+    // bit per InputKey.
+    uint32_t ctrlKeys = 0, keys = 0, held = 0;
     Rect textInputArea{};
     // The finger that drives the pointer while it touches; others are ignored until it lifts.
     int64_t finger = 0;
@@ -191,6 +192,12 @@ float UICamera::ScrollDelta() {
 }
 bool UICamera::CtrlKeyPressed(InputKey key) {
     return (S().ctrlKeys >> static_cast<unsigned>(key)) & 1u;
+}
+bool UICamera::KeyPressed(InputKey key) {
+    return (S().keys >> static_cast<unsigned>(key)) & 1u;
+}
+bool UICamera::KeyHeld(InputKey key) {
+    return (S().held >> static_cast<unsigned>(key)) & 1u;
 }
 
 void UICamera::SetSelectedObject(GameObject* go) {
@@ -377,9 +384,12 @@ void UICamera::ProcessEvent(const InputEvent& e) {
     case Type::TextEditing:
         InjectComposition(e.text);
         break;
+    case Type::KeyUp:
+        S().held &= ~(1u << static_cast<unsigned>(e.key));
+        break;
     case Type::KeyDown:
-        if (e.ctrl)
-            S().ctrlKeys |= 1u << static_cast<unsigned>(e.key);
+        (e.ctrl ? S().ctrlKeys : S().keys) |= 1u << static_cast<unsigned>(e.key);
+        S().held |= 1u << static_cast<unsigned>(e.key);
         if (e.ctrl && e.key == InputKey::V) {
             InjectText(Clipboard::GetText());
             break;
@@ -399,6 +409,7 @@ void UICamera::ProcessEvent(const InputEvent& e) {
 void UICamera::LateUpdate() {
     S().scroll = 0;
     S().ctrlKeys = 0;
+    S().keys = 0;
 }
 
 void UICamera::Fields(FieldArchive& a) {
