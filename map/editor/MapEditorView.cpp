@@ -15,6 +15,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UITexture.h"
@@ -87,15 +88,55 @@ void MapEditorView::OnDisable() {
 void MapEditorView::Update() {
     ReportOpenFolder();
     DropCancelledSave();
-    if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Z))
-        OnUndoClicked();
-    if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Y))
-        OnRedoClicked();
+    HandleKeys();
     const float wheel = engine::UICamera::ScrollDelta();
     // Only a wheel over the map zooms; over a palette it scrolls the palette.
     if (wheel == 0 || !PointerOverMap())
         return;
     ZoomStep(wheel > 0, PointerInViewport());
+}
+
+void MapEditorView::HandleKeys() {
+    using engine::InputKey;
+    using engine::UICamera;
+    if (UICamera::CtrlKeyPressed(InputKey::Z))
+        OnUndoClicked();
+    if (UICamera::CtrlKeyPressed(InputKey::Y))
+        OnRedoClicked();
+    if (UICamera::CtrlKeyPressed(InputKey::N))
+        OnCreateClicked();
+    if (UICamera::CtrlKeyPressed(InputKey::O))
+        OnOpenClicked();
+    // The map's own keys wait for a map (its buttons are shown with it).
+    if (!saveButton || !saveButton->ActiveSelf())
+        return;
+    if (UICamera::CtrlKeyPressed(InputKey::S))
+        OnSaveClicked();
+    const engine::GameObject* selected = UICamera::SelectedObject();
+    if (selected && selected->GetComponent<engine::UIInput>())
+        return;
+    const engine::Vector2 anchor = PointerOverMap() ? PointerInViewport() : ViewportCentre();
+    if (UICamera::KeyPressed(InputKey::Plus))
+        ZoomStep(true, anchor);
+    if (UICamera::KeyPressed(InputKey::Minus))
+        ZoomStep(false, anchor);
+    constexpr float kArrowStep = 64;
+    const std::pair<InputKey, engine::Vector2> arrows[] = {{InputKey::Left, {kArrowStep, 0}},
+                                                           {InputKey::Right, {-kArrowStep, 0}},
+                                                           {InputKey::Up, {0, -kArrowStep}},
+                                                           {InputKey::Down, {0, kArrowStep}}};
+    for (const auto& [key, delta] : arrows)
+        if (UICamera::KeyPressed(key))
+            PanBy(delta);
+    const std::pair<InputKey, void (MapEditorView::*)()> tools[] = {
+        {InputKey::Digit1, &MapEditorView::OnLandClicked},
+        {InputKey::Digit2, &MapEditorView::OnRegionClicked},
+        {InputKey::Digit3, &MapEditorView::OnFiexedPointClicked},
+        {InputKey::Digit4, &MapEditorView::OnAreaClicked},
+        {InputKey::Digit5, &MapEditorView::OnTreasureClicked}};
+    for (const auto& [key, pick] : tools)
+        if (UICamera::KeyPressed(key))
+            (this->*pick)();
 }
 
 bool MapEditorView::PointerOverMap() const {
@@ -158,8 +199,19 @@ void MapEditorView::WireInputs() {
     if (bgTexture) {
         // A drag step paints; a press or release paints, or starts a walk in walking mode.
         auto* listener = engine::UIEventListener::Get(bgTexture->gameObject());
-        listener->onDrag = [this](engine::GameObject*, engine::Vector2) { OnGridStroke(); };
+        listener->onDrag = [this](engine::GameObject*, engine::Vector2) {
+            if (!m_panning)
+                OnGridStroke();
+        };
         listener->onPress = [this](engine::GameObject*, bool pressed) {
+            // Space held: the press pans instead of painting, until its release.
+            if (pressed && engine::UICamera::KeyHeld(engine::InputKey::Space))
+                m_panning = true;
+            if (m_panning) {
+                if (!pressed)
+                    m_panning = false;
+                return;
+            }
             if (isWork) {
                 if (pressed)
                     OnSearchSelect();
@@ -399,7 +451,9 @@ std::string MapEditorView::PositionText(engine::Vector2 pixel) const {
                        i(centre.x), i(centre.y), i(grid.x), i(grid.y));
 }
 
-void MapEditorView::OnMouseMove(engine::Vector2) {
+void MapEditorView::OnMouseMove(engine::Vector2 delta) {
+    if (m_panning)
+        PanBy(delta);
     // Without a map there is no cell size to measure with.
     if (!posLabel || MapDataManager::Instance().GridWidth() <= 0 ||
         MapDataManager::Instance().GridHeight() <= 0)
@@ -542,6 +596,23 @@ void MapEditorView::UpdatePosition() {
         horizontalScrollBar->SetBarSize(s * bw > 0 ? std::clamp(vw / (s * bw), 0.0f, 1.0f) : 1);
     if (verticalScrollBar)
         verticalScrollBar->SetBarSize(s * bh > 0 ? std::clamp(vh / (s * bh), 0.0f, 1.0f) : 1);
+}
+
+void MapEditorView::PanBy(engine::Vector2 delta) {
+    if (!posScaleContent || !mapContent || !bgTexture)
+        return;
+    const float s = bgTextureScale;
+    const float freeX = static_cast<float>(mapContent->Width()) - s * static_cast<float>(bgTexture->Width());
+    const float freeY =
+        static_cast<float>(mapContent->Height()) - s * static_cast<float>(bgTexture->Height());
+    // The content sits at (h * freeX, (1 - v) * freeY): the bars that move it by delta.
+    if (freeX < 0 && horizontalScrollBar)
+        horizontalScrollBar->SetValueWithoutNotify(
+            std::clamp(horizontalScrollBar->Value() + delta.x / freeX, 0.0f, 1.0f));
+    if (freeY < 0 && verticalScrollBar)
+        verticalScrollBar->SetValueWithoutNotify(
+            std::clamp(verticalScrollBar->Value() - delta.y / freeY, 0.0f, 1.0f));
+    UpdatePosition();
 }
 
 void MapEditorView::showGrid() {

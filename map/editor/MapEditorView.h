@@ -148,6 +148,13 @@ public:
     void OnNarrowClicked();
     void UpdatePosition();
     void showGrid();
+    // Moves the picture by delta viewport units (as far as the bars reach).
+    void PanBy(engine::Vector2 delta);
+    // The keys of the editor: Ctrl+S / Ctrl+O / Ctrl+N save, open and new, Ctrl+Z / Ctrl+Y
+    // undo and redo, + and - zoom at the pointer, the arrows scroll, 1 to 5 pick the tool
+    // (terrain, regions, fixed points, areas, treasures); Space held turns a drag into a pan.
+    // Keys without Ctrl are the text's while a field is being typed in.
+    void HandleKeys();
 
     // Files (MapEditorViewFiles.cpp).
     // New, open, 返回 and closing the window go through here: leave runs at once when
@@ -268,6 +275,8 @@ private:
     std::optional<engine::Vector2> m_strokeFrom;
     // Whether a stroke's undo step is open (from press to release).
     bool m_strokeStep = false;
+    // Whether a press with Space held is panning the picture until its release.
+    bool m_panning = false;
     // The exit code of the last folder opener, or kFolderPending while it runs.
     static constexpr int kFolderPending = -1, kFolderFailed = -2;
     std::shared_ptr<std::atomic<int>> m_openFolderOutcome;

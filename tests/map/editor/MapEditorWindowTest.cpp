@@ -25,6 +25,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
@@ -722,4 +723,57 @@ TEST_F(MapEditorWindowTest, BrushAndFillFromTheBarAreWhatTheSavedFileHolds) {
     EXPECT_EQ(regions.size(), state.GridDataDictionary->size());
     for (const auto& [key, region] : regions)
         EXPECT_EQ(region, nine.contains(key) ? 3 : 4) << key;
+}
+
+// The keyboard in the real window: 2 picks the region tool, Ctrl+S saves under the map's
+// id, + zooms at the pointer, an arrow scrolls, and a drag with Space held pans without
+// painting.
+TEST_F(MapEditorWindowTest, TheKeysPickSaveZoomScrollAndPan) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    ASSERT_FALSE(SaveAs("31").empty());
+    auto [x, y] = CellPx(4, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y}), 0);
+    ASSERT_EQ(Xdotool({"key", "2"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->ActiveTool() == 2; }));
+    view->OnRegionSelect(5);
+    ASSERT_EQ(Xdotool({"click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->HasUnsavedChanges(); }));
+    ASSERT_EQ(Xdotool({"key", "ctrl+s"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return !view->HasUnsavedChanges(); }));
+    std::ifstream in(state.MapDictionary + "31.json");
+    EXPECT_EQ(SavedRegions({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}),
+              (std::map<std::string, int>{{"4_1", 5}}));
+
+    // + at the pointer: the picture's pixel under it stays there (across; the picture is
+    // lower than the viewport and stays in its middle).
+    const engine::Vector2 pointer = engine::UICamera::LastEventPosition();
+    const engine::Vector2 before = view->PixelPointOfScreen(pointer);
+    ASSERT_EQ(Xdotool({"key", "plus"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale > 1.05f; }));
+    EXPECT_NEAR(view->PixelPointOfScreen(pointer).x, before.x, 1.5f);
+    const float h = view->horizontalScrollBar->Value();
+    ASSERT_EQ(Xdotool({"key", "Right"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->horizontalScrollBar->Value() > h; }));
+
+    // Space held: the drag moves the picture with the pointer and paints nothing.
+    const engine::Vector3 at = view->posScaleContent->transform()->LocalPosition();
+    const int px = std::stoi(x), py = std::stoi(y);
+    ASSERT_EQ(Xdotool({"keydown", "space"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return engine::UICamera::KeyHeld(engine::InputKey::Space); }));
+    ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_EQ(
+            Xdotool({"mousemove", "--window", windowId, std::to_string(px - 20 * i), std::to_string(py)}), 0);
+    ASSERT_TRUE(
+        FramesUntil([&] { return view->posScaleContent->transform()->LocalPosition().x <= at.x - 79; }));
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+    ASSERT_EQ(Xdotool({"keyup", "space"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return !engine::UICamera::KeyHeld(engine::InputKey::Space); }));
+    EXPECT_NEAR(view->posScaleContent->transform()->LocalPosition().x, at.x - 80, 1.0f);
+    EXPECT_FALSE(view->HasUnsavedChanges()) << "the pan painted";
 }
