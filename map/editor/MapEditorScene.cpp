@@ -415,7 +415,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     // The viewport: a clipping panel at its bottom-left corner, holding the picture, the
     // grid overlay, the five item layers, the fixed-point marker and the walking figure.
     const int rightColumn = 300;
-    const float vx = left + 180, vy = bottom + 40;
+    const float vx = left + 180, vy = bottom + 64;
     const int vw = static_cast<int>(right - vx) - rightColumn - 40;
     const int vh = static_cast<int>(top - vy) - 50;
     GameObject* content = Child(viewGo, "mapContent", {vx, vy, 0});
@@ -476,6 +476,10 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     view->horizontalScrollBar = scrollBar("horizontalScrollBar", {vx, vy - 24, 0}, vw, 16, false);
     view->verticalScrollBar = scrollBar("verticalScrollBar", {vx + vw + 6, vy, 0}, 16, vh, true);
     view->verticalScrollBar->SetValueWithoutNotify(0);
+    // The status bar under the horizontal bar.
+    view->statusLabel = Label(Child(viewGo, "statusLabel", {vx, bottom + 8, 0}), "", 16, vw + 22, 24,
+                              Color::White(), 6, UIWidget::BottomLeft);
+    view->statusLabel->SetOverflow(UILabel::Overflow::ClampContent);
 
     // Layer toggles above the viewport.
     GameObject* toggles = Child(viewGo, "toggleContent", {vx + 14, top - 24, 0});

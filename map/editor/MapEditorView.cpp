@@ -89,6 +89,7 @@ void MapEditorView::Update() {
     ReportOpenFolder();
     DropCancelledSave();
     HandleKeys();
+    UpdateStatus();
     const float wheel = engine::UICamera::ScrollDelta();
     // Only a wheel over the map zooms; over a palette it scrolls the palette.
     if (wheel == 0 || !PointerOverMap())
@@ -459,6 +460,37 @@ void MapEditorView::OnMouseMove(engine::Vector2 delta) {
         MapDataManager::Instance().GridHeight() <= 0)
         return;
     posLabel->SetText(PositionText(PixelPointOfScreen(engine::UICamera::LastEventPosition())));
+}
+
+std::string MapEditorView::StatusText(std::optional<engine::Vector2> pixel) const {
+    const MapDataManager& state = MapDataManager::Instance();
+    if (!state.GridDataDictionary || state.GridWidth() <= 0 || state.GridHeight() <= 0 || !bgTexture)
+        return "";
+    std::string cell = "格 —";
+    if (pixel) {
+        const engine::Vector2 world = getWorldPointByPixel(*pixel);
+        const int x = static_cast<int>(world.x), y = static_cast<int>(world.y);
+        if (const GridData* data = state.GridDataDictionary->Find(CellKey(x, y)))
+            cell = fmt::format("格 {},{}  地形 {}  区域 {}  定点 {}  面积 {}  宝藏 {}", x, y, data->Land,
+                               data->Region, data->Touch, data->Area, data->Treasure);
+    }
+    const std::string file =
+        state.MainLevel >= 0 ? fmt::format("{}.json", state.MainLevel) : std::string("新地图（未保存）");
+    return fmt::format("{}  |  缩放 {}%  |  {}×{} 像素，{} 格  |  {}{}", cell,
+                       static_cast<int>(std::lround(bgTextureScale * 100)), bgTexture->Width(),
+                       bgTexture->Height(), state.GridDataDictionary->size(), file,
+                       HasUnsavedChanges() ? " *" : "");
+}
+
+void MapEditorView::UpdateStatus() {
+    if (!statusLabel)
+        return;
+    std::optional<engine::Vector2> pixel;
+    if (PointerOverMap())
+        pixel = PixelPointOfScreen(engine::UICamera::LastEventPosition());
+    std::string text = StatusText(pixel);
+    if (text != statusLabel->Text())
+        statusLabel->SetText(std::move(text));
 }
 
 // Pools.

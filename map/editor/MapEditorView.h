@@ -61,6 +61,8 @@ public:
     engine::Ref<engine::UIScrollBar> verticalScrollBar;
     engine::Ref<engine::UIScrollBar> horizontalScrollBar;
     engine::Ref<engine::UILabel> posLabel;
+    // The status bar under the viewport (StatusText).
+    engine::Ref<engine::UILabel> statusLabel;
     engine::Ref<engine::GameObject> enlargeButton, narrowButton, regionButton, areaButton, treasureButton,
         landButton, createButton, saveButton, fixedPointButton, openButton, openFileButton, workButton,
         showGridButton, undoButton, redoButton;
@@ -132,6 +134,12 @@ public:
     // The read-out for a pixel point: world, centre and grid point on three lines.
     std::string PositionText(engine::Vector2 pixel) const;
     void OnMouseMove(engine::Vector2 delta);
+    // The status bar's line: the cell under the pointer (none: it is off the map) with its
+    // value on every layer, the zoom, the map's size, and its file with "*" while it has
+    // unsaved changes. "" without a map.
+    std::string StatusText(std::optional<engine::Vector2> pixel) const;
+    // The status bar brought up to date (every frame; the label changes only with its text).
+    void UpdateStatus();
     // Whether the pointer is over the viewport.
     bool PointerOverMap() const;
 
@@ -162,7 +170,7 @@ public:
     // Save saves first (through the id popup for a map without an id) and leaves once the
     // save succeeded; a failed or cancelled save stays. Discard leaves; cancel stays.
     void ConfirmLeave(std::function<void()> leave);
-    // Whether the map differs from what was last opened, created or saved.
+    // Whether the map shown differs from what was last opened, created or saved.
     bool HasUnsavedChanges() const;
     void OnCreateClicked();
     void OnCreatePopEnd();

@@ -10,6 +10,7 @@
 #include "map/editor/MapPicture.h"
 #include "map/editor/SavePop.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
@@ -34,7 +35,9 @@ extern char** environ;
 namespace Map {
 
 bool MapEditorView::HasUnsavedChanges() const {
-    return MapEditHistory::Instance().Modified();
+    // The editor state outlives the view: a view that shows no map (a new editor scene
+    // after 返回) has nothing to lose.
+    return saveButton && saveButton->ActiveSelf() && MapEditHistory::Instance().Modified();
 }
 
 void MapEditorView::ConfirmLeave(std::function<void()> leave) {

@@ -176,8 +176,10 @@ TEST_F(MapEditorBrushTest, APaintOfOneCellRewritesOnlyItsOwnItem) {
     view->SetFillMode(true);
     ClickCell(5, 0); // every cell has a region item now
     view->SetFillMode(false);
-    // The read-out follows the pointer; it is another panel's widget.
+    // The read-out and the status bar follow the pointer and the edits; they are another
+    // panel's widgets.
     view->posLabel->gameObject()->SetActive(false);
+    view->statusLabel->gameObject()->SetActive(false);
     engine::Camera::RenderAll();
     const size_t widgets = engine::UIWidget::All().size();
     struct Case {

@@ -10,6 +10,8 @@
 
 #include "engine/gfx/InputEvent.h"
 
+#include <fmt/format.h>
+
 using namespace maptest;
 
 namespace {
@@ -141,6 +143,44 @@ TEST_F(MapEditorKeysTest, ADragWithSpaceHeldPansAndPaintsNothing) {
     // Without Space the same drag paints again.
     DragCells({{20, 0}, {21, 0}});
     EXPECT_EQ(Cell(21, 0).Region, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The status bar: the cell under the pointer with its value on every layer, the zoom, the
+// map's size and its file with the unsaved mark, as the frame after each change shows it.
+TEST_F(MapEditorKeysTest, TheStatusBarShowsTheCellUnderThePointerZoomSizeAndFile) {
+    const std::string size =
+        fmt::format("3000×2000 像素，{} 格", Map::MapDataManager::Instance().GridDataDictionary->size());
+    auto status = [&] { return view->statusLabel->Text(); };
+    scene.ui.uiCamera->InjectMouseMove({5, 5}); // off the map: no cell
+    Step();
+    EXPECT_EQ(status(), "格 —  |  缩放 100%  |  " + size + "  |  新地图（未保存）");
+    view->OnRegionClicked();
+    view->OnRegionSelect(4);
+    ClickCell(3, 1);
+    view->OnLandClicked();
+    view->OnLandSelect(2);
+    ClickCell(3, 1);
+    scene.ui.uiCamera->InjectMouseMove(ScreenOfCell(3, 1));
+    Step();
+    EXPECT_EQ(status(), "格 3,1  地形 2  区域 4  定点 0  面积 0  宝藏 0  |  缩放 100%  |  " + size +
+                            "  |  新地图（未保存） *");
+    view->OnSavePopEnd({6, 0});
+    Press(engine::InputKey::Plus);
+    EXPECT_EQ(status(),
+              "格 3,1  地形 2  区域 4  定点 0  面积 0  宝藏 0  |  缩放 110%  |  " + size + "  |  6.json");
+    view->OnUndoClicked();
+    scene.ui.uiCamera->InjectMouseMove(ScreenOfCell(4, 1));
+    Step();
+    EXPECT_EQ(status(),
+              "格 4,1  地形 0  区域 0  定点 0  面积 0  宝藏 0  |  缩放 110%  |  " + size + "  |  6.json *");
+    // Off the map: no cell.
+    scene.ui.uiCamera->InjectMouseMove({5, 5});
+    Step();
+    EXPECT_EQ(status().rfind("格 —  |", 0), 0u) << status();
 }
 
 } // namespace
