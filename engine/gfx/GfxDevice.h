@@ -62,7 +62,8 @@ public:
 
     // The off-screen back buffer (headless), or nullptr: the window's default framebuffer.
     RenderTexture* BackbufferTarget() const;
-    // Window: swaps buffers. Headless: finishes the frame's GL work.
+    // Window: swaps buffers. Headless: finishes the frame's GL work. Either only when
+    // something was drawn since the last Present: otherwise the window keeps its picture.
     void Present();
     // Window: delivers the pending input; returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const InputEvent&)>& handler);
