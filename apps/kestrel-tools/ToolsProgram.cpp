@@ -74,9 +74,11 @@ ToolsProgram::ToolsProgram(const ToolsOptions& options, std::shared_ptr<engine::
     // The editor's pictures as the build packed them, beside the other demo content.
     Map::MapEditorArt::LoadBundle(engine::Paths::ExecutableDir() + "/../content/tools/" +
                                   Map::MapEditorArt::BundleName);
+    // A frame in which nothing changed draws nothing, and Present then keeps the window's
+    // picture: an idle tool costs next to no CPU.
     m_engine->AddFrameHook(engine::FramePhase::Render, [] {
         engine::Graphics::ResetStats();
-        engine::Camera::RenderAll();
+        engine::Camera::RenderIfChanged();
     });
     // Every table scene works below the work folder, also when it is the first to run;
     // the launcher reads it itself when it starts.

@@ -28,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
@@ -292,6 +293,28 @@ TEST_F(ToolsWindowTest, ClosingTheMapEditorWithUnsavedChangesAsksFirst) {
     button->onClick();
     ASSERT_TRUE(FramesUntil([&] { return SceneIs("EditorMain"); }));
     EXPECT_EQ(ReadFile(maps + "/4.json"), before);
+}
+
+// Idle costs nothing: once the map editor's window has settled, frames in which nothing
+// changes draw nothing (no GL work at all); the pointer moving over the map draws again,
+// and the status bar shows the cell under it.
+TEST_F(ToolsWindowTest, AnIdleMapEditorDrawsNothingUntilThePointerMoves) {
+    const std::string maps = (root / "data" / "Map").string();
+    Map::DemoMap::Write(maps, 4);
+    Start(Map::MapEditorScene::Name);
+    Map::MapEditorView* view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "5", "5"}), 0);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const uint64_t work = engine::Graphics::WorkSerial();
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_EQ(engine::Graphics::WorkSerial(), work) << "idle frames drew";
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "700", "400"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return engine::Graphics::WorkSerial() != work; }));
+    EXPECT_EQ(view->statusLabel->Text().rfind("格 ", 0), 0u);
+    EXPECT_NE(view->statusLabel->Text().find("地形"), std::string::npos) << view->statusLabel->Text();
 }
 
 } // namespace
