@@ -81,7 +81,10 @@ GLenum Compare(CompareFunc f) {
 void ApplyState(const RenderState& rs) {
     if (rs.blend) {
         glEnable(GL_BLEND);
-        glBlendFunc(Factor(rs.src), Factor(rs.dst));
+        if (rs.separateAlpha)
+            glBlendFuncSeparate(Factor(rs.src), Factor(rs.dst), Factor(rs.srcAlpha), Factor(rs.dstAlpha));
+        else
+            glBlendFunc(Factor(rs.src), Factor(rs.dst));
     } else {
         glDisable(GL_BLEND);
     }
