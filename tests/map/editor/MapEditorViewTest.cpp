@@ -551,6 +551,33 @@ TEST_F(MapEditorViewTest, PaintedCellsShowTheirColoursOnScreen) {
     EXPECT_NEAR(plain.g, 0.2f, 0.05f);
 }
 
+// The picture read back is the one a window shows: opaque everywhere (a translucent cell
+// is composed over the picture, not left with its alpha), in the painted colour's exact
+// blend over the picture.
+TEST_F(MapEditorViewTest, TheFrameReadBackIsOpaqueAndBlendsCellsOverThePicture) {
+    const engine::Color bg{0.2f, 0.4f, 0.6f, 1};
+    CreateMap(WritePicture(dir / "bg.png", 900, 600, bg));
+    view->OnRegionClicked();
+    view->OnRegionSelect(1);
+    ClickCell(3, 0);
+    view->showGrid();
+    Step();
+    engine::Camera::RenderAll();
+    auto shot = device->ReadBackbuffer();
+    const std::vector<uint8_t>& raw = shot->RawPixels();
+    size_t translucent = 0;
+    for (size_t i = 3; i < raw.size(); i += 4)
+        translucent += raw[i] != 255;
+    EXPECT_EQ(translucent, 0u);
+    const Vector2 s = ScreenOfCell(3, 0);
+    const engine::Color got = shot->GetPixel(static_cast<int>(s.x) + 14, kHeight - 1 - static_cast<int>(s.y));
+    const engine::Color region = Map::MapDataManager::GetColorByRegion(1);
+    const float a = 0.8f; // a region item's alpha
+    EXPECT_NEAR(got.r, region.r * a + bg.r * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.g, region.g * a + bg.g * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.b, region.b * a + bg.b * (1 - a), 1.5f / 255);
+}
+
 } // namespace
 
 namespace {

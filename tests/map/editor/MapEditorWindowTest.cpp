@@ -777,3 +777,34 @@ TEST_F(MapEditorWindowTest, TheKeysPickSaveZoomScrollAndPan) {
     EXPECT_NEAR(view->posScaleContent->transform()->LocalPosition().x, at.x - 80, 1.0f);
     EXPECT_FALSE(view->HasUnsavedChanges()) << "the pan painted";
 }
+
+// The window shows the colours --headless writes: a painted cell is the region's colour
+// blended over the picture exactly as the headless frame computes it (no gamma step, no
+// channel swap), read back from the window's own buffer.
+TEST_F(MapEditorWindowTest, ThePaintedColourIsTheHeadlessOne) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->showGridButton.Get(), [&] { return !view->gridLine->gameObject()->ActiveSelf(); });
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    view->OnRegionSelect(1);
+    auto [x, y] = CellPx(4, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->HasUnsavedChanges(); }));
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "5", "5"}), 0);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    engine::Camera::RenderAll();
+    const std::shared_ptr<engine::Texture2D> shot = device->ReadBackbuffer();
+    ASSERT_TRUE(shot);
+    const engine::Vector2 c = view->getCenterPointByWordPoint({4, 1});
+    const auto [px, py] = PicturePx({c.x + 14, c.y});
+    const engine::Color got = shot->GetPixel(std::stoi(px), std::stoi(py));
+    const engine::Color region = Map::MapDataManager::GetColorByRegion(1);
+    const float a = 0.8f, grey = 90 / 255.0f;
+    EXPECT_NEAR(got.r, region.r * a + grey * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.g, region.g * a + grey * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.b, region.b * a + grey * (1 - a), 1.5f / 255);
+}
