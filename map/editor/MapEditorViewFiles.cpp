@@ -5,6 +5,7 @@
 
 #include "map/Decimal.h"
 #include "map/MapDataManager.h"
+#include "map/MapErrorText.h"
 #include "map/MapFile.h"
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapPicture.h"
@@ -122,8 +123,8 @@ void MapEditorView::OnSavePopEnd(SavePopData data) {
         // The map stays what it was: unsaved under its previous id.
         state.MainLevel = previousMain;
         state.SecondLevel = previousSecond;
-        const std::string message =
-            fmt::format("保存失败：{}：{}", MapFile::JsonPath(state.MapDictionary, data.MainLevel), e.what());
+        const std::string file = MapFile::JsonPath(state.MapDictionary, data.MainLevel);
+        const std::string message = fmt::format("保存失败：{}：{}", file, MapErrorText(e, file));
         engine::Log::Error(message);
         ShowToast(message);
         m_afterSave = nullptr;
@@ -165,7 +166,7 @@ bool MapEditorView::OpenMap(const std::string& path) {
     try {
         map = MapFile::Read(path);
     } catch (const std::exception& e) {
-        return refuse(fmt::format("地图文件 {} 无法打开：{}", path, e.what()));
+        return refuse(fmt::format("地图文件 {} 无法打开：{}", path, MapErrorText(e, path)));
     }
     const std::string_view levelName = MapFile::LevelNameOf(path);
     engine::Log::Info(fmt::format("关卡名:{}", levelName));
