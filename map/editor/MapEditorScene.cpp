@@ -492,14 +492,16 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
             AddToggle(toggles, "toggle" + std::to_string(i + 1), {110.0f * i, 0, 0}, toggleTexts[i]);
 
     // The brush bar above the tool panels: sizes 1, 3 and 5 (exclusive) and fill.
-    GameObject* brushes = Child(viewGo, "brushContent", {right - rightColumn, top - 25, 0});
+    GameObject* brushes = Child(viewGo, "brushContent", {right - rightColumn - 10, top - 25, 0});
     view->brushContent = brushes;
+    TextLine(brushes, "brushTitle", {0, 0, 0}, "笔刷", 18, 50, 26, Color::White(), 6, UIWidget::Left);
     Ref<UIToggle>* brushFields[] = {&view->brush1Toggle, &view->brush3Toggle, &view->brush5Toggle,
                                     &view->fillToggle};
-    const char* brushTexts[] = {"笔刷1", "笔刷3", "笔刷5", "填充"};
+    const char* brushTexts[] = {"1", "3", "5", "填充"};
+    const char* brushNames[] = {"brush1", "brush3", "brush5", "fill"};
     for (int i = 0; i < 4; ++i) {
-        UIToggle* t =
-            AddToggle(brushes, std::string("brush") + brushTexts[i], {75.0f * i, 0, 0}, brushTexts[i]);
+        UIToggle* t = AddToggle(brushes, brushNames[i], {62.0f + 52.0f * i + (i == 3 ? 10.0f : 0.0f), 0, 0},
+                                brushTexts[i]);
         t->Set(i == 0, false);
         if (i < 3) {
             t->group = 21;
