@@ -29,6 +29,7 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UICamera.h"
+#include "engine/ui/UIDrawer.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UITexture.h"
 #include "engine/ui/UIWidget.h"
@@ -90,6 +91,7 @@ struct Bench {
     void Frame() {
         engine->StepFrames(1);
         engine::Graphics::ResetStats();
+        engine::UIDrawer::ResetStats();
         engine::Camera::RenderAll();
         device->Present();
     }
@@ -372,6 +374,53 @@ void BM_UndoTheFill(benchmark::State& state) {
     state.counters["filled_cells"] = filled;
 }
 BENCHMARK(BM_UndoTheFill)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One cell painted and the frame after it, on the painted demo map (5,300 items): a cell
+// whose item is there (arg 0) rewrites that item; a cell without one (arg 1) takes an
+// item from the pool, which moves it into its layer and makes the panels walk their
+// widgets again.
+void BM_PaintOneCell(benchmark::State& state) {
+    Bench& b = B();
+    b.PaintedMap();
+    b.scene.view->ClearAllItems();
+    b.scene.view->InitMap();
+    b.scene.view->verticalScrollBar->SetValue(1);
+    const bool fresh = state.range(0) == 1;
+    // Treasures are on 200 cells only: the others have no treasure item yet.
+    b.scene.view->OnTreasureClicked();
+    std::vector<std::pair<int, int>> cells;
+    for (const auto& [key, cell] : *Map::MapDataManager::Instance().GridDataDictionary)
+        if ((cell.Treasure != 0) != fresh)
+            cells.emplace_back(cell.WordPosX, cell.WordPosY);
+    b.Frame();
+    size_t next = 0;
+    Map::GridDataTable& table = *Map::MapDataManager::Instance().GridDataDictionary;
+    for (auto _ : state) {
+        if (fresh && next == cells.size()) {
+            state.PauseTiming();
+            b.scene.view->OnCleanAllTreasure();
+            b.scene.view->ClearAllItems();
+            b.scene.view->InitMap();
+            b.Frame();
+            next = 0;
+            state.ResumeTiming();
+        }
+        const auto [x, y] = cells[next++ % cells.size()];
+        // A value the cell does not hold, one digit long like the others.
+        b.scene.view->OnTreasureSelect(table.Find(Map::CellKey(x, y))->Treasure == 6 ? 7 : 6);
+        b.scene.view->PaintCell(x, y);
+        b.Frame();
+    }
+    state.SetLabel(fresh ? "a cell without an item" : "a cell with its item");
+    state.counters["rebuilt_panels"] = engine::UIDrawer::LastStats().rebuiltPanels;
+    state.counters["updated_widgets"] = engine::UIDrawer::LastStats().updatedWidgets;
+}
+BENCHMARK(BM_PaintOneCell)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
