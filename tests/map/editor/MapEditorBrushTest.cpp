@@ -17,17 +17,36 @@ using namespace maptest;
 
 namespace {
 
+// The painting layers: each picked with its tool button and given a value by its palette.
 struct Layer {
     int type;
-    void (Map::MapEditorView::*pick)();
-    void (Map::MapEditorView::*select)(int);
+    void Pick(Map::MapEditorView& view) const {
+        switch (type) {
+        case Map::LayerType::Land:
+            return view.OnLandClicked();
+        case Map::LayerType::Region:
+            return view.OnRegionClicked();
+        case Map::LayerType::Area:
+            return view.OnAreaClicked();
+        default:
+            return view.OnTreasureClicked();
+        }
+    }
+    void Select(Map::MapEditorView& view, int value) const {
+        switch (type) {
+        case Map::LayerType::Land:
+            return view.OnLandSelect(value);
+        case Map::LayerType::Region:
+            return view.OnRegionSelect(value);
+        case Map::LayerType::Area:
+            return view.OnAreaSelect(value);
+        default:
+            return view.OnTreasureSelect(value);
+        }
+    }
 };
 const Layer kLayers[] = {
-    {Map::LayerType::Land, &Map::MapEditorView::OnLandClicked, &Map::MapEditorView::OnLandSelect},
-    {Map::LayerType::Region, &Map::MapEditorView::OnRegionClicked, &Map::MapEditorView::OnRegionSelect},
-    {Map::LayerType::Area, &Map::MapEditorView::OnAreaClicked, &Map::MapEditorView::OnAreaSelect},
-    {Map::LayerType::Treasure, &Map::MapEditorView::OnTreasureClicked, &Map::MapEditorView::OnTreasureSelect},
-};
+    {Map::LayerType::Land}, {Map::LayerType::Region}, {Map::LayerType::Area}, {Map::LayerType::Treasure}};
 
 class MapEditorBrushTest : public MapEditorFixture {
 protected:
@@ -57,8 +76,8 @@ TEST_F(MapEditorBrushTest, EachBrushPaintsItsSquareOfCellsOnEveryLayerAsOneStep)
     for (const Layer& layer : kLayers) {
         for (int size : {1, 3, 5}) {
             SCOPED_TRACE("layer " + std::to_string(layer.type) + " brush " + std::to_string(size));
-            (view->*layer.pick)();
-            (view->*layer.select)(size + 1);
+            layer.Pick(*view);
+            layer.Select(*view, size + 1);
             view->SetBrushSize(size);
             const size_t steps = Map::MapEditHistory::Instance().UndoCount();
             ClickCell(10, 0);
@@ -95,8 +114,8 @@ TEST_F(MapEditorBrushTest, FillGivesTheConnectedCellsOfOneValueTheTagAndStopsAtO
     for (const Layer& layer : kLayers) {
         SCOPED_TRACE("layer " + std::to_string(layer.type));
         // A wall of value 2 along world x = 12 splits the map in two.
-        (view->*layer.pick)();
-        (view->*layer.select)(2);
+        layer.Pick(*view);
+        layer.Select(*view, 2);
         view->SetFillMode(false);
         view->SetBrushSize(1);
         std::vector<std::pair<int, int>> wall;
@@ -115,7 +134,7 @@ TEST_F(MapEditorBrushTest, FillGivesTheConnectedCellsOfOneValueTheTagAndStopsAtO
         }
 
         view->SetFillMode(true);
-        (view->*layer.select)(7);
+        layer.Select(*view, 7);
         const size_t steps = Map::MapEditHistory::Instance().UndoCount();
         ClickCell(5, 0);
         EXPECT_EQ(Map::MapEditHistory::Instance().UndoCount(), steps + 1);
@@ -130,7 +149,7 @@ TEST_F(MapEditorBrushTest, FillGivesTheConnectedCellsOfOneValueTheTagAndStopsAtO
         EXPECT_EQ(view->FillArea(5, 0), 0);
         EXPECT_EQ(Map::MapEditHistory::Instance().UndoCount(), steps + 1);
         // A drag in fill mode fills once, at the press.
-        (view->*layer.select)(8);
+        layer.Select(*view, 8);
         DragCells({{14, 0}, {15, 0}, {16, 0}});
         EXPECT_EQ(CellsWith(Cells(), layer.type, 8).size(), right);
         view->OnUndoClicked();
