@@ -13,7 +13,7 @@ std::shared_ptr<FileDialogs>& Installed() {
 } // namespace
 
 SaveChoice FileDialogs::AskSave(const std::string&, const std::string&) {
-    return SaveChoice::Cancel;
+    return SaveChoice::Unavailable;
 }
 
 FileDialogs& FileDialogs::Current() {

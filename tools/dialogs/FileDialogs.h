@@ -21,8 +21,9 @@ struct FileRequest {
     std::vector<std::string> patterns; // "*.png", "*.jpg"
 };
 
-// The answer to "save the changes first?".
-enum class SaveChoice { Save, Discard, Cancel };
+// The answer to "save the changes first?"; Unavailable: no question could be shown,
+// which callers take as Cancel.
+enum class SaveChoice { Save, Discard, Cancel, Unavailable };
 
 class FileDialogs {
 public:
@@ -31,8 +32,8 @@ public:
     virtual std::string OpenFile(const FileRequest& request) = 0;
     // The chosen folder's full path, "" when cancelled or failed.
     virtual std::string PickFolder(const std::string& title) = 0;
-    // Save, discard or cancel, asked with text; a question that cannot be shown is
-    // cancelled, so nothing is lost unasked.
+    // Save, discard or cancel, asked with text; a question that cannot be shown answers
+    // Unavailable, so nothing is lost unasked.
     virtual SaveChoice AskSave(const std::string& title, const std::string& text);
 
     // The dialogs the tools use; ZenityDialogs until another is installed.

@@ -64,7 +64,9 @@ SaveChoice ZenityDialogs::AskSave(const std::string& title, const std::string& t
     const auto [status, line] = Run(AskSaveArguments(title, text));
     if (status == 0)
         return SaveChoice::Save;
-    return status == 1 && line == kDiscardLabel ? SaveChoice::Discard : SaveChoice::Cancel;
+    if (status == 1)
+        return line == kDiscardLabel ? SaveChoice::Discard : SaveChoice::Cancel;
+    return SaveChoice::Unavailable;
 }
 
 std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::string>& args) {

@@ -21,7 +21,7 @@ public:
     std::string OpenFile(const FileRequest& request) override;
     std::string PickFolder(const std::string& title) override;
     // A question with 保存 (exit 0), 不保存 (an extra button: exit 1, its label printed)
-    // and 取消.
+    // and 取消 (exit 1); Unavailable when zenity did not run or ended otherwise.
     SaveChoice AskSave(const std::string& title, const std::string& text) override;
 
     // The argument vectors the requests run (argv[0] is the program).

@@ -86,7 +86,7 @@ TEST(ZenityDialogsTest, AChooserThatCannotRunOrFailsAnswersEmpty) {
 }
 
 // The save question: which button ended zenity decides; a question that could not be
-// shown is cancelled, so nothing goes unasked.
+// shown says so, and its caller keeps the work.
 TEST(ZenityDialogsTest, TheSaveQuestionTellsSaveDiscardAndCancelApart) {
     kestrel::test::TempDir dir{"kestrel-dialogs"};
     const std::string fake = (dir.path() / "fake-zenity").string();
@@ -95,16 +95,18 @@ TEST(ZenityDialogsTest, TheSaveQuestionTellsSaveDiscardAndCancelApart) {
         SaveChoice choice;
     };
     const Case cases[] = {
-        {"exit 0", SaveChoice::Save},       {"echo 不保存; exit 1", SaveChoice::Discard},
-        {"exit 1", SaveChoice::Cancel},     {"echo 不保存; exit 5", SaveChoice::Cancel},
-        {"kill -9 $$", SaveChoice::Cancel},
+        {"exit 0", SaveChoice::Save},
+        {"echo 不保存; exit 1", SaveChoice::Discard},
+        {"exit 1", SaveChoice::Cancel},
+        {"echo 不保存; exit 5", SaveChoice::Unavailable},
+        {"kill -9 $$", SaveChoice::Unavailable},
     };
     for (const Case& c : cases) {
         std::ofstream(fake) << "#!/bin/sh\n" << c.script << "\n";
         std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
         EXPECT_EQ(ZenityDialogs(fake).AskSave("未保存的修改", "地图 3 有未保存的修改"), c.choice) << c.script;
     }
-    EXPECT_EQ(ZenityDialogs("kestrel-no-such-chooser").AskSave("t", "x"), SaveChoice::Cancel);
+    EXPECT_EQ(ZenityDialogs("kestrel-no-such-chooser").AskSave("t", "x"), SaveChoice::Unavailable);
     const std::vector<std::string> argv = ZenityDialogs().AskSaveArguments("未保存的修改", "要先保存吗？");
     EXPECT_EQ(argv[1], "--question");
     EXPECT_NE(std::find(argv.begin(), argv.end(), "--extra-button=不保存"), argv.end());
