@@ -59,6 +59,10 @@ void MapEditorView::ConfirmLeave(std::function<void()> leave) {
         return;
     case CoolFramework::SaveChoice::Cancel:
         return;
+    case CoolFramework::SaveChoice::Unavailable:
+        // Without the question nothing goes unsaved: the user saves first, then leaves.
+        ShowToast(fmt::format("{} 有未保存的修改，无法显示询问窗口：请先保存（Ctrl+S）", name));
+        return;
     }
 }
 

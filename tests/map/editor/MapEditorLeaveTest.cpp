@@ -150,3 +150,27 @@ TEST_F(MapEditorLeaveTest, AFailedSaveStaysWithTheMap) {
 }
 
 } // namespace
+
+namespace {
+
+// Dialogs that cannot show the question (the desktop's question tool is missing, say).
+struct NoQuestion : CoolFramework::ScriptedDialogs {
+    CoolFramework::SaveChoice AskSave(const std::string& title, const std::string& text) override {
+        return FileDialogs::AskSave(title, text);
+    }
+};
+
+TEST_F(MapEditorLeaveTest, AQuestionThatCannotBeShownKeepsTheWorkAndSaysHowToGoOn) {
+    EditedMap();
+    auto noQuestion = std::make_shared<NoQuestion>();
+    noQuestion->Answers = {dir.path() + "/Map/5.json"};
+    CoolFramework::FileDialogs::Install(noQuestion);
+    view->OnOpenClicked();
+    EXPECT_EQ(ToastText(), "地图 5 有未保存的修改，无法显示询问窗口：请先保存（Ctrl+S）");
+    EXPECT_TRUE(noQuestion->Requests.empty()) << "the chooser was asked";
+    EXPECT_EQ(Cell(1, 0).Region, 4);
+    EXPECT_TRUE(view->HasUnsavedChanges());
+    CoolFramework::FileDialogs::Install(dialogs);
+}
+
+} // namespace
