@@ -23,14 +23,16 @@ std::vector<std::string_view> SplitKeepingEmpty(std::string_view text, char sepa
 }
 
 // what names the text being read, whole is all of it.
+constexpr std::string_view kCellString = "cell string";
+constexpr std::string_view kARField = "area/region/treasure field";
+
 int ParseNumber(std::string_view piece, std::string_view what, std::string_view whole) {
     if (auto value = Decimal::Parse(piece))
         return *value;
-    throw MapFormatError(fmt::format("{} \"{}\": \"{}\" is not a decimal integer", what, whole, piece));
+    throw MapFormatError(fmt::format("{} \"{}\": \"{}\" is not a decimal integer", what, whole, piece),
+                         fmt::format("{} \"{}\" 里的 \"{}\" 不是十进制整数",
+                                     what == kCellString ? "格子" : "区域/面积/宝藏段", whole, piece));
 }
-
-constexpr std::string_view kCellString = "cell string";
-constexpr std::string_view kARField = "area/region/treasure field";
 
 // An empty piece stands for 0.
 int ParseOptionalNumber(std::string_view piece, std::string_view whole) {
@@ -47,12 +49,15 @@ void AppendNonZero(std::string& out, int value) {
 GridData::GridData(std::string_view cellString) {
     const std::vector<std::string_view> pieces = SplitKeepingEmpty(cellString, '_');
     if (pieces.size() < 6)
-        throw MapFormatError(fmt::format("{} \"{}\": {} pieces separated by \"_\", at least 6 expected",
-                                         kCellString, cellString, pieces.size()));
+        throw MapFormatError(
+            fmt::format("{} \"{}\": {} pieces separated by \"_\", at least 6 expected", kCellString,
+                        cellString, pieces.size()),
+            fmt::format("格子 \"{}\" 只有 {} 段（以“_”分隔），至少要 6 段", cellString, pieces.size()));
     try {
         Str2AR(pieces[0]);
     } catch (const MapFormatError& e) {
-        throw MapFormatError(fmt::format("{} \"{}\": {}", kCellString, cellString, e.what()));
+        throw MapFormatError(fmt::format("{} \"{}\": {}", kCellString, cellString, e.what()),
+                             fmt::format("格子 \"{}\"：{}", cellString, e.UserText()));
     }
     Land = ParseOptionalNumber(pieces[1], cellString);
     Touch = ParseOptionalNumber(pieces[2], cellString);

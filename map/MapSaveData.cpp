@@ -17,19 +17,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void Fail(std::string_view where, std::string_view what) {
-    throw MapFormatError(fmt::format("map text: {} {}", where, what));
+// what in English for the message, userWhat in the editor's language.
+[[noreturn]] void Fail(std::string_view where, std::string_view what, std::string_view userWhat) {
+    throw MapFormatError(fmt::format("map text: {} {}", where, what),
+                         where == "the document" ? fmt::format("文件内容{}", userWhat)
+                                                 : fmt::format("{} {}", where, userWhat));
 }
 
 const Json& RequireObject(const Json& value, std::string_view where) {
     if (!value.is_object())
-        Fail(where, "is not a JSON object");
+        Fail(where, "is not a JSON object", "不是 JSON 对象");
     return value;
 }
 
 const Json& RequireArray(const Json& value, std::string_view where) {
     if (!value.is_array())
-        Fail(where, "is not a JSON array");
+        Fail(where, "is not a JSON array", "不是 JSON 数组");
     return value;
 }
 
@@ -42,7 +45,7 @@ int ReadInt(const Json& value, std::string_view where) {
         if (v >= lowest && v <= highest)
             return static_cast<int>(v);
     }
-    Fail(where, "is not a 32-bit integer");
+    Fail(where, "is not a 32-bit integer", "不是 32 位整数");
 }
 
 std::vector<std::string> ReadStrings(const Json& value, const std::string& where) {
@@ -50,7 +53,7 @@ std::vector<std::string> ReadStrings(const Json& value, const std::string& where
     out.reserve(RequireArray(value, where).size());
     for (const Json& item : value) {
         if (!item.is_string())
-            Fail(fmt::format("{}[{}]", where, out.size()), "is not a string");
+            Fail(fmt::format("{}[{}]", where, out.size()), "is not a string", "不是字符串");
         out.push_back(item.get<std::string>());
     }
     return out;
@@ -134,7 +137,8 @@ MapData MapSaveData::ToMapData() const {
         GridData cell(cellString);
         std::string key = CellKey(cell.WordPosX, cell.WordPosY);
         if (!map.GridDataDictionary->TryAdd(key, std::move(cell)).second)
-            throw MapFormatError(fmt::format("cell string \"{}\": a second cell at {}", cellString, key));
+            throw MapFormatError(fmt::format("cell string \"{}\": a second cell at {}", cellString, key),
+                                 fmt::format("格子 \"{}\"：{} 处已有一个格子", cellString, key));
     }
     return map;
 }
@@ -154,7 +158,8 @@ std::string MapSaveData::ToJson() const {
         return WithUnicodeEscapes(doc.dump(-1, ' ', /*ensure_ascii=*/true));
     } catch (const nlohmann::json::exception& e) {
         // Text that is not UTF-8 (typed into a free-text field) cannot be written as JSON.
-        throw MapFormatError(fmt::format("map text not written: {}", e.what()));
+        throw MapFormatError(fmt::format("map text not written: {}", e.what()),
+                             "地图内容无法写出：有文字不是 UTF-8");
     }
 }
 
@@ -164,8 +169,10 @@ MapSaveData MapSaveData::FromJson(std::string_view text) {
         doc = engine::ReadOrderedJson(text);
     } catch (const engine::JsonTextError& e) {
         if (e.NumberOutOfRange() && !e.Member().empty())
-            Fail(e.Member(), fmt::format("holds a number out of range (at byte {})", e.Byte()));
-        throw MapFormatError(fmt::format("map text is not JSON: {}", e.what()));
+            Fail(e.Member(), fmt::format("holds a number out of range (at byte {})", e.Byte()),
+                 fmt::format("的数值超出范围（第 {} 字节）", e.Byte()));
+        throw MapFormatError(fmt::format("map text is not JSON: {}", e.what()),
+                             fmt::format("内容不是 JSON（第 {} 字节起有误）", e.Byte()));
     }
     RequireObject(doc, "the document");
     MapSaveData save;

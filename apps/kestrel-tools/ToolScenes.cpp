@@ -22,8 +22,8 @@ namespace {
 // The map editor as a scene of the program. Its objects wake only once the scene is in
 // place, so the editor's view is opened when its window manager has woken (this sits
 // after the manager on the manager's object); "返回" takes the program back to the
-// launcher. The window manager keeps the editor's root across scene changes, so going
-// back removes it.
+// launcher, once unsaved changes were saved or given up. The window manager keeps the editor's root across
+// scene changes, so going back removes it.
 class MapEditorEntry : public engine::Behaviour {
 public:
     engine::Ref<Map::UIManager> manager;
@@ -51,7 +51,8 @@ engine::UICamera* BuildMapEditor(int screenWidth, int screenHeight) {
     engine::UIButton* back = CoolFramework::SceneKit::Button(
         scene.view->gameObject(), "backBtn", {-screenWidth / 2.0f + 80, -screenHeight / 2.0f + 120, 0},
         "返回", 140, 36);
-    back->onClick = [entry] { entry->Back(); };
+    Map::MapEditorView* view = scene.view;
+    back->onClick = [entry, view] { view->ConfirmLeave([entry] { entry->Back(); }); };
     return scene.ui.uiCamera;
 }
 

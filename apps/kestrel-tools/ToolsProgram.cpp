@@ -3,6 +3,7 @@
 #include "apps/kestrel-tools/ToolScenes.h"
 
 #include "map/editor/MapEditorArt.h"
+#include "map/editor/MapEditorScene.h"
 #include "map/editor/MapEditorView.h"
 #include "tools/EditorMain.h"
 #include "tools/SetXML.h"
@@ -74,9 +75,11 @@ ToolsProgram::ToolsProgram(const ToolsOptions& options, std::shared_ptr<engine::
     // The editor's pictures as the build packed them, beside the other demo content.
     Map::MapEditorArt::LoadBundle(engine::Paths::ExecutableDir() + "/../content/tools/" +
                                   Map::MapEditorArt::BundleName);
+    // A frame in which nothing changed draws nothing, and Present then keeps the window's
+    // picture: an idle tool costs next to no CPU.
     m_engine->AddFrameHook(engine::FramePhase::Render, [] {
         engine::Graphics::ResetStats();
-        engine::Camera::RenderAll();
+        engine::Camera::RenderIfChanged();
     });
     // Every table scene works below the work folder, also when it is the first to run;
     // the launcher reads it itself when it starts.
@@ -123,8 +126,17 @@ bool ToolsProgram::BetweenFrames() {
     if (!m_device->IsHeadless() && !m_device->PollEvents([&](const engine::InputEvent& e) {
             if (m_input)
                 m_input->ProcessEvent(e);
-        }))
-        m_windowClosed = true;
+        })) {
+        // The map editor asks before unsaved changes go with the window.
+        Map::UIManager* manager = m_scene == Map::MapEditorScene::Name ? Map::UIManager::Instance() : nullptr;
+        Map::MapEditorView* view = manager ? manager->GetPanel<Map::MapEditorView>() : nullptr;
+        if (view && view->gameObject()->ActiveInHierarchy()) {
+            m_device->CancelQuit();
+            view->ConfirmLeave([this] { m_windowClosed = true; });
+        } else {
+            m_windowClosed = true;
+        }
+    }
     m_device->Present();
     if (const std::optional<std::string> next = CoolFramework::SceneChange::Take())
         Show(*next);

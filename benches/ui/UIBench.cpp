@@ -4,6 +4,8 @@
 // hook on the camera: no frame to copy back, the widgets' vertices still cached); and
 // building the glyph atlas for 3,000 CJK characters.
 //
+// The CPU column is the whole process's, the GL driver's threads included.
+//
 //   ui_bench --benchmark_counters_tabular=true
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -90,6 +92,14 @@ struct MapScene {
         Camera::RenderAll();
         Graphics::Finish();
     }
+    // A frame of the tools' loop: drawn only when something changed.
+    void LoopFrame() {
+        engine->StepFrames(1);
+        Graphics::ResetStats();
+        UIDrawer::ResetStats();
+        if (Camera::RenderIfChanged())
+            Graphics::Finish();
+    }
 };
 
 // One scene at a time (one engine per process): made again when the size changes.
@@ -124,12 +134,25 @@ void Unchanged(benchmark::State& state, int scale) {
 void BM_MapEditorFrameUnchanged(benchmark::State& state) {
     Unchanged(state, 1);
 }
-BENCHMARK(BM_MapEditorFrameUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameUnchanged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MapEditorFrameUnchanged2x(benchmark::State& state) {
     Unchanged(state, 2);
 }
-BENCHMARK(BM_MapEditorFrameUnchanged2x)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameUnchanged2x)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The tools' frame loop on an unchanged map editor: nothing is drawn or copied.
+void BM_MapEditorFrameUnchangedInTheLoop(benchmark::State& state) {
+    MapScene& s = Scene(1);
+    s.LoopFrame();
+    s.LoopFrame();
+    const uint64_t work = Graphics::WorkSerial();
+    for (auto _ : state)
+        s.LoopFrame();
+    state.counters["gl_work"] = static_cast<double>(Graphics::WorkSerial() - work);
+    Counters(state);
+}
+BENCHMARK(BM_MapEditorFrameUnchangedInTheLoop)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MapEditorFrameOneRecoloured(benchmark::State& state) {
     MapScene& s = Scene();
@@ -141,7 +164,7 @@ void BM_MapEditorFrameOneRecoloured(benchmark::State& state) {
     }
     Counters(state);
 }
-BENCHMARK(BM_MapEditorFrameOneRecoloured)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameOneRecoloured)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MapEditorFrameOneMoved(benchmark::State& state) {
     MapScene& s = Scene();
@@ -156,7 +179,7 @@ void BM_MapEditorFrameOneMoved(benchmark::State& state) {
     t->SetLocalPosition(home);
     Counters(state);
 }
-BENCHMARK(BM_MapEditorFrameOneMoved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameOneMoved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MapEditorFrameAllRecoloured(benchmark::State& state) {
     MapScene& s = Scene();
@@ -169,7 +192,7 @@ void BM_MapEditorFrameAllRecoloured(benchmark::State& state) {
     }
     Counters(state);
 }
-BENCHMARK(BM_MapEditorFrameAllRecoloured)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameAllRecoloured)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void DrawnEveryFrame(benchmark::State& state, int scale) {
     MapScene& s = Scene(scale);
@@ -184,12 +207,12 @@ void DrawnEveryFrame(benchmark::State& state, int scale) {
 void BM_MapEditorFrameUnchangedDrawn(benchmark::State& state) {
     DrawnEveryFrame(state, 1);
 }
-BENCHMARK(BM_MapEditorFrameUnchangedDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameUnchangedDrawn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MapEditorFrameUnchangedDrawn2x(benchmark::State& state) {
     DrawnEveryFrame(state, 2);
 }
-BENCHMARK(BM_MapEditorFrameUnchangedDrawn2x)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEditorFrameUnchangedDrawn2x)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_GlyphAtlasCjk3000(benchmark::State& state) {
     const std::string path = Font::FindFontFile("WenQuanYi Micro Hei");
@@ -210,7 +233,7 @@ void BM_GlyphAtlasCjk3000(benchmark::State& state) {
     state.counters["atlas_w"] = atlasW;
     state.counters["atlas_h"] = atlasH;
 }
-BENCHMARK(BM_GlyphAtlasCjk3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphAtlasCjk3000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -69,10 +69,12 @@ const char* const kCopyFragment = kCopyFragmentText;
 
 // UI: vertex colour times texture, clipped to the panel rectangle with soft edges
 // (_ClipRect: x0, y0, x1, y1 in world units; _ClipSoft: softness; zero = no clip).
+// Alpha is composed "over" (a + d(1 - a)): a frame cleared opaque stays opaque, so the
+// picture read back (headless, screenshots) is the one the window shows.
 constexpr auto kUIDefaultText = Join(R"(Shader "UI/Default"
 Pass "Default"
 Tags "Queue"="Transparent"
-Blend SrcAlpha OneMinusSrcAlpha
+Blend SrcAlpha OneMinusSrcAlpha, One OneMinusSrcAlpha
 ZWrite Off
 ZTest Always
 Cull Off

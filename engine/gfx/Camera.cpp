@@ -145,6 +145,63 @@ void Camera::RenderAll() {
             c->Render();
 }
 
+namespace {
+
+struct RedrawState {
+    Camera::FrameCheck check;
+    bool requested = true;
+    std::vector<int> cameras; // the base cameras of the last frame drawn, in order
+    uint64_t workAfter = 0;   // Graphics::WorkSerial() when it was drawn
+};
+
+RedrawState& Redraw() {
+    static RedrawState r;
+    return r;
+}
+
+} // namespace
+
+void Camera::SetFrameCheck(FrameCheck check) {
+    Redraw().check = std::move(check);
+    Redraw().requested = true;
+}
+
+void Camera::RequestRedraw() {
+    Redraw().requested = true;
+}
+
+bool Camera::RenderIfChanged() {
+    RedrawState& r = Redraw();
+    std::vector<Camera*> bases;
+    std::vector<int> ids;
+    for (Camera* c : AllCameras())
+        if (c->renderType == CameraRenderType::Base) {
+            bases.push_back(c);
+            ids.push_back(c->GetInstanceID());
+        }
+    bool same = !r.requested && r.check && ids == r.cameras && Graphics::WorkSerial() == r.workAfter;
+    for (Camera* c : bases) {
+        if (!same)
+            break;
+        for (auto& ref : c->cameraStack)
+            if (Camera* overlay = ref.Get(); overlay && overlay != c && overlay->IsActiveAndEnabled())
+                same = false;
+        if (!same)
+            break;
+        Graphics::SetRenderTarget(c->targetTexture.get());
+        Graphics::SetViewport(c->PixelRect());
+        Graphics::SetViewProjection(c->WorldToCameraMatrix(), c->ProjectionMatrix());
+        same = r.check(*c);
+    }
+    if (same)
+        return false;
+    RenderAll();
+    r.requested = false;
+    r.cameras = std::move(ids);
+    r.workAfter = Graphics::WorkSerial();
+    return true;
+}
+
 void Camera::Render() {
     RenderOne(false);
     if (renderType != CameraRenderType::Base)

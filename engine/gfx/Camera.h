@@ -64,6 +64,18 @@ public:
     void Render();
     // Base cameras in depth order, each with its stack.
     static void RenderAll();
+    // RenderAll, unless the picture would be the one it drew last time: the same base
+    // cameras, none with overlays, nothing drawn by anyone else since, no redraw asked
+    // for, and the frame check saying of each camera (its target and matrices set) that
+    // it would draw what it drew. Returns whether it drew; a frame loop that presents
+    // only what was drawn leaves the window its last picture and the GPU idle.
+    static bool RenderIfChanged();
+    // The next RenderIfChanged draws (the window was uncovered or resized, say).
+    static void RequestRedraw();
+    // Whether a camera would draw its last picture again; one check, set by the drawing
+    // that can tell (the UI). Without one every frame is drawn.
+    using FrameCheck = std::function<bool(Camera&)>;
+    static void SetFrameCheck(FrameCheck check);
     // Enabled cameras in depth order.
     static std::vector<Camera*> AllCameras();
 

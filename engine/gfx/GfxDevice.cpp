@@ -3,6 +3,7 @@
 #include "engine/core/Clipboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/GLContext.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/RenderTexture.h"
@@ -72,6 +73,7 @@ struct GfxDevice::Impl {
     SDL_GLContext sdlContext = nullptr;
     bool clipboardInstalled = false;
     bool quitRequested = false;
+    uint64_t presentedWork = 0; // Graphics::WorkSerial() at the last swap
 };
 
 GfxDevice::GfxDevice() : m_impl(std::make_unique<Impl>()) {}
@@ -245,10 +247,16 @@ RenderTexture* GfxDevice::BackbufferTarget() const {
 
 void GfxDevice::Present() {
     Impl& d = *m_impl;
-    if (d.window)
-        SDL_GL_SwapWindow(d.window);
-    else
-        glFlush();
+    // Nothing drawn since the last swap: the window keeps its picture (a swap would show
+    // the buffer behind it, the frame before) and the GPU has nothing to finish.
+    const uint64_t work = Graphics::WorkSerial();
+    if (work != d.presentedWork) {
+        d.presentedWork = work;
+        if (d.window)
+            SDL_GL_SwapWindow(d.window);
+        else
+            glFlush();
+    }
     Graphics::EndFrame();
 }
 
@@ -264,11 +272,20 @@ bool GfxDevice::PollEvents(const std::function<void(const InputEvent&)>& handler
             SDL_GL_GetDrawableSize(d.window, &d.width, &d.height);
             Screen::SetSize(d.width, d.height);
         }
+        // The window system may have lost what the window showed.
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED))
+            Camera::RequestRedraw();
         if (handler)
             if (const std::optional<InputEvent> input = TranslateSdlEvent(e))
                 handler(*input);
     }
     return !d.quitRequested;
+}
+
+void GfxDevice::CancelQuit() {
+    m_impl->quitRequested = false;
 }
 
 void GfxDevice::SetTextInputArea(float x, float y, float width, float height) {

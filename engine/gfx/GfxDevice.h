@@ -62,10 +62,13 @@ public:
 
     // The off-screen back buffer (headless), or nullptr: the window's default framebuffer.
     RenderTexture* BackbufferTarget() const;
-    // Window: swaps buffers. Headless: finishes the frame's GL work.
+    // Window: swaps buffers. Headless: finishes the frame's GL work. Either only when
+    // something was drawn since the last Present: otherwise the window keeps its picture.
     void Present();
     // Window: delivers the pending input; returns false once the window was asked to close.
     bool PollEvents(const std::function<void(const InputEvent&)>& handler);
+    // The window stays: a close it was asked for was refused (unsaved work, say).
+    void CancelQuit();
     // Where text is being typed, in drawable pixels from the bottom-left: the input method
     // of the window with the keyboard (or the current GL window) places its candidate
     // window next to it. Nothing without a window.

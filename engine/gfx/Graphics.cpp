@@ -22,6 +22,7 @@ struct State {
     Rect viewport{};
     Matrix4x4 view, projection, viewProjection;
     RenderStats stats;
+    uint64_t work = 0; // every clear, draw, blit and copy, never reset
     std::shared_ptr<Mesh> blitMesh;
     std::shared_ptr<Material> blitMaterial, errorMaterial;
 };
@@ -80,7 +81,10 @@ GLenum Compare(CompareFunc f) {
 void ApplyState(const RenderState& rs) {
     if (rs.blend) {
         glEnable(GL_BLEND);
-        glBlendFunc(Factor(rs.src), Factor(rs.dst));
+        if (rs.separateAlpha)
+            glBlendFuncSeparate(Factor(rs.src), Factor(rs.dst), Factor(rs.srcAlpha), Factor(rs.dstAlpha));
+        else
+            glBlendFunc(Factor(rs.src), Factor(rs.dst));
     } else {
         glDisable(GL_BLEND);
     }
@@ -239,6 +243,7 @@ bool Draw(Mesh& mesh, int firstIndex, int indexCount, const Matrix4x4& model, Ma
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t)));
     ++s.stats.drawCalls;
+    ++s.work;
     s.stats.triangles += indexCount / 3;
     return true;
 }
@@ -302,6 +307,7 @@ void Graphics::SetScissor(std::optional<Rect> px) {
 void Graphics::Clear(bool color, bool depth, Color c, float depthValue) {
     if (gl::CurrentContextId() == 0 || (!color && !depth))
         return;
+    ++S().work;
     GLbitfield bits = 0;
     if (color) {
         glClearColor(c.r, c.g, c.b, c.a);
@@ -361,6 +367,7 @@ void Graphics::CopyPixels(RenderTexture* source, RenderTexture* dest, Rect pixel
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo(dest));
     glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ++s.stats.blits;
+    ++s.work;
     RenderTexture* active = s.target;
     if (!active && GfxDevice::Current())
         active = GfxDevice::Current()->BackbufferTarget();
@@ -394,6 +401,7 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
     SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
     Draw(*s.blitMesh, 0, 3, Matrix4x4::Identity(), mat, pass, &extra);
     ++s.stats.blits;
+    ++s.work;
     SetViewProjection(view, proj);
     if (previous != dest)
         SetRenderTarget(previous);
@@ -442,6 +450,10 @@ void Graphics::Finish() {
 
 const RenderStats& Graphics::Stats() {
     return S().stats;
+}
+
+uint64_t Graphics::WorkSerial() {
+    return S().work;
 }
 
 void Graphics::ResetStats() {

@@ -76,6 +76,9 @@ public:
 
     static const RenderStats& Stats();
     static void ResetStats();
+    // Counts every clear, draw, blit and copy and is never reset: unchanged between two
+    // points, nothing was drawn between them.
+    static uint64_t WorkSerial();
 
     // Device bookkeeping.
     static void ResetState();

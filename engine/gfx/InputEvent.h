@@ -36,7 +36,18 @@ enum class InputKey : uint8_t {
     PageUp,
     PageDown,
     A,
-    X
+    X,
+    N,
+    O,
+    S,
+    Space,
+    Plus,  // '+' or '=' on the main keys, '+' on the keypad
+    Minus, // '-' on the main keys or the keypad
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5
 };
 
 enum class MouseButton : uint8_t { Left, Middle, Right, Other };

@@ -47,6 +47,36 @@ InputKey MapKey(SDL_Keycode k) {
         return InputKey::A;
     case SDLK_x:
         return InputKey::X;
+    case SDLK_n:
+        return InputKey::N;
+    case SDLK_o:
+        return InputKey::O;
+    case SDLK_s:
+        return InputKey::S;
+    case SDLK_SPACE:
+        return InputKey::Space;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return InputKey::Plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return InputKey::Minus;
+    case SDLK_1:
+    case SDLK_KP_1:
+        return InputKey::Digit1;
+    case SDLK_2:
+    case SDLK_KP_2:
+        return InputKey::Digit2;
+    case SDLK_3:
+    case SDLK_KP_3:
+        return InputKey::Digit3;
+    case SDLK_4:
+    case SDLK_KP_4:
+        return InputKey::Digit4;
+    case SDLK_5:
+    case SDLK_KP_5:
+        return InputKey::Digit5;
     default:
         return InputKey::Other;
     }

@@ -178,9 +178,17 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
                 s.blend = true;
                 s.src = ParseFactor(words[1], origin, lineNo);
                 s.dst = ParseFactor(words[2], origin, lineNo);
+            } else if (words.size() == 5 && words[2].size() > 1 && words[2].back() == ',') {
+                s.blend = true;
+                s.src = ParseFactor(words[1], origin, lineNo);
+                s.dst = ParseFactor(words[2].substr(0, words[2].size() - 1), origin, lineNo);
+                s.separateAlpha = true;
+                s.srcAlpha = ParseFactor(words[3], origin, lineNo);
+                s.dstAlpha = ParseFactor(words[4], origin, lineNo);
             } else {
-                throw ShaderError(
-                    fmt::format("shader {} line {}: Blend needs Off or two factors", origin, lineNo));
+                throw ShaderError(fmt::format(
+                    "shader {} line {}: Blend needs Off, two factors, or two and two after a comma", origin,
+                    lineNo));
             }
         } else if (key == "ZWrite" && words.size() == 2) {
             current().state.zWrite = words[1] == "On";

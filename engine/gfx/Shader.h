@@ -4,7 +4,8 @@
 //   Shader "Custom/MaskGray2"
 //   Pass "Forward"
 //   Tags "LightMode"="UniversalForward" "Queue"="Transparent"
-//   Blend SrcAlpha OneMinusSrcAlpha      (or Blend Off; also ZWrite On|Off, ZTest
+//   Blend SrcAlpha OneMinusSrcAlpha      (or Blend Off, or colour and alpha factors
+//                                         apart: Blend A B, C D; also ZWrite On|Off, ZTest
 //   #vertex                               Always|LEqual|Less|Greater|GEqual|Equal|
 //   ...GLSL...                            NotEqual, Cull Off|Back|Front)
 //   #fragment
@@ -52,6 +53,9 @@ enum class CullMode { Off, Back, Front };
 struct RenderState {
     bool blend = false;
     BlendFactor src = BlendFactor::SrcAlpha, dst = BlendFactor::OneMinusSrcAlpha;
+    // Alpha blended by factors of its own ("Blend A B, C D"), else by src and dst.
+    bool separateAlpha = false;
+    BlendFactor srcAlpha = BlendFactor::One, dstAlpha = BlendFactor::OneMinusSrcAlpha;
     bool zWrite = true;
     CompareFunc zTest = CompareFunc::LEqual;
     CullMode cull = CullMode::Back;

@@ -28,9 +28,10 @@ struct InputState {
     double lastClickTime = -1;
     bool down = false, dragging = false;
     float scroll = 0;
-    // The keys pressed with Ctrl this frame, and all keys pressed, one bit per InputKey.
-    uint32_t ctrlKeys = 0;
-    uint32_t keys = 0;
+    // The keys pressed with Ctrl this frame, without Ctrl this frame, and held now; one
+    // bit per InputKey.
+    uint32_t ctrlKeys = 0, keys = 0, held = 0;
+    static_assert(static_cast<unsigned>(InputKey::Digit5) < 32, "one bit of a uint32_t per InputKey");
     Rect textInputArea{};
     // The finger that drives the pointer while it touches; others are ignored until it lifts.
     int64_t finger = 0;
@@ -197,9 +198,14 @@ float UICamera::ScrollDelta() {
 bool UICamera::CtrlKeyPressed(InputKey key) {
     return (S().ctrlKeys >> static_cast<unsigned>(key)) & 1u;
 }
-
 bool UICamera::KeyPressed(InputKey key) {
     return (S().keys >> static_cast<unsigned>(key)) & 1u;
+}
+bool UICamera::KeyHeld(InputKey key) {
+    return (S().held >> static_cast<unsigned>(key)) & 1u;
+}
+bool UICamera::AnyKeyPressed(InputKey key) {
+    return ((S().keys | S().ctrlKeys) >> static_cast<unsigned>(key)) & 1u;
 }
 
 void UICamera::SetSelectedObject(GameObject* go) {
@@ -386,10 +392,12 @@ void UICamera::ProcessEvent(const InputEvent& e) {
     case Type::TextEditing:
         InjectComposition(e.text);
         break;
+    case Type::KeyUp:
+        S().held &= ~(1u << static_cast<unsigned>(e.key));
+        break;
     case Type::KeyDown:
-        S().keys |= 1u << static_cast<unsigned>(e.key);
-        if (e.ctrl)
-            S().ctrlKeys |= 1u << static_cast<unsigned>(e.key);
+        (e.ctrl ? S().ctrlKeys : S().keys) |= 1u << static_cast<unsigned>(e.key);
+        S().held |= 1u << static_cast<unsigned>(e.key);
         if (e.ctrl && e.key == InputKey::V) {
             InjectText(Clipboard::GetText());
             break;

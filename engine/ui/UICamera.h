@@ -55,9 +55,14 @@ public:
     static float ScrollDelta();
     // Whether Ctrl with key went down since the last frame's LateUpdate.
     static bool CtrlKeyPressed(InputKey key);
-    // Whether key went down (with or without Ctrl) since the last frame's LateUpdate;
-    // for shortcuts of a whole view, whichever object is selected.
+    // Whether key went down without Ctrl since the last frame's LateUpdate (a held key's
+    // repeats count as presses).
     static bool KeyPressed(InputKey key);
+    // Whether key is down now (from its last down until its up).
+    static bool KeyHeld(InputKey key);
+    // Whether key went down with or without Ctrl since the last frame's LateUpdate; for
+    // shortcuts of a whole view, whichever object is selected.
+    static bool AnyKeyPressed(InputKey key);
     // Where text is being typed (screen pixels, bottom-left origin): the input method
     // places its candidate window next to it. Set by text fields when selected.
     static void SetTextInputArea(Rect screen);

@@ -1062,6 +1062,7 @@ void UIDrawer::Install() {
         return;
     d.installed = true;
     Camera::AddDrawHook([](Camera& camera) { DrawForCamera(camera); });
+    Camera::SetFrameCheck([](Camera& camera) { return FrameUnchanged(camera); });
 }
 
 const UIDrawStats& UIDrawer::LastStats() {
@@ -1083,8 +1084,11 @@ std::vector<UIPanel*> UIDrawer::OrderedPanels() {
     return engine::OrderedPanels();
 }
 
-void UIDrawer::DrawForCamera(Camera& camera) {
-    DrawerState& d = D();
+namespace {
+
+// Brings every panel the camera sees up to date and lists what it would draw; false when
+// a batch has a material of its own. With stats, counts the panels and widgets drawn.
+bool PrepareDraws(DrawerState& d, Camera& camera, std::vector<PanelDraw>& draws, bool stats) {
     if (!d.material)
         d.material = std::make_shared<Material>(Shader::Find("UI/Default"), "UI");
     // Caches of panels that are gone, and the widgets they held.
@@ -1100,7 +1104,6 @@ void UIDrawer::DrawForCamera(Camera& camera) {
     DispatchChanges(d);
     const std::vector<UIPanel*> panels = engine::OrderedPanels();
 
-    std::vector<PanelDraw> draws;
     bool defaultMaterials = true;
     for (UIPanel* panel : panels) {
         if (!(camera.cullingMask & panel->gameObject()->LayerMask()))
@@ -1119,9 +1122,35 @@ void UIDrawer::DrawForCamera(Camera& camera) {
         draws.push_back(ClipOf(cache, panel));
         for (const Batch& b : cache.batches)
             defaultMaterials = defaultMaterials && !b.material;
-        ++d.stats.panels;
-        d.stats.widgets += cache.widgets;
+        if (stats) {
+            ++d.stats.panels;
+            d.stats.widgets += cache.widgets;
+        }
     }
+    return defaultMaterials;
+}
+
+} // namespace
+
+bool UIDrawer::FrameUnchanged(Camera& camera) {
+    DrawerState& d = D();
+    std::vector<PanelDraw> draws;
+    if (!PrepareDraws(d, camera, draws, false) || !Replayable(camera))
+        return false;
+    auto found = d.frames.find(&camera);
+    if (found == d.frames.end() || !found->second.valid || found->second.camera.Get() != &camera)
+        return false;
+    const FrameCache& fc = found->second;
+    if (!SameKey(fc, KeyOf(camera, draws)))
+        return false;
+    Area area;
+    return !DamageSince(fc, draws, area) && area.Empty();
+}
+
+void UIDrawer::DrawForCamera(Camera& camera) {
+    DrawerState& d = D();
+    std::vector<PanelDraw> draws;
+    const bool defaultMaterials = PrepareDraws(d, camera, draws, true);
 
     if (!defaultMaterials || !Replayable(camera)) {
         // A material may draw differently every frame (time, properties): always draw.

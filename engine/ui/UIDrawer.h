@@ -12,7 +12,9 @@
 // A camera that clears to a colour and draws nothing but the UI with the default UI
 // material keeps its last frame: while nothing changed that frame is copied back, and
 // after a change only the pixels around what changed are cleared and drawn again (the
-// widgets over them, in their order), so the result is the same as a full draw.
+// widgets over them, in their order), so the result is the same as a full draw. When
+// nothing at all changed, Camera::RenderIfChanged learns it from FrameUnchanged and draws
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +38,13 @@ struct UIDrawStats {
 
 class UIDrawer {
 public:
-    // Hooks the drawer into every camera's rendering (once per process).
+    // Hooks the drawer into every camera's rendering, and its frame check into
+    // Camera::RenderIfChanged (once per process).
     static void Install();
     static void DrawForCamera(Camera& camera);
+    // Whether the camera (its target and matrices set) would draw exactly its last frame:
+    // a frame the drawer keeps, nothing on it changed, and nothing but the UI to draw.
+    static bool FrameUnchanged(Camera& camera);
     // Totals of the UI drawing since ResetStats (all cameras).
     static const UIDrawStats& LastStats();
     static void ResetStats();

@@ -42,9 +42,11 @@ void MapEditHistory::Clear() {
     m_undo.clear();
     m_redo.clear();
     m_open = {};
+    m_openKeys.clear();
     m_depth = 0;
     m_openGroup.clear();
     m_lastGroup.clear();
+    m_savedId = 0;
     m_cells = MapDataManager::Instance().GridDataDictionary;
     m_regions = MapDataManager::Instance().RegionDataDictionary;
 }
@@ -63,6 +65,7 @@ void MapEditHistory::Begin(std::string group) {
     if (m_depth++ == 0) {
         FollowTables();
         m_open = {};
+        m_openKeys.clear();
         m_openGroup = std::move(group);
     }
 }
@@ -72,8 +75,7 @@ void MapEditHistory::NoteCell(const std::string& key) {
         return;
     const auto& cells = MapDataManager::Instance().GridDataDictionary;
     const GridData* cell = cells ? cells->Find(key) : nullptr;
-    if (!cell || std::any_of(m_open.cells.begin(), m_open.cells.end(),
-                             [&](const CellEdit& e) { return e.key == key; }))
+    if (!cell || !m_openKeys.insert(key).second)
         return;
     m_open.cells.push_back({key, *cell, *cell});
 }
@@ -90,6 +92,7 @@ void MapEditHistory::End() {
         return;
     Step step = std::move(m_open);
     m_open = {};
+    m_openKeys.clear();
     const auto& cells = MapDataManager::Instance().GridDataDictionary;
     for (CellEdit& e : step.cells)
         if (const GridData* cell = cells ? cells->Find(e.key) : nullptr)
@@ -100,7 +103,9 @@ void MapEditHistory::End() {
     std::erase_if(step.regions, [](const RegionEdit& e) { return e.before == e.after; });
     if (step.cells.empty() && step.regions.empty())
         return;
-    const bool joins = !m_openGroup.empty() && m_openGroup == m_lastGroup && !m_undo.empty();
+    // A saved step stays as it was saved: the next key after a save is a step of its own.
+    const bool joins = !m_openGroup.empty() && m_openGroup == m_lastGroup && !m_undo.empty() &&
+                       m_undo.back().id != m_savedId;
     m_lastGroup = m_openGroup;
     if (joins) {
         Step& last = m_undo.back();
@@ -123,9 +128,19 @@ void MapEditHistory::End() {
     // The step may have made the region table.
     m_regions = MapDataManager::Instance().RegionDataDictionary;
     m_redo.clear();
+    step.id = ++m_nextId;
     m_undo.push_back(std::move(step));
     while (m_undo.size() > kLimit)
         m_undo.pop_front();
+}
+
+void MapEditHistory::MarkSaved() {
+    m_savedId = m_undo.empty() ? 0 : m_undo.back().id;
+    m_lastGroup.clear();
+}
+
+bool MapEditHistory::Modified() const {
+    return (m_undo.empty() ? 0 : m_undo.back().id) != m_savedId;
 }
 
 size_t MapEditHistory::UndoCount() const {

@@ -8,6 +8,7 @@
 //   cell->Land = 3;
 //   h.End();              // the step, unless it changed nothing
 //   h.Undo();             // the cells and regions it changed, to show them again
+//   h.MarkSaved();        // after a save: Modified() is false until the map differs again
 //
 // Begin and End nest: the steps opened inside a step join it. The history belongs to
 // the map tables it was recorded on: once MapDataManager holds other tables it is empty.
@@ -16,10 +17,12 @@
 #include "map/GridData.h"
 #include "map/RegionData.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Map {
@@ -40,6 +43,7 @@ public:
     struct Step {
         std::vector<CellEdit> cells;
         std::vector<RegionEdit> regions;
+        uint64_t id = 0; // unique for the process: which state of the map the step leads to
     };
 
     static MapEditHistory& Instance();
@@ -55,6 +59,12 @@ public:
     void End();
     bool InStep() const { return m_depth > 0; }
 
+    // The map as it is now counts as saved (a fresh or just opened map is saved too).
+    void MarkSaved();
+    // Whether the map differs from its saved state: undoing back to it counts as unchanged,
+    // a redo past it or a new edit as changed.
+    bool Modified() const;
+
     size_t UndoCount() const;
     size_t RedoCount() const;
     // Writes back the values before the last step; what it changed, or none when there
@@ -69,8 +79,11 @@ private:
     std::deque<Step> m_undo;
     std::vector<Step> m_redo;
     Step m_open;
+    // The keys m_open notes already: a fill of thousands of cells notes each once.
+    std::unordered_set<std::string> m_openKeys;
     int m_depth = 0;
     std::string m_openGroup, m_lastGroup;
+    uint64_t m_nextId = 0, m_savedId = 0;
     std::weak_ptr<GridDataTable> m_cells;
     std::weak_ptr<RegionDataTable> m_regions;
 };

@@ -415,7 +415,7 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     // The viewport: a clipping panel at its bottom-left corner, holding the picture, the
     // grid overlay, the five item layers, the fixed-point marker and the walking figure.
     const int rightColumn = 300;
-    const float vx = left + 180, vy = bottom + 40;
+    const float vx = left + 180, vy = bottom + 64;
     const int vw = static_cast<int>(right - vx) - rightColumn - 40;
     const int vh = static_cast<int>(top - vy) - 50;
     GameObject* content = Child(viewGo, "mapContent", {vx, vy, 0});
@@ -476,6 +476,10 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     view->horizontalScrollBar = scrollBar("horizontalScrollBar", {vx, vy - 24, 0}, vw, 16, false);
     view->verticalScrollBar = scrollBar("verticalScrollBar", {vx + vw + 6, vy, 0}, 16, vh, true);
     view->verticalScrollBar->SetValueWithoutNotify(0);
+    // The status bar under the horizontal bar.
+    view->statusLabel = Label(Child(viewGo, "statusLabel", {vx, bottom + 8, 0}), "", 16, vw + 22, 24,
+                              Color::White(), 6, UIWidget::BottomLeft);
+    view->statusLabel->SetOverflow(UILabel::Overflow::ClampContent);
 
     // Layer toggles above the viewport.
     GameObject* toggles = Child(viewGo, "toggleContent", {vx + 14, top - 24, 0});
@@ -486,6 +490,25 @@ MapEditorScene MapEditorScene::Build(int screenWidth, int screenHeight) {
     for (int i = 0; i < 5; ++i)
         *toggleFields[i] =
             AddToggle(toggles, "toggle" + std::to_string(i + 1), {110.0f * i, 0, 0}, toggleTexts[i]);
+
+    // The brush bar above the tool panels: sizes 1, 3 and 5 (exclusive) and fill.
+    GameObject* brushes = Child(viewGo, "brushContent", {right - rightColumn - 10, top - 25, 0});
+    view->brushContent = brushes;
+    TextLine(brushes, "brushTitle", {0, 0, 0}, "笔刷", 18, 50, 26, Color::White(), 6, UIWidget::Left);
+    Ref<UIToggle>* brushFields[] = {&view->brush1Toggle, &view->brush3Toggle, &view->brush5Toggle,
+                                    &view->fillToggle};
+    const char* brushTexts[] = {"1", "3", "5", "填充"};
+    const char* brushNames[] = {"brush1", "brush3", "brush5", "fill"};
+    for (int i = 0; i < 4; ++i) {
+        UIToggle* t = AddToggle(brushes, brushNames[i], {62.0f + 52.0f * i + (i == 3 ? 10.0f : 0.0f), 0, 0},
+                                brushTexts[i]);
+        t->Set(i == 0, false);
+        if (i < 3) {
+            t->group = 21;
+            t->optionCanBeNone = false;
+        }
+        *brushFields[i] = t;
+    }
 
     // The tool panels, right of the viewport; one is shown with its tool.
     BuildPanels(*view, viewGo, {right - rightColumn - 10, top - 50, 0}, rightColumn, screenHeight - 100);

@@ -15,6 +15,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UITexture.h"
@@ -86,15 +87,57 @@ void MapEditorView::OnDisable() {
 
 void MapEditorView::Update() {
     ReportOpenFolder();
-    if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Z))
-        OnUndoClicked();
-    if (engine::UICamera::CtrlKeyPressed(engine::InputKey::Y))
-        OnRedoClicked();
+    DropCancelledSave();
+    HandleKeys();
+    UpdateStatus();
     const float wheel = engine::UICamera::ScrollDelta();
     // Only a wheel over the map zooms; over a palette it scrolls the palette.
     if (wheel == 0 || !PointerOverMap())
         return;
     ZoomStep(wheel > 0, PointerInViewport());
+}
+
+void MapEditorView::HandleKeys() {
+    using engine::InputKey;
+    using engine::UICamera;
+    if (UICamera::CtrlKeyPressed(InputKey::Z))
+        OnUndoClicked();
+    if (UICamera::CtrlKeyPressed(InputKey::Y))
+        OnRedoClicked();
+    if (UICamera::CtrlKeyPressed(InputKey::N))
+        OnCreateClicked();
+    if (UICamera::CtrlKeyPressed(InputKey::O))
+        OnOpenClicked();
+    // The map's own keys wait for a map (its buttons are shown with it).
+    if (!saveButton || !saveButton->ActiveSelf())
+        return;
+    if (UICamera::CtrlKeyPressed(InputKey::S))
+        OnSaveClicked();
+    const engine::GameObject* selected = UICamera::SelectedObject();
+    if (selected && selected->GetComponent<engine::UIInput>())
+        return;
+    const engine::Vector2 anchor = PointerOverMap() ? PointerInViewport() : ViewportCentre();
+    if (UICamera::KeyPressed(InputKey::Plus))
+        ZoomStep(true, anchor);
+    if (UICamera::KeyPressed(InputKey::Minus))
+        ZoomStep(false, anchor);
+    constexpr float kArrowStep = 64;
+    const std::pair<InputKey, engine::Vector2> arrows[] = {{InputKey::Left, {kArrowStep, 0}},
+                                                           {InputKey::Right, {-kArrowStep, 0}},
+                                                           {InputKey::Up, {0, -kArrowStep}},
+                                                           {InputKey::Down, {0, kArrowStep}}};
+    for (const auto& [key, delta] : arrows)
+        if (UICamera::KeyPressed(key))
+            PanBy(delta);
+    const std::pair<InputKey, void (MapEditorView::*)()> tools[] = {
+        {InputKey::Digit1, &MapEditorView::OnLandClicked},
+        {InputKey::Digit2, &MapEditorView::OnRegionClicked},
+        {InputKey::Digit3, &MapEditorView::OnFiexedPointClicked},
+        {InputKey::Digit4, &MapEditorView::OnAreaClicked},
+        {InputKey::Digit5, &MapEditorView::OnTreasureClicked}};
+    for (const auto& [key, pick] : tools)
+        if (UICamera::KeyPressed(key))
+            (this->*pick)();
 }
 
 bool MapEditorView::PointerOverMap() const {
@@ -157,8 +200,19 @@ void MapEditorView::WireInputs() {
     if (bgTexture) {
         // A drag step paints; a press or release paints, or starts a walk in walking mode.
         auto* listener = engine::UIEventListener::Get(bgTexture->gameObject());
-        listener->onDrag = [this](engine::GameObject*, engine::Vector2) { OnGridStroke(); };
+        listener->onDrag = [this](engine::GameObject*, engine::Vector2) {
+            if (!m_panning)
+                OnGridStroke();
+        };
         listener->onPress = [this](engine::GameObject*, bool pressed) {
+            // Space held: the press pans instead of painting, until its release.
+            if (pressed && engine::UICamera::KeyHeld(engine::InputKey::Space))
+                m_panning = true;
+            if (m_panning) {
+                if (!pressed)
+                    m_panning = false;
+                return;
+            }
             if (isWork) {
                 if (pressed)
                     OnSearchSelect();
@@ -182,6 +236,16 @@ void MapEditorView::WireInputs() {
             }
         };
     }
+    const std::pair<engine::UIToggle*, int> brushes[] = {
+        {brush1Toggle.Get(), 1}, {brush3Toggle.Get(), 3}, {brush5Toggle.Get(), 5}};
+    for (const auto& [t, size] : brushes)
+        if (t)
+            t->onChange = [this, t = t, size = size] {
+                if (t->Value())
+                    SetBrushSize(size);
+            };
+    if (engine::UIToggle* t = fillToggle.Get())
+        t->onChange = [this, t] { SetFillMode(t->Value()); };
     engine::UIToggle* toggles[] = {toggle1.Get(), toggle2.Get(), toggle3.Get(), toggle4.Get(), toggle5.Get()};
     for (int i = 0; i < 5; ++i) {
         engine::UIToggle* t = toggles[i];
@@ -198,7 +262,7 @@ void MapEditorView::ShowBtn(bool isShow) {
     for (engine::GameObject* go :
          {enlargeButton.Get(), narrowButton.Get(), saveButton.Get(), landButton.Get(), regionButton.Get(),
           areaButton.Get(), treasureButton.Get(), fixedPointButton.Get(), workButton.Get(),
-          showGridButton.Get(), undoButton.Get(), redoButton.Get(), toggleContent.Get()})
+          showGridButton.Get(), undoButton.Get(), redoButton.Get(), toggleContent.Get(), brushContent.Get()})
         if (go)
             go->SetActive(isShow);
 }
@@ -388,12 +452,45 @@ std::string MapEditorView::PositionText(engine::Vector2 pixel) const {
                        i(centre.x), i(centre.y), i(grid.x), i(grid.y));
 }
 
-void MapEditorView::OnMouseMove(engine::Vector2) {
+void MapEditorView::OnMouseMove(engine::Vector2 delta) {
+    if (m_panning)
+        PanBy(delta);
     // Without a map there is no cell size to measure with.
     if (!posLabel || MapDataManager::Instance().GridWidth() <= 0 ||
         MapDataManager::Instance().GridHeight() <= 0)
         return;
     posLabel->SetText(PositionText(PixelPointOfScreen(engine::UICamera::LastEventPosition())));
+}
+
+std::string MapEditorView::StatusText(std::optional<engine::Vector2> pixel) const {
+    const MapDataManager& state = MapDataManager::Instance();
+    if (!state.GridDataDictionary || state.GridWidth() <= 0 || state.GridHeight() <= 0 || !bgTexture)
+        return "";
+    std::string cell = "格 —";
+    if (pixel) {
+        const engine::Vector2 world = getWorldPointByPixel(*pixel);
+        const int x = static_cast<int>(world.x), y = static_cast<int>(world.y);
+        if (const GridData* data = state.GridDataDictionary->Find(CellKey(x, y)))
+            cell = fmt::format("格 {},{}  地形 {}  区域 {}  定点 {}  面积 {}  宝藏 {}", x, y, data->Land,
+                               data->Region, data->Touch, data->Area, data->Treasure);
+    }
+    const std::string file =
+        state.MainLevel >= 0 ? fmt::format("{}.json", state.MainLevel) : std::string("新地图（未保存）");
+    return fmt::format("{}  |  缩放 {}%  |  {}×{} 像素，{} 格  |  {}{}", cell,
+                       static_cast<int>(std::lround(bgTextureScale * 100)), bgTexture->Width(),
+                       bgTexture->Height(), state.GridDataDictionary->size(), file,
+                       HasUnsavedChanges() ? " *" : "");
+}
+
+void MapEditorView::UpdateStatus() {
+    if (!statusLabel)
+        return;
+    std::optional<engine::Vector2> pixel;
+    if (PointerOverMap())
+        pixel = PixelPointOfScreen(engine::UICamera::LastEventPosition());
+    std::string text = StatusText(pixel);
+    if (text != statusLabel->Text())
+        statusLabel->SetText(std::move(text));
 }
 
 // Pools.
@@ -531,6 +628,23 @@ void MapEditorView::UpdatePosition() {
         horizontalScrollBar->SetBarSize(s * bw > 0 ? std::clamp(vw / (s * bw), 0.0f, 1.0f) : 1);
     if (verticalScrollBar)
         verticalScrollBar->SetBarSize(s * bh > 0 ? std::clamp(vh / (s * bh), 0.0f, 1.0f) : 1);
+}
+
+void MapEditorView::PanBy(engine::Vector2 delta) {
+    if (!posScaleContent || !mapContent || !bgTexture)
+        return;
+    const float s = bgTextureScale;
+    const float freeX = static_cast<float>(mapContent->Width()) - s * static_cast<float>(bgTexture->Width());
+    const float freeY =
+        static_cast<float>(mapContent->Height()) - s * static_cast<float>(bgTexture->Height());
+    // The content sits at (h * freeX, (1 - v) * freeY): the bars that move it by delta.
+    if (freeX < 0 && horizontalScrollBar)
+        horizontalScrollBar->SetValueWithoutNotify(
+            std::clamp(horizontalScrollBar->Value() + delta.x / freeX, 0.0f, 1.0f));
+    if (freeY < 0 && verticalScrollBar)
+        verticalScrollBar->SetValueWithoutNotify(
+            std::clamp(verticalScrollBar->Value() - delta.y / freeY, 0.0f, 1.0f));
+    UpdatePosition();
 }
 
 void MapEditorView::showGrid() {

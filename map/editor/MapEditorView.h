@@ -61,6 +61,8 @@ public:
     engine::Ref<engine::UIScrollBar> verticalScrollBar;
     engine::Ref<engine::UIScrollBar> horizontalScrollBar;
     engine::Ref<engine::UILabel> posLabel;
+    // The status bar under the viewport (StatusText).
+    engine::Ref<engine::UILabel> statusLabel;
     engine::Ref<engine::GameObject> enlargeButton, narrowButton, regionButton, areaButton, treasureButton,
         landButton, createButton, saveButton, fixedPointButton, openButton, openFileButton, workButton,
         showGridButton, undoButton, redoButton;
@@ -71,6 +73,9 @@ public:
     engine::Ref<engine::UIWidget> blinkSprite;
     engine::Ref<engine::UITexture> gridLine;
     engine::Ref<engine::UIToggle> toggle1, toggle2, toggle3, toggle4, toggle5;
+    // The brush bar: sizes 1, 3 and 5 (one group) and fill.
+    engine::Ref<engine::GameObject> brushContent;
+    engine::Ref<engine::UIToggle> brush1Toggle, brush3Toggle, brush5Toggle, fillToggle;
     engine::Ref<engine::GameObject> LandParent, RegionParent, FixParent, AreaParent, TreasureParent;
     ItemTemplate landItem, regionItem, fixItem, areaItem, treasureItem;
     engine::Ref<engine::GameObject> PoolParent;
@@ -83,6 +88,10 @@ public:
     int currentTreasureTag = 0;
     int currentLandTag = 0;
     std::string currentFixedPointKey;
+    // Terrain, regions, areas and treasures paint brushSize x brushSize cells (1, 3 or 5)
+    // around the cell under the pointer; in fill mode a press fills instead.
+    int brushSize = 1;
+    bool fillMode = false;
     float bgTextureScale = 1;
     float bgTextureMaxScale = 2;
     float bgTextureMinScale = 0.25f;
@@ -125,6 +134,12 @@ public:
     // The read-out for a pixel point: world, centre and grid point on three lines.
     std::string PositionText(engine::Vector2 pixel) const;
     void OnMouseMove(engine::Vector2 delta);
+    // The status bar's line: the cell under the pointer (none: it is off the map) with its
+    // value on every layer, the zoom, the map's size, and its file with "*" while it has
+    // unsaved changes. "" without a map.
+    std::string StatusText(std::optional<engine::Vector2> pixel) const;
+    // The status bar brought up to date (every frame; the label changes only with its text).
+    void UpdateStatus();
     // Whether the pointer is over the viewport.
     bool PointerOverMap() const;
 
@@ -141,14 +156,32 @@ public:
     void OnNarrowClicked();
     void UpdatePosition();
     void showGrid();
+    // Moves the picture by delta viewport units (as far as the bars reach).
+    void PanBy(engine::Vector2 delta);
+    // The keys of the editor: Ctrl+S / Ctrl+O / Ctrl+N save, open and new, Ctrl+Z / Ctrl+Y
+    // undo and redo, + and - zoom at the pointer, the arrows scroll, 1 to 5 pick the tool
+    // (terrain, regions, fixed points, areas, treasures); Space held turns a drag into a pan.
+    // Keys without Ctrl are the text's while a field is being typed in.
+    void HandleKeys();
 
     // Files (MapEditorViewFiles.cpp).
+    // New, open, 返回 and closing the window go through here: leave runs at once when
+    // the map has no unsaved changes; else the dialog layer asks 保存 / 不保存 / 取消.
+    // Save saves first (through the id popup for a map without an id) and leaves once the
+    // save succeeded; a failed or cancelled save stays. Discard leaves; cancel stays.
+    void ConfirmLeave(std::function<void()> leave);
+    // Whether the map shown differs from what was last opened, created or saved.
+    bool HasUnsavedChanges() const;
     void OnCreateClicked();
     void OnCreatePopEnd();
     void OnSaveClicked();
+    // Saves as OnSaveClicked does and runs then after a successful save.
+    void SaveThen(std::function<void()> then);
     void OnSavePopEnd(SavePopData data);
     void OnOpenClicked();
     void OnOpenFileClicked();
+    // Forgets what waited for a save whose id popup was closed without saving.
+    void DropCancelledSave();
     // Names in a toast a folder the desktop could not show (checked every frame).
     void ReportOpenFolder();
     // Opens the map file at path (what OnOpenClicked does with the chooser's answer).
@@ -177,6 +210,17 @@ public:
     // Paints the cell at world point (x, y) with the active tool: what OnGridSelect does
     // to the cell under the mouse.
     void PaintCell(int x, int y);
+    // Sets the brush size (1, 3 or 5; anything else is refused in a toast) or fill mode,
+    // and shows it on the brush bar.
+    void SetBrushSize(int size);
+    void SetFillMode(bool on);
+    // Paints the cells of the brush around world point (x, y) with the active tool (one
+    // cell for fixed points); one undo step.
+    void PaintBrush(int x, int y);
+    // Gives the connected cells (neighbours share a side) that hold the value of cell
+    // (x, y) on the active painting layer the current tag; one undo step. Returns how
+    // many cells changed.
+    int FillArea(int x, int y);
     // A drag step or the release of a stroke: paints every cell the pointer crossed since
     // the stroke's last sample, however far it moved between two samples.
     void OnGridStroke();
@@ -239,10 +283,14 @@ private:
     std::optional<engine::Vector2> m_strokeFrom;
     // Whether a stroke's undo step is open (from press to release).
     bool m_strokeStep = false;
+    // Whether a press with Space held is panning the picture until its release.
+    bool m_panning = false;
     // The exit code of the last folder opener, or kFolderPending while it runs.
     static constexpr int kFolderPending = -1, kFolderFailed = -2;
     std::shared_ptr<std::atomic<int>> m_openFolderOutcome;
     std::string m_openFolderPath;
+    // What waits for the save under way (a leave that asked to save first).
+    std::function<void()> m_afterSave;
     int m_mouseMoveHandler = 0;
     bool m_inputsWired = false;
 };

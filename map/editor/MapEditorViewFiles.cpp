@@ -5,15 +5,18 @@
 
 #include "map/Decimal.h"
 #include "map/MapDataManager.h"
+#include "map/MapErrorText.h"
 #include "map/MapFile.h"
 #include "map/editor/CreatePop.h"
 #include "map/editor/MapPicture.h"
 #include "map/editor/SavePop.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UITexture.h"
+#include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/OpenFileDialog.h"
 #include "ui/UIManager.h"
 
@@ -26,14 +29,48 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
 namespace Map {
 
+bool MapEditorView::HasUnsavedChanges() const {
+    // The editor state outlives the view: a view that shows no map (a new editor scene
+    // after 返回) has nothing to lose.
+    return saveButton && saveButton->ActiveSelf() && MapEditHistory::Instance().Modified();
+}
+
+void MapEditorView::ConfirmLeave(std::function<void()> leave) {
+    if (!HasUnsavedChanges()) {
+        leave();
+        return;
+    }
+    const MapDataManager& state = MapDataManager::Instance();
+    const std::string name = state.MainLevel >= 0 ? fmt::format("地图 {}", state.MainLevel) : "新地图";
+    switch (CoolFramework::FileDialogs::Current().AskSave(
+        "未保存的修改", fmt::format("{} 有未保存的修改，要先保存吗？", name))) {
+    case CoolFramework::SaveChoice::Save:
+        SaveThen(std::move(leave));
+        return;
+    case CoolFramework::SaveChoice::Discard:
+        engine::Log::Info(name + " 的修改未保存");
+        leave();
+        return;
+    case CoolFramework::SaveChoice::Cancel:
+        return;
+    case CoolFramework::SaveChoice::Unavailable:
+        // Without the question nothing goes unsaved: the user saves first, then leaves.
+        ShowToast(fmt::format("{} 有未保存的修改，无法显示询问窗口：请先保存（Ctrl+S）", name));
+        return;
+    }
+}
+
 void MapEditorView::OnCreateClicked() {
-    if (UIManager* manager = UIManager::Instance())
-        manager->OpenUI<CreatePop>();
+    ConfirmLeave([] {
+        if (UIManager* manager = UIManager::Instance())
+            manager->OpenUI<CreatePop>();
+    });
 }
 
 void MapEditorView::OnCreatePopEnd() {
@@ -63,6 +100,11 @@ void MapEditorView::TakePicture(std::shared_ptr<engine::Texture2D> texture) {
 }
 
 void MapEditorView::OnSaveClicked() {
+    SaveThen(nullptr);
+}
+
+void MapEditorView::SaveThen(std::function<void()> then) {
+    m_afterSave = std::move(then);
     MapDataManager& state = MapDataManager::Instance();
     const std::string d = state.MapDictionary;
     const std::string f = fmt::format("{}.json", state.MainLevel);
@@ -85,23 +127,37 @@ void MapEditorView::OnSavePopEnd(SavePopData data) {
         // The map stays what it was: unsaved under its previous id.
         state.MainLevel = previousMain;
         state.SecondLevel = previousSecond;
-        const std::string message =
-            fmt::format("保存失败：{}：{}", MapFile::JsonPath(state.MapDictionary, data.MainLevel), e.what());
+        const std::string file = MapFile::JsonPath(state.MapDictionary, data.MainLevel);
+        const std::string message = fmt::format("保存失败：{}：{}", file, MapErrorText(e, file));
         engine::Log::Error(message);
         ShowToast(message);
+        m_afterSave = nullptr;
         return;
     }
     mainLevel = data.MainLevel;
     secondLevel = data.SecondLevel;
+    MapEditHistory::Instance().MarkSaved();
     ShowToast("保存成功！");
+    if (std::function<void()> then = std::exchange(m_afterSave, nullptr))
+        then();
+}
+
+void MapEditorView::DropCancelledSave() {
+    if (!m_afterSave)
+        return;
+    UIManager* manager = UIManager::Instance();
+    const SavePop* pop = manager ? manager->GetPanel<SavePop>() : nullptr;
+    if (!pop || !pop->gameObject()->ActiveSelf())
+        m_afterSave = nullptr;
 }
 
 void MapEditorView::OnOpenClicked() {
-    const std::string path =
-        CoolFramework::OpenFileDialog::OpenFile(MapDataManager::Instance().MapDictionary, "json");
-    if (path.empty())
-        return;
-    OpenMap(path);
+    ConfirmLeave([this] {
+        const std::string path =
+            CoolFramework::OpenFileDialog::OpenFile(MapDataManager::Instance().MapDictionary, "json");
+        if (!path.empty())
+            OpenMap(path);
+    });
 }
 
 bool MapEditorView::OpenMap(const std::string& path) {
@@ -114,7 +170,7 @@ bool MapEditorView::OpenMap(const std::string& path) {
     try {
         map = MapFile::Read(path);
     } catch (const std::exception& e) {
-        return refuse(fmt::format("地图文件 {} 无法打开：{}", path, e.what()));
+        return refuse(fmt::format("地图文件 {} 无法打开：{}", path, MapErrorText(e, path)));
     }
     const std::string_view levelName = MapFile::LevelNameOf(path);
     engine::Log::Info(fmt::format("关卡名:{}", levelName));

@@ -18,6 +18,8 @@
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -173,16 +175,97 @@ std::string MapEditorView::getCurrentClickedRoadKey() const {
     return CellKey(static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
+namespace {
+
+bool IsPaintingTool(int tool) {
+    return tool == LayerType::Land || tool == LayerType::Region || tool == LayerType::Area ||
+           tool == LayerType::Treasure;
+}
+
+} // namespace
+
 void MapEditorView::OnGridSelect() {
     const engine::Vector2 p = getCurrentClickedRoadPos();
-    PaintCell(static_cast<int>(p.x), static_cast<int>(p.y));
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    if (fillMode && IsPaintingTool(ActiveTool()))
+        FillArea(x, y);
+    else
+        PaintBrush(x, y);
+}
+
+void MapEditorView::SetBrushSize(int size) {
+    if (size != 1 && size != 3 && size != 5) {
+        ShowToast(fmt::format("笔刷大小 {} 不可用：只有 1、3、5", size));
+        return;
+    }
+    brushSize = size;
+    engine::UIToggle* toggles[] = {brush1Toggle.Get(), brush3Toggle.Get(), brush5Toggle.Get()};
+    if (engine::UIToggle* t = toggles[size / 2]; t && !t->Value())
+        t->Set(true, false);
+    for (engine::UIToggle* t : toggles)
+        if (t && t != toggles[size / 2] && t->Value())
+            t->Set(false, false);
+}
+
+void MapEditorView::SetFillMode(bool on) {
+    fillMode = on;
+    if (fillToggle && fillToggle->Value() != on)
+        fillToggle->Set(on, false);
+}
+
+void MapEditorView::PaintBrush(int x, int y) {
+    const int reach = IsPaintingTool(ActiveTool()) ? brushSize / 2 : 0;
+    MapEditHistory& history = MapEditHistory::Instance();
+    history.Begin();
+    for (int dx = -reach; dx <= reach; ++dx)
+        for (int dy = -reach; dy <= reach; ++dy)
+            PaintCell(x + dx, y + dy);
+    history.End();
+}
+
+int MapEditorView::FillArea(int x, int y) {
+    MapDataManager& state = MapDataManager::Instance();
+    const LayerType* layer = LayerType::Find(ActiveTool());
+    if (!layer || !IsPaintingTool(layer->Type) || !state.GridDataDictionary)
+        return 0;
+    GridDataTable& cells = *state.GridDataDictionary;
+    const GridData* start = cells.Find(CellKey(x, y));
+    const int tags[] = {0, currentLandTag, currentRegionTag, 0, currentAreaTag, currentTreasureTag};
+    const int tag = tags[layer->Type];
+    if (!start || (*start).*(layer->Value) == tag)
+        return 0;
+    // Breadth first over the cells of the old value; each takes the new one as it is
+    // reached, so none is visited twice.
+    const int from = (*start).*(layer->Value);
+    MapEditHistory& history = MapEditHistory::Instance();
+    history.Begin();
+    history.NoteCell(CellKey(x, y));
+    (*cells.Find(CellKey(x, y))).*(layer->Value) = tag;
+    std::vector<std::pair<int, int>> reached{{x, y}};
+    for (size_t i = 0; i < reached.size(); ++i) {
+        const auto [cx, cy] = reached[i];
+        const std::pair<int, int> around[] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+        for (const auto& [nx, ny] : around) {
+            const std::string key = CellKey(nx, ny);
+            GridData* cell = cells.Find(key);
+            if (!cell || (*cell).*(layer->Value) != from)
+                continue;
+            history.NoteCell(key);
+            (*cell).*(layer->Value) = tag;
+            reached.push_back({nx, ny});
+        }
+    }
+    for (const auto& [cx, cy] : reached)
+        ColorItem(layer->Type, tag, GetGridItem(cx, cy, layer->Type));
+    history.End();
+    return static_cast<int>(reached.size());
 }
 
 void MapEditorView::OnGridStroke() {
     const engine::Vector2 to = PixelPointOfScreen(engine::UICamera::LastEventPosition());
-    const int tool = ActiveTool();
-    const bool painting = tool == LayerType::Land || tool == LayerType::Region || tool == LayerType::Area ||
-                          tool == LayerType::Treasure;
+    const bool painting = IsPaintingTool(ActiveTool());
+    if (painting && fillMode && m_strokeFrom)
+        return;
     MapDataManager& state = MapDataManager::Instance();
     if (!m_strokeFrom || !painting || state.GridWidth() <= 0 || state.GridHeight() <= 0) {
         OnGridSelect();
@@ -192,7 +275,7 @@ void MapEditorView::OnGridStroke() {
     const std::vector<engine::Vector2> cells = CellsOnSegment(*m_strokeFrom, to);
     // The first cell is the last sample's, painted already.
     for (size_t i = 1; i < cells.size(); ++i)
-        PaintCell(static_cast<int>(cells[i].x), static_cast<int>(cells[i].y));
+        PaintBrush(static_cast<int>(cells[i].x), static_cast<int>(cells[i].y));
     m_strokeFrom = to;
 }
 

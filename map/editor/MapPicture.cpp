@@ -1,21 +1,24 @@
 #include "map/editor/MapPicture.h"
 
+#include "map/MapErrorText.h"
+
+#include "engine/core/Log.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
 
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Map {
 namespace {
 
-// The common reasons in the editor's language; others as the system words them.
+// The common reasons of a picture that cannot be read; the others as any map file's.
 std::string ReasonOf(int error) {
     switch (error) {
     case ENOENT:
@@ -26,7 +29,7 @@ std::string ReasonOf(int error) {
     case EISDIR:
         return "这是一个目录";
     default:
-        return std::strerror(error);
+        return FileErrorReason(std::error_code(error, std::generic_category()));
     }
 }
 
@@ -48,7 +51,9 @@ std::shared_ptr<engine::Texture2D> MapPicture::Load(const std::string& path) {
     try {
         return engine::Texture2D::LoadFromMemory(bytes, path);
     } catch (const std::exception& e) {
-        throw MapPictureError(fmt::format("背景图 {} 无法解码：{}", path, e.what()));
+        // The decoder's own words go to the log; the user is told in the editor's language.
+        engine::Log::Error(fmt::format("picture {}: {}", path, e.what()));
+        throw MapPictureError(fmt::format("背景图 {} 无法解码：数据不完整或已损坏", path));
     }
 }
 

@@ -12,6 +12,10 @@ std::shared_ptr<FileDialogs>& Installed() {
 
 } // namespace
 
+SaveChoice FileDialogs::AskSave(const std::string&, const std::string&) {
+    return SaveChoice::Unavailable;
+}
+
 FileDialogs& FileDialogs::Current() {
     return *Installed();
 }

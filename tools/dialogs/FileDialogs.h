@@ -22,6 +22,10 @@ struct FileRequest {
     std::vector<std::string> patterns; // "*.png", "*.jpg"
 };
 
+// The answer to "save the changes first?"; Unavailable: no question could be shown,
+// which callers take as Cancel.
+enum class SaveChoice { Save, Discard, Cancel, Unavailable };
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -32,6 +36,9 @@ public:
     // Asks a yes/no question; true only for an explicit yes (a closed or failed dialog
     // is a no).
     virtual bool Confirm(const std::string& title, const std::string& question) = 0;
+    // Save, discard or cancel, asked with text; a question that cannot be shown answers
+    // Unavailable, so nothing is lost unasked.
+    virtual SaveChoice AskSave(const std::string& title, const std::string& text);
 
     // The dialogs the tools use; ZenityDialogs until another is installed.
     static FileDialogs& Current();

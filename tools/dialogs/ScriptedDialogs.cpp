@@ -41,4 +41,12 @@ std::string ScriptedDialogs::PickFolder(const std::string& title) {
     return Next();
 }
 
+SaveChoice ScriptedDialogs::AskSave(const std::string& title, const std::string&) {
+    Requests.push_back({.title = title});
+    const std::string answer = Next();
+    return answer == "save"      ? SaveChoice::Save
+           : answer == "discard" ? SaveChoice::Discard
+                                 : SaveChoice::Cancel;
+}
+
 } // namespace CoolFramework

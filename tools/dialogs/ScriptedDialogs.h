@@ -1,7 +1,8 @@
 // ScriptedDialogs: file and folder choosers that answer from a prepared list, for tests
 // and scripted runs. Each request takes the next answer ("" stands for a cancelled
 // dialog; an exhausted list answers "") and is kept in Requests. A question is answered
-// yes by the answer "yes" only, and kept in Questions.
+// yes by the answer "yes" only, and kept in Questions; a save question takes "save" or
+// "discard", any other answer cancels it.
 //
 //   auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
 //   dialogs->Answers.push_back("/pictures/forest.png");
@@ -19,8 +20,8 @@ namespace CoolFramework {
 class ScriptedDialogs : public FileDialogs {
 public:
     std::deque<std::string> Answers;
-    std::vector<FileRequest> Requests; // folder requests are kept with the title only
-    std::vector<std::string> Questions;
+    std::vector<FileRequest> Requests;  // folder requests and save questions are kept with the title only
+    std::vector<std::string> Questions; // the yes/no questions asked
 
     ScriptedDialogs() = default;
     explicit ScriptedDialogs(std::deque<std::string> answers) : Answers(std::move(answers)) {}
@@ -31,6 +32,7 @@ public:
     std::string OpenFile(const FileRequest& request) override;
     std::string PickFolder(const std::string& title) override;
     bool Confirm(const std::string& title, const std::string& question) override;
+    SaveChoice AskSave(const std::string& title, const std::string& text) override;
 
 private:
     std::string Next();

@@ -43,7 +43,7 @@ std::vector<std::string> ZenityDialogs::ConfirmArguments(const std::string& titl
 }
 
 bool ZenityDialogs::Confirm(const std::string& title, const std::string& question) {
-    return RunForStatus(ConfirmArguments(title, question)) == 0;
+    return Run(ConfirmArguments(title, question)).first == 0;
 }
 
 std::string ZenityDialogs::OpenFile(const FileRequest& request) {
@@ -54,20 +54,42 @@ std::string ZenityDialogs::PickFolder(const std::string& title) {
     return RunForLine(PickFolderArguments(title)).value_or("");
 }
 
-std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::string>& args) {
-    std::string out;
-    if (RunForStatus(args, &out) != 0)
-        return std::nullopt;
-    out = out.substr(0, out.find('\n'));
-    if (out.empty())
-        return std::nullopt;
-    return out;
+namespace {
+constexpr const char* kDiscardLabel = "不保存";
 }
 
-std::optional<int> ZenityDialogs::RunForStatus(const std::vector<std::string>& args, std::string* output) {
+std::vector<std::string> ZenityDialogs::AskSaveArguments(const std::string& title,
+                                                         const std::string& text) const {
+    return {m_program,
+            "--question",
+            "--title=" + title,
+            "--text=" + text,
+            "--ok-label=保存",
+            "--cancel-label=取消",
+            std::string("--extra-button=") + kDiscardLabel,
+            "--no-wrap"};
+}
+
+SaveChoice ZenityDialogs::AskSave(const std::string& title, const std::string& text) {
+    const auto [status, line] = Run(AskSaveArguments(title, text));
+    if (status == 0)
+        return SaveChoice::Save;
+    if (status == 1)
+        return line == kDiscardLabel ? SaveChoice::Discard : SaveChoice::Cancel;
+    return SaveChoice::Unavailable;
+}
+
+std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::string>& args) {
+    auto [status, line] = Run(args);
+    if (status != 0 || line.empty())
+        return std::nullopt;
+    return line;
+}
+
+std::pair<int, std::string> ZenityDialogs::Run(const std::vector<std::string>& args) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
+        return {-1, ""};
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (std::string& a : copy)
@@ -86,7 +108,7 @@ std::optional<int> ZenityDialogs::RunForStatus(const std::vector<std::string>& a
         ::close(fds[0]);
         engine::Log::Error(std::string("file chooser not started: ") + args[0] + ": " +
                            std::strerror(spawned));
-        return std::nullopt;
+        return {-1, ""};
     }
     std::string out;
     char buffer[4096];
@@ -103,10 +125,8 @@ std::optional<int> ZenityDialogs::RunForStatus(const std::vector<std::string>& a
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status))
-        return std::nullopt;
-    if (output)
-        *output = std::move(out);
-    return WEXITSTATUS(status);
+        return {-1, ""};
+    return {WEXITSTATUS(status), out.substr(0, out.find('\n'))};
 }
 
 } // namespace CoolFramework

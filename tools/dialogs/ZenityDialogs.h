@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CoolFramework {
@@ -20,17 +21,20 @@ public:
     std::string OpenFile(const FileRequest& request) override;
     std::string PickFolder(const std::string& title) override;
     bool Confirm(const std::string& title, const std::string& question) override;
+    // A question with 保存 (exit 0), 不保存 (an extra button: exit 1, its label printed)
+    // and 取消 (exit 1); Unavailable when zenity did not run or ended otherwise.
+    SaveChoice AskSave(const std::string& title, const std::string& text) override;
 
     // The argument vectors the requests run (argv[0] is the program).
     std::vector<std::string> OpenFileArguments(const FileRequest& request) const;
     std::vector<std::string> PickFolderArguments(const std::string& title) const;
     std::vector<std::string> ConfirmArguments(const std::string& title, const std::string& question) const;
+    std::vector<std::string> AskSaveArguments(const std::string& title, const std::string& text) const;
 
     // Runs argv and returns its first output line when it exits with status 0.
     static std::optional<std::string> RunForLine(const std::vector<std::string>& argv);
-    // Runs argv and returns its exit status (nullopt when it could not run or did not
-    // exit), its output in out when given.
-    static std::optional<int> RunForStatus(const std::vector<std::string>& argv, std::string* out = nullptr);
+    // Runs argv: its exit status (-1 when it did not start or exit) and first output line.
+    static std::pair<int, std::string> Run(const std::vector<std::string>& argv);
 
 private:
     std::string m_program;

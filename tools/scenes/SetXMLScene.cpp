@@ -303,17 +303,17 @@ void SetXMLScene::listKeys() {
             if (m_shown[static_cast<size_t>(i)] == table.chooseId)
                 place = i;
     const int page = std::max(1, static_cast<int>(ViewHeight(itemTable.Get()) / RowHeight) - 1);
-    if (UICamera::KeyPressed(InputKey::Home))
+    if (UICamera::AnyKeyPressed(InputKey::Home))
         moveSelection(0);
-    else if (UICamera::KeyPressed(InputKey::End))
+    else if (UICamera::AnyKeyPressed(InputKey::End))
         moveSelection(n - 1);
-    else if (UICamera::KeyPressed(InputKey::PageDown))
+    else if (UICamera::AnyKeyPressed(InputKey::PageDown))
         moveSelection(place < 0 ? 0 : place + page);
-    else if (UICamera::KeyPressed(InputKey::PageUp))
+    else if (UICamera::AnyKeyPressed(InputKey::PageUp))
         moveSelection(place < 0 ? 0 : place - page);
-    else if (UICamera::KeyPressed(InputKey::Down))
+    else if (UICamera::AnyKeyPressed(InputKey::Down))
         moveSelection(place + 1);
-    else if (UICamera::KeyPressed(InputKey::Up))
+    else if (UICamera::AnyKeyPressed(InputKey::Up))
         moveSelection(place < 0 ? 0 : place - 1);
 }
 

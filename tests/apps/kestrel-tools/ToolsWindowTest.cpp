@@ -8,6 +8,12 @@
 // back to the list.
 #include "apps/kestrel-tools/ToolsProgram.h"
 
+#include "map/MapData.h"
+#include "map/MapDataManager.h"
+#include "map/MapFile.h"
+#include "map/editor/DemoMap.h"
+#include "map/editor/MapEditorScene.h"
+#include "map/editor/MapEditorView.h"
 #include "tools/EditorMain.h"
 #include "tools/SetXML.h"
 #include "tools/TxtMain.h"
@@ -18,12 +24,14 @@
 #include "tools/scenes/SetXMLSceneTitObj.h"
 #include "tools/scenes/ToolsPassword.h"
 #include "tools/scenes/TxtMainScene.h"
+#include "ui/UIManager.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
@@ -88,12 +96,12 @@ protected:
         engine::Log::SetStderrEnabled(true);
     }
 
-    void Start(const std::string& table = "") {
+    // scene: the scene to open ("" for the program's first); table: a table the table editor opens.
+    void Start(const std::string& scene = "", const std::string& table = "") {
         ToolsOptions options;
-        if (!table.empty()) {
+        options.scene = scene;
+        if (!table.empty())
             options.table = table;
-            options.scene = "SetXML";
-        }
         options.display = DisplayFlags::Display::Window;
         options.width = kWidth;
         options.height = kHeight;
@@ -143,6 +151,10 @@ protected:
             << input->gameObject()->Name() << " holds \"" << input->Value() << "\"";
     }
     bool SceneIs(const std::string& name) const { return program->SceneName() == name; }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
     // The table editor on the template the list scene opened: a new row typed into its
     // fields and saved, the file compared, and back to the list.
@@ -286,7 +298,7 @@ TEST_F(ToolsWindowTest, ALongTableIsWalkedOnTheKeyboardAndADeleteIsTakenBack) {
     std::ofstream(root / "data" / "prefs.json") << R"({"work_url":")" << work.string() << R"("})";
     engine::Prefs::Reload();
     std::ofstream(root / "answers.txt") << "yes\n";
-    Start("Hero");
+    Start("SetXML", "Hero");
     ASSERT_TRUE(SceneIs("SetXML"));
     auto* editor = Current<CoolFramework::SetXMLScene>("SetXML");
     ASSERT_NE(editor, nullptr);
@@ -321,6 +333,88 @@ TEST_F(ToolsWindowTest, ALongTableIsWalkedOnTheKeyboardAndADeleteIsTakenBack) {
     ASSERT_EQ(Xdotool({"key", "ctrl+z"}), 0);
     ASSERT_TRUE(FramesUntil([&] { return fileText() == rows; }));
     EXPECT_EQ(editor->messageLabel->Text(), "已撤销：删除第 19 行");
+}
+
+// Closing the window with unsaved changes in the map editor asks first: cancel keeps the
+// window and the edit, save writes the map and then closes; without changes it closes.
+TEST_F(ToolsWindowTest, ClosingTheMapEditorWithUnsavedChangesAsksFirst) {
+    const std::string maps = (root / "data" / "Map").string();
+    Map::DemoMap::Write(maps, 4);
+    std::ofstream(root / "answers.txt") << "cancel\nsave\n";
+    Start(Map::MapEditorScene::Name);
+    Map::MapEditorView* view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    const std::string opened = ReadFile(maps + "/4.json");
+    Frame();
+    auto close = [&] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        Frame();
+    };
+    close();
+    EXPECT_TRUE(program->WindowClosed()) << "an unchanged map keeps nobody waiting";
+    program.reset();
+
+    std::ofstream(root / "answers.txt") << "cancel\nsave\n";
+    Start(Map::MapEditorScene::Name);
+    view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    Map::MapDataManager::Instance().MapDictionary = maps + "/";
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    view->OnRegionClicked();
+    view->OnRegionSelect(5);
+    view->PaintCell(3, 2);
+    ASSERT_TRUE(view->HasUnsavedChanges());
+    close();
+    EXPECT_FALSE(program->WindowClosed());
+    EXPECT_EQ(ReadFile(maps + "/4.json"), opened);
+    close();
+    EXPECT_TRUE(program->WindowClosed());
+    const Map::MapData saved = Map::MapFile::Read(maps + "/4.json");
+    EXPECT_EQ(saved.GridDataDictionary->Find("3_2")->Region, 5);
+    program.reset();
+
+    // 返回 asks too; discard goes back to the launcher and leaves the file as saved.
+    const std::string before = ReadFile(maps + "/4.json");
+    std::ofstream(root / "answers.txt") << "cancel\ndiscard\n";
+    Start(Map::MapEditorScene::Name);
+    view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    Map::MapDataManager::Instance().MapDictionary = maps + "/";
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    view->OnRegionClicked();
+    view->OnRegionSelect(6);
+    view->PaintCell(4, 2);
+    engine::GameObject* back = view->transform()->Find("backBtn")->gameObject();
+    auto* button = back->GetComponent<engine::UIButton>();
+    button->onClick();
+    Frame();
+    EXPECT_TRUE(SceneIs(Map::MapEditorScene::Name)) << "cancel stays";
+    button->onClick();
+    ASSERT_TRUE(FramesUntil([&] { return SceneIs("EditorMain"); }));
+    EXPECT_EQ(ReadFile(maps + "/4.json"), before);
+}
+
+// Idle costs nothing: once the map editor's window has settled, frames in which nothing
+// changes draw nothing (no GL work at all); the pointer moving over the map draws again,
+// and the status bar shows the cell under it.
+TEST_F(ToolsWindowTest, AnIdleMapEditorDrawsNothingUntilThePointerMoves) {
+    const std::string maps = (root / "data" / "Map").string();
+    Map::DemoMap::Write(maps, 4);
+    Start(Map::MapEditorScene::Name);
+    Map::MapEditorView* view = Map::UIManager::Instance()->GetPanel<Map::MapEditorView>();
+    ASSERT_TRUE(view->OpenMap(maps + "/4.json"));
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "5", "5"}), 0);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const uint64_t work = engine::Graphics::WorkSerial();
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_EQ(engine::Graphics::WorkSerial(), work) << "idle frames drew";
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "700", "400"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return engine::Graphics::WorkSerial() != work; }));
+    EXPECT_EQ(view->statusLabel->Text().rfind("格 ", 0), 0u);
+    EXPECT_NE(view->statusLabel->Text().find("地形"), std::string::npos) << view->statusLabel->Text();
 }
 
 } // namespace

@@ -86,6 +86,26 @@ TEST_F(GfxTest, ShaderPassesTagsAndStateAreParsed) {
     EXPECT_NE(shader->Program(1), 0u);
 }
 
+// Colour and alpha blend apart: translucent UI over an opaque clear leaves it opaque.
+TEST_F(GfxTest, BlendTakesColourAndAlphaFactorsApart) {
+    auto shader = Shader::Parse("Shader \"Test/Over\"\nPass \"P\"\nBlend SrcAlpha OneMinusSrcAlpha, One "
+                                "OneMinusSrcAlpha\n#vertex\nvoid main() { gl_Position = vec4(0); }\n"
+                                "#fragment\nout vec4 c;\nvoid main() { c = vec4(1); }\n",
+                                "over.shader");
+    const RenderState& state = shader->Pass(0).state;
+    EXPECT_TRUE(state.blend);
+    EXPECT_EQ(state.src, BlendFactor::SrcAlpha);
+    EXPECT_EQ(state.dst, BlendFactor::OneMinusSrcAlpha);
+    EXPECT_TRUE(state.separateAlpha);
+    EXPECT_EQ(state.srcAlpha, BlendFactor::One);
+    EXPECT_EQ(state.dstAlpha, BlendFactor::OneMinusSrcAlpha);
+    EXPECT_FALSE(Shader::Parse("Shader \"S\"\nPass \"P\"\nBlend One Zero\n#vertex\nvoid main(){}\n"
+                               "#fragment\nvoid main(){}\n",
+                               "x.shader")
+                     ->Pass(0)
+                     .state.separateAlpha);
+}
+
 TEST_F(GfxTest, CompileErrorNamesShaderPassAndFileLine) {
     const std::string text = "Shader \"Test/Broken\"\n" // 1
                              "Pass \"Main\"\n"          // 2
@@ -117,6 +137,8 @@ TEST_F(GfxTest, BadShaderTextIsAnErrorNamingTheFile) {
         {"Pass \"A\"\n#vertex\nvoid main(){}\n#fragment\nvoid main(){}\n",
          "shader x.shader: no Shader \"name\" line"},
         {"Shader \"S\"\nBlend Up Down\n", "shader x.shader line 2: unknown blend factor \"Up\""},
+        {"Shader \"S\"\nBlend One Zero One\n",
+         "shader x.shader line 2: Blend needs Off, two factors, or two and two after a comma"},
         {"Shader \"S\"\nPass \"A\"\n#vertex\nvoid main(){}\n",
          "shader S (x.shader): pass A needs a #vertex and a #fragment stage"},
     };

@@ -52,6 +52,18 @@ TEST(SdlInputTest, KeysCarryTheEngineKeyAndCtrl) {
         {Key(SDLK_PAGEUP), Type::KeyDown, InputKey::PageUp, false},
         {Key(SDLK_PAGEDOWN), Type::KeyDown, InputKey::PageDown, false},
         {Key(SDLK_b, KMOD_LSHIFT), Type::KeyDown, InputKey::Other, false},
+        {Key(SDLK_s, KMOD_LCTRL), Type::KeyDown, InputKey::S, true},
+        {Key(SDLK_o, KMOD_LCTRL), Type::KeyDown, InputKey::O, true},
+        {Key(SDLK_n, KMOD_RCTRL), Type::KeyDown, InputKey::N, true},
+        {Key(SDLK_SPACE, KMOD_NONE, SDL_KEYUP), Type::KeyUp, InputKey::Space, false},
+        {Key(SDLK_EQUALS, KMOD_LSHIFT), Type::KeyDown, InputKey::Plus, false},
+        {Key(SDLK_KP_PLUS), Type::KeyDown, InputKey::Plus, false},
+        {Key(SDLK_MINUS), Type::KeyDown, InputKey::Minus, false},
+        {Key(SDLK_KP_MINUS), Type::KeyDown, InputKey::Minus, false},
+        {Key(SDLK_1), Type::KeyDown, InputKey::Digit1, false},
+        {Key(SDLK_KP_3), Type::KeyDown, InputKey::Digit3, false},
+        {Key(SDLK_5), Type::KeyDown, InputKey::Digit5, false},
+        {Key(SDLK_6), Type::KeyDown, InputKey::Other, false},
     };
     for (const Case& c : cases) {
         const auto got = TranslateSdlEvent(c.event);

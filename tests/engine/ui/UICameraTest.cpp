@@ -138,11 +138,39 @@ TEST_F(UICameraTest, AnyKeyIsReadableThisFrameWhateverIsSelected) {
     e.key = InputKey::Home;
     e.ctrl = true;
     ui.uiCamera->ProcessEvent(e);
-    EXPECT_TRUE(UICamera::KeyPressed(InputKey::PageDown));
-    EXPECT_TRUE(UICamera::KeyPressed(InputKey::Home)) << "with Ctrl too";
-    EXPECT_FALSE(UICamera::KeyPressed(InputKey::PageUp));
+    EXPECT_TRUE(UICamera::AnyKeyPressed(InputKey::PageDown));
+    EXPECT_TRUE(UICamera::AnyKeyPressed(InputKey::Home)) << "with Ctrl too";
+    EXPECT_FALSE(UICamera::AnyKeyPressed(InputKey::PageUp));
     Frame();
-    EXPECT_FALSE(UICamera::KeyPressed(InputKey::PageDown));
+    EXPECT_FALSE(UICamera::AnyKeyPressed(InputKey::PageDown));
+}
+
+TEST_F(UICameraTest, AKeyIsPressedForItsFrameAndHeldUntilItGoesUp) {
+    InputEvent e;
+    e.type = InputEvent::Type::KeyDown;
+    e.key = InputKey::Space;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_TRUE(UICamera::KeyPressed(InputKey::Space));
+    EXPECT_TRUE(UICamera::KeyHeld(InputKey::Space));
+    EXPECT_FALSE(UICamera::KeyPressed(InputKey::Digit1));
+    Frame();
+    EXPECT_FALSE(UICamera::KeyPressed(InputKey::Space));
+    EXPECT_TRUE(UICamera::KeyHeld(InputKey::Space));
+    // With Ctrl it is a Ctrl key, not a press.
+    e.key = InputKey::S;
+    e.ctrl = true;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_TRUE(UICamera::CtrlKeyPressed(InputKey::S));
+    EXPECT_FALSE(UICamera::KeyPressed(InputKey::S));
+    e.type = InputEvent::Type::KeyUp;
+    e.key = InputKey::Space;
+    e.ctrl = false;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_FALSE(UICamera::KeyHeld(InputKey::Space));
+    EXPECT_TRUE(UICamera::KeyHeld(InputKey::S));
+    e.key = InputKey::S;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_FALSE(UICamera::KeyHeld(InputKey::S));
 }
 
 TEST_F(UICameraTest, ClippedAndInvisibleWidgetsAreNotHit) {

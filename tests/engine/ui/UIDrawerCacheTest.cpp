@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIAtlas.h"
@@ -322,6 +323,52 @@ TEST_P(UIDrawerCacheTest, OneChangeDrawsWhatAFreshDrawDrawsAndOnlyThere) {
         }
     }
     EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
+}
+
+// RenderIfChanged: a frame in which nothing changed draws nothing at all (no clear, no
+// copy, no draw call) and leaves the last picture in the back buffer; any one change
+// draws, and what it draws equals a fresh draw. With something besides the UI (a second
+// hook) every frame is drawn.
+TEST_P(UIDrawerCacheTest, AnUnchangedFrameDrawsNothingAndAChangedOneDrawsItAll) {
+    const bool replayed = GetParam();
+    auto renderIfChanged = [&] {
+        engine->StepFrames(1);
+        Graphics::ResetStats();
+        return Camera::RenderIfChanged();
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        EXPECT_TRUE(renderIfChanged()) << "a new camera";
+        const std::vector<uint8_t> before = device->ReadBackbuffer()->RawPixels();
+        const uint64_t work = Graphics::WorkSerial();
+        EXPECT_EQ(renderIfChanged(), !replayed);
+        if (replayed) {
+            EXPECT_EQ(Graphics::WorkSerial(), work);
+            EXPECT_EQ(Graphics::Stats().drawCalls, 0);
+            EXPECT_EQ(Graphics::Stats().blits, 0);
+        }
+        EXPECT_EQ(device->ReadBackbuffer()->RawPixels(), before);
+
+        c.change(board);
+        const std::string name = c.name;
+        const bool drew = renderIfChanged();
+        if (name != "nothing" && name != "show it again") {
+            EXPECT_TRUE(drew);
+        }
+        if (name == "nothing") {
+            EXPECT_EQ(drew, !replayed);
+        }
+        const std::vector<uint8_t> after = device->ReadBackbuffer()->RawPixels();
+        UIDrawer::Invalidate();
+        Camera::RenderAll();
+        EXPECT_EQ(after, device->ReadBackbuffer()->RawPixels())
+            << "the frame after the change is not a fresh one";
+        // A redraw asked for draws though nothing changed.
+        renderIfChanged();
+        Camera::RequestRedraw();
+        EXPECT_TRUE(renderIfChanged());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, UIDrawerCacheTest, ::testing::Values(true, false),

@@ -461,6 +461,52 @@ TEST_F(MapEditorViewTest, AFailedSaveKeepsThePreviousFileAndTheMapUnsaved) {
     EXPECT_EQ(state.MainLevel, -1);
 }
 
+// What the user is told about a refused file or a failed save is in the editor's
+// language and names the file; the English of the readers and of std::filesystem stays
+// in the log.
+TEST_F(MapEditorViewTest, RefusedFilesAndFailedSavesAreToldInChineseNamingTheFile) {
+    CreateMap(WritePicture(dir / "bg.png", 600, 300));
+    const std::string mapDir = dir / "maps";
+    std::filesystem::create_directories(mapDir);
+    for (const char* id : {"5", "6", "7", "8", "9"})
+        WritePicture(mapDir + "/" + id + ".png", 120, 60);
+    WriteText(mapDir + "/10.png", "not a picture");
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {
+        {WriteText(mapDir + "/5.json", "[]"), "文件内容不是 JSON 对象"},
+        {WriteText(mapDir + "/6.json", "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[\"3__0\"]}"),
+         "格子 \"3__0\" 只有 3 段（以“_”分隔），至少要 6 段"},
+        {WriteText(mapDir + "/7.json", "{\"GridWidth\":\"60\"}"), "\"GridWidth\" 不是 32 位整数"},
+        {WriteText(mapDir + "/8.json",
+                   "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[\"x1____0_0\"]}"),
+         "格子 \"x1____0_0\"：区域/面积/宝藏段 \"x1\" 里的 \"x1\" 不是十进制整数"},
+        {WriteText(mapDir + "/9.json", "{\"GridWidth\":60,"), "内容不是 JSON（第 17 字节起有误）"},
+        {mapDir + "/11.json", "不存在"},
+        {WriteText(mapDir + "/10.json", "{\"GridWidth\":60,\"GridHeight\":30,\"GridDataList\":[]}"),
+         "背景图 " + mapDir + "/10.png 不是 PNG 或 JPG 图片"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(view->OpenMap(c.path));
+        EXPECT_EQ(ToastText(), "地图文件 " + c.path + " 无法打开：" + c.reason);
+    }
+
+    // Saves: the picture to copy has gone; the map folder cannot be made.
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    CreateMap(WritePicture(dir / "second.png", 300, 150));
+    std::filesystem::remove(dir / "second.png");
+    view->OnSavePopEnd({5, 0});
+    EXPECT_EQ(ToastText(),
+              "保存失败：" + state.MapDictionary + "5.json：" + (dir / "second.png") + " 不存在");
+    WriteText(dir / "blocked", "");
+    state.MapDictionary = dir / "blocked/Map/";
+    view->OnSavePopEnd({6, 0});
+    EXPECT_EQ(ToastText(), "保存失败：" + (dir / "blocked/Map/6.json") + "：" + (dir / "blocked/Map/") +
+                               " 路径中有一段不是文件夹");
+}
+
 TEST_F(MapEditorViewTest, ToolsPaintTheirLayerAndToggleRules) {
     CreateMap(WritePicture(dir / "bg.png", 600, 300));
     Map::MapDataManager& state = Map::MapDataManager::Instance();
@@ -549,6 +595,33 @@ TEST_F(MapEditorViewTest, PaintedCellsShowTheirColoursOnScreen) {
     const engine::Color plain = pixelAt(8, 2);
     EXPECT_NEAR(plain.r, 0.2f, 0.05f);
     EXPECT_NEAR(plain.g, 0.2f, 0.05f);
+}
+
+// The picture read back is the one a window shows: opaque everywhere (a translucent cell
+// is composed over the picture, not left with its alpha), in the painted colour's exact
+// blend over the picture.
+TEST_F(MapEditorViewTest, TheFrameReadBackIsOpaqueAndBlendsCellsOverThePicture) {
+    const engine::Color bg{0.2f, 0.4f, 0.6f, 1};
+    CreateMap(WritePicture(dir / "bg.png", 900, 600, bg));
+    view->OnRegionClicked();
+    view->OnRegionSelect(1);
+    ClickCell(3, 0);
+    view->showGrid();
+    Step();
+    engine::Camera::RenderAll();
+    auto shot = device->ReadBackbuffer();
+    const std::vector<uint8_t>& raw = shot->RawPixels();
+    size_t translucent = 0;
+    for (size_t i = 3; i < raw.size(); i += 4)
+        translucent += raw[i] != 255;
+    EXPECT_EQ(translucent, 0u);
+    const Vector2 s = ScreenOfCell(3, 0);
+    const engine::Color got = shot->GetPixel(static_cast<int>(s.x) + 14, kHeight - 1 - static_cast<int>(s.y));
+    const engine::Color region = Map::MapDataManager::GetColorByRegion(1);
+    const float a = 0.8f; // a region item's alpha
+    EXPECT_NEAR(got.r, region.r * a + bg.r * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.g, region.g * a + bg.g * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.b, region.b * a + bg.b * (1 - a), 1.5f / 255);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
@@ -650,4 +651,160 @@ TEST_F(MapEditorWindowTest, CtrlZUndoesAStrokeAndTheSavedFileIsAsOpened) {
     Click(view->saveButton.Get(), [&] { return text() != "stale"; });
     EXPECT_FALSE(scene.savePop->gameObject()->ActiveSelf());
     EXPECT_EQ(text(), opened);
+}
+
+// The open button with unsaved changes asks first: cancel keeps the edit unsaved and asks
+// no chooser; save writes the edit into the map's file and then opens the chosen one.
+TEST_F(MapEditorWindowTest, OpenWithUnsavedChangesAsksAndSaveWritesTheFileFirst) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    const std::string opened = SaveAs("12");
+    ASSERT_FALSE(opened.empty());
+    std::filesystem::copy_file(state.MapDictionary + "12.json", state.MapDictionary + "13.json");
+    std::filesystem::copy_file(state.MapDictionary + "12.png", state.MapDictionary + "13.png");
+
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+    auto [x, y] = CellPx(3, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->HasUnsavedChanges(); }));
+
+    dialogs->Answers = {"cancel"};
+    Click(view->openButton.Get(), [&] { return dialogs->Answers.empty(); });
+    EXPECT_EQ(dialogs->Requests.back().title, "未保存的修改");
+    EXPECT_EQ(state.MainLevel, 12);
+    EXPECT_TRUE(view->HasUnsavedChanges());
+
+    dialogs->Answers = {"save", state.MapDictionary + "13.json"};
+    Click(view->openButton.Get(), [&] { return state.MainLevel == 13; });
+    std::ifstream in(state.MapDictionary + "12.json");
+    const std::map<std::string, int> regions =
+        SavedRegions({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    EXPECT_EQ(regions, (std::map<std::string, int>{{"3_1", 3}}));
+    EXPECT_FALSE(view->HasUnsavedChanges());
+}
+
+// The brush bar in the real window: brush 3 paints the nine cells around the click, and
+// fill paints the whole connected empty area; the saved file holds exactly that.
+TEST_F(MapEditorWindowTest, BrushAndFillFromTheBarAreWhatTheSavedFileHolds) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    auto* palette = view->regionContent->GetComponent<Map::RegionSelectNode>();
+    Click(palette->toggleContent.Toggle(3)->gameObject(), [&] { return view->currentRegionTag == 3; });
+    Click(view->brush3Toggle->gameObject(), [&] { return view->brushSize == 3; });
+    auto [x, y] = CellPx(6, 2);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return Map::MapEditHistory::Instance().UndoCount() == 1; }));
+    std::map<std::string, int> nine;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            nine[std::to_string(6 + dx) + "_" + std::to_string(2 + dy)] = 3;
+    EXPECT_EQ(SavedRegions(SaveAs("21")), nine);
+
+    Click(palette->toggleContent.Toggle(4)->gameObject(), [&] { return view->currentRegionTag == 4; });
+    Click(view->fillToggle->gameObject(), [&] { return view->fillMode; });
+    auto [fx, fy] = CellPx(12, 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, fx, fy, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return Map::MapEditHistory::Instance().UndoCount() == 2; }));
+    Click(view->saveButton.Get(), [&] { return !view->HasUnsavedChanges(); });
+    std::ifstream in(state.MapDictionary + "21.json");
+    const std::map<std::string, int> regions =
+        SavedRegions({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    EXPECT_EQ(regions.size(), state.GridDataDictionary->size());
+    for (const auto& [key, region] : regions)
+        EXPECT_EQ(region, nine.contains(key) ? 3 : 4) << key;
+}
+
+// The keyboard in the real window: 2 picks the region tool, Ctrl+S saves under the map's
+// id, + zooms at the pointer, an arrow scrolls, and a drag with Space held pans without
+// painting.
+TEST_F(MapEditorWindowTest, TheKeysPickSaveZoomScrollAndPan) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Map::MapDataManager& state = Map::MapDataManager::Instance();
+    ASSERT_FALSE(SaveAs("31").empty());
+    auto [x, y] = CellPx(4, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y}), 0);
+    ASSERT_EQ(Xdotool({"key", "2"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->ActiveTool() == 2; }));
+    view->OnRegionSelect(5);
+    ASSERT_EQ(Xdotool({"click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->HasUnsavedChanges(); }));
+    ASSERT_EQ(Xdotool({"key", "ctrl+s"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return !view->HasUnsavedChanges(); }));
+    std::ifstream in(state.MapDictionary + "31.json");
+    EXPECT_EQ(SavedRegions({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}),
+              (std::map<std::string, int>{{"4_1", 5}}));
+
+    // + at the pointer: the picture's pixel under it stays there (across; the picture is
+    // lower than the viewport and stays in its middle).
+    const engine::Vector2 pointer = engine::UICamera::LastEventPosition();
+    const engine::Vector2 before = view->PixelPointOfScreen(pointer);
+    ASSERT_EQ(Xdotool({"key", "plus"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->bgTextureScale > 1.05f; }));
+    EXPECT_NEAR(view->PixelPointOfScreen(pointer).x, before.x, 1.5f);
+    const float h = view->horizontalScrollBar->Value();
+    ASSERT_EQ(Xdotool({"key", "Right"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->horizontalScrollBar->Value() > h; }));
+
+    // Space held: the drag moves the picture with the pointer and paints nothing.
+    const engine::Vector3 at = view->posScaleContent->transform()->LocalPosition();
+    const int px = std::stoi(x), py = std::stoi(y);
+    ASSERT_EQ(Xdotool({"keydown", "space"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return engine::UICamera::KeyHeld(engine::InputKey::Space); }));
+    ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_EQ(
+            Xdotool({"mousemove", "--window", windowId, std::to_string(px - 20 * i), std::to_string(py)}), 0);
+    ASSERT_TRUE(
+        FramesUntil([&] { return view->posScaleContent->transform()->LocalPosition().x <= at.x - 79; }));
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+    ASSERT_EQ(Xdotool({"keyup", "space"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return !engine::UICamera::KeyHeld(engine::InputKey::Space); }));
+    EXPECT_NEAR(view->posScaleContent->transform()->LocalPosition().x, at.x - 80, 1.0f);
+    EXPECT_FALSE(view->HasUnsavedChanges()) << "the pan painted";
+}
+
+// The window shows the colours --headless writes: a painted cell is the region's colour
+// blended over the picture exactly as the headless frame computes it (no gamma step, no
+// channel swap), read back from the window's own buffer.
+TEST_F(MapEditorWindowTest, ThePaintedColourIsTheHeadlessOne) {
+    auto dialogs = std::make_shared<CoolFramework::ScriptedDialogs>();
+    CoolFramework::FileDialogs::Install(dialogs);
+    OpenEditor();
+    NewMap(*dialogs);
+    Map::MapEditorView* view = scene.view;
+    Click(view->showGridButton.Get(), [&] { return !view->gridLine->gameObject()->ActiveSelf(); });
+    Click(view->regionButton.Get(), [&] { return view->ActiveTool() == 2; });
+    view->OnRegionSelect(1);
+    auto [x, y] = CellPx(4, 1);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, x, y, "click", "1"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return view->HasUnsavedChanges(); }));
+    ASSERT_EQ(Xdotool({"mousemove", "--window", windowId, "5", "5"}), 0);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    engine::Camera::RenderAll();
+    const std::shared_ptr<engine::Texture2D> shot = device->ReadBackbuffer();
+    ASSERT_TRUE(shot);
+    const engine::Vector2 c = view->getCenterPointByWordPoint({4, 1});
+    const auto [px, py] = PicturePx({c.x + 14, c.y});
+    const engine::Color got = shot->GetPixel(std::stoi(px), std::stoi(py));
+    const engine::Color region = Map::MapDataManager::GetColorByRegion(1);
+    const float a = 0.8f, grey = 90 / 255.0f;
+    EXPECT_NEAR(got.r, region.r * a + grey * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.g, region.g * a + grey * (1 - a), 1.5f / 255);
+    EXPECT_NEAR(got.b, region.b * a + grey * (1 - a), 1.5f / 255);
 }

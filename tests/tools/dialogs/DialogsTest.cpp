@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace CoolFramework;
@@ -100,6 +102,41 @@ TEST(ZenityDialogsTest, AQuestionIsYesOnlyWhenTheDialogEndsWell) {
                                     scripted.Confirm("t", "q5")};
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false, false, false}));
     EXPECT_EQ(scripted.Questions, (std::vector<std::string>{"q1", "q2", "q3", "q4", "q5"}));
+}
+
+// The save question: which button ended zenity decides; a question that could not be
+// shown says so, and its caller keeps the work.
+TEST(ZenityDialogsTest, TheSaveQuestionTellsSaveDiscardAndCancelApart) {
+    kestrel::test::TempDir dir{"kestrel-dialogs"};
+    const std::string fake = (dir.path() / "fake-zenity").string();
+    struct Case {
+        const char* script;
+        SaveChoice choice;
+    };
+    const Case cases[] = {
+        {"exit 0", SaveChoice::Save},
+        {"echo 不保存; exit 1", SaveChoice::Discard},
+        {"exit 1", SaveChoice::Cancel},
+        {"echo 不保存; exit 5", SaveChoice::Unavailable},
+        {"kill -9 $$", SaveChoice::Unavailable},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(fake) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+        EXPECT_EQ(ZenityDialogs(fake).AskSave("未保存的修改", "地图 3 有未保存的修改"), c.choice) << c.script;
+    }
+    EXPECT_EQ(ZenityDialogs("kestrel-no-such-chooser").AskSave("t", "x"), SaveChoice::Unavailable);
+    const std::vector<std::string> argv = ZenityDialogs().AskSaveArguments("未保存的修改", "要先保存吗？");
+    EXPECT_EQ(argv[1], "--question");
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "--extra-button=不保存"), argv.end());
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "--text=要先保存吗？"), argv.end());
+    // The scripted dialogs take the words; anything else cancels.
+    ScriptedDialogs scripted({"save", "discard", "", "yes"});
+    EXPECT_EQ(scripted.AskSave("q", ""), SaveChoice::Save);
+    EXPECT_EQ(scripted.AskSave("q", ""), SaveChoice::Discard);
+    EXPECT_EQ(scripted.AskSave("q", ""), SaveChoice::Cancel);
+    EXPECT_EQ(scripted.AskSave("q", ""), SaveChoice::Cancel);
+    EXPECT_EQ(scripted.AskSave("q", ""), SaveChoice::Cancel);
 }
 
 } // namespace
