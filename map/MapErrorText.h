@@ -16,7 +16,5 @@ namespace Map {
 
 // subject: the file the message names already; a file error on it gives only the reason.
 std::string MapErrorText(const std::exception& error, const std::string& subject = {});
-// Why a file operation failed: "不存在", "没有权限" ...
-std::string FileErrorReason(const std::error_code& code);
 
 } // namespace Map

@@ -1,5 +1,6 @@
 #include "tools/CreatTemp.h"
 
+#include "engine/core/ErrorText.h"
 #include "engine/core/Log.h"
 #include "tools/CSharpName.h"
 #include "tools/EditorMain.h"
@@ -72,7 +73,7 @@ bool CreatTemp::writeCode(const XMLTempVO& vo) {
         fs::create_directories(work + "/code", ec);
         if (ec)
             throw TableDataError(fmt::format("{}/code: cannot be created ({})", work, ec.message()),
-                                 fmt::format("{}/code：无法创建（{}）", work, ec.message()));
+                                 fmt::format("{}/code：无法创建（{}）", work, engine::FileErrorReason(ec)));
         ToolFile::WriteReplacing(codePath(vo), codeText(vo));
     } catch (const TableDataError& e) {
         lastRefusal = fmt::format("模型类未写入：{}", e.shown());

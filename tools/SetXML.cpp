@@ -1,5 +1,6 @@
 #include "tools/SetXML.h"
 
+#include "engine/core/ErrorText.h"
 #include "engine/core/Log.h"
 #include "tools/CSharpName.h"
 #include "tools/EditorMain.h"
@@ -233,7 +234,7 @@ void SetXML::writeRows(const std::vector<const ItemDic*>& rows) {
     std::error_code ec;
     fs::create_directories(work + "/xml", ec);
     if (ec)
-        throw TableDataError(fmt::format("{}/xml：无法创建（{}）", work, ec.message()));
+        throw TableDataError(fmt::format("{}/xml：无法创建（{}）", work, engine::FileErrorReason(ec)));
     XMLTable::write(path, rows);
 }
 

@@ -2,6 +2,8 @@
 
 #include "tools/TableDataError.h"
 
+#include "engine/core/ErrorText.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -17,9 +19,11 @@ namespace CoolFramework {
 
 std::string ToolFile::ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw TableDataError(fmt::format("{}: cannot be read ({})", path, std::strerror(errno)),
-                             fmt::format("{}：无法读取（{}）", path, std::strerror(errno)));
+    if (!in) {
+        const int error = errno;
+        throw TableDataError(fmt::format("{}: cannot be read ({})", path, std::strerror(error)),
+                             fmt::format("{}：无法读取（{}）", path, engine::FileErrorReason(error)));
+    }
     std::ostringstream out;
     out << in.rdbuf();
     if (in.bad())
@@ -32,9 +36,11 @@ void ToolFile::WriteReplacing(const std::string& path, std::string_view text) {
     // target, then renamed over it.
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        throw TableDataError(fmt::format("{}: cannot be written ({})", path, std::strerror(errno)),
-                             fmt::format("{}：无法写入（{}）", path, std::strerror(errno)));
+    if (fd < 0) {
+        const int error = errno;
+        throw TableDataError(fmt::format("{}: cannot be written ({})", path, std::strerror(error)),
+                             fmt::format("{}：无法写入（{}）", path, engine::FileErrorReason(error)));
+    }
     ::fchmod(fd, 0644);
     bool written = true;
     for (size_t done = 0; written && done < text.size();) {
@@ -50,16 +56,16 @@ void ToolFile::WriteReplacing(const std::string& path, std::string_view text) {
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(tmp.c_str());
-        const char* why = std::strerror(written ? errno : savedErrno);
-        throw TableDataError(fmt::format("{}: cannot be written ({})", path, why),
-                             fmt::format("{}：无法写入（{}）", path, why));
+        const int error = written ? errno : savedErrno;
+        throw TableDataError(fmt::format("{}: cannot be written ({})", path, std::strerror(error)),
+                             fmt::format("{}：无法写入（{}）", path, engine::FileErrorReason(error)));
     }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
         ::unlink(tmp.c_str());
         throw TableDataError(fmt::format("{}: cannot be replaced ({})", path, ec.message()),
-                             fmt::format("{}：无法替换（{}）", path, ec.message()));
+                             fmt::format("{}：无法替换（{}）", path, engine::FileErrorReason(ec)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/TxtMain.h"
 
+#include "engine/core/ErrorText.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "tools/EditorMain.h"
@@ -306,7 +307,7 @@ bool TxtMain::creatTxt() {
         fs::create_directories(work, ec);
         if (ec)
             throw TableDataError(fmt::format("{}: cannot be created ({})", work, ec.message()),
-                                 fmt::format("{}：无法创建（{}）", work, ec.message()));
+                                 fmt::format("{}：无法创建（{}）", work, engine::FileErrorReason(ec)));
         ToolFile::WriteReplacing(path, text);
     } catch (const TableDataError& e) {
         lastWriteFault = fmt::format("{}：未写入：{}", path, e.shown());

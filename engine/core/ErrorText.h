@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 
 namespace engine {
 
@@ -18,5 +19,10 @@ struct ErrorText {
 
     static ErrorText Of(const std::exception_ptr& error);
 };
+
+// Why a file operation failed, in the editors' language ("不存在", "没有权限", ...), for
+// messages whose other words are Chinese too; an uncommon code is named by its number.
+std::string FileErrorReason(const std::error_code& code);
+std::string FileErrorReason(int errnoValue);
 
 } // namespace engine

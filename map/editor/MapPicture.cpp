@@ -2,6 +2,7 @@
 
 #include "map/MapErrorText.h"
 
+#include "engine/core/ErrorText.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture2D.h"
@@ -29,7 +30,7 @@ std::string ReasonOf(int error) {
     case EISDIR:
         return "这是一个目录";
     default:
-        return FileErrorReason(std::error_code(error, std::generic_category()));
+        return engine::FileErrorReason(error);
     }
 }
 

@@ -30,4 +30,24 @@ TEST_F(ToolFileTest, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
     EXPECT_EQ(entries, 3u) << "the target, the victim and the planted link; no temporary left";
 }
 
+// A file that cannot be read or written is told in the scenes' words, the reason
+// included; the English message keeps the system's words for the log.
+TEST_F(ToolFileTest, FailuresAreToldInTheScenesWordsWithTheirReason) {
+    const std::string missing = (work / "missing.xml").string();
+    try {
+        ToolFile::ReadAll(missing);
+        FAIL() << "a missing file was read";
+    } catch (const TableDataError& e) {
+        EXPECT_EQ(e.shown(), missing + "：无法读取（不存在）");
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+    const std::string inMissingFolder = (work / "no-folder" / "Hero.xml").string();
+    try {
+        ToolFile::WriteReplacing(inMissingFolder, "text");
+        FAIL() << "a file in a missing folder was written";
+    } catch (const TableDataError& e) {
+        EXPECT_EQ(e.shown(), inMissingFolder + "：无法写入（不存在）");
+    }
+}
+
 } // namespace

@@ -1,12 +1,15 @@
 #include "TestEngine.h"
 
 #include "engine/core/Clipboard.h"
+#include "engine/core/ErrorText.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
 #include "tests/support/TempDir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -83,3 +86,22 @@ TEST_F(FilesTest, ClipboardCarriesText) {
 }
 
 } // namespace
+
+// Why a file operation failed, in the editors' language: the common reasons by name,
+// whatever category the code comes in; any other by its number.
+TEST(FileErrorReasonTest, CommonReasonsAreNamedOthersNumbered) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {ENOENT, "不存在"},   {EACCES, "没有权限"},
+        {EPERM, "没有权限"},  {EISDIR, "是一个文件夹"},
+        {ENOSPC, "磁盘已满"}, {EROFS, "在只读的文件系统上"},
+        {EEXIST, "已存在"},   {ENAMETOOLONG, "路径太长"},
+        {EIO, "读写出错"},    {EXDEV, "系统错误 " + std::to_string(EXDEV)},
+    };
+    for (const auto& [code, reason] : cases) {
+        EXPECT_EQ(engine::FileErrorReason(code), reason) << code;
+        EXPECT_EQ(engine::FileErrorReason(std::error_code(code, std::system_category())), reason) << code;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories("/proc/self/status/below", ec);
+    EXPECT_EQ(engine::FileErrorReason(ec), "路径中有一段不是文件夹") << ec.message();
+}
