@@ -55,7 +55,7 @@ TEST_F(JMMainSceneTest, ThePackButtonPacksTheWorkFoldersTablesByName) {
     Step(4);
     // The model file's folder belongs to the hot-fix project: packing does not make it.
     const std::string refusal = "数据模型文件未写入：" + (root / "out" / "XMLDataModle.cs").string() +
-                                "：无法写入（No such file or directory）";
+                                "：无法写入（不存在）";
     EXPECT_EQ(s->toast->Text(), refusal);
     EXPECT_EQ(s->ok->Text(), refusal) << "the error stays after the toast";
     std::filesystem::create_directories(root / "out");
