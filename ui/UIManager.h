@@ -62,12 +62,17 @@ public:
     // Calls back after delay seconds of game time.
     engine::TaskHandle Wait(float delay, std::function<void()> callback);
     // Fetches a texture; the callback is skipped when the request fails at the network level.
+    // A body that is no picture, or one of more than PixelBudget pixels, logs why and calls
+    // back with no texture.
     engine::TaskHandle DownloadTexture(const std::string& url,
                                        std::function<void(std::shared_ptr<engine::Texture2D>)> callback);
 
     void Awake() override;
     void OnDestroy() override;
     void Fields(engine::FieldArchive& archive) override;
+
+    // The most pixels a downloaded texture may declare; handed down by whoever makes the UI.
+    int64_t PixelBudget = int64_t{1} << 26;
 
 private:
     void CloseChildren(engine::Transform* root, const std::string& keep);
