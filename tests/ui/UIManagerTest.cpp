@@ -201,6 +201,9 @@ TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->Width(), 3);
     EXPECT_EQ(got->Height(), 2);
+    // The download keeps the bottom row first, as textures do.
+    EXPECT_EQ(got->GetPixel(0, 1), Color(1, 0, 0, 0));
+    EXPECT_EQ(got->GetPixel(0, 0), Color(0, 0, 0, 0));
 }
 
 TEST_F(UIManagerTest, ADownloadedPictureOverTheBudgetIsLoggedAndGivesNoTexture) {
