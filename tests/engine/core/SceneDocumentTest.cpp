@@ -213,6 +213,8 @@ TEST_F(SceneDocumentTest, LiveHierarchiesTenThousandDeepAreWalkedOnTheHeap) {
         root->SetActive(true);
         EXPECT_TRUE(leaf->ActiveInHierarchy());
         EXPECT_EQ(GameObject::Find("leaf"), leaf);
+        EXPECT_EQ(root->GetComponentInChildren<Holder>(), holder);
+        EXPECT_EQ(root->GetComponentsInChildren<Holder>(), std::vector<Holder*>{holder});
 
         const Json doc = SceneDocument::Write({root});
         const Json* at = &doc["objects"][0];
