@@ -10,6 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ImageDecode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Task.h"
 #include "engine/core/TypeName.h"
@@ -72,7 +73,7 @@ public:
     void Fields(engine::FieldArchive& archive) override;
 
     // The most pixels a downloaded texture may declare; handed down by whoever makes the UI.
-    int64_t PixelBudget = int64_t{1} << 26;
+    int64_t PixelBudget = engine::image::kDefaultPixelBudget;
 
 private:
     void CloseChildren(engine::Transform* root, const std::string& keep);
