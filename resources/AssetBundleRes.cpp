@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <optional>
+
 namespace CoolFramework {
 namespace {
 engine::Ref<engine::AssetBundleManifest>& HeldManifest() {
@@ -47,19 +49,53 @@ std::string AssetBundleRes::CheckLoadable(engine::AssetBundleManifest* manifest)
     return fmt::format("AssetBundle {}: dependency cycle {}", Name(), fmt::join(cycle, " -> "));
 }
 
-bool AssetBundleRes::LoadSync(engine::AssetType) {
+std::optional<std::vector<std::string>> AssetBundleRes::BeginLoadSync() {
     engine::AssetBundleManifest* manifest = Manifest();
-    const auto dependencies = manifest ? manifest->GetDirectDependencies(Name()) : std::vector<std::string>{};
+    auto dependencies = manifest ? manifest->GetDirectDependencies(Name()) : std::vector<std::string>{};
     engine::Log::Info("加载：" + Name());
     if (const std::string problem = CheckLoadable(manifest); !problem.empty()) {
         engine::Log::Error(problem);
         SetState(ResState::Loaded);
-        return false;
+        return std::nullopt;
     }
-    for (const auto& dependency : dependencies)
-        mResLoader->LoadSync<engine::AssetBundle>(dependency);
-    SetAsset(engine::AssetBundle::LoadFromFile(mPath));
-    SetState(ResState::Loaded);
+    return dependencies;
+}
+
+// Dependencies load before the bundle that needs them, depth first as a recursive load
+// would go, but on a stack of its own: the chain's length costs heap, not call stack.
+bool AssetBundleRes::LoadSync(engine::AssetType) {
+    struct Pending {
+        AssetBundleRes* bundle;
+        std::vector<std::string> dependencies;
+        size_t next = 0;
+    };
+    std::vector<Pending> pending;
+    if (auto dependencies = BeginLoadSync())
+        pending.push_back({this, std::move(*dependencies)});
+    while (!pending.empty()) {
+        Pending& top = pending.back();
+        if (top.next == top.dependencies.size()) {
+            AssetBundleRes* done = top.bundle;
+            pending.pop_back();
+            done->SetAsset(engine::AssetBundle::LoadFromFile(done->mPath));
+            done->SetState(ResState::Loaded);
+            continue;
+        }
+        const std::string name = top.dependencies[top.next++];
+        // As ResLoader::DoLoadSync, but a bundle that still has to load goes on the stack.
+        std::shared_ptr<Res> record = top.bundle->mResLoader->GetOrCreateRes(name, {});
+        if (record->State() == ResState::Waiting) {
+            if (auto* bundle = dynamic_cast<AssetBundleRes*>(record.get())) {
+                if (auto dependencies = bundle->BeginLoadSync()) {
+                    pending.push_back({bundle, std::move(*dependencies)});
+                    continue; // checked below once it is loaded
+                }
+            } else {
+                record->LoadSync(engine::AssetTypeOf<engine::AssetBundle>::value);
+            }
+        }
+        ResLoader::RequireLoaded(*record);
+    }
     return Asset() != nullptr;
 }
 

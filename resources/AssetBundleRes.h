@@ -8,6 +8,9 @@
 #include "resources/ResLoader.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace CoolFramework {
 
@@ -29,6 +32,9 @@ private:
     // Why this bundle cannot be loaded (no manifest, a dependency cycle, a name leading
     // outside the folder), or empty.
     std::string CheckLoadable(engine::AssetBundleManifest* manifest) const;
+    // The start of a synchronous load: the direct dependencies, or nullopt (logged, state
+    // Loaded) when the bundle cannot be loaded.
+    std::optional<std::vector<std::string>> BeginLoadSync();
     void OpenAsync();
     void FinishLoad(engine::AssetBundle* bundle);
 

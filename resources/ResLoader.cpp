@@ -73,11 +73,15 @@ engine::Object* ResLoader::DoLoadSync(const std::string& assetName, const std::s
     auto res = GetOrCreateRes(assetName, bundleName);
     if (res->State() == ResState::Waiting)
         res->LoadSync(type);
-    if (res->State() == ResState::Loading)
-        throw ResLoadException(fmt::format("请不要在异步加载资源 {0} 时，进行 {0} 的同步加载", res->Name()));
-    if (res->State() != ResState::Loaded)
-        throw ResLoadException(fmt::format("资源 {0} 加载失败", res->Name()));
+    RequireLoaded(*res);
     return res->Asset();
+}
+
+void ResLoader::RequireLoaded(const Res& res) {
+    if (res.State() == ResState::Loading)
+        throw ResLoadException(fmt::format("请不要在异步加载资源 {0} 时，进行 {0} 的同步加载", res.Name()));
+    if (res.State() != ResState::Loaded)
+        throw ResLoadException(fmt::format("资源 {0} 加载失败", res.Name()));
 }
 
 void ResLoader::DoLoadAsync(const std::string& assetName, const std::string& bundleName,

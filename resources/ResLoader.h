@@ -64,6 +64,9 @@ public:
     void DoLoadAsync(const std::string& assetName, const std::string& bundleName, engine::AssetType type,
                      std::function<void(engine::Object*)> callback);
 
+    // Throws ResLoadException unless the record is loaded: one still loading asynchronously
+    // cannot be waited for here, and one that failed has nothing to give.
+    static void RequireLoaded(const Res& res);
     // This loader's record of that name, else the table's (retained), else a new one.
     std::shared_ptr<Res> GetOrCreateRes(const std::string& assetName, const std::string& bundleName);
     // Releases every held record in the order taken, then forgets them; stays usable.

@@ -10,7 +10,7 @@ PACKAGES=(
   libmono-2.0-dev mono-mcs
   libegl-dev libgles-dev libgl1-mesa-dri libsdl2-dev
   libfreetype-dev fontconfig libfontconfig-dev fonts-wqy-microhei
-  libstb-dev libcurl4-openssl-dev libboost-dev libssl-dev nlohmann-json3-dev
+  libspng-dev libjpeg62-turbo-dev libstb-dev libcurl4-openssl-dev libboost-dev libssl-dev nlohmann-json3-dev
   libzip-dev zlib1g-dev libzstd-dev zstd libpugixml-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool zenity xdg-utils libxml2-utils unzip curl zip unicode-data

@@ -129,8 +129,9 @@ engine::TaskHandle
 UIManager::DownloadTexture(const std::string& url,
                            std::function<void(std::shared_ptr<engine::Texture2D>)> callback) {
     return StartTask(
-        [](std::string address, std::function<void(std::shared_ptr<engine::Texture2D>)> cb) -> engine::Task {
-            auto handler = std::make_shared<engine::DownloadHandlerTexture>();
+        [](std::string address, std::function<void(std::shared_ptr<engine::Texture2D>)> cb,
+           int64_t budget) -> engine::Task {
+            auto handler = std::make_shared<engine::DownloadHandlerTexture>(budget);
             auto request = engine::WebRequest::Get(address);
             request->SetDownloadHandler(handler);
             request->Send();
@@ -138,13 +139,15 @@ UIManager::DownloadTexture(const std::string& url,
             if (request->Result() == engine::WebRequestResult::ConnectionError || !cb)
                 co_return;
             std::shared_ptr<engine::Texture2D> texture;
+            if (!handler->Error().empty())
+                engine::Log::Error(fmt::format("texture {}: {}", address, handler->Error()));
             if (!handler->Pixels().empty()) {
                 texture = std::make_shared<engine::Texture2D>(handler->Width(), handler->Height(), address);
                 texture->SetPixels32(handler->Width(), handler->Height(), handler->Pixels());
                 texture->Apply();
             }
             cb(texture);
-        }(url, std::move(callback)),
+        }(url, std::move(callback), PixelBudget),
         "UIManager.DownloadTexture");
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldArchive.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ImageDecode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Task.h"
 #include "engine/core/TypeName.h"
@@ -62,12 +63,17 @@ public:
     // Calls back after delay seconds of game time.
     engine::TaskHandle Wait(float delay, std::function<void()> callback);
     // Fetches a texture; the callback is skipped when the request fails at the network level.
+    // A body that is no picture, or one of more than PixelBudget pixels, logs why and calls
+    // back with no texture.
     engine::TaskHandle DownloadTexture(const std::string& url,
                                        std::function<void(std::shared_ptr<engine::Texture2D>)> callback);
 
     void Awake() override;
     void OnDestroy() override;
     void Fields(engine::FieldArchive& archive) override;
+
+    // The most pixels a downloaded texture may declare; handed down by whoever makes the UI.
+    int64_t PixelBudget = engine::image::kDefaultPixelBudget;
 
 private:
     void CloseChildren(engine::Transform* root, const std::string& keep);

@@ -2,26 +2,11 @@
 
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/core/FieldArchive.h"
-#include "engine/core/ImageCheck.h"
+#include "engine/core/ImageDecode.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Prefab.h"
 
 #include <fmt/format.h>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <climits>
 #include <cstring>
@@ -306,18 +291,11 @@ std::shared_ptr<ContentTexture> DecodeTexture(const std::string& name, const std
         Fail(source, name, "not a PNG image");
     if (bytes.size() > static_cast<size_t>(INT_MAX))
         Fail(source, name, "image too large");
-    if (const std::string why = PngChunkError({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-        !why.empty())
-        Fail(source, name, fmt::format("corrupt PNG image ({})", why));
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &w, &h, &n, 4);
-    if (!pixels)
-        Fail(source, name, fmt::format("corrupt PNG image ({})", stbi_failure_reason()));
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    auto texture = std::make_shared<ContentTexture>(w, h, name);
-    texture->SetPixels32(w, h, std::move(rgba));
+    image::Decoded img = image::Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    if (!img.error.empty())
+        Fail(source, name, fmt::format("corrupt PNG image ({})", img.error));
+    auto texture = std::make_shared<ContentTexture>(img.width, img.height, name);
+    texture->SetPixels32(img.width, img.height, std::move(img.rgba));
     return texture;
 }
 

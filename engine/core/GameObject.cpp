@@ -16,8 +16,20 @@ GameObject::GameObject(std::string name) : Object(std::move(name)) {
 }
 
 GameObject::~GameObject() {
-    // Children and components go with their owner; they are already notified.
+    // Children and components go with their owner; they are already notified. The
+    // subtree is laid out in one list first (each generation after the one above it) and
+    // destroyed from the back, so descendants still go before their ancestors but a deep
+    // hierarchy costs no call level per generation.
+    std::vector<std::unique_ptr<GameObject>> doomed = std::move(m_children);
     m_children.clear();
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        std::vector<std::unique_ptr<GameObject>> children = std::move(doomed[i]->m_children);
+        doomed[i]->m_children.clear();
+        for (auto& child : children)
+            doomed.push_back(std::move(child));
+    }
+    while (!doomed.empty())
+        doomed.pop_back();
     m_components.clear();
 }
 
@@ -61,8 +73,14 @@ void GameObject::SetLayer(int layer) {
 
 void GameObject::SetLayerRecursively(int layer) {
     SetLayer(layer);
-    for (const auto& child : m_children)
-        child->SetLayerRecursively(layer);
+    std::vector<GameObject*> pending{this};
+    while (!pending.empty()) {
+        GameObject* go = pending.back();
+        pending.pop_back();
+        go->m_layer = layer;
+        for (const auto& child : go->m_children)
+            pending.push_back(child.get());
+    }
 }
 
 void GameObject::SetActive(bool active) {
@@ -84,37 +102,56 @@ void GameObject::RefreshActivation() {
         PropagateActivation(now);
 }
 
+// Depth first, parents before children, as a recursive walk would go, but on a stack of
+// its own: the hierarchy's depth costs heap, not call stack.
 void GameObject::PropagateActivation(bool active) {
-    m_activeInHierarchy = active;
-    std::vector<Ref<Component>> components;
-    components.reserve(m_components.size());
-    for (auto& c : m_components)
-        components.emplace_back(c.get());
-    for (auto& ref : components) {
-        if (m_activeInHierarchy != active)
-            return; // a callback flipped the object again; that call finished the work
-        Component* c = ref.Get();
-        if (!c)
-            continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
-            if (active)
-                b->Activate();
-            else
-                b->Deactivate();
+    struct Level {
+        GameObject* go;
+        bool active;
+        std::vector<Ref<GameObject>> children;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    const auto enter = [&levels](GameObject* go, bool state) {
+        go->m_activeInHierarchy = state;
+        std::vector<Ref<Component>> components;
+        components.reserve(go->m_components.size());
+        for (auto& c : go->m_components)
+            components.emplace_back(c.get());
+        for (auto& ref : components) {
+            if (go->m_activeInHierarchy != state)
+                return; // a callback flipped the object again; that call finished the work
+            Component* c = ref.Get();
+            if (!c)
+                continue;
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                if (state)
+                    b->Activate();
+                else
+                    b->Deactivate();
+            }
+            if (!state)
+                c->StopAllTasks();
         }
-        if (!active)
-            c->StopAllTasks();
-    }
-    std::vector<Ref<GameObject>> children;
-    children.reserve(m_children.size());
-    for (auto& child : m_children)
-        children.emplace_back(child.get());
-    for (auto& ref : children) {
-        if (m_activeInHierarchy != active)
-            return;
-        GameObject* child = ref.Get();
-        if (child && child->m_parent == this)
-            child->RefreshActivation();
+        std::vector<Ref<GameObject>> children;
+        children.reserve(go->m_children.size());
+        for (auto& child : go->m_children)
+            children.emplace_back(child.get());
+        levels.push_back({go, state, std::move(children)});
+    };
+    enter(this, active);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size() || level.go->m_activeInHierarchy != level.active) {
+            levels.pop_back();
+            continue;
+        }
+        GameObject* child = level.children[level.next++].Get();
+        if (!child || child->m_parent != level.go)
+            continue;
+        const bool now = child->m_activeSelf && child->ParentActive() && child->IsAlive();
+        if (now != child->m_activeInHierarchy)
+            enter(child, now);
     }
 }
 
@@ -162,13 +199,21 @@ GameObject* FindByPath(const std::vector<Scene*>& scenes, std::string_view path)
     return nullptr;
 }
 
-template <class Pred> void Walk(GameObject* go, Pred&& pred, std::vector<GameObject*>& out, bool firstOnly) {
-    if (!go->ActiveInHierarchy() || (firstOnly && !out.empty()))
-        return;
-    if (pred(go))
-        out.push_back(go);
-    for (auto& child : go->Children())
-        Walk(child.get(), pred, out, firstOnly);
+// Depth first, parents before children; inactive objects hide their subtree.
+template <class Pred>
+void Walk(GameObject* root, Pred&& pred, std::vector<GameObject*>& out, bool firstOnly) {
+    std::vector<GameObject*> pending{root};
+    while (!pending.empty() && !(firstOnly && !out.empty())) {
+        GameObject* go = pending.back();
+        pending.pop_back();
+        if (!go->ActiveInHierarchy())
+            continue;
+        if (pred(go))
+            out.push_back(go);
+        const auto& children = go->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(it->get());
+    }
 }
 
 template <class Pred> std::vector<GameObject*> Search(Pred&& pred, bool firstOnly) {
@@ -254,27 +299,38 @@ void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<Game
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
-    m_scene = scene;
-    for (auto& child : m_children)
-        child->SetSceneRecursive(scene);
+    std::vector<GameObject*> pending{this};
+    while (!pending.empty()) {
+        GameObject* go = pending.back();
+        pending.pop_back();
+        go->m_scene = scene;
+        for (auto& child : go->m_children)
+            pending.push_back(child.get());
+    }
 }
 
+// Parents before children, each subtree before the next sibling's.
 void GameObject::NotifyDestroy() {
-    m_destroying = true;
-    for (auto& c : m_components) {
-        c->StopAllTasks();
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->HasAwoken() && b->IsAlive()) {
-            try {
-                b->OnDestroy();
-            } catch (const std::exception& e) {
-                Log::Error(fmt::format("OnDestroy on {} failed: {}", Name(), e.what()));
+    std::vector<GameObject*> pending{this};
+    while (!pending.empty()) {
+        GameObject* go = pending.back();
+        pending.pop_back();
+        go->m_destroying = true;
+        for (auto& c : go->m_components) {
+            c->StopAllTasks();
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->HasAwoken() && b->IsAlive()) {
+                try {
+                    b->OnDestroy();
+                } catch (const std::exception& e) {
+                    Log::Error(fmt::format("OnDestroy on {} failed: {}", go->Name(), e.what()));
+                }
             }
+            c->MarkDead();
         }
-        c->MarkDead();
+        go->MarkDead();
+        for (auto it = go->m_children.rbegin(); it != go->m_children.rend(); ++it)
+            pending.push_back(it->get());
     }
-    MarkDead();
-    for (auto& child : m_children)
-        child->NotifyDestroy();
 }
 
 void GameObject::DestroySelf() {

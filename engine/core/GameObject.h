@@ -71,15 +71,14 @@ public:
                 out.push_back(t);
         return out;
     }
+    // Depth first, this object before its children.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !m_activeInHierarchy)
-            return nullptr;
-        if (T* t = GetComponent<T>())
-            return t;
-        for (auto& child : m_children)
-            if (T* t = child->GetComponentInChildren<T>(includeInactive))
-                return t;
-        return nullptr;
+        T* found = nullptr;
+        ForEachInSubtree(includeInactive, [&found](const GameObject* go) {
+            found = go->GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
     }
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
@@ -123,12 +122,27 @@ private:
     explicit GameObject(std::string name);
 
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !m_activeInHierarchy)
-            return;
-        for (T* t : GetComponents<T>())
-            out.push_back(t);
-        for (auto& child : m_children)
-            child->template CollectInChildren<T>(out, includeInactive);
+        ForEachInSubtree(includeInactive, [&out](const GameObject* go) {
+            for (T* t : go->GetComponents<T>())
+                out.push_back(t);
+            return true;
+        });
+    }
+    // Calls visit(go) for this object and its descendants, depth first, parents first,
+    // skipping inactive subtrees unless includeInactive, until visit returns false. On a
+    // stack of its own: a hierarchy built in code can be deeper than the call stack.
+    template <class Visit> void ForEachInSubtree(bool includeInactive, Visit&& visit) const {
+        std::vector<const GameObject*> pending{this};
+        while (!pending.empty()) {
+            const GameObject* go = pending.back();
+            pending.pop_back();
+            if (!includeInactive && !go->m_activeInHierarchy)
+                continue;
+            if (!visit(go))
+                return;
+            for (auto it = go->m_children.rbegin(); it != go->m_children.rend(); ++it)
+                pending.push_back(it->get());
+        }
     }
 
     // Ownership moves between parents, scenes and the detached state.

@@ -1,8 +1,6 @@
-// A look at the structure of a PNG or JPEG image before it is handed to stb_image, for
-// the faults stb does not catch itself: it copies from a null buffer when the first PNG
-// image-data chunk is empty, and writes past its Huffman tables when a JPEG table lists
-// more than 256 codes. A chunk that runs past the end is also better named here than as
-// a decoder failure.
+// A look at the structure of a PNG or JPEG image before it reaches the decoder, naming
+// the chunk or segment that is wrong and where it is: an empty first PNG image-data
+// chunk, a chunk that runs past the end, a JPEG Huffman table of more than 256 codes.
 //
 //   if (std::string why = engine::ImageStructureError(bytes); !why.empty()) ... refuse: why
 #pragma once

@@ -428,14 +428,23 @@ private:
     WriteContext& m_ctx;
 };
 
-void AssignIds(const GameObject* go, WriteContext& ctx) {
-    ctx.ids.emplace(go, static_cast<int64_t>(ctx.ids.size() + 1));
-    for (auto& child : go->Children())
-        if (child->IsAlive())
-            AssignIds(child.get(), ctx);
+// Live trees are written depth first, parents before children, on stacks of their own:
+// a tree built in code has no depth limit, so its depth must cost heap, not call stack.
+void AssignIds(GameObject* root, WriteContext& ctx) {
+    std::vector<GameObject*> pending{root};
+    while (!pending.empty()) {
+        GameObject* go = pending.back();
+        pending.pop_back();
+        ctx.ids.emplace(go, static_cast<int64_t>(ctx.ids.size() + 1));
+        const auto& children = go->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((*it)->IsAlive())
+                pending.push_back(it->get());
+    }
 }
 
-Json WriteObject(GameObject* go, WriteContext& ctx) {
+// Everything of one object but its children.
+Json WriteObjectItself(GameObject* go, WriteContext& ctx) {
     Json obj = Json::object();
     obj["id"] = ctx.ids.at(go);
     obj["name"] = go->Name();
@@ -459,13 +468,36 @@ Json WriteObject(GameObject* go, WriteContext& ctx) {
     }
     if (!components.empty())
         obj["components"] = std::move(components);
-    Json children = Json::array();
-    for (auto& child : go->Children())
-        if (child->IsAlive())
-            children.push_back(WriteObject(child.get(), ctx));
-    if (!children.empty())
-        obj["children"] = std::move(children);
     return obj;
+}
+
+Json WriteObject(GameObject* root, WriteContext& ctx) {
+    struct Level {
+        GameObject* go;
+        Json obj;
+        Json children = Json::array();
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({root, WriteObjectItself(root, ctx)});
+    while (true) {
+        Level& level = levels.back();
+        const auto& children = level.go->Children();
+        while (level.next < children.size() && !children[level.next]->IsAlive())
+            ++level.next;
+        if (level.next < children.size()) {
+            GameObject* child = children[level.next++].get();
+            levels.push_back({child, WriteObjectItself(child, ctx)});
+            continue;
+        }
+        if (!level.children.empty())
+            level.obj["children"] = std::move(level.children);
+        Json done = std::move(level.obj);
+        levels.pop_back();
+        if (levels.empty())
+            return done;
+        levels.back().children.push_back(std::move(done));
+    }
 }
 
 } // namespace

@@ -46,9 +46,9 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
     return LoadFromMemory(bytes, path);
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadFromMemory(std::span<const uint8_t> bytes,
-                                                     const std::string& name) {
-    image::Decoded img = image::Decode(bytes);
+std::shared_ptr<Texture2D> Texture2D::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name,
+                                                     int64_t pixelBudget) {
+    image::Decoded img = image::Decode(bytes, pixelBudget);
     if (!img.error.empty())
         throw TextureError(fmt::format("texture {}: cannot decode image ({})", name, img.error));
     auto tex = std::make_shared<Texture2D>(0, 0, name);

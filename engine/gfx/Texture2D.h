@@ -7,6 +7,7 @@
 //   tex->SetPixel(0, 0, engine::Color::Red()); tex->Apply();
 #pragma once
 
+#include "engine/core/ImageDecode.h"
 #include "engine/core/Math.h"
 #include "engine/gfx/Texture.h"
 
@@ -31,9 +32,11 @@ public:
     Texture2D(int width, int height, std::string name = "Texture2D");
     ~Texture2D() override;
 
-    // PNG or JPG from a file or from bytes in memory; TextureError names the source.
+    // PNG or JPG from a file or from bytes in memory; TextureError names the source. A
+    // picture declaring more than pixelBudget pixels is refused before it is decoded.
     static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
-    static std::shared_ptr<Texture2D> LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name);
+    static std::shared_ptr<Texture2D> LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name,
+                                                     int64_t pixelBudget = image::kDefaultPixelBudget);
     // The same, but a bad image logs its error and yields a copy of the placeholder.
     static std::shared_ptr<Texture2D> LoadOrPlaceholder(const std::string& path);
     // Replaces the contents from encoded bytes; false (contents kept) when they do not decode.

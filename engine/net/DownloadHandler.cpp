@@ -1,33 +1,16 @@
 #include "engine/net/DownloadHandler.h"
 
-#include "engine/core/ImageCheck.h"
+#include "engine/core/ImageDecode.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-// Textures are downloaded as PNG or JPEG. The other formats stb knows decode pictures of
-// millions of pixels from a few bytes of header (a 62-byte TGA took over ten seconds).
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace engine {
 
@@ -176,18 +159,22 @@ void DownloadHandlerFile::End(bool success) {
 void DownloadHandlerTexture::End(bool success) {
     m_pixels.clear();
     m_width = m_height = 0;
-    if (!success || m_data.empty() || !ImageStructureError(m_data).empty())
+    m_error.clear();
+    if (!success || m_data.empty())
         return;
-    int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load_thread(1);
-    unsigned char* pixels =
-        stbi_load_from_memory(m_data.data(), static_cast<int>(m_data.size()), &w, &h, &channels, 4);
-    if (!pixels)
+    image::Decoded img = image::Decode(m_data, m_pixelBudget);
+    if (!img.error.empty()) {
+        m_error = std::move(img.error);
         return;
-    m_pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    m_width = w;
-    m_height = h;
-    stbi_image_free(pixels);
+    }
+    // Rows arrive top first; textures keep the bottom row first.
+    const size_t stride = static_cast<size_t>(img.width) * 4;
+    for (size_t top = 0, bottom = img.height; top + 1 < bottom; ++top, --bottom)
+        std::swap_ranges(img.rgba.begin() + top * stride, img.rgba.begin() + (top + 1) * stride,
+                         img.rgba.begin() + (bottom - 1) * stride);
+    m_pixels = std::move(img.rgba);
+    m_width = img.width;
+    m_height = img.height;
 }
 
 } // namespace engine

@@ -9,6 +9,8 @@
 // keeps the bytes and decodes them as an image when the request completes.
 #pragma once
 
+#include "engine/core/ImageDecode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,15 +88,23 @@ private:
 
 class DownloadHandlerTexture : public DownloadHandlerBuffer {
 public:
+    // pixelBudget: the most pixels a downloaded picture may declare.
+    explicit DownloadHandlerTexture(int64_t pixelBudget = image::kDefaultPixelBudget)
+        : m_pixelBudget(pixelBudget) {}
     void End(bool success) override;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // RGBA8 rows, bottom row first as textures expect; empty when decoding failed.
     const std::vector<uint8_t>& Pixels() const { return m_pixels; }
+    // Why the received bytes are not a picture ("PNG: IDAT stream error"); empty when
+    // they decoded or nothing was received.
+    const std::string& Error() const { return m_error; }
 
 private:
+    int64_t m_pixelBudget;
     int m_width = 0, m_height = 0;
     std::vector<uint8_t> m_pixels;
+    std::string m_error;
 };
 
 } // namespace engine

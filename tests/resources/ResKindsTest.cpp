@@ -5,11 +5,20 @@
 
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/BundleFile.h"
+#include "tests/support/SmallStack.h"
 
 using namespace CoolFramework;
 using namespace kestrel::testing;
 
 namespace {
+
+// Enough for one bundle's load; too little for the frames of a load that recursed once
+// per level of a 256-bundle chain (that took 32 to 64 KiB here, and more under ASan).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSmallStack = 96 * 1024;
+#else
+constexpr size_t kSmallStack = 32 * 1024;
+#endif
 
 class ResKindsTest : public ResTestBase {
 protected:
@@ -176,8 +185,8 @@ TEST_F(ResKindsTest, ManifestNamingAMissingBundle) {
     EXPECT_TRUE(ResMgr::Instance().LoadedResList.empty()) << "the failed dependency is released too";
 }
 
-// A manifest refuses longer chains, so the load that opens dependencies level by level
-// goes at most this deep.
+// A manifest refuses longer chains; the load that opens them, dependencies first, keeps
+// its own stack, so even this one fits in a small thread's call stack.
 TEST_F(ResKindsTest, SyncLoadWalksTheLongestChainAManifestMayHold) {
     engine::AssetBundle::UnloadAllAssetBundles(); // drops the manifest held so far
     const size_t n = engine::AssetBundleManifest::kMaxDependencyChain;
@@ -190,7 +199,9 @@ TEST_F(ResKindsTest, SyncLoadWalksTheLongestChainAManifestMayHold) {
     }
     src.Build(BundleDir());
     ResLoader loader;
-    ASSERT_NE(loader.LoadSync<engine::AssetBundle>("chain/0"), nullptr);
+    engine::AssetBundle* top = nullptr;
+    kestrel::test::RunOnStackOf(kSmallStack, [&] { top = loader.LoadSync<engine::AssetBundle>("chain/0"); });
+    ASSERT_NE(top, nullptr);
     EXPECT_EQ(ResMgr::Instance().LoadedResList.size(), n + 1);
     EXPECT_TRUE(log->Texts(engine::LogLevel::Error).empty());
     EXPECT_TRUE(IsOpen(BundleDir() / fmt::format("chain/{}", n)));

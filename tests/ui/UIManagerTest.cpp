@@ -201,6 +201,34 @@ TEST_F(UIManagerTest, ADownloadedTextureReachesTheCallback) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->Width(), 3);
     EXPECT_EQ(got->Height(), 2);
+    // The download keeps the bottom row first, as textures do.
+    EXPECT_EQ(got->GetPixel(0, 1), Color(1, 0, 0, 0));
+    EXPECT_EQ(got->GetPixel(0, 0), Color(0, 0, 0, 0));
+}
+
+TEST_F(UIManagerTest, ADownloadedPictureOverTheBudgetIsLoggedAndGivesNoTexture) {
+    std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+    const kestrel::test::TempDir dir("ui-manager");
+    const std::string path = (dir / "picture.png").string();
+    const auto png = image::EncodePng(3, 2, rgba.data());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    manager->PixelBudget = 5;
+    bool called = false;
+    std::shared_ptr<Texture2D> got;
+    manager->DownloadTexture("file://" + path, [&](std::shared_ptr<Texture2D> t) {
+        called = true;
+        got = std::move(t);
+    });
+    for (int i = 0; i < 200 && !called; ++i) {
+        Frame(0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(called);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(log->Entries(),
+              (std::vector<LogCapture::Entry>{
+                  {LogLevel::Error,
+                   "texture file://" + path + ": PNG: 3 × 2 pixels is more than the budget of 5 pixels"}}));
 }
 
 } // namespace

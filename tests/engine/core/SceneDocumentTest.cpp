@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneDocument.h"
+#include "tests/support/SmallStack.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -34,11 +35,18 @@ public:
     }
 };
 
+class Farewell : public Behaviour {
+public:
+    static inline int destroyed = 0;
+    void OnDestroy() override { ++destroyed; }
+};
+
 class SceneDocumentTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         ComponentRegistry::Register<Holder>("Holder");
+        ComponentRegistry::Register<Farewell>("Farewell");
     }
     kestrel::test::TempDir dir{"kestrel-scene"};
 };
@@ -178,6 +186,66 @@ TEST_F(SceneDocumentTest, DeeplyNestedObjectsAreRefusedBeforeAnythingIsBuilt) {
     }
     EXPECT_EQ(Object::LiveCount(), before);
     EXPECT_EQ(GameObject::Find("n"), nullptr);
+}
+
+// A hierarchy built in code has no depth limit. Activating, finding, moving, writing,
+// copying and destroying one 10,000 deep runs in a thread stack that a walk of one call
+// per level would overflow many times over.
+TEST_F(SceneDocumentTest, LiveHierarchiesTenThousandDeepAreWalkedOnTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kStack = 1024 * 1024;
+#else
+    constexpr size_t kStack = 256 * 1024;
+#endif
+    constexpr int kDepth = 10000;
+    const size_t before = Object::LiveCount();
+    Farewell::destroyed = 0;
+    kestrel::test::RunOnStackOf(kStack, [&] {
+        GameObject* root = GameObject::Create("deep");
+        GameObject* leaf = root;
+        for (int i = 1; i < kDepth; ++i)
+            leaf = GameObject::Create(i + 1 == kDepth ? "leaf" : "n", leaf->transform());
+        Holder* holder = leaf->AddComponent<Holder>();
+        leaf->AddComponent<Farewell>();
+        EXPECT_EQ(holder->awakes, 1);
+        root->SetActive(false);
+        EXPECT_FALSE(leaf->ActiveInHierarchy());
+        root->SetActive(true);
+        EXPECT_TRUE(leaf->ActiveInHierarchy());
+        EXPECT_EQ(GameObject::Find("leaf"), leaf);
+        EXPECT_EQ(root->GetComponentInChildren<Holder>(), holder);
+        EXPECT_EQ(root->GetComponentsInChildren<Holder>(), std::vector<Holder*>{holder});
+
+        const Json doc = SceneDocument::Write({root});
+        const Json* at = &doc["objects"][0];
+        int depth = 1;
+        while (at->contains("children")) {
+            at = &(*at)["children"][0];
+            ++depth;
+        }
+        EXPECT_EQ(depth, kDepth);
+        EXPECT_EQ((*at)["name"], "leaf");
+        EXPECT_EQ((*at)["components"][0]["type"], "Holder");
+
+        // A copy goes through a document, whose reader stops at its nesting bound.
+        const size_t live = Object::LiveCount();
+        try {
+            Instantiate(root);
+            ADD_FAILURE() << "copied";
+        } catch (const DocumentError& e) {
+            EXPECT_TRUE(std::string(e.what()).ends_with(".children[0]: objects nest deeper than 256 levels"))
+                << e.what();
+        }
+        EXPECT_EQ(Object::LiveCount(), live);
+
+        GameObject* other = GameObject::Create("other");
+        root->transform()->SetParent(other->transform());
+        EXPECT_EQ(leaf->transform()->Root(), other->transform());
+        Object::Destroy(other);
+        Frame();
+    });
+    EXPECT_EQ(Farewell::destroyed, 1);
+    EXPECT_EQ(Object::LiveCount(), before);
 }
 
 TEST_F(SceneDocumentTest, ScenesLoadByNameFromFilesSingleAdditiveAndAsync) {
