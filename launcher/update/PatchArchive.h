@@ -31,8 +31,11 @@ public:
     // "" on success, else what went wrong (naming the archive and the entry); on failure
     // the target is as it was. With assemblyName, the digest of that entry (when the
     // archive has it) joins the assembly trust record in the same step as the moves.
+    // The archive's file list (PatchFileList) is kept in the target with the moves; with
+    // publicKey the archive must carry one signed by that key, of its version, naming
+    // exactly its files with their digests, or it is refused before anything moves.
     static std::string Extract(const std::string& zipFile, const std::string& targetDirectory,
-                               const std::string& assemblyName = {});
+                               const std::string& assemblyName = {}, const std::string& publicKey = {});
     // Finishes or undoes an unpack cut short, or removes a staging folder that never got
     // its journal. "" unless neither could be done (the journal stays for a later try).
     static std::string Recover(const std::string& targetDirectory, Recovered* recovered = nullptr);

@@ -77,12 +77,15 @@ std::future<std::string> CheckSignature(std::string key, std::string version, st
 
 // Extraction beside the frame loop: "" or what went wrong. The patch's assembly, if it
 // carries one, becomes the one the client may load, in the same step as the moves (with
-// a publisher's key only checked archives come this far).
-std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory) {
-    return std::async(std::launch::async,
-                      [zipFile = std::move(zipFile), targetDirectory = std::move(targetDirectory)] {
-                          return PatchArchive::Extract(zipFile, targetDirectory, HotLoadManager::dllName);
-                      });
+// a publisher's key only checked archives come this far, and their signed file lists
+// are kept with the files).
+std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory,
+                                         std::string publicKey) {
+    return std::async(std::launch::async, [zipFile = std::move(zipFile),
+                                           targetDirectory = std::move(targetDirectory),
+                                           publicKey = std::move(publicKey)] {
+        return PatchArchive::Extract(zipFile, targetDirectory, HotLoadManager::dllName, publicKey);
+    });
 }
 
 // The patch list of the answer, or nothing (logged).
@@ -637,7 +640,7 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
     co_await engine::WaitSeconds(3);
     const auto started = std::chrono::steady_clock::now();
     // The task resumes when the extraction beside the frame loop is over.
-    auto result = ExtractAndTrust(zipFile, targetDirectory);
+    auto result = ExtractAndTrust(zipFile, targetDirectory, m_endpoints.patchPublicKey);
     co_await Ready(result);
     const std::string error = result.get();
     if (!error.empty()) {

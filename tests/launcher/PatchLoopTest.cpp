@@ -387,12 +387,16 @@ TEST_F(LauncherTest, DamagedSecondEntryLeavesEveryOldFile) {
 }
 
 // An unpack killed at any moment leaves, once recovered, exactly the old version or
-// exactly the new one, and the assembly trust record agrees with the files: the new
-// assembly is trusted exactly when the new version is in place. A recovery that cannot
+// exactly the new one, and the assembly trust record and the kept publisher-signed file
+// list agree with the files: both name the new assembly exactly when the new version is
+// in place. A recovery that cannot
 // finish the moves (a folder now stands where a file goes) undoes them instead.
 TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     namespace PS = CoolFramework::PatchSignature;
+    namespace FL = CoolFramework::PatchFileList;
     const std::string dll = HotLoadManager::dllName;
+    const PS::KeyPair key = PS::GenerateKeyPair();
+    listSigner = key.privatePem;
     std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < 300; ++i) {
         files.push_back({fmt::format("d{}/f{:03}.bin", i % 7, i), "new" + RandomBytes(20000, i)});
@@ -416,7 +420,8 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     auto extractInChild = [&] {
         const pid_t child = ::fork();
         if (child == 0) {
-            const std::string error = CoolFramework::PatchArchive::Extract(zip, Res().string(), dll);
+            const std::string error =
+                CoolFramework::PatchArchive::Extract(zip, Res().string(), dll, key.publicKey);
             ::_exit(error.empty() ? 0 : 1);
         }
         return child;
@@ -430,6 +435,8 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
         EXPECT_EQ(fs::exists(Res() / added), isNew);
         EXPECT_EQ(PS::IsTrustedAssembly(res, dll, PS::Digest("new assembly", 12)), isNew);
         EXPECT_TRUE(PS::IsTrustedAssembly(res, dll, PS::Digest("old", 3)));
+        EXPECT_EQ(FL::SignedDigest(Res().string(), key.publicKey, dll),
+                  isNew ? std::optional<std::string>(PS::Digest("new assembly", 12)) : std::nullopt);
         EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
         EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
     };
@@ -437,7 +444,7 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     // last rounds come after it, so both outcomes occur however busy the machine is.
     oldVersion();
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string(), dll), "");
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string(), dll, key.publicKey), "");
     const auto whole = std::chrono::steady_clock::now() - started;
     constexpr int kRounds = 24;
     int sawOld = 0, sawNew = 0;

@@ -157,6 +157,7 @@ TEST_F(UpdateChainTest, ARequestThatIsNeverAnsweredTimesOutAndIsTriedAgain) {
         {"POST /ch/1111/patches", "上传热更结果超时：" + list + " (nothing received for 30 s)", nullptr},
     };
     const auto key = CoolFramework::PatchSignature::GenerateKeyPair();
+    listSigner = key.privatePem;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.silentOn);
         chain.reset();
@@ -242,6 +243,7 @@ TEST_F(UpdateChainTest, APatchThatCannotBeAppliedIsToldAndLeavesTheRootAsItWas) 
     };
     const auto key = PS::GenerateKeyPair();
     const auto other = PS::GenerateKeyPair();
+    listSigner = key.privatePem;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chain.reset();
