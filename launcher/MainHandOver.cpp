@@ -14,6 +14,7 @@
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/UpdateChain.h"
 
 #include <filesystem>
 #include <fstream>
@@ -125,5 +126,14 @@ void Main::HandOver() {
         return;
     }
     LogGameServer();
-    LoadAssemblyImage();
+    Chain().HandingOver();
+    const std::string failure = EnterAssembly();
+    if (Chain().HandedOver(failure))
+        StartTask(LoadAgain(), "LoadHotFixAssembly"); // the previous version, in a new domain
+}
+
+engine::Task Main::LoadAgain() {
+    // After the chain that handed over has ended.
+    co_await engine::NextFrame();
+    StartHotFixLoad();
 }

@@ -4,6 +4,7 @@
 #include "launcher/update/CoolTool.h"
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -166,8 +167,9 @@ struct Journal {
     std::vector<std::string> moves;   // files, in the order they are moved
     std::vector<std::string> folders; // folders the patch adds, parents first
     std::string assemblyName, assemblyDigest;
-    bool keptAside = false; // the replaced files were moved aside and can be put back
-    fs::path fresh, aside;  // staged new files; the files they replace
+    std::string version, previous; // after and before the patch, as version.json says
+    bool keptAside = false;        // the replaced files were moved aside and can be put back
+    fs::path fresh, aside;         // staged new files; the files they replace
 };
 
 std::string ReadJournal(const fs::path& root, Journal& j) {
@@ -180,6 +182,8 @@ std::string ReadJournal(const fs::path& root, Journal& j) {
         j.folders = json.value("folders", std::vector<std::string>());
         j.assemblyName = json.value("assemblyName", "");
         j.assemblyDigest = json.value("assemblyDigest", "");
+        j.version = json.value("version", "");
+        j.previous = json.value("previous", "");
         // A journal without "aside" staged its files at the top of the staging folder and
         // replaced nothing it could put back.
         j.keptAside = json.value("aside", false);
@@ -214,8 +218,8 @@ void DropJournal(const fs::path& root) {
 
 // Makes the journal's moves, in its order (version.json last); a file already moved is
 // passed over. The file a move replaces goes aside first. Once all are in place the new
-// assembly is trusted, then the journal goes. "" or what went wrong (nothing is undone
-// here).
+// assembly is trusted, the replaced files are kept as the previous version for a
+// rollback, then the journal goes. "" or what went wrong (nothing is undone here).
 std::string FinishMoves(const fs::path& root, const Journal& j) {
     std::error_code ec;
     for (const std::string& folder : j.folders) {
@@ -245,6 +249,18 @@ std::string FinishMoves(const fs::path& root, const Journal& j) {
         } catch (const std::exception& e) {
             return e.what();
         }
+    }
+    if (j.keptAside) {
+        VersionRollback::Record kept{.version = j.version,
+                                     .previous = j.previous,
+                                     .replaced = {},
+                                     .added = {},
+                                     .folders = j.folders,
+                                     .assemblyName = j.assemblyName,
+                                     .assemblyDigest = j.assemblyDigest};
+        for (const std::string& name : j.moves)
+            (Present(j.aside / name) ? kept.replaced : kept.added).push_back(name);
+        VersionRollback::Keep(root.string(), (root / kStaging).string(), kept);
     }
     DropJournal(root);
     return "";
@@ -555,8 +571,23 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
             ::close(dirFd);
         }
         const std::string temp = journal.string() + ".tmp";
+        auto versionIn = [](const fs::path& file) {
+            std::error_code missing;
+            if (!fs::exists(file, missing))
+                return std::string();
+            try {
+                std::ifstream in(file, std::ios::binary);
+                return engine::ReadJson(std::string(std::istreambuf_iterator<char>(in), {}))
+                    .at("version")
+                    .get<std::string>();
+            } catch (const std::exception&) {
+                return std::string();
+            }
+        };
         const std::string text = nlohmann::json{
             {"archive", zipFile},
+            {"version", versionIn(fresh / "version.json")},
+            {"previous", versionIn(root / "version.json")},
             {"aside", true},
             {"moves", moves},
             {"folders", added},

@@ -264,14 +264,11 @@ std::string TrustRecordPath(const std::string& root, const std::string& assembly
     return root + assemblyName + ".trusted";
 }
 
-void TrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {
-    const std::string path = TrustRecordPath(root, assemblyName);
-    std::vector<std::string> lines = ReadTrusted(path);
-    lines.erase(std::remove(lines.begin(), lines.end(), digest), lines.end());
-    lines.push_back(digest);
-    if (lines.size() > kTrustedKept)
-        lines.erase(lines.begin(), lines.end() - kTrustedKept);
-    // Replaced whole, so a failed write leaves the old record.
+namespace {
+
+void WriteTrusted(
+    const std::string& path,
+    const std::vector<std::string>& lines) { // Replaced whole, so a failed write leaves the old record.
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -284,6 +281,28 @@ void TrustAssembly(const std::string& root, const std::string& assemblyName, con
     std::filesystem::rename(temp, path, ec);
     if (ec)
         throw PatchSignatureError(path + ": " + ec.message());
+}
+
+} // namespace
+
+void TrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {
+    const std::string path = TrustRecordPath(root, assemblyName);
+    std::vector<std::string> lines = ReadTrusted(path);
+    lines.erase(std::remove(lines.begin(), lines.end(), digest), lines.end());
+    lines.push_back(digest);
+    if (lines.size() > kTrustedKept)
+        lines.erase(lines.begin(), lines.end() - kTrustedKept);
+    WriteTrusted(path, lines);
+}
+
+void DistrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {
+    const std::string path = TrustRecordPath(root, assemblyName);
+    std::vector<std::string> lines = ReadTrusted(path);
+    const auto end = std::remove(lines.begin(), lines.end(), digest);
+    if (end == lines.end())
+        return;
+    lines.erase(end, lines.end());
+    WriteTrusted(path, lines);
 }
 
 bool IsTrustedAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {

@@ -74,6 +74,8 @@ std::string TrustRecordPath(const std::string& root, const std::string& assembly
 // Throws PatchSignatureError when the record cannot be written.
 void TrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest);
 bool IsTrustedAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest);
+// Takes a digest out of the record (a rolled-back assembly). Throws PatchSignatureError.
+void DistrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest);
 
 } // namespace PatchSignature
 } // namespace CoolFramework

@@ -9,6 +9,9 @@
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <chrono>
@@ -284,7 +287,84 @@ bool UpdateChain::AcceptList(PatchFile& reply) const {
                 fmt::format("patch {} is not newer than the local version {}; skipped", d.version, local));
     }
     reply.data = std::move(newer);
+    SkipRolledBack(reply);
     return true;
+}
+
+// A version that was rolled back is not fetched again until the server lists a newer one.
+void UpdateChain::SkipRolledBack(PatchFile& reply) const {
+    const std::string skipped = VersionRollback::Skipped(m_paths.localPath);
+    if (skipped.empty())
+        return;
+    for (const auto& d : reply.data) {
+        bool newer = false;
+        try {
+            newer = HotLoadManager::IsLoadHot(d.version, skipped);
+        } catch (const std::exception&) {
+        }
+        if (newer) {
+            engine::Log::Info(fmt::format("patch {} is listed: the rolled-back version {} is skipped no more",
+                                          d.version, skipped));
+            VersionRollback::Unskip(m_paths.localPath);
+            return;
+        }
+    }
+    const auto before = reply.data.size();
+    std::erase_if(reply.data, [&](const PatchData& d) { return d.version == skipped; });
+    if (reply.data.size() != before)
+        engine::Log::Error(fmt::format(
+            "patch {} skipped: it was rolled back; it is fetched again once the server lists a newer version",
+            skipped));
+}
+
+// Rollback --------------------------------------------------------------------------
+
+bool UpdateChain::RollBack(const std::string& why) {
+    const auto pending = VersionRollback::Find(m_paths.localPath);
+    if (!pending) {
+        engine::Log::Error(
+            fmt::format("热更版本无法启动：{}; no previous version is kept to go back to", why));
+        return false;
+    }
+    if (const std::string error = VersionRollback::RollBack(m_paths.localPath, why); !error.empty()) {
+        engine::Log::Error(
+            fmt::format("热更回滚失败：version {} could not be rolled back to {} ({}): {}; the next "
+                        "start tries again",
+                        pending->version, pending->previous, why, error));
+        return false;
+    }
+    engine::Log::Error(fmt::format("热更回滚：version {} was rolled back to {}: {}", pending->version,
+                                   pending->previous, why));
+    Start(ReportRollback(pending->version, pending->previous, why), "ReportRollback");
+    return true;
+}
+
+void UpdateChain::SettleRollback() {
+    const auto pending = VersionRollback::Find(m_paths.localPath);
+    if (!pending)
+        return;
+    if (!pending->rolling.empty())
+        RollBack(pending->rolling);
+    else if (pending->starts >= VersionRollback::kStartsBeforeRollback)
+        RollBack(
+            fmt::format("the process ended during the hot-fix init on {} starts in a row", pending->starts));
+}
+
+void UpdateChain::HandingOver() {
+    const auto pending = VersionRollback::Find(m_paths.localPath);
+    if (!pending || pending->version != HotLoadManager::LocalVersion.version)
+        return;
+    if (const std::string error = VersionRollback::BeginStart(m_paths.localPath); !error.empty())
+        engine::Log::Error(error);
+}
+
+bool UpdateChain::HandedOver(const std::string& failure) {
+    if (failure.empty()) {
+        // The new version has started once: the previous one is no longer needed.
+        VersionRollback::Confirm(m_paths.localPath);
+        return false;
+    }
+    return RollBack(failure);
 }
 
 void UpdateChain::ReadTempVersion() const {
@@ -580,6 +660,21 @@ engine::Task UpdateChain::Report(int64_t downloadTime) {
         engine::Log::Info(request->Error());
     request.reset();
     engine::Log::Error("上传热更结果--url:" + address + ",json:" + json);
+}
+
+engine::Task UpdateChain::ReportRollback(std::string version, std::string previous, std::string why) {
+    const auto self = shared_from_this();
+    const std::string json = nlohmann::json{{"rollback", version}, {"to", previous}, {"why", why}}.dump();
+    const std::string& address = m_endpoints.patchesUrl;
+    auto request = engine::WebRequest::Post(address, json, "application/json");
+    Watched watched;
+    co_await SendWatched(request, watched);
+    if (const std::string timeout = TimeoutOf(*request, watched); !timeout.empty())
+        engine::Log::Error(fmt::format("上传回滚结果超时：{} ({})", address, timeout));
+    else if (request->Result() != engine::WebRequestResult::Success)
+        engine::Log::Info(request->Error());
+    request.reset();
+    engine::Log::Error("上传回滚结果--url:" + address + ",json:" + json);
 }
 
 engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath, std::string version) {

@@ -108,6 +108,16 @@ public:
     // Completes an unpack an earlier run left cut short; false (logged) when it cannot.
     bool RecoverUnpack() const;
 
+    // Rollback of a version that cannot start (VersionRollback). At the start: finishes a
+    // rollback cut short, or rolls back a version whose hand-over died before the end of
+    // its init on kStartsBeforeRollback starts in a row.
+    void SettleRollback();
+    // The hand-over of the local version begins (counted when it is the new one of a kept
+    // copy), and how it ended: entered, or what failed (the version is rolled back).
+    void HandingOver();
+    // True when a version was rolled back: the hand-over should start again.
+    bool HandedOver(const std::string& failure);
+
     // Patch check: the list, newer-only, then the download of the first patch or, with an
     // empty list, upToDate.
     engine::Task VersionUpdateRequest(bool isInit);
@@ -118,6 +128,8 @@ public:
     engine::Task BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
                                   bool isBreakpoint);
     engine::Task Report(int64_t downloadTime);
+    // Posts {"rollback": version, "to": previous, "why": why} to the report address.
+    engine::Task ReportRollback(std::string version, std::string previous, std::string why);
     // Fetches "<loadPath>.sig" and checks the publisher's signature of the archive at that
     // version, then unpacks; a missing or wrong signature discards the archive and its
     // resume record and stops patching.
@@ -143,6 +155,8 @@ private:
 
     engine::TaskHandle Start(engine::Task task, const char* name);
     bool AcceptList(PatchFile& reply) const;
+    void SkipRolledBack(PatchFile& reply) const;
+    bool RollBack(const std::string& why);
     void ReadTempVersion() const;
     // Whether the archive on storage is resumed; nothing when the resume record cannot be written.
     std::optional<bool> PrepareDownload(const PatchFile& reply, bool isInit);
