@@ -26,6 +26,9 @@ constexpr const char* kRecord = "previous.json";
 constexpr const char* kStarts = "starts";
 constexpr const char* kRolling = "rolling";
 constexpr const char* kSkip = ".kpatch-skip.json";
+// A copy on its way out: renamed here first, so a kill part way through the removal
+// never leaves a record whose files are half gone.
+constexpr const char* kGone = ".kpatch-previous-gone";
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,6 +49,13 @@ bool WriteDurably(const fs::path& path, const std::string& text) {
         return false;
     }
     return true;
+}
+
+void Discard(const fs::path& root) {
+    std::error_code ec;
+    fs::remove_all(root / kGone, ec);
+    if (std::rename((root / kPrevious).c_str(), (root / kGone).c_str()) == 0)
+        fs::remove_all(root / kGone, ec);
 }
 
 bool Present(const fs::path& p) {
@@ -108,7 +118,7 @@ void VersionRollback::Keep(const std::string& root, const std::string& staging, 
             return;
         }
     }
-    fs::remove_all(kept, ec);
+    Discard(root);
     if (std::rename(staging.c_str(), kept.c_str()) != 0)
         fs::remove_all(staging, ec);
 }
@@ -117,6 +127,7 @@ std::optional<VersionRollback::Pending> VersionRollback::Find(const std::string&
     const fs::path kept = fs::path(root) / kPrevious;
     std::string why;
     std::error_code ec;
+    fs::remove_all(fs::path(root) / kGone, ec);
     if (!fs::exists(kept / kRecord, ec))
         return std::nullopt;
     const auto record = ReadRecord(kept, why);
@@ -145,8 +156,7 @@ std::string VersionRollback::BeginStart(const std::string& root) {
 }
 
 void VersionRollback::Confirm(const std::string& root) {
-    std::error_code ec;
-    fs::remove_all(fs::path(root) / kPrevious, ec);
+    Discard(root);
 }
 
 std::string VersionRollback::RollBack(const std::string& root, const std::string& why) {
@@ -193,7 +203,7 @@ std::string VersionRollback::RollBack(const std::string& root, const std::string
     }
     if (!WriteDurably(base / kSkip, nlohmann::json{{"version", record->version}}.dump()))
         return fmt::format("{}: cannot be written: {}", (base / kSkip).string(), std::strerror(errno));
-    fs::remove_all(kept, ec);
+    Discard(base);
     return "";
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -540,6 +541,112 @@ TEST_F(LauncherTest, AnUnpackThatCannotBeFinishedIsUndoneAndTheStartGoesOn) {
         ASSERT_EQ(ReadAll(Res() / fmt::format("d/f{:03}.bin", i)), "old") << i;
     EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
     EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
+}
+
+// The previous version is kept (one copy: the last patch's) until the new one is
+// confirmed; a rollback killed at any moment is finished by the next start, and then the
+// root is exactly the previous version (plus the record that skips the rolled-back one).
+TEST_F(LauncherTest, ARollbackKilledAnywhereEndsOnExactlyThePreviousVersion) {
+    using CoolFramework::VersionRollback;
+    const std::string dll = HotLoadManager::dllName;
+    std::vector<std::pair<std::string, std::string>> v105, v106;
+    for (int i = 0; i < 200; ++i) {
+        v105.push_back({fmt::format("d{}/f{:03}.bin", i % 5, i), "1.0.5" + RandomBytes(4000, i)});
+        v106.push_back({fmt::format("d{}/f{:03}.bin", i % 5, i), "1.0.6" + RandomBytes(4000, i + 1000)});
+    }
+    v105.push_back({dll, "assembly 1.0.5"});
+    v106.push_back({dll, "assembly 1.0.6"});
+    v106.push_back({"added/sub/new.bin", "only in 1.0.6"});
+    AddPatch("p105.zip", "1.0.5", v105);
+    AddPatch("p106.zip", "1.0.6", v106);
+    const std::string res = Res().string();
+    auto at105 = [&] {
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        ASSERT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), res, dll),
+                  "");
+        const auto kept = VersionRollback::Find(res);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->version, "1.0.5");
+        EXPECT_EQ(kept->previous, "1.0.4");
+        VersionRollback::Confirm(res);
+        EXPECT_FALSE(VersionRollback::Find(res));
+    };
+    at105();
+    const auto previous = RootDigests();
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p106.zip").string(), res, dll), "");
+    const auto patched = RootDigests();
+    ASSERT_EQ(VersionRollback::Find(res)->version, "1.0.6");
+    ASSERT_EQ(VersionRollback::BeginStart(res), "");
+    ASSERT_EQ(VersionRollback::Find(res)->starts, 1);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(VersionRollback::RollBack(res, "init threw"), "");
+    const auto whole = std::chrono::steady_clock::now() - started;
+    auto rolledBack = RootDigests();
+    EXPECT_EQ(rolledBack.erase(".kpatch-skip.json"), 1u);
+    EXPECT_EQ(rolledBack, previous);
+    EXPECT_EQ(VersionRollback::Skipped(res), "1.0.6");
+    EXPECT_TRUE(CoolFramework::PatchSignature::IsTrustedAssembly(
+        res + "/", dll, CoolFramework::PatchSignature::Digest("assembly 1.0.5", 14)));
+    EXPECT_FALSE(CoolFramework::PatchSignature::IsTrustedAssembly(
+        res + "/", dll, CoolFramework::PatchSignature::Digest("assembly 1.0.6", 14)));
+
+    constexpr int kRounds = 16;
+    int sawNew = 0, sawRolling = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        at105();
+        ASSERT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p106.zip").string(), res, dll),
+                  "");
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(VersionRollback::RollBack(res, "init threw").empty() ? 0 : 1);
+        std::this_thread::sleep_for(whole * round / (kRounds - 4));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        // What the next start does: a rollback begun is finished; one never begun leaves 1.0.6.
+        const auto pending = VersionRollback::Find(res);
+        if (pending && pending->rolling.empty()) {
+            ++sawNew;
+            auto now = RootDigests();
+            now.erase(".kpatch-previous/rolling.tmp"); // a marker cut short is none
+            EXPECT_EQ(now, patched);
+            continue;
+        }
+        if (pending) {
+            ++sawRolling;
+            EXPECT_EQ(pending->rolling, "init threw");
+            ASSERT_EQ(VersionRollback::RollBack(res, pending->rolling), "");
+        }
+        auto after = RootDigests();
+        after.erase(".kpatch-skip.json");
+        EXPECT_EQ(after, previous);
+    }
+    EXPECT_GT(sawNew + sawRolling, 0) << "every kill came after the rollback's end";
+}
+
+// A rolled-back version is not fetched while it is the newest listed; once a newer one
+// is listed the skip ends and the chain goes through both.
+TEST_F(LauncherTest, ARolledBackVersionIsSkippedUntilANewerOneIsListed) {
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / ".kpatch-skip.json", R"({"version":"1.0.5"})");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "five"}});
+    auto* main = StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas("patch 1.0.5 skipped: it was rolled back"));
+    EXPECT_TRUE(FileRequests("HEAD").empty());
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    engine::Object::DestroyImmediate(main->gameObject());
+
+    AddPatch("p106.zip", "1.0.6", {{"a.txt", "six"}});
+    HotLoadManager::Reset();
+    log->Clear();
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas("patch 1.0.6 is listed: the rolled-back version 1.0.5 is skipped no more"));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "six");
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-skip.json"));
 }
 
 TEST_F(LauncherTest, PatchesNotNewerThanTheLocalVersionAreSkipped) {
