@@ -320,6 +320,40 @@ fs::path Existing(fs::path path) {
     return path;
 }
 
+// Refuses an archive whose entries declare more than the limits allow or than the
+// target's file system has free. "" or why.
+std::string CheckSizes(zip_t* archive, const std::string& zipFile, const std::vector<zip_uint64_t>& order,
+                       const std::vector<std::pair<std::string, std::string>>& kept, const fs::path& root,
+                       const ExtractLimits& limits) {
+    uint64_t unpacked = 0;
+    for (const zip_uint64_t index : order) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return fmt::format("{}: cannot read the size of entry {}: {}", zipFile, index,
+                               zip_strerror(archive));
+        if (st.size > limits.maxUnpacked || unpacked > limits.maxUnpacked - st.size)
+            return fmt::format("{}: its entries unpack to more than {} bytes, the most a patch may", zipFile,
+                               limits.maxUnpacked);
+        unpacked += st.size;
+    }
+    for (const auto& [name, bytes] : kept)
+        unpacked += bytes.size();
+    std::error_code ec;
+    const uint64_t archiveBytes = fs::file_size(zipFile, ec);
+    if (!ec && unpacked > limits.ratioFloor &&
+        unpacked / std::max<uint64_t>(archiveBytes, 1) >= limits.maxRatio)
+        return fmt::format(
+            "{}: its entries unpack to {} bytes from {}, more than {} times the archive's size", zipFile,
+            unpacked, archiveBytes, limits.maxRatio);
+    const fs::space_info space = fs::space(root, ec);
+    const uint64_t needed = unpacked + unpacked / 16 + limits.spareBytes;
+    if (!ec && space.available < needed)
+        return fmt::format(
+            "{}: its entries unpack to {} bytes, but {} has {} bytes free (a patch leaves {} spare)", zipFile,
+            unpacked, root.string(), space.available, needed - unpacked);
+    return "";
+}
+
 // Every folder above (and including) folder, as relative names.
 void AddFolders(fs::path folder, std::set<std::string>& folders) {
     for (; !folder.empty() && folder.string() != "." && folder.string() != "/";
@@ -424,7 +458,8 @@ std::string PatchArchive::Recover(const std::string& targetDirectory, Recovered*
 }
 
 std::string PatchArchive::Extract(const std::string& zipFile, const std::string& targetDirectory,
-                                  const std::string& assemblyName, const std::string& publicKey) {
+                                  const std::string& assemblyName, const std::string& publicKey,
+                                  const ExtractLimits& limits) {
     int err = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     if (!archive)
@@ -511,6 +546,9 @@ std::string PatchArchive::Extract(const std::string& zipFile, const std::string&
         const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '/'); };
         return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
     });
+
+    if (std::string error = CheckSizes(archive.get(), zipFile, order, kept, root, limits); !error.empty())
+        return error;
 
     // Every entry is written and checked (sizes, CRC) in a staging folder on the same
     // file system; a damaged entry or a full disk ends here, with the root untouched.

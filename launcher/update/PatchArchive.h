@@ -15,9 +15,22 @@
 // version is in place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace CoolFramework {
+
+// What a patch may unpack to, checked against the sizes its entries declare before
+// anything is written (reading an entry checks that it holds exactly what it declares).
+struct ExtractLimits {
+    uint64_t maxUnpacked = uint64_t{8} << 30; // bytes of all entries
+    // Unpacked bytes per archive byte, once the entries come to more than ratioFloor.
+    uint64_t maxRatio = 100;
+    uint64_t ratioFloor = uint64_t{32} << 20;
+    // Free space left on the target's file system after the unpack: this much, and a
+    // sixteenth of what the patch unpacks.
+    uint64_t spareBytes = uint64_t{1} << 20;
+};
 
 class PatchArchive {
 public:
@@ -35,7 +48,8 @@ public:
     // publicKey the archive must carry one signed by that key, of its version, naming
     // exactly its files with their digests, or it is refused before anything moves.
     static std::string Extract(const std::string& zipFile, const std::string& targetDirectory,
-                               const std::string& assemblyName = {}, const std::string& publicKey = {});
+                               const std::string& assemblyName = {}, const std::string& publicKey = {},
+                               const ExtractLimits& limits = {});
     // Finishes or undoes an unpack cut short, or removes a staging folder that never got
     // its journal. "" unless neither could be done (the journal stays for a later try).
     static std::string Recover(const std::string& targetDirectory, Recovered* recovered = nullptr);

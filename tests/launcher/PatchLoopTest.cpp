@@ -9,6 +9,8 @@
 #include "launcher/update/VersionRollback.h"
 
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -647,6 +649,93 @@ TEST_F(LauncherTest, ARolledBackVersionIsSkippedUntilANewerOneIsListed) {
     EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
     EXPECT_EQ(ReadAll(Res() / "a.txt"), "six");
     EXPECT_FALSE(fs::exists(Res() / ".kpatch-skip.json"));
+}
+
+// What the entries declare is checked before anything is written: more than a patch
+// may unpack to, or far more than the archive's own size.
+TEST_F(LauncherTest, AnArchiveOverItsSizeOrRatioCapIsRefusedBeforeAnythingIsWritten) {
+    // 40 MiB of zeros deflate to about 40 KB: a thousand times the archive's size.
+    const fs::path bomb = root / "bomb.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(bomb.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        static const std::string version = R"({"version":"1.0.5"})";
+        static const std::string zeros(40u << 20, '\0');
+        zip_file_add(z, "version.json", zip_source_buffer(z, version.data(), version.size(), 0), 0);
+        const zip_int64_t i =
+            zip_file_add(z, "zeros.bin", zip_source_buffer(z, zeros.data(), zeros.size(), 0), 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", std::string(3000, 'n')}});
+    struct Case {
+        const char* what;
+        fs::path archive;
+        CoolFramework::ExtractLimits limits;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a ratio of a thousand", bomb, {}, "more than 100 times the archive's size"},
+        {"over the size cap",
+         root / "server" / "p105.zip",
+         {.maxUnpacked = 2000},
+         "unpack to more than 2000 bytes"},
+    };
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / "a.txt", "old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = RootDigests();
+        const std::string error =
+            CoolFramework::PatchArchive::Extract(c.archive.string(), Res().string(), "", "", c.limits);
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_EQ(RootDigests(), before);
+    }
+    // Under the caps it applies.
+    EXPECT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), Res().string(),
+                                                   "", "", {.maxUnpacked = 4000}),
+              "");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), std::string(3000, 'n'));
+}
+
+// On a full disk (a small tmpfs holds the persistent data) a downloaded archive that
+// would not leave room is refused before anything is written, the player is told, and
+// a patch that fits applies on the next start.
+TEST_F(LauncherTest, AnArchiveThatDoesNotFitTheFreeSpaceIsRefusedAndTheRootStaysWhole) {
+    const fs::path mountPoint = root / "persistent";
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs at " << mountPoint << " (" << std::strerror(errno)
+                     << "); the free-space check is not tested here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / "a.txt", "old");
+    // Stored: the 5 MiB download fits, its unpack beside it would not.
+    AddPatch("p105.zip", "1.0.5", {{"big.bin", RandomBytes(5u << 20, 1)}});
+    const auto before = RootDigests();
+    auto* main = StartMain();
+    auto* popup = engine::GameObject::Create("PopUp");
+    popup->SetActive(false);
+    main->PopUpGo = popup;
+    ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
+    Pump([] { return false; }, 0.2);
+    EXPECT_TRUE(LogHas("bytes free (a patch leaves")) << ::testing::PrintToString(log->Texts());
+    EXPECT_TRUE(popup->ActiveSelf());
+    auto after = RootDigests();
+    EXPECT_EQ(after.erase("CopyResEndFile.json") + after.erase("EndFile"), 2u); // written by StartMain
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fs::is_empty(Temp()));
+    engine::Object::DestroyImmediate(main->gameObject());
+    engine::Object::DestroyImmediate(popup);
+
+    AddPatch("p105.zip", "1.0.5", {{"big.bin", RandomBytes(1u << 20, 1)}});
+    HotLoadManager::Reset();
+    log->Clear();
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
 }
 
 TEST_F(LauncherTest, PatchesNotNewerThanTheLocalVersionAreSkipped) {
