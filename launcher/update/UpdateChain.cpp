@@ -91,16 +91,21 @@ std::future<std::string> ExtractAndTrust(std::string zipFile, std::string target
     });
 }
 
-// The patch list of the answer, or nothing (logged).
-std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::string& address) {
+// A list request that failed otherwise than by time-out is tried this many times in all
+// (after the shared back-off's delays) before the player is told.
+constexpr int kListTries = 5;
+
+// The patch list of the answer, or nothing with the line that says why.
+std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::string& address,
+                                  std::string& why) {
     if (request.Result() != engine::WebRequestResult::Success) {
-        engine::Log::Error(fmt::format("热更请求失败：{} ({})", request.Error(), address));
+        why = fmt::format("热更请求失败：{} ({})", request.Error(), address);
         return std::nullopt;
     }
     try {
         return PatchFile::FromJson(request.Text());
     } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+        why = fmt::format("热更应答无效：{}", e.what());
         return std::nullopt;
     }
 }
@@ -231,14 +236,29 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
         Start(VersionUpdateRequest(isInit), "VersionUpdateRequest");
         co_return;
     }
-    m_retryDelay = 0;
-    auto list = ReadList(*request, address);
-    if (!list)
+    std::string why;
+    auto list = ReadList(*request, address, why);
+    if (!list || (list->code == 0 && !AcceptList(*list, why))) {
+        // Refused, a server in trouble, or an answer that is no list: tried again after
+        // the back-off, then the player is told instead of waiting on the loading screen.
+        if (++m_listFailures < kListTries) {
+            const int delay = NextRetryDelay();
+            engine::Log::Error(fmt::format("{}; next try in {} s", why, delay));
+            co_await engine::WaitSeconds(static_cast<float>(delay));
+            Start(VersionUpdateRequest(isInit), "VersionUpdateRequest");
+            co_return;
+        }
+        engine::Log::Error(fmt::format("{}; {} tries failed, patching stops, the next start tries again", why,
+                                       m_listFailures));
+        m_listFailures = 0;
+        m_retryDelay = 0;
+        Notify(m_observer.failed, std::string("无法获取更新信息，请检查网络后重新启动游戏"));
         co_return;
+    }
+    m_retryDelay = 0;
+    m_listFailures = 0;
     PatchFile& reply = *list;
     const std::string text = request->Text();
-    if (reply.code == 0 && !AcceptList(reply))
-        co_return;
     HotLoadManager::urlPatchFile = reply;
     if (reply.code != 0) {
         engine::Log::Error("热更错误应答：" + reply.desc);
@@ -257,15 +277,15 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
         Start(DownLoadZip(*resume), "DownLoadZip");
 }
 
-// Keeps the patches newer than the local version; false (logged) for a list that
+// Keeps the patches newer than the local version; false (why says why) for a list that
 // cannot be used at all.
-bool UpdateChain::AcceptList(PatchFile& reply) const {
+bool UpdateChain::AcceptList(PatchFile& reply, std::string& why) const {
     // Addresses from the server are web addresses; local and packaged forms are only
     // for addresses the client builds itself.
     for (const auto& d : reply.data)
         if (!IsWebAddress(d.url)) {
-            engine::Log::Error(fmt::format(
-                "热更应答无效：patch {}: url \"{}\" is not an http or https address", d.version, d.url));
+            why = fmt::format("热更应答无效：patch {}: url \"{}\" is not an http or https address", d.version,
+                              d.url);
             return false;
         }
     // Only patches newer than the local version apply; an older or equal one would
@@ -277,7 +297,7 @@ bool UpdateChain::AcceptList(PatchFile& reply) const {
         try {
             isNewer = HotLoadManager::IsLoadHot(d.version, local);
         } catch (const std::exception& e) {
-            engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+            why = fmt::format("热更应答无效：{}", e.what());
             return false;
         }
         if (isNewer)

@@ -85,7 +85,8 @@ struct UpdateObserver {
     // The archive is whole on storage.
     std::function<void()> downloaded;
     // The patch could not be applied (its signature cannot be had or is wrong, or its
-    // unpack failed): what the player is told. Patching stops until the next start.
+    // unpack failed), or the list could not be had after the back-off's tries: what the
+    // player is told. Patching stops until the next start.
     std::function<void(const std::string& what)> failed;
 };
 
@@ -154,7 +155,7 @@ private:
     enum class AfterStop { End, RetryHead, Complete };
 
     engine::TaskHandle Start(engine::Task task, const char* name);
-    bool AcceptList(PatchFile& reply) const;
+    bool AcceptList(PatchFile& reply, std::string& why) const;
     void SkipRolledBack(PatchFile& reply) const;
     bool RollBack(const std::string& why);
     void ReadTempVersion() const;
@@ -189,6 +190,7 @@ private:
     std::string m_watchedUrl, m_watchedArchive;
     std::shared_ptr<engine::RangedDownload> m_request;
     int m_retryDelay = 0;   // seconds before the next try after a failed or timed-out request
+    int m_listFailures = 0; // list requests in a row that failed otherwise than by time-out
     float m_startTime = 0;  // clock seconds when the download began
     int64_t m_downTime = 0; // Unix seconds of the last progress; 0: not watched
     int32_t m_frameIndex = 0;
