@@ -15,6 +15,7 @@
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 #include "launcher/update/UpdateChain.h"
+#include "launcher/update/VersionRollback.h"
 
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,7 @@ void Main::HandOver() {
         std::error_code ec;
         stdfs::remove(HotLoadManager::localPath + "CopyResEndFile.json", ec);
         stdfs::remove(HotLoadManager::localPath + "EndFile", ec);
+        CoolFramework::VersionRollback::Forget(HotLoadManager::localPath);
         fs.clear();
         const bool again = !std::exchange(m_recopied, true);
         engine::Log::Error(fmt::format("{}: not the packaged assembly nor one of a {}patch; not loaded, {}",

@@ -159,6 +159,10 @@ void VersionRollback::Confirm(const std::string& root) {
     Discard(root);
 }
 
+void VersionRollback::Forget(const std::string& root) {
+    Discard(root);
+}
+
 std::string VersionRollback::RollBack(const std::string& root, const std::string& why) {
     const fs::path base = root;
     const fs::path kept = base / kPrevious;

@@ -51,6 +51,8 @@ public:
     static std::string BeginStart(const std::string& root);
     // The new version completed its init: the copy goes.
     static void Confirm(const std::string& root);
+    // The root is rebuilt from the package: a kept copy no longer describes what it replaced.
+    static void Forget(const std::string& root);
     // Puts the previous version back and skips the rolled-back one; "" or what went
     // wrong (the copy stays, and the next start finishes the rollback).
     static std::string RollBack(const std::string& root, const std::string& why);
