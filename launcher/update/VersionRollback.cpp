@@ -1,6 +1,7 @@
 #include "launcher/update/VersionRollback.h"
 
 #include "engine/core/JsonReader.h"
+#include "launcher/update/CoolTool.h"
 #include "launcher/update/PatchSignature.h"
 
 #include <fmt/format.h>
@@ -197,7 +198,10 @@ std::string VersionRollback::RollBack(const std::string& root, const std::string
     }
     for (auto it = record->folders.rbegin(); it != record->folders.rend(); ++it)
         fs::remove(base / *it, ec); // only when empty: nothing else is taken with it
-    if (!record->assemblyDigest.empty()) {
+    // Unless the version put back has the very same assembly.
+    const fs::path assembly = base / record->assemblyName;
+    if (!record->assemblyDigest.empty() &&
+        (!Present(assembly) || CoolTool::FileDigest(assembly.string(), "SHA256") != record->assemblyDigest)) {
         try {
             PatchSignature::DistrustAssembly(root.back() == '/' ? root : root + "/", record->assemblyName,
                                              record->assemblyDigest);
