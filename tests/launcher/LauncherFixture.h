@@ -116,7 +116,8 @@ protected:
     fs::path Temp() const { return Res() / "tempPath"; }
 
     // A patch archive in the server folder carrying version.json and the given files;
-    // with listSigner set, also their file list signed by that private key.
+    // with listSigner set, also their file list signed by that private key (not with
+    // exactSize, whose padding comes after the list).
     std::string AddPatch(const std::string& name, const std::string& version,
                          std::vector<std::pair<std::string, std::string>> files, uint64_t exactSize = 0) {
         files.insert(files.begin(), {"version.json", fmt::format(R"({{"version":"{}"}})", version)});
