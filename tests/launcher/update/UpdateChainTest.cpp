@@ -70,7 +70,11 @@ protected:
         };
         chain = std::make_shared<UpdateChain>(std::move(endpoints), std::move(paths), *clock, *owner,
                                               std::move(observer));
-        owner->everyFrame = [c = chain.get()] { c->Watchdog(); };
+        // An owner outlives the chain a case drops.
+        owner->everyFrame = [weak = std::weak_ptr<UpdateChain>(chain)] {
+            if (const auto c = weak.lock())
+                c->Watchdog();
+        };
         owner->StartTask(chain->VersionUpdateRequest(true), "VersionUpdateRequest");
     }
     bool PumpUntilEvent(const std::string& event) {
