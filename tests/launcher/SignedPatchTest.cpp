@@ -6,6 +6,8 @@
 // damaged since, is not loaded.
 #include "tests/launcher/LauncherFixture.h"
 
+#include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 #include "tests/support/NginxProcess.h"
 
@@ -13,9 +15,13 @@ namespace launcher::testing {
 namespace {
 
 namespace PS = CoolFramework::PatchSignature;
+namespace FL = CoolFramework::PatchFileList;
 using CoolFramework::HotLoadManager;
 
 const char* kHandOver = "资源加载完成，进入游戏！";
+// Past the check: the assembly would be loaded (the suite runs without the IL runtime).
+const char* kAdmitted = "hot-fix runtime not installed";
+const char* kNotLoaded = "not the packaged assembly nor one of a verified patch; not loaded";
 const char* kRefused = "patch 1.0.5 refused: ";
 
 class SignedPatchTest : public LauncherTest {
@@ -23,6 +29,7 @@ protected:
     void SetUp() override {
         LauncherTest::SetUp();
         key = PS::GenerateKeyPair();
+        listSigner = key.privatePem;
         SetLocalVersion("1.0.4");
         archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}, {HotLoadManager::dllName, "patched dll"}});
         WriteAll(Res() / "a.txt", "old");
@@ -154,6 +161,162 @@ TEST_F(SignedPatchTest, ADamagedCachedAssemblyIsCopiedAgainFromThePackage) {
     EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "packaged dll");
     EXPECT_EQ(log->Count(kHandOver), 2u);
     EXPECT_FALSE(LogHas("the next start copies"));
+}
+
+// With a key, the assembly is loaded only when the package or the newest publisher-signed
+// file list vouches for its digest, at every start: nothing kept in the root that the
+// player can edit (the local record, the kept lists) admits other code.
+TEST_F(SignedPatchTest, APlantedAssemblyIsRefusedWhateverTheLocalFilesSay) {
+    const std::string planted = "planted assembly";
+    const std::string plantedDigest = PS::Digest(planted.data(), planted.size());
+    const PS::KeyPair other = PS::GenerateKeyPair();
+    const std::string res = Res().string() + "/";
+    struct Case {
+        const char* what;
+        std::function<void()> tamper;
+    };
+    const Case cases[] = {
+        {"the local record names it",
+         [&] {
+             std::ofstream(PS::TrustRecordPath(res, HotLoadManager::dllName), std::ios::app)
+                 << plantedDigest << "\n";
+         }},
+        {"the kept list is edited to name it",
+         [&] {
+             std::string text = ReadAll(Res() / FL::KeptListName("1.0.5"));
+             const std::string good = PS::Digest("patched dll", 11);
+             text.replace(text.find(good), good.size(), plantedDigest);
+             WriteAll(Res() / FL::KeptListName("1.0.5"), text);
+         }},
+        {"a newer list signed by another key names it",
+         [&] {
+             const std::string text =
+                 FL::ToJson({.version = "1.0.9", .files = {{HotLoadManager::dllName, plantedDigest}}});
+             WriteAll(Res() / FL::KeptListName("1.0.9"), text);
+             WriteAll(Res() / FL::KeptSignatureName("1.0.9"), FL::Sign(other.privatePem, text));
+         }},
+    };
+    Sign();
+    DataManager::patchPublicKey = key.publicKey;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        HotLoadManager::Reset();
+        log->Clear();
+        auto* main = StartMain();
+        ASSERT_TRUE(PumpUntilLog(kAdmitted));
+        EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+        engine::Object::DestroyImmediate(main->gameObject());
+
+        WriteAll(Res() / HotLoadManager::dllName, planted);
+        c.tamper();
+        HotLoadManager::Reset();
+        log->Clear();
+        main = StartMain();
+        ASSERT_TRUE(PumpUntilLog(kNotLoaded));
+        EXPECT_FALSE(LogHas(kAdmitted));
+        engine::Object::DestroyImmediate(main->gameObject());
+    }
+}
+
+TEST_F(SignedPatchTest, TheNewestSignedListAndThePackageAdmitTheirAssemblies) {
+    // The package's own assembly, with nothing patched yet.
+    fs::remove_all(root / "server");
+    fs::create_directories(root / "server");
+    const fs::path packaged = root / "packaged" / "res";
+    WriteAll(packaged / HotLoadManager::dllName, "packaged dll");
+    WriteAll(packaged / "version.json", R"({"version":"1.0.4"})");
+    WriteAll(packaged / "CopyResEndFile.json", "{}");
+    fs::remove_all(Res());
+    DataManager::patchPublicKey = key.publicKey;
+    engine::GameObject::Create("Main")->AddComponent<Main>();
+    ASSERT_TRUE(PumpUntilLog(kAdmitted));
+    EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: the assembly packaged with the application"));
+
+    // Two patches, the second without an assembly: the first one's list vouches for it,
+    // at this start and the next.
+    AddPatch("p105.zip", "1.0.5", {{HotLoadManager::dllName, "patched dll"}});
+    Sign();
+    AddPatch("p106.zip", "1.0.6", {{"a.txt", "newer"}});
+    WriteAll(root / "server" / "p106.zip.sig",
+             PS::Sign(key.privatePem, "1.0.6", (root / "server" / "p106.zip").string()));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        HotLoadManager::Reset();
+        log->Clear();
+        engine::GameObject::Create("Main")->AddComponent<Main>();
+        ASSERT_TRUE(PumpUntilLog(kAdmitted));
+        EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+        EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
+        EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "patched dll");
+        EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.5")));
+        EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.6")));
+    }
+}
+
+// What a signed archive's file list must be before anything moves, with a key set; each
+// refusal leaves the root as it was.
+TEST_F(SignedPatchTest, AnArchiveWhoseFileListDoesNotHoldIsRefusedBeforeAnythingMoves) {
+    const PS::KeyPair other = PS::GenerateKeyPair();
+    const std::string version = R"({"version":"1.0.5"})";
+    auto listOf = [](const std::string& v, std::map<std::string, std::string> files) {
+        return FL::ToJson({.version = v, .files = std::move(files)});
+    };
+    const std::string good = listOf("1.0.5", {{"a.txt", PS::Digest("new", 3)},
+                                              {"version.json", PS::Digest(version.data(), version.size())}});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> extra; // list and signature members
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no list", {}, "carries no file list signed by the publisher"},
+        {"no signature", {{FL::kListEntry, good}}, "the file list has no signature"},
+        {"another key",
+         {{FL::kListEntry, good}, {FL::kSignatureEntry, FL::Sign(other.privatePem, good)}},
+         "the file list of version 1.0.5 is not signed by this key"},
+        {"another version",
+         {{FL::kListEntry, listOf("1.0.6", {})},
+          {FL::kSignatureEntry, FL::Sign(key.privatePem, listOf("1.0.6", {}))}},
+         "the file list is of version 1.0.6 but the archive brings version \"1.0.5\""},
+        {"a file it does not name",
+         {{FL::kListEntry, listOf("1.0.5", {{"version.json", PS::Digest(version.data(), version.size())}})},
+          {FL::kSignatureEntry,
+           FL::Sign(key.privatePem,
+                    listOf("1.0.5", {{"version.json", PS::Digest(version.data(), version.size())}}))}},
+         "entry \"a.txt\" is not in the publisher's file list"},
+        {"a file the archive lacks",
+         {{FL::kListEntry, listOf("1.0.5", {{"a.txt", PS::Digest("new", 3)},
+                                            {"b.txt", PS::Digest("b", 1)},
+                                            {"version.json", PS::Digest(version.data(), version.size())}})},
+          {FL::kSignatureEntry,
+           FL::Sign(key.privatePem,
+                    listOf("1.0.5", {{"a.txt", PS::Digest("new", 3)},
+                                     {"b.txt", PS::Digest("b", 1)},
+                                     {"version.json", PS::Digest(version.data(), version.size())}}))}},
+         "the publisher's file list names \"b.txt\", which the archive lacks"},
+        {"another digest",
+         {{FL::kListEntry, listOf("1.0.5", {{"a.txt", PS::Digest("old", 3)},
+                                            {"version.json", PS::Digest(version.data(), version.size())}})},
+          {FL::kSignatureEntry,
+           FL::Sign(key.privatePem,
+                    listOf("1.0.5", {{"a.txt", PS::Digest("old", 3)},
+                                     {"version.json", PS::Digest(version.data(), version.size())}}))}},
+         "entry \"a.txt\" does not match the publisher's file list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entries = c.extra;
+        entries.push_back({"version.json", version});
+        entries.push_back({"a.txt", "new"});
+        MakeZip(root / "c.zip", entries);
+        const auto before = RootDigests();
+        const std::string error = CoolFramework::PatchArchive::Extract((root / "c.zip").string(),
+                                                                       Res().string(), "", key.publicKey);
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_EQ(RootDigests(), before);
+    }
 }
 
 // nginx on 127.0.0.1 serving dir/files/ (the archive and its signature) and a patch list

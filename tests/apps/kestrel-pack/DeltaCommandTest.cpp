@@ -130,6 +130,9 @@ TEST_F(DeltaCommandTest, AppliedOverTheOldFolderItGivesExactlyTheNewOne) {
         (dir / "device").string() + "/", "HotFix_Kestrel.dll",
         CoolFramework::PatchSignature::Digest(assembly.data(), assembly.size())));
     fs::remove(dir / "device/HotFix_Kestrel.dll.trusted");
+    // The replaced and removed files wait there until the new version has started once.
+    EXPECT_TRUE(fs::exists(dir / "device/.kpatch-previous/old/ui/gone.ab"));
+    fs::remove_all(dir / "device/.kpatch-previous");
     EXPECT_EQ(Tree(dir / "device"), Tree(dir / "new"));
     EXPECT_FALSE(fs::exists(dir / "device/ui/gone.ab"));
 }
