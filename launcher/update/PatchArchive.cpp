@@ -270,11 +270,15 @@ std::string FinishMoves(const fs::path& root, const Journal& j) {
                                      .previous = j.previous,
                                      .replaced = {},
                                      .added = {},
+                                     .removed = {},
                                      .folders = j.folders,
                                      .assemblyName = j.assemblyName,
                                      .assemblyDigest = j.assemblyDigest};
         for (const std::string& name : j.moves)
             (Present(j.aside / name) ? kept.replaced : kept.added).push_back(name);
+        for (const std::string& name : j.removed)
+            if (Present(j.aside / name))
+                kept.removed.push_back(name);
         VersionRollback::Keep(root.string(), (root / kStaging).string(), kept);
     }
     DropJournal(root);
@@ -714,6 +718,24 @@ std::string PatchArchive::Install(const std::string& label, const std::string& t
         for (fs::path f = fs::path(name).parent_path(); !f.empty(); f = f.parent_path())
             folders.insert(f.string());
     }
+    // The file list goes with the moves, staged here as Extract stages an archive's.
+    std::vector<std::string> lists;
+    if (!staged.listText.empty()) {
+        lists.push_back(PatchFileList::KeptListName(staged.listVersion));
+        if (!staged.listSignature.empty())
+            lists.push_back(PatchFileList::KeptSignatureName(staged.listVersion));
+        const fs::path fresh = staging / "new";
+        for (const std::string& name : lists) {
+            if (!SafeName(name) || fs::is_directory(fs::symlink_status(root / name, ec)))
+                return fail(fmt::format("{}: \"{}\" cannot be kept in {}", label, name, targetDirectory));
+            fs::create_directories((fresh / name).parent_path(), ec);
+            if (std::string failure =
+                    WriteBytes(fresh / name, name == lists[0] ? staged.listText : staged.listSignature);
+                !failure.empty())
+                return fail(fmt::format("{}: {}", label, failure));
+            folders.insert(fs::path(name).parent_path().string());
+        }
+    }
     for (const std::string& name : staged.removed)
         if (!SafeName(name) || fs::is_directory(fs::symlink_status(root / name, ec)))
             return fail(fmt::format("{}: removal \"{}\" is not a file of {}", label, name, targetDirectory));
@@ -733,7 +755,7 @@ std::string PatchArchive::Install(const std::string& label, const std::string& t
         const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '/'); };
         return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
     });
-    std::vector<std::string> moves;
+    std::vector<std::string> moves = lists;
     for (const std::string& name : staged.files)
         if (name != "version.json")
             moves.push_back(name);

@@ -58,6 +58,8 @@ public:
         std::vector<std::string> files; // relative names; "version.json" is moved last
         std::vector<std::string> removed;
         std::string assemblyName, assemblyDigest; // joins the trust record with the moves
+        // The patch's file list and its signature (PatchFileList), kept with the moves.
+        std::string listVersion, listText, listSignature;
     };
     // Where Install expects the staged files (created by the caller, below the target).
     static std::string StagingFolder(const std::string& targetDirectory);

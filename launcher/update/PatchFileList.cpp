@@ -70,7 +70,10 @@ std::string ToJson(const FileList& list) {
     nlohmann::ordered_json files = nlohmann::ordered_json::object();
     for (const auto& [name, digest] : list.files)
         files[name] = digest;
-    return nlohmann::ordered_json{{"version", list.version}, {"files", files}}.dump();
+    nlohmann::ordered_json json{{"version", list.version}, {"files", files}};
+    if (!list.removed.empty())
+        json["removed"] = list.removed;
+    return json.dump();
 }
 
 FileList FromJson(const std::string& text) {
@@ -80,6 +83,8 @@ FileList FromJson(const std::string& text) {
         list.version = json.at("version").get<std::string>();
         for (const auto& [name, digest] : json.at("files").items())
             list.files[name] = digest.get<std::string>();
+        if (const auto removed = json.find("removed"); removed != json.end())
+            list.removed = removed->get<std::set<std::string>>();
     } catch (const std::exception& e) {
         throw PatchSignatureError(fmt::format("the file list is unreadable ({})", e.what()));
     }
@@ -93,6 +98,13 @@ FileList FromJson(const std::string& text) {
         if (!HexDigest(digest))
             throw PatchSignatureError(
                 fmt::format("the file list's digest of \"{}\" is not 64 lowercase hex digits", name));
+    }
+    for (const auto& name : list.removed) {
+        if (!PlainRelativeName(name))
+            throw PatchSignatureError(
+                fmt::format("the file list removes \"{}\", not a plain relative name", name));
+        if (list.files.count(name))
+            throw PatchSignatureError(fmt::format("the file list both names and removes \"{}\"", name));
     }
     return list;
 }
@@ -140,6 +152,8 @@ std::optional<std::string> SignedDigest(const std::string& root, const std::stri
                 throw PatchSignatureError(fmt::format("it is the list of version {}", list.version));
             if (const auto it = list.files.find(name); it != list.files.end())
                 return it->second;
+            if (list.removed.count(name))
+                return std::nullopt; // gone since: no older list vouches for it again
         } catch (const std::exception& e) {
             if (problems)
                 problems->push_back(

@@ -846,10 +846,11 @@ engine::Task UpdateChain::ApplyDelta(std::string zipFile, std::string targetDire
     const PatchData full = *m_fullPatch;
     const std::string file =
         HotLoadManager::urlPatchFile.data.empty() ? zipFile : HotLoadManager::urlPatchFile.data[0].file;
-    auto work = std::async(
-        std::launch::async, [zipFile, targetDirectory, from = full.delta->from, to = full.version] {
-            return DeltaPatch::Apply(zipFile, targetDirectory, from, to, HotLoadManager::dllName);
-        });
+    // With a key, the delta's signed file list is checked and kept as a full patch's is.
+    auto work = std::async(std::launch::async, [zipFile, targetDirectory, from = full.delta->from,
+                                                to = full.version, key = m_endpoints.patchPublicKey] {
+        return DeltaPatch::Apply(zipFile, targetDirectory, from, to, HotLoadManager::dllName, key);
+    });
     co_await engine::WaitUntil(
         [&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const DeltaPatch::Result result = work.get();

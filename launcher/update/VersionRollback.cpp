@@ -82,10 +82,11 @@ std::optional<VersionRollback::Record> ReadRecord(const fs::path& folder, std::s
         r.previous = json.at("previous").get<std::string>();
         r.replaced = json.at("replaced").get<std::vector<std::string>>();
         r.added = json.at("added").get<std::vector<std::string>>();
+        r.removed = json.value("removed", std::vector<std::string>());
         r.folders = json.at("folders").get<std::vector<std::string>>();
         r.assemblyName = json.value("assemblyName", "");
         r.assemblyDigest = json.value("assemblyDigest", "");
-        for (const auto* names : {&r.replaced, &r.added, &r.folders})
+        for (const auto* names : {&r.replaced, &r.added, &r.removed, &r.folders})
             for (const auto& name : *names)
                 if (!PlainName(name))
                     throw std::runtime_error("\"" + name + "\" is not a name inside the root");
@@ -105,15 +106,12 @@ void VersionRollback::Keep(const std::string& root, const std::string& staging, 
         return; // kept already, by a run cut short after the rename
     const fs::path recordFile = fs::path(staging) / kRecord;
     if (!fs::exists(recordFile, ec)) {
-        const std::string text = nlohmann::json{
-            {"version", record.version},
-            {"previous", record.previous},
-            {"replaced", record.replaced},
-            {"added", record.added},
-            {"folders", record.folders},
-            {"assemblyName", record.assemblyName},
-            {"assemblyDigest",
-             record.assemblyDigest}}.dump();
+        const std::string text =
+            nlohmann::json{{"version", record.version},           {"previous", record.previous},
+                           {"replaced", record.replaced},         {"added", record.added},
+                           {"removed", record.removed},           {"folders", record.folders},
+                           {"assemblyName", record.assemblyName}, {"assemblyDigest", record.assemblyDigest}}
+                .dump();
         if (!WriteDurably(recordFile, text)) {
             fs::remove_all(staging, ec);
             return;
@@ -198,6 +196,18 @@ std::string VersionRollback::RollBack(const std::string& root, const std::string
     }
     for (auto it = record->folders.rbegin(); it != record->folders.rend(); ++it)
         fs::remove(base / *it, ec); // only when empty: nothing else is taken with it
+    // Last: a removed file may stand where the patch added a folder.
+    for (const auto& name : record->removed) {
+        const fs::path from = kept / "old" / name;
+        const fs::path to = base / name;
+        if (!Present(from))
+            continue;
+        if (fs::is_directory(fs::symlink_status(to, ec)))
+            return fmt::format("cannot put back {}: a folder stands there", to.string());
+        fs::create_directories(to.parent_path(), ec);
+        if (std::rename(from.c_str(), to.c_str()) != 0)
+            return fmt::format("cannot move {} to {}: {}", from.string(), to.string(), std::strerror(errno));
+    }
     // Unless the version put back has the very same assembly.
     const fs::path assembly = base / record->assemblyName;
     if (!record->assemblyDigest.empty() &&

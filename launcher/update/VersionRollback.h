@@ -3,15 +3,15 @@
 //
 // When an unpack has made all its moves, the files it replaced (already moved aside, so
 // keeping them costs no copy) stay in the resource root's ".kpatch-previous/" with a
-// record of the move: which files it replaced, which files and folders it added, the
+// record of the move: which files it replaced or removed, which files and folders it added, the
 // versions before and after. At most one such copy exists: the next patch's replaces
 // it. The launcher counts each hand-over of the new version on storage before the
 // hot-fix init runs and confirms the version once init has completed; then the copy
 // goes. An init that throws, or two hand-overs in a row that never reached the end of
 // init (the process died), roll the version back: every replaced file is put back,
-// every added file and folder removed, the new assembly's digest leaves the trust
-// record, and the rolled-back version is recorded as skipped until the patch server
-// lists a newer one. A rollback cut short is finished by the next start.
+// every added file and folder removed, every removed file put back, the new assembly's digest leaves the
+// trust record, and the rolled-back version is recorded as skipped until the patch server lists a newer one.
+// A rollback cut short is finished by the next start.
 //
 //   VersionRollback::Keep(root, staging, record);       // by the unpack, after its moves
 //   VersionRollback::BeginStart(root);                   // hand-over of the new version
@@ -31,6 +31,7 @@ public:
         std::string version, previous;     // after and before the patch
         std::vector<std::string> replaced; // files whose old copy is kept, in move order
         std::vector<std::string> added;    // files the patch added
+        std::vector<std::string> removed;  // files the patch removed (kept like replaced ones)
         std::vector<std::string> folders;  // folders the patch added, parents first
         std::string assemblyName, assemblyDigest;
     };

@@ -3,7 +3,8 @@
 // the same run enters 1.0.2) or kills its process (rolled back by the third start, after
 // two starts died in the init). After the rollback the resource root holds exactly what
 // 1.0.2 held, the report names the rollback, and 1.0.3 is not fetched again until the
-// server lists a newer version.
+// server lists a newer version. A 1.0.3 a signed delta installed (replacing, adding and
+// removing files) is rolled back as exactly.
 #include "ClientFixture.h"
 
 #include <fmt/format.h>
@@ -141,6 +142,42 @@ TEST_F(ClientRollbackTest, AVersionWhoseInitKillsTheProcessTwiceIsRolledBackByTh
     EXPECT_EQ(after.erase(kSkipRecord), 1u);
     EXPECT_EQ(after, before);
     EXPECT_EQ(RollbackReports().size(), 1u);
+}
+
+TEST_F(ClientRollbackTest, AVersionADeltaInstalledIsRolledBackExactly) {
+    const auto before = EnterVersion102();
+    AddBrokenPatch("THROWS");
+    // The delta between 1.0.2 as installed and 1.0.3, which also removes a file of 1.0.2.
+    const fs::path from = dir / "delta-from", to = dir / "patch-1.0.3-THROWS";
+    for (const char* name : {"version.json", "HotFix_Kestrel.dll", "ui_4/loading", "demo/hero"}) {
+        fs::create_directories((from / name).parent_path());
+        fs::copy_file(Root() / name, from / name);
+    }
+    ASSERT_FALSE(fs::exists(to / "demo/hero"));
+    ASSERT_EQ(kestrel::test::RunProgram({KESTREL_PACK_BIN, "delta", from.string(), to.string(),
+                                         (dir / "patches" / "delta_1.0.3.zip").string(), "--sign",
+                                         (fs::path(KESTREL_DEMO_KEY_DIR) / "patch.key").string()}),
+              0);
+    const std::string files = "http://" + PatchHost() + "/files/";
+    patches->SetFaults({.listBody = fmt::format(
+                            R"({{"code":0,"desc":"","data":[{{"version":"1.0.3","url":"{0}patch_1.0.3.zip",)"
+                            R"("file":"patch_1.0.3.zip","size":{1},"delta":{{"url":"{0}delta_1.0.3.zip",)"
+                            R"("file":"delta_1.0.3.zip","size":{2},"from":"1.0.2"}}}}]}})",
+                            files, fs::file_size(dir / "patches" / "patch_1.0.3.zip"),
+                            fs::file_size(dir / "patches" / "delta_1.0.3.zip"))});
+
+    const ClientRun run = Run(settings, kEntered, {}, 3000, "delta.log");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_THAT(run.log, HasSubstr("patch 1.0.3: fetching the delta delta_1.0.3.zip from version 1.0.2"));
+    EXPECT_THAT(run.log, Not(HasSubstr("fetching the full patch")));
+    EXPECT_THAT(run.log, HasSubstr("HotFix_Main.init 1.0.3"));
+    EXPECT_THAT(
+        run.log,
+        HasSubstr("热更回滚：version 1.0.3 was rolled back to 1.0.2: HotFix_Main.init did not complete"));
+    EXPECT_THAT(run.log, HasSubstr("HotFix_Main.init 1.0.2"));
+    auto after = RootContents();
+    EXPECT_EQ(after.erase(kSkipRecord), 1u);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

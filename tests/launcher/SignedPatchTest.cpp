@@ -6,6 +6,7 @@
 // damaged since, is not loaded.
 #include "tests/launcher/LauncherFixture.h"
 
+#include "launcher/update/DeltaPatch.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
@@ -253,6 +254,98 @@ TEST_F(SignedPatchTest, TheNewestSignedListAndThePackageAdmitTheirAssemblies) {
         EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.5")));
         EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.6")));
     }
+}
+
+// A delta's signed list is kept like a full patch's: the hand-over admits the assembly a
+// delta decoded, still once a later delta leaves it alone, and never one a local record
+// names.
+TEST_F(SignedPatchTest, TheListOfADeltaAdmitsItsAssemblyAndNothingElse) {
+    using CoolFramework::DeltaEntry;
+    using CoolFramework::DeltaPatch;
+    fs::remove_all(root / "server");
+    fs::create_directories(root / "server");
+    const fs::path packaged = root / "packaged" / "res";
+    const std::string packagedDll = RandomBytes(50'000, 11);
+    std::string deltaDll = packagedDll;
+    deltaDll.replace(20'000, 10, "new line 1");
+    WriteAll(packaged / HotLoadManager::dllName, packagedDll);
+    WriteAll(packaged / "version.json", R"({"version":"1.0.4"})");
+    WriteAll(packaged / "CopyResEndFile.json", "{}");
+    fs::remove_all(Res());
+    DataManager::patchPublicKey = key.publicKey;
+    const auto sha = [](const std::string& s) { return PS::Digest(s.data(), s.size()); };
+    // The delta from `from` to `to` with the assembly (when base is given) as a delta and
+    // the other files whole, signed with its list, listed beside a full patch.
+    const auto serveDelta = [&](const std::string& from, const std::string& to, const std::string& base,
+                                std::vector<std::pair<std::string, std::string>> whole) {
+        const std::string version = fmt::format(R"({{"version":"{}"}})", to);
+        whole.push_back({"version.json", version});
+        CoolFramework::DeltaManifest manifest{.from = from, .to = to, .entries = {}};
+        FL::FileList list{.version = to, .files = {}, .removed = {}};
+        std::vector<std::pair<std::string, std::string>> members;
+        if (!base.empty()) {
+            manifest.entries.push_back({.path = HotLoadManager::dllName,
+                                        .kind = DeltaEntry::Kind::Delta,
+                                        .base = sha(base),
+                                        .result = sha(deltaDll),
+                                        .size = deltaDll.size()});
+            members.push_back({HotLoadManager::dllName + DeltaPatch::kPatchSuffix,
+                               DeltaPatch::Encoder().Encode(base, deltaDll)});
+            list.files[HotLoadManager::dllName] = sha(deltaDll);
+        }
+        for (const auto& [name, data] : whole) {
+            manifest.entries.push_back(
+                {.path = name, .kind = DeltaEntry::Kind::Whole, .result = sha(data), .size = data.size()});
+            members.push_back({name, data});
+            list.files[name] = sha(data);
+        }
+        const std::string text = FL::ToJson(list);
+        members.push_back({"delta.json", manifest.ToJson()});
+        members.push_back({FL::kListEntry, text});
+        members.push_back({FL::kSignatureEntry, FL::Sign(key.privatePem, text)});
+        const std::string file = "d" + to + ".zip";
+        MakeZip(root / "server" / file, members);
+        WriteAll(root / "server" / (file + ".sig"),
+                 PS::Sign(key.privatePem, to, (root / "server" / file).string()));
+        AddPatch("p" + to + ".zip", to, {{"a.txt", "full"}});
+        const std::string at = fmt::format("http://127.0.0.1:{}/files/", server->Port());
+        server->SetFaults(
+            {.listBody = fmt::format(R"({{"code":0,"desc":"","data":[{{"version":"{1}","url":"{0}p{1}.zip",)"
+                                     R"("file":"p{1}.zip","size":{2},"delta":{{"url":"{0}{3}","file":"{3}",)"
+                                     R"("size":{4},"from":"{5}"}}}}]}})",
+                                     at, to, fs::file_size(root / "server" / ("p" + to + ".zip")), file,
+                                     fs::file_size(root / "server" / file), from)});
+    };
+    const auto start = [&] {
+        HotLoadManager::Reset();
+        log->Clear();
+        engine::GameObject::Create("Main")->AddComponent<Main>();
+    };
+
+    serveDelta("1.0.4", "1.0.5", packagedDll, {});
+    start();
+    ASSERT_TRUE(PumpUntilLog(kAdmitted)) << ::testing::PrintToString(log->Texts());
+    EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), deltaDll);
+    EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+    EXPECT_TRUE(fs::exists(Res() / FL::KeptSignatureName("1.0.5")));
+
+    // A later delta that leaves the assembly alone: the earlier list still vouches for it.
+    serveDelta("1.0.5", "1.0.6", "", {{"a.txt", "from the delta"}});
+    start();
+    ASSERT_TRUE(PumpUntilLog(kAdmitted)) << ::testing::PrintToString(log->Texts());
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "from the delta");
+    EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+    EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.6")));
+
+    // A planted assembly that the local record names is not loaded.
+    const std::string planted = "planted assembly";
+    WriteAll(Res() / HotLoadManager::dllName, planted);
+    std::ofstream(PS::TrustRecordPath(Res().string() + "/", HotLoadManager::dllName), std::ios::app)
+        << sha(planted) << "\n";
+    start();
+    ASSERT_TRUE(PumpUntilLog(kNotLoaded)) << ::testing::PrintToString(log->Texts());
+    EXPECT_FALSE(LogHas(kAdmitted));
 }
 
 // What a signed archive's file list must be before anything moves, with a key set; each

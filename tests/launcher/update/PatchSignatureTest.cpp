@@ -140,6 +140,10 @@ TEST_F(PatchSignatureTest, FileListsAreCheckedBeforeTheyAreBelieved) {
         {R"({"version":"1.0.5","files":{"/a":")" + digest + R"("}})", "names \"/a\""},
         {R"({"version":"1.0.5","files":{"a//b":")" + digest + R"("}})", "names \"a//b\""},
         {R"({"version":"1.0.5","files":{"a":"ABC"}})", "digest of \"a\" is not 64 lowercase hex digits"},
+        {R"({"version":"1.0.5","files":{},"removed":["../a"]})",
+         "removes \"../a\", not a plain relative name"},
+        {R"({"version":"1.0.5","files":{"a":")" + digest + R"("},"removed":["a"]})",
+         "both names and removes \"a\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -178,4 +182,8 @@ TEST_F(PatchSignatureTest, FileListsAreCheckedBeforeTheyAreBelieved) {
     EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll", &problems), std::string(64, '6'));
     EXPECT_EQ(problems.size(), 1u);
     EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "B.dll"), std::nullopt);
+    // A newer list that removes it: no older list vouches for it any more.
+    const std::string v8 = FL::ToJson({.version = "1.0.8", .files = {}, .removed = {"A.dll"}});
+    keep("1.0.8", v8, FL::Sign(key.privatePem, v8));
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll"), std::nullopt);
 }
