@@ -1,11 +1,12 @@
 // kestrel-pack delta on real folders: the archive, applied over a copy of the old folder,
 // gives exactly the new one (changed files as deltas, new ones whole, gone ones removed,
-// a file giving way to a folder); a signed delta verifies at the new version and carries
-// the publisher's list of what it leaves and removes; folders it
-// cannot lead between are refused with nothing written.
+// a file giving way to a folder), and a rollback of it gives exactly the old one; a
+// signed delta verifies at the new version and carries the publisher's list of what it
+// leaves and removes; folders it cannot lead between are refused with nothing written.
 #include "launcher/update/DeltaPatch.h"
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,23 @@ TEST_F(DeltaCommandTest, AppliedOverTheOldFolderItGivesExactlyTheNewOne) {
     fs::remove_all(dir / "device/.kpatch-previous");
     EXPECT_EQ(Tree(dir / "device"), Tree(dir / "new"));
     EXPECT_FALSE(fs::exists(dir / "device/ui/gone.ab"));
+}
+
+// The version a delta installed goes back exactly: replaced files, removed ones (one where
+// the delta made a folder) and added files and folders, as a rollback of a full patch does.
+TEST_F(DeltaCommandTest, ARollbackOfTheDeltaGivesExactlyTheOldFolder) {
+    ASSERT_EQ(Pack(Folders() + " " + (dir / "d.zip").string()), 0) << err;
+    fs::copy(dir / "old", dir / "device", fs::copy_options::recursive);
+    const auto result =
+        DeltaPatch::Apply((dir / "d.zip").string(), (dir / "device").string(), "1.0.4", "1.0.5");
+    ASSERT_EQ(result.outcome, DeltaPatch::Outcome::Applied) << result.file << ": " << result.why;
+    ASSERT_TRUE(fs::is_directory(dir / "device/became"));
+    ASSERT_EQ(CoolFramework::VersionRollback::RollBack((dir / "device").string(), "init failed"), "");
+    EXPECT_EQ(CoolFramework::VersionRollback::Skipped((dir / "device").string()), "1.0.5");
+    fs::remove(dir / "device/.kpatch-skip.json");
+    EXPECT_EQ(Tree(dir / "device"), Tree(dir / "old"));
+    EXPECT_FALSE(fs::exists(dir / "device/ui/deep"));
+    EXPECT_FALSE(fs::exists(dir / "device/.kpatch-previous"));
 }
 
 TEST_F(DeltaCommandTest, ASignedDeltaVerifiesAtTheNewVersion) {
