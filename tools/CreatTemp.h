@@ -27,6 +27,17 @@ public:
     // template that cannot be stored is refused with the error logged and nothing
     // changed (false).
     static bool saveTemplate(const XMLTempVO& vo, bool isChange);
+    // Why the last saveTemplate refused the template, in the scenes' words ("" when it
+    // did not, or when what failed was only logged).
+    static std::string lastRefusal;
+
+    // What removing column old of table tempName (changed nullptr) or changing it to
+    // changed does to the rows of its file: "" when no row holds a value there (or the
+    // change keeps name and type); otherwise the question to ask first, naming how many
+    // rows lose their values or, for a new type, hold values and how many of them do
+    // not fit it.
+    static std::string columnChangeQuestion(const std::string& tempName, const TitleVO& old,
+                                            const TitleVO* changed);
 };
 
 } // namespace CoolFramework

@@ -33,6 +33,18 @@ void EditorMain::setWorkUrl(const std::string& path) {
     engine::Prefs::SetString("work_url", path);
 }
 
+std::string EditorMain::problemInChinese(const std::string& problem) {
+    if (problem == "is empty")
+        return "是空的";
+    if (problem == "does not exist")
+        return "不存在";
+    if (problem == "is not a folder")
+        return "不是文件夹";
+    if (problem == "cannot be written")
+        return "无法写入";
+    return problem;
+}
+
 std::string EditorMain::workFolderProblem(const std::string& path) {
     if (path.empty())
         return "is empty";
@@ -49,7 +61,7 @@ std::string EditorMain::workFolderProblem(const std::string& path) {
 
 const std::string& EditorMain::requireWorkUrl() {
     if (WORKURL.empty())
-        throw TableDataError("no work folder chosen");
+        throw TableDataError("no work folder chosen", "还没有选择工作目录");
     return WORKURL;
 }
 

@@ -21,6 +21,8 @@ public:
     // What keeps path from serving as the work folder ("does not exist", "is not a
     // folder", "cannot be written"), "" when it can.
     static std::string workFolderProblem(const std::string& path);
+    // The scenes' words for a workFolderProblem ("不存在").
+    static std::string problemInChinese(const std::string& problem);
     // WORKURL for writing below it; throws TableDataError when no folder is chosen,
     // so nothing is ever written relative to the file system root.
     static const std::string& requireWorkUrl();

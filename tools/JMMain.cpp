@@ -182,6 +182,7 @@ void JMMain::loadStart() {
         return;
     isDone = false;
     isFailed = false;
+    failText.clear();
     m_task = StartTask(packTask(), "JMMain.loadStart");
 }
 
@@ -194,6 +195,7 @@ engine::Task JMMain::packTask() {
             raw = ToolFile::ReadAll(source.url);
         } catch (const TableDataError& e) {
             isFailed = true;
+            failText = fmt::format("打包停止，什么也没有写入：{}", e.shown());
             engine::Log::Error(fmt::format("packing stopped, nothing written: {}", e.what()));
             co_return;
         }
@@ -215,6 +217,7 @@ void JMMain::writeModel() {
         ToolFile::WriteReplacing(modelPath, modelText(jmVOList, xmlDic));
     } catch (const TableDataError& e) {
         isFailed = true;
+        failText = fmt::format("数据模型文件未写入：{}", e.shown());
         engine::Log::Error(fmt::format("model file not written: {}", e.what()));
         return;
     }

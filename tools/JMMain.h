@@ -34,6 +34,7 @@ public:
     std::function<void(size_t, const JMVO&, size_t, size_t)> onPacked;
     bool isDone = false;   // model file written
     bool isFailed = false; // a source could not be read or the model file not written
+    std::string failText;  // why, in the scenes' words
 
     void Start() override;
     // The scene's button: points the designers at the editor menu they update with.

@@ -70,6 +70,21 @@ std::string SetXML::valueFault(const TitleVO& tit, std::string_view value) {
     return {};
 }
 
+std::string SetXML::valueFaultInChinese(const std::string& fault) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"is not a 32-bit whole number", "不是 32 位整数"},
+        {"is outside the range of a 32-bit float", "超出 32 位浮点数的范围"},
+        {"is not a finite number", "不是有限的数"},
+        {"is neither true nor false", "既不是 true 也不是 false"},
+        {"is not a list of whole numbers", "不是整数列表"},
+        {"is not a list of lists of whole numbers", "不是整数列表的列表"},
+    };
+    for (const auto& [english, chinese] : kWords)
+        if (fault == english)
+            return chinese;
+    return " " + fault;
+}
+
 bool SetXML::init() {
     lastError.clear();
     if (!TEMPNAME.empty()) {
@@ -77,6 +92,10 @@ bool SetXML::init() {
         xmlTempVO = vo ? *vo : XMLTempVO{};
     }
     m_unreadFile = false;
+    if (m_undoTable != xmlTempVO.tempName) {
+        m_undo.clear();
+        m_undoTable = xmlTempVO.tempName;
+    }
     if (xmlTempVO.tempName.empty())
         return true;
     try {
@@ -91,7 +110,7 @@ bool SetXML::init() {
             throw;
         }
     } catch (const TableDataError& e) {
-        fail(e.what());
+        fail(fmt::format("表格无法读取：{}", e.shown()));
         return false;
     }
     return true;
@@ -114,15 +133,13 @@ void SetXML::setGLDic() {
             if (!fs::exists(path, ec)) {
                 if (!findTemplate(tit.biaoName))
                     referenceFaults.push_back(
-                        fmt::format("column \"{}\" refers to table \"{}\", which does not exist", tit.titName,
-                                    tit.biaoName));
+                        fmt::format("列“{}”引用的表“{}”不存在", tit.titName, tit.biaoName));
                 continue;
             }
             const XMLTempVO* found = findTemplate(tit.biaoName);
             if (!found)
                 referenceFaults.push_back(
-                    fmt::format("column \"{}\" refers to table \"{}\", which has no template", tit.titName,
-                                tit.biaoName));
+                    fmt::format("列“{}”引用的表“{}”没有模板（{}）", tit.titName, tit.biaoName, path));
             const XMLTempVO vo = found ? *found : XMLTempVO{};
             const std::string must = vo.mustTitName();
             const std::string key = vo.keyTitName();
@@ -134,7 +151,7 @@ void SetXML::setGLDic() {
             types = vo.typeDic;
         } catch (const TableDataError& e) {
             list.clear();
-            referenceFaults.push_back(fmt::format("column \"{}\": {}", tit.titName, e.what()));
+            referenceFaults.push_back(fmt::format("列“{}”引用的表无法读取：{}", tit.titName, e.shown()));
             engine::Log::Error(referenceFaults.back());
         }
     }
@@ -143,6 +160,7 @@ void SetXML::setGLDic() {
 std::vector<int> SetXML::showList() const {
     std::vector<int> shown;
     static const std::string kNone;
+    const std::string key = xmlTempVO.keyTitName(), name = xmlTempVO.mustTitName();
     for (size_t i = 0; i < itemDicList.size(); ++i) {
         const ItemDic& row = itemDicList[i];
         if (typeKey != "-1") {
@@ -151,9 +169,51 @@ std::vector<int> SetXML::showList() const {
             if (childTypeKey != "-1" && row.Get(xmlTempVO.childTypeName, kNone) != childTypeKey)
                 continue;
         }
+        if (!search.empty() && row.Get(key, kNone).find(search) == std::string::npos &&
+            row.Get(name, kNone).find(search) == std::string::npos)
+            continue;
         shown.push_back(static_cast<int>(i));
     }
     return shown;
+}
+
+int SetXML::findKey(const std::string& key) const {
+    static const std::string kNone;
+    const std::string column = xmlTempVO.keyTitName();
+    if (column.empty() || key.empty())
+        return -1;
+    for (size_t i = 0; i < itemDicList.size(); ++i)
+        if (itemDicList[i].Get(column, kNone) == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SetXML::remember(std::vector<ItemDic> rows, int selected, std::string what) {
+    if (m_undo.size() == UndoDepth)
+        m_undo.erase(m_undo.begin());
+    m_undo.push_back({std::move(rows), selected, std::move(what)});
+}
+
+bool SetXML::undo() {
+    lastError.clear();
+    if (m_undo.empty())
+        return false;
+    UndoStep& step = m_undo.back();
+    std::vector<const ItemDic*> view;
+    view.reserve(step.rows.size());
+    for (const ItemDic& row : step.rows)
+        view.push_back(&row);
+    try {
+        writeRows(view);
+    } catch (const TableDataError& e) {
+        fail(fmt::format("未能撤销“{}”：{}", step.what, e.shown()));
+        return false;
+    }
+    itemDicList = std::move(step.rows);
+    chooseId = step.chooseId < static_cast<int>(itemDicList.size()) ? step.chooseId : -1;
+    isNew = false;
+    m_undo.pop_back();
+    return true;
 }
 
 std::vector<int> SetXML::checkRows() {
@@ -169,12 +229,11 @@ void SetXML::writeRows(const std::vector<const ItemDic*>& rows) {
     const std::string& work = EditorMain::requireWorkUrl();
     const std::string path = tablePath(xmlTempVO.tempName);
     if (m_unreadFile)
-        throw TableDataError(
-            fmt::format("{}: not overwritten, because it could not be read; fix it first", path));
+        throw TableDataError(fmt::format("{}：文件无法读取，不会覆盖它；请先修复文件", path));
     std::error_code ec;
     fs::create_directories(work + "/xml", ec);
     if (ec)
-        throw TableDataError(fmt::format("{}/xml: cannot be created ({})", work, ec.message()));
+        throw TableDataError(fmt::format("{}/xml：无法创建（{}）", work, ec.message()));
     XMLTable::write(path, rows);
 }
 
@@ -192,12 +251,13 @@ bool SetXML::saveItem(const ItemDic& row) {
             !fault.empty()) {
             std::string file;
             try {
-                file = tablePath(xmlTempVO.tempName) + ": ";
+                file = tablePath(xmlTempVO.tempName) + "：";
             } catch (const TableDataError&) {
             }
-            const std::string shown = tit.showTitName.empty() ? "" : " (" + tit.showTitName + ")";
-            fail(fmt::format("row not saved: {}column \"{}\"{}: \"{}\" {}", file, tit.titName, shown, value,
-                             fault));
+            const std::string shown = tit.showTitName.empty() ? "" : "（" + tit.showTitName + "）";
+            const std::string row = isNew ? "新行" : fmt::format("第 {} 行", chooseId + 1);
+            fail(fmt::format("未保存：{}{} 列“{}”{}：“{}”{}", file, row, tit.titName, shown, value,
+                             valueFaultInChinese(fault)));
             return false;
         }
         saved[tit.titName] = value;
@@ -212,8 +272,8 @@ bool SetXML::saveItem(const ItemDic& row) {
                 int32_t other = 0;
                 if ((isNew || i != static_cast<size_t>(chooseId)) &&
                     XMLTable::parseKey(itemDicList[i].Get(key, kNone), other) && other == mine) {
-                    fail(fmt::format("row not saved: {}: key {} of column \"{}\" is already held by row {}",
-                                     EditorMain::WORKURL + "/xml/" + xmlTempVO.tempName + ".xml", value, key,
+                    fail(fmt::format("未保存：{}：列“{}”的键 {} 已被第 {} 行使用",
+                                     EditorMain::WORKURL + "/xml/" + xmlTempVO.tempName + ".xml", key, value,
                                      i + 1));
                     return false;
                 }
@@ -243,8 +303,15 @@ bool SetXML::saveItem(const ItemDic& row) {
             ordered.push_back(view[i]);
         writeRows(ordered);
     } catch (const TableDataError& e) {
-        fail(fmt::format("row not saved: {}", e.what()));
+        fail(fmt::format("未保存：{}", e.shown()));
         return false;
+    }
+    {
+        static const std::string kNone;
+        const std::string& key = saved.Get(keyColumn, kNone);
+        remember(itemDicList, isNew ? -1 : chooseId,
+                 isNew ? (key.empty() ? "添加一行" : fmt::format("添加键为 {} 的行", key))
+                       : fmt::format("保存第 {} 行", chooseId + 1));
     }
     std::vector<ItemDic> rows;
     rows.reserve(order.size());
@@ -265,7 +332,7 @@ bool SetXML::deleteItem() {
     if (const std::vector<int> shown = showList();
         std::find(shown.begin(), shown.end(), chooseId) == shown.end()) {
         chooseId = -1;
-        lastError = "row not deleted: the selected row is hidden by the filter; the selection is cleared";
+        lastError = "未删除：选中的行被筛选隐藏了，已取消选择";
         return false;
     }
     std::vector<const ItemDic*> view;
@@ -276,9 +343,10 @@ bool SetXML::deleteItem() {
     try {
         writeRows(view);
     } catch (const TableDataError& e) {
-        fail(fmt::format("row not deleted: {}", e.what()));
+        fail(fmt::format("未删除：{}", e.shown()));
         return false;
     }
+    remember(itemDicList, chooseId, fmt::format("删除第 {} 行", chooseId + 1));
     itemDicList.erase(itemDicList.begin() + chooseId);
     chooseId = -1;
     return true;
@@ -295,8 +363,8 @@ bool SetXML::deleteTemplate() {
         if (TxtMain::creatTxt())
             return true;
         list.insert(pos, removed);
-        lastError = fmt::format("{}: template \"{}\" not deleted, the template list could not be written",
-                                TxtMain::filePath(), removed.tempName);
+        lastError =
+            fmt::format("{}：模板列表无法写入，模板“{}”未删除", TxtMain::filePath(), removed.tempName);
         return false;
     }
     return false;

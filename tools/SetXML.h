@@ -35,10 +35,13 @@ public:
     OrderedDic<TypeDic> glTypeDic;
     std::string typeKey = "-1";
     std::string childTypeKey = "-1";
+    // Text the listed rows' keys or display names contain, "" for every row.
+    std::string search;
     int chooseId = -1;
     bool isNew = false;
-    // What the last init, save or delete refused, naming the file ("" when it went
-    // well); also logged as an error. The scene shows it.
+    // What the last init, save, delete or undo refused, in the editor's language, naming
+    // the file, row and column ("" when it went well); also logged as an error. The
+    // scene shows it.
     std::string lastError;
     // What setGLDic found wrong with the referenced tables, one line each.
     std::vector<std::string> referenceFaults;
@@ -57,8 +60,11 @@ public:
     bool init();
     // Fills glDic and glTypeDic from the tables the columns refer to.
     void setGLDic();
-    // Indices of the rows that pass the type and child-type filters, in list order.
+    // Indices of the rows that pass the type and child-type filters and the search, in
+    // list order.
     std::vector<int> showList() const;
+    // The index of the first row whose key is key, -1 when none.
+    int findKey(const std::string& key) const;
     // Runs the table check over the rows in memory into rowFaults; the rows with a
     // fault, each once, in list order.
     std::vector<int> checkRows();
@@ -76,6 +82,15 @@ public:
     // list; the table file stays.
     bool deleteTemplate();
 
+    // Undo of the last saves and deletes, newest first, up to UndoDepth of them: the rows
+    // and the selection as they were before, written to the file again. A write that
+    // fails changes nothing and keeps the step (false); so does an empty history.
+    static constexpr size_t UndoDepth = 20;
+    bool undo();
+    size_t undoCount() const { return m_undo.size(); }
+    // What the next undo takes back ("保存第 3 行" ...), "" when nothing.
+    std::string undoWhat() const { return m_undo.empty() ? std::string() : m_undo.back().what; }
+
     // Why value cannot be stored in a column of tit's type, "" when it can: type 0
     // takes a 32-bit whole number, types 2 and 3 whole numbers with the separators
     // , _ | ; between them, type 4 a finite decimal number within a 32-bit float
@@ -83,11 +98,21 @@ public:
     // "false"; empty text fits every type, and reference columns hold
     // keys as their list gives them.
     static std::string valueFault(const TitleVO& tit, std::string_view value);
+    // The editor's words for what valueFault says ("不是 32 位整数").
+    static std::string valueFaultInChinese(const std::string& fault);
 
 private:
+    struct UndoStep {
+        std::vector<ItemDic> rows;
+        int chooseId = -1;
+        std::string what;
+    };
+    void remember(std::vector<ItemDic> rows, int selected, std::string what);
     void fail(const std::string& message);
     void writeRows(const std::vector<const ItemDic*>& rows);
     bool m_unreadFile = false;
+    std::vector<UndoStep> m_undo;
+    std::string m_undoTable; // the table the history is of
 };
 
 } // namespace CoolFramework

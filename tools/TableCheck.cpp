@@ -30,6 +30,18 @@ std::string TableFault::text() const {
     return out;
 }
 
+std::string TableFault::shownText() const {
+    std::string out = line > 0 ? fmt::format("{} 第 {} 行：表“{}”", file, line, table)
+                               : fmt::format("{}：表“{}”", file, table);
+    if (row > 0)
+        out += key.empty() ? fmt::format(" 第 {} 条", row) : fmt::format(" 键 {}", key);
+    if (!column.empty())
+        out += fmt::format(" 列“{}”", column);
+    out += "：";
+    out += shown.empty() ? what : shown;
+    return out;
+}
+
 namespace {
 
 struct Table {
@@ -120,20 +132,22 @@ public:
 
     // The template's own faults; false when its rows cannot be judged by it.
     bool checkTemplate(const XMLTempVO& vo) {
-        const auto templateFault = [&](std::string column, std::string what) {
+        const auto templateFault = [&](std::string column, std::string what, std::string shown) {
             faults.push_back({.file = m_templateFile,
                               .line = 1,
                               .table = vo.tempName,
                               .column = std::move(column),
-                              .what = std::move(what)});
+                              .what = std::move(what),
+                              .shown = std::move(shown)});
         };
-        const std::vector<std::string> own = vo.usageFaults();
-        for (const std::string& what : own)
-            templateFault("", what);
+        const auto own = vo.usageFaultsShown();
+        for (const auto& [what, shown] : own)
+            templateFault("", what, shown);
         for (const TitleVO& tit : vo.titleList)
             if (!tit.biaoName.empty() && !findTemplate(tit.biaoName))
                 templateFault(tit.titName,
-                              fmt::format("refers to table \"{}\", which has no template", tit.biaoName));
+                              fmt::format("refers to table \"{}\", which has no template", tit.biaoName),
+                              fmt::format("引用的表“{}”没有模板", tit.biaoName));
         return own.empty();
     }
 
@@ -143,7 +157,8 @@ public:
             faults.push_back({.file = pathOf(name),
                               .line = 1,
                               .table = name,
-                              .what = "the table has no template in txtTemp.work"});
+                              .what = "the table has no template in txtTemp.work",
+                              .shown = "这个表在 txtTemp.work 中没有模板"});
             return;
         }
         const bool usable = checkTemplate(*vo);
@@ -181,7 +196,7 @@ public:
         std::unordered_map<int32_t, size_t> keyRows; // key -> first row holding it
         keyRows.reserve(cells.rows());
         for (size_t r = 0; r < cells.rows(); ++r) {
-            const auto fault = [&](size_t c, std::string what) {
+            const auto fault = [&](size_t c, std::string what, std::string shown) {
                 faults.push_back({.file = path,
                                   .line = cells.lines[r],
                                   .table = vo.tempName,
@@ -190,7 +205,8 @@ public:
                                              ? std::string()
                                              : std::string(cells.cell(r, keyColumn)),
                                   .column = vo.titleList[c].titName,
-                                  .what = std::move(what)});
+                                  .what = std::move(what),
+                                  .shown = std::move(shown)});
             };
             for (size_t c = 0; c < vo.titleList.size(); ++c) {
                 const TitleVO& tit = vo.titleList[c];
@@ -198,41 +214,50 @@ public:
                 if (c == keyColumn) {
                     int32_t k = 0;
                     if (value.empty()) {
-                        fault(c, "the key is empty");
+                        fault(c, "the key is empty", "键是空的");
                     } else if (!XMLTable::parseKey(value, k)) {
-                        fault(c, fmt::format("key \"{}\" is not a 32-bit whole number", value));
+                        fault(c, fmt::format("key \"{}\" is not a 32-bit whole number", value),
+                              fmt::format("键“{}”不是 32 位整数", value));
                     } else if (const auto [at, added] = keyRows.emplace(k, r); !added) {
                         const size_t other = cells.lines[at->second];
-                        fault(c, other > 0
-                                     ? fmt::format("key {} is also held by the row at line {}", value, other)
-                                     : fmt::format("key {} is also held by row {}", value, at->second + 1));
+                        if (other > 0)
+                            fault(c, fmt::format("key {} is also held by the row at line {}", value, other),
+                                  fmt::format("键 {} 与第 {} 行（文件第 {} 行）重复", value, at->second + 1,
+                                              other));
+                        else
+                            fault(c, fmt::format("key {} is also held by row {}", value, at->second + 1),
+                                  fmt::format("键 {} 与第 {} 行重复", value, at->second + 1));
                     }
                 } else if (tit.isMust == 1 && value.empty()) {
-                    fault(c, "the required cell is empty");
+                    fault(c, "the required cell is empty", "必填的格子是空的");
                 }
                 if (tit.biaoName.empty()) {
                     if (c != keyColumn)
                         if (std::string what = SetXML::valueFault(tit, value); !what.empty())
-                            fault(c, fmt::format("\"{}\" {}", value, what));
+                            fault(c, fmt::format("\"{}\" {}", value, what),
+                                  fmt::format("“{}”{}", value, SetXML::valueFaultInChinese(what)));
                     continue;
                 }
                 if (refKeys[c] && !value.empty())
-                    checkReference(tit, value, *refKeys[c],
-                                   [&](std::string what) { fault(c, std::move(what)); });
+                    checkReference(tit, value, *refKeys[c], [&](std::string what, std::string shown) {
+                        fault(c, std::move(what), std::move(shown));
+                    });
             }
             if (typeColumn == std::string::npos)
                 continue;
             const std::string_view type = cells.cell(r, typeColumn);
             if (!vo.typeDic.Contains(type))
-                fault(typeColumn, fmt::format("type \"{}\" is not in the type map", type));
+                fault(typeColumn, fmt::format("type \"{}\" is not in the type map", type),
+                      fmt::format("类型“{}”不在类型表中", type));
             if (childColumn == std::string::npos)
                 continue;
             const std::string_view child = cells.cell(r, childColumn);
             const TypeDic* children = vo.childTypeDic.Find(type);
             if (children && !children->empty() ? !children->Contains(child) : !child.empty())
-                fault(childColumn,
-                      fmt::format("child type \"{}\" is not in the child-type map of type \"{}\"", child,
-                                  type));
+                fault(
+                    childColumn,
+                    fmt::format("child type \"{}\" is not in the child-type map of type \"{}\"", child, type),
+                    fmt::format("子类型“{}”不在类型“{}”的子类型表中", child, type));
         }
     }
 
@@ -253,10 +278,12 @@ private:
             table.fault = TableFault{.file = table.path,
                                      .line = e.line,
                                      .table = name,
-                                     .what = "not well-formed XML (" + e.detail + ")"};
+                                     .what = "not well-formed XML (" + e.detail + ")",
+                                     .shown = "不是格式正确的 XML（" + e.shownDetail + "）"};
         } catch (const TableDataError& e) {
             table.broken = true;
-            table.fault = TableFault{.file = table.path, .line = 1, .table = name, .what = e.what()};
+            table.fault = TableFault{
+                .file = table.path, .line = 1, .table = name, .what = e.what(), .shown = e.shown()};
         }
         if (table.read)
             collectKeys(*vo, table.cells, table.keys);
@@ -283,7 +310,8 @@ private:
         if (tit.isMore != 1) {
             if (dangling(value))
                 fault(fmt::format("refers to key \"{}\" of table \"{}\", which has no such row", value,
-                                  tit.biaoName));
+                                  tit.biaoName),
+                      fmt::format("引用的表“{}”没有键为“{}”的行", tit.biaoName, value));
             return;
         }
         std::string_view rest = value;
@@ -291,10 +319,12 @@ private:
             const size_t cut = rest.find('_');
             const std::string_view part = rest.substr(0, cut);
             if (part.empty())
-                fault(fmt::format("\"{}\" holds an empty reference", value));
+                fault(fmt::format("\"{}\" holds an empty reference", value),
+                      fmt::format("“{}”中有一个空的引用", value));
             else if (dangling(part))
                 fault(fmt::format("\"{}\" refers to key \"{}\" of table \"{}\", which has no such row", value,
-                                  part, tit.biaoName));
+                                  part, tit.biaoName),
+                      fmt::format("“{}”引用的表“{}”没有键为“{}”的行", value, tit.biaoName, part));
             if (cut == std::string_view::npos)
                 break;
             rest.remove_prefix(cut + 1);

@@ -25,10 +25,13 @@ struct TableFault {
     std::string key;    // the row's key text, "" when it has none
     std::string column; // "" for a fault of the row or table
     std::string what;
+    std::string shown; // what in the editor's words, "" where only what is given
 
     // "file:line: table "T" row key K column "C": what" (row N when the row has no key;
     // the row and column parts left out when they do not apply).
     std::string text() const;
+    // The same in the scenes' words: "file 第 4 行：表“T” 键 K 列“C”：shown".
+    std::string shownText() const;
 };
 
 struct TableSource {

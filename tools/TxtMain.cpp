@@ -20,6 +20,7 @@ using Json = nlohmann::ordered_json;
 using ReadJson = nlohmann::json;
 
 std::vector<XMLTempVO> TxtMain::TEMPJSONLIST;
+std::string TxtMain::lastWriteFault;
 bool TxtMain::s_readComplete = true;
 
 namespace {
@@ -31,35 +32,39 @@ public:
     EntryReader(const ReadJson& obj, const std::string& source, std::string where)
         : m_obj(obj), m_source(source), m_where(std::move(where)) {
         if (!m_obj.is_object())
-            throw fail("is not an object");
+            throw fail("is not an object", "不是对象");
     }
 
     const ReadJson& member(const std::string& key) const {
         const auto it = m_obj.find(key);
         if (it == m_obj.end())
-            throw fail(fmt::format("lacks \"{}\"", key));
+            throw fail(fmt::format("lacks \"{}\"", key), fmt::format("缺少“{}”", key));
         return *it;
     }
     std::string text(const std::string& key) const {
         const ReadJson& v = member(key);
         if (!v.is_string())
-            throw fail(fmt::format("\"{}\" is not a string", key));
+            throw fail(fmt::format("\"{}\" is not a string", key), fmt::format("的“{}”不是文本", key));
         return v.get<std::string>();
     }
     int32_t integer(const std::string& key) const {
         const ReadJson& v = member(key);
         if (!v.is_number_integer())
-            throw fail(fmt::format("\"{}\" is not an integer", key));
+            throw fail(fmt::format("\"{}\" is not an integer", key), fmt::format("的“{}”不是整数", key));
         const auto n = v.is_number_unsigned()
                            ? static_cast<int64_t>(std::min<uint64_t>(v.get<uint64_t>(), INT64_MAX))
                            : v.get<int64_t>();
         if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-            throw fail(fmt::format("\"{}\" is out of range", key));
+            throw fail(fmt::format("\"{}\" is out of range", key), fmt::format("的“{}”超出范围", key));
         return static_cast<int32_t>(n);
     }
-    TableDataError fail(const std::string& what) const {
-        return TableDataError(fmt::format("{}: {} {}", m_source, m_where, what));
+    // what in the log's words and shown in the scenes'.
+    TableDataError fail(const std::string& what, const std::string& shown) const {
+        const std::string where = m_where == kTheList ? "模板列表" : "条目 " + m_where;
+        return TableDataError(fmt::format("{}: {} {}", m_source, m_where, what),
+                              fmt::format("{}：{} {}", m_source, where, shown));
     }
+    static constexpr const char* kTheList = "the template list";
 
 private:
     const ReadJson& m_obj;
@@ -118,7 +123,8 @@ void decodePairs(std::string_view text, char sep, char mark, std::string_view me
     for (const auto item : split(text, sep)) {
         const size_t at = item.find(mark);
         if (at == std::string_view::npos)
-            throw entry.fail(fmt::format("\"{}\" entry \"{}\" has no '{}'", member, item, mark));
+            throw entry.fail(fmt::format("\"{}\" entry \"{}\" has no '{}'", member, item, mark),
+                             fmt::format("的“{}”项“{}”没有“{}”", member, item, mark));
         onPair(item.substr(0, at), item.substr(at + 1));
     }
 }
@@ -192,9 +198,15 @@ void TxtMain::parseTemplates(const std::string& text, const std::string& source,
         root = engine::ReadJson(text);
     } catch (const engine::JsonTextError& e) {
         // A syntax error, a number beyond a double's range (1e400), or nesting too deep.
-        throw TableDataError(fmt::format("{}: not valid JSON ({})", source, e.what()));
+        std::string why = e.NestedTooDeep()      ? fmt::format("第 {} 个字节处嵌套太深", e.Byte())
+                          : e.NumberOutOfRange() ? fmt::format("第 {} 个字节处的数超出范围", e.Byte())
+                                                 : fmt::format("第 {} 个字节处有语法错误", e.Byte());
+        if (!e.Member().empty())
+            why += fmt::format("，在成员 {} 中", e.Member());
+        throw TableDataError(fmt::format("{}: not valid JSON ({})", source, e.what()),
+                             fmt::format("{}：不是有效的 JSON（{}）", source, why));
     }
-    const EntryReader top(root, source, "the template list");
+    const EntryReader top(root, source, EntryReader::kTheList);
     const int32_t len = top.integer("len");
     for (int32_t i = 0; i < len; ++i) {
         const std::string key = fmt::format("temp{}", i);
@@ -269,13 +281,16 @@ std::string TxtMain::xmlTempListToJosn() {
     try {
         return root.dump();
     } catch (const Json::type_error& e) {
-        throw TableDataError(fmt::format("the template list holds text that is not UTF-8 ({})", e.what()));
+        throw TableDataError(fmt::format("the template list holds text that is not UTF-8 ({})", e.what()),
+                             "模板列表中有不是 UTF-8 的文本");
     }
 }
 
 bool TxtMain::creatTxt() {
     const std::string path = filePath();
+    lastWriteFault.clear();
     if (!s_readComplete) {
+        lastWriteFault = fmt::format("{}：只读到一部分，不会覆盖它；请先修复文件", path);
         engine::Log::Error(
             fmt::format("{}: not overwritten, because it could only be read in part; fix it first", path));
         return false;
@@ -290,9 +305,11 @@ bool TxtMain::creatTxt() {
         std::error_code ec;
         fs::create_directories(work, ec);
         if (ec)
-            throw TableDataError(fmt::format("{}: cannot be created ({})", work, ec.message()));
+            throw TableDataError(fmt::format("{}: cannot be created ({})", work, ec.message()),
+                                 fmt::format("{}：无法创建（{}）", work, ec.message()));
         ToolFile::WriteReplacing(path, text);
     } catch (const TableDataError& e) {
+        lastWriteFault = fmt::format("{}：未写入：{}", path, e.shown());
         engine::Log::Error(fmt::format("{}: not written: {}", path, e.what()));
         return false;
     }

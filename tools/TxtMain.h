@@ -33,6 +33,8 @@ public:
     // maps cannot be stored, or when the last readFile stopped early, since writing
     // would drop the templates it could not read. Names are stored as they are.
     static bool creatTxt();
+    // Why the last creatTxt refused, in the scenes' words ("" when it wrote the file).
+    static std::string lastWriteFault;
 
     // The file text for TEMPJSONLIST. Throws TableDataError for text that is not
     // UTF-8.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace CoolFramework {
 namespace {
@@ -22,10 +23,42 @@ size_t lineAt(std::string_view data, size_t offset) {
     return static_cast<size_t>(std::count(data.begin(), end, '\n')) + 1;
 }
 
+// what in the log's and the command line's words, shown in the scenes'.
 XmlFormError notWellFormed(const std::string& path, std::string_view data, size_t offset,
-                           const std::string& what) {
+                           const std::string& what, const std::string& shown) {
     const size_t line = lineAt(data, offset);
-    return XmlFormError(fmt::format("{}:{}: not well-formed XML ({})", path, line, what), line, what);
+    return XmlFormError(fmt::format("{}:{}: not well-formed XML ({})", path, line, what), line, what,
+                        fmt::format("{} 第 {} 行不是格式正确的 XML（{}）", path, line, shown), shown);
+}
+
+// The parser's own account of a fault, in our words: what and how the scenes say it.
+std::pair<const char*, const char*> parseFault(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_unrecognized_tag:
+        return {"a tag that is no XML tag", "有不是 XML 标签的标签"};
+    case pugi::status_bad_pi:
+        return {"a broken processing instruction or declaration", "处理指令或声明有错"};
+    case pugi::status_bad_comment:
+        return {"a broken comment", "注释有错"};
+    case pugi::status_bad_cdata:
+        return {"a broken CDATA section", "CDATA 段有错"};
+    case pugi::status_bad_doctype:
+        return {"a broken document type declaration", "文档类型声明有错"};
+    case pugi::status_bad_pcdata:
+        return {"broken text between tags", "标签之间的文本有错"};
+    case pugi::status_bad_start_element:
+        return {"a broken start tag", "开始标签有错"};
+    case pugi::status_bad_attribute:
+        return {"a broken attribute", "属性有错"};
+    case pugi::status_bad_end_element:
+        return {"a broken end tag", "结束标签有错"};
+    case pugi::status_end_element_mismatch:
+        return {"an end tag that does not match its start tag", "结束标签与开始标签不一致"};
+    case pugi::status_no_document_element:
+        return {"no root element", "没有根元素"};
+    default:
+        return {"the file cannot be parsed", "无法解析"};
+    }
 }
 
 bool isXmlChar(uint32_t c) {
@@ -42,12 +75,14 @@ size_t checkReference(const std::string& path, std::string_view data, size_t at)
     const bool plain =
         !name.empty() && name.size() <= 32 && name.find_first_of(" \t\r\n<&\"'") == std::string_view::npos;
     if (!plain)
-        throw notWellFormed(path, data, at, "'&' that starts no reference; write it as &amp;");
+        throw notWellFormed(path, data, at, "'&' that starts no reference; write it as &amp;",
+                            "“&”不是引用的开头，请写成 &amp;");
     if (name.front() != '#') {
         for (const char* known : {"amp", "lt", "gt", "quot", "apos"})
             if (name == known)
                 return semi + 1;
-        throw notWellFormed(path, data, at, fmt::format("undefined entity &{};", name));
+        throw notWellFormed(path, data, at, fmt::format("undefined entity &{};", name),
+                            fmt::format("未定义的实体 &{};", name));
     }
     const bool hex = name.size() > 1 && name[1] == 'x';
     const std::string_view digits = name.substr(hex ? 2 : 1);
@@ -55,7 +90,8 @@ size_t checkReference(const std::string& path, std::string_view data, size_t at)
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !isXmlChar(value))
-        throw notWellFormed(path, data, at, fmt::format("&{}; is not a character XML allows", name));
+        throw notWellFormed(path, data, at, fmt::format("&{}; is not a character XML allows", name),
+                            fmt::format("&{}; 不是 XML 允许的字符", name));
     return semi + 1;
 }
 
@@ -116,13 +152,14 @@ void checkMarkup(const std::string& path, std::string_view data) {
                     else if (d == '>')
                         break;
                     else if (d == '<')
-                        throw notWellFormed(path, data, i, "'<' inside a tag");
+                        throw notWellFormed(path, data, i, "'<' inside a tag", "标签里有“<”");
                     continue;
                 }
                 if (d == quote)
                     quote = 0;
                 else if (d == '<')
-                    throw notWellFormed(path, data, i, "raw '<' in an attribute value; write it as &lt;");
+                    throw notWellFormed(path, data, i, "raw '<' in an attribute value; write it as &lt;",
+                                        "属性值里有“<”，请写成 &lt;");
                 else if (d == '&')
                     i = checkReference(path, data, i) - 1;
             }
@@ -140,7 +177,8 @@ void checkDepth(const std::string& path, std::string_view data, const pugi::xml_
     for (pugi::xml_node n = doc.first_child(); n;) {
         if (n.type() == pugi::node_element && depth > kMaxXmlDepth)
             throw notWellFormed(path, data, static_cast<size_t>(n.offset_debug()),
-                                fmt::format("elements nested deeper than {} levels", kMaxXmlDepth));
+                                fmt::format("elements nested deeper than {} levels", kMaxXmlDepth),
+                                fmt::format("元素嵌套超过 {} 层", kMaxXmlDepth));
         if (n.first_child()) {
             n = n.first_child();
             ++depth;
@@ -159,9 +197,12 @@ void parse(const std::string& path, pugi::xml_document& doc, std::string& data) 
     checkMarkup(path, data);
     const pugi::xml_parse_result result =
         doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_fragment);
-    if (!result)
+    if (!result) {
+        const auto [what, shown] = parseFault(result.status);
         throw notWellFormed(path, data, static_cast<size_t>(result.offset),
-                            fmt::format("{} at byte {}", result.description(), result.offset));
+                            fmt::format("{} at byte {}", what, result.offset),
+                            fmt::format("第 {} 个字节处{}", result.offset, shown));
+    }
     checkDepth(path, data, doc);
     // Fragment parsing keeps stray top-level text visible; the parser is lenient about
     // it, about several roots and about repeated attributes, and a table relies on all.
@@ -169,12 +210,12 @@ void parse(const std::string& path, pugi::xml_document& doc, std::string& data) 
     for (const pugi::xml_node node : doc.children()) {
         const auto at = static_cast<size_t>(node.offset_debug());
         if (node.type() == pugi::node_element && ++roots > 1)
-            throw notWellFormed(path, data, at, "more than one root element");
+            throw notWellFormed(path, data, at, "more than one root element", "有多个根元素");
         if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            throw notWellFormed(path, data, at, "text outside the root element");
+            throw notWellFormed(path, data, at, "text outside the root element", "根元素外有文本");
     }
     if (roots == 0)
-        throw notWellFormed(path, data, data.size(), "no root element");
+        throw notWellFormed(path, data, data.size(), "no root element", "没有根元素");
     size_t row = 0;
     std::unordered_set<std::string_view> names;
     for (const pugi::xml_node item : doc.document_element().children()) {
@@ -185,7 +226,8 @@ void parse(const std::string& path, pugi::xml_document& doc, std::string& data) 
         for (const pugi::xml_attribute a : item.attributes())
             if (!names.insert(a.name()).second)
                 throw notWellFormed(path, data, static_cast<size_t>(item.offset_debug()),
-                                    fmt::format("row {} has the attribute \"{}\" twice", row, a.name()));
+                                    fmt::format("row {} has the attribute \"{}\" twice", row, a.name()),
+                                    fmt::format("第 {} 行的属性“{}”出现了两次", row, a.name()));
     }
 }
 
@@ -219,7 +261,9 @@ void appendEscaped(std::string& out, const std::string& value, const std::string
                 throw TableDataError(
                     fmt::format("row {}, column \"{}\": the value holds control character {:#04x}, "
                                 "which an XML file cannot carry",
-                                row + 1, column, static_cast<unsigned>(c)));
+                                row + 1, column, static_cast<unsigned>(c)),
+                    fmt::format("第 {} 行 列“{}”：值里有控制字符 {:#04x}，XML 文件存不下", row + 1, column,
+                                static_cast<unsigned>(c)));
             out += c;
         }
     }
@@ -378,7 +422,8 @@ std::string XMLTable::text(const std::vector<const ItemDic*>& rows) {
         for (const auto& [name, value] : *rows[r]) {
             if (!CSharpName::IsXmlName(name))
                 throw TableDataError(
-                    fmt::format("row {}: column name \"{}\" is not a valid name", r + 1, name));
+                    fmt::format("row {}: column name \"{}\" is not a valid name", r + 1, name),
+                    fmt::format("第 {} 行：列名“{}”不是合法的名称", r + 1, name));
             if (!first)
                 out += ' ';
             first = false;
@@ -402,7 +447,8 @@ void XMLTable::write(const std::string& path, const std::vector<const ItemDic*>&
     try {
         data = text(rows);
     } catch (const TableDataError& e) {
-        throw TableDataError(fmt::format("{}: not written: {}", path, e.what()));
+        throw TableDataError(fmt::format("{}: not written: {}", path, e.what()),
+                             fmt::format("{}：未写入：{}", path, e.shown()));
     }
     ToolFile::WriteReplacing(path, data);
 }
@@ -432,7 +478,8 @@ std::vector<size_t> XMLTable::keyOrder(const std::vector<const ItemDic*>& rows, 
         if (!parseKey(value, keys[i]))
             throw TableDataError(
                 fmt::format("{}: row {}: key \"{}\" of column \"{}\" is not a 32-bit integer", source, i + 1,
-                            value, key));
+                            value, key),
+                fmt::format("{}：第 {} 行 列“{}”的键“{}”不是 32 位整数", source, i + 1, key, value));
     }
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t{0});

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CoolFramework {
@@ -46,6 +47,8 @@ struct XMLTempVO {
     // no type values, child counts with no child values, an empty display name. One
     // text per fault, naming the column or field; empty when there is none.
     std::vector<std::string> usageFaults() const;
+    // usageFaults, each with the scenes' words for it.
+    std::vector<std::pair<std::string, std::string>> usageFaultsShown() const;
     // What saving a template from the editor needs: usageFaults empty, the table name and the referenced
     // names are file names, the column names are distinct XML names, validateMaps, and
     // with isCreatCode 1 validateNames. Throws TableDataError naming the template and

@@ -7,6 +7,7 @@
 #include "engine/gfx/GfxDevice.h"
 #include "engine/gfx/Texture2D.h"
 #include "render/effects/EffectFamilies.h"
+#include "render/showcase/ReferencePictures.h"
 #include "render/showcase/Showcases.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -98,28 +100,44 @@ void Paste(engine::Texture2D& sheet, const engine::Texture2D& image, int x0, int
         }
 }
 
-} // namespace
-
-int WriteEffectsSheet(const std::string& outPng, const std::string& resourcesDir, int cellWidth,
-                      int cellHeight) {
+// The device, engine, families and settings text the sheet and the references share.
+struct SheetSetup {
     std::unique_ptr<engine::GfxDevice> device;
+    std::unique_ptr<engine::Engine> engine;
+    std::string settings;
+};
+
+bool Setup(SheetSetup& setup, const std::string& resourcesDir) {
     try {
-        device = engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64});
+        setup.device =
+            engine::GfxDevice::Create({.mode = engine::DeviceMode::Headless, .width = 64, .height = 64});
     } catch (const engine::GfxError& e) {
         fmt::print(stderr, "kestrel-gallery: {}\n", e.what());
-        return 1;
+        return false;
     }
-    engine::Engine engine({.clock = std::make_shared<engine::ManualClock>()});
+    setup.engine = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.clock = std::make_shared<engine::ManualClock>()});
     engine::Resources::SetRoot(resourcesDir);
     RegisterEffectFamilies();
     RegisterEffectShowcases();
     std::ifstream in(resourcesDir + "/RendererSettings.json", std::ios::binary);
     if (!in) {
         fmt::print(stderr, "kestrel-gallery: no renderer settings in {}\n", resourcesDir);
-        return 1;
+        return false;
     }
     std::stringstream text;
     text << in.rdbuf();
+    setup.settings = text.str();
+    return true;
+}
+
+} // namespace
+
+int WriteEffectsSheet(const std::string& outPng, const std::string& resourcesDir, int cellWidth,
+                      int cellHeight) {
+    SheetSetup setup;
+    if (!Setup(setup, resourcesDir))
+        return 1;
 
     const auto& showcases = EffectShowcases::All();
     constexpr int kMargin = 8, kScale = 2;
@@ -142,34 +160,62 @@ int WriteEffectsSheet(const std::string& outPng, const std::string& resourcesDir
     int failures = 0;
     for (size_t i = 0; i < showcases.size(); ++i) {
         const EffectShowcase& s = showcases[i];
-        ShowcaseStage stage(s, text.str(), cellWidth, cellHeight);
-        for (const auto& e : stage.Errors())
+        const ShowcaseCells cells = RenderShowcaseCells(s, setup.settings, cellWidth, cellHeight);
+        for (const auto& e : cells.errors)
             fmt::print(stderr, "kestrel-gallery: {}: {}\n", s.name, e);
-        stage.Frame();
-        auto off = stage.Pixels();
-        stage.SwitchOn();
-        // The first frame on uploads what the effect keeps between frames.
-        stage.Frame();
-        stage.Frame();
-        auto on = stage.Pixels();
         const int y = kMargin + 24 + static_cast<int>(i) * rowHeight;
         DrawText(sheet, kMargin, y + cellHeight / 2 - 7, s.name, kScale, ink);
         DrawText(sheet, kMargin, y + cellHeight / 2 + 9, s.camera, 1, engine::Color(0.6f, 0.6f, 0.65f, 1));
-        if (!off || !on) {
+        if (!cells.off || !cells.on) {
             fmt::print(stderr, "kestrel-gallery: {}: nothing to show\n", s.name);
             ++failures;
             continue;
         }
-        Paste(sheet, *off, kLabel + kMargin, y, cellWidth, cellHeight);
-        Paste(sheet, *on, kLabel + 2 * kMargin + cellWidth, y, cellWidth, cellHeight);
-        fmt::print("{}: {} on {}\n", s.name, s.camera,
-                   stage.Errors().empty() ? "ok" : "with settings errors");
+        Paste(sheet, *cells.off, kLabel + kMargin, y, cellWidth, cellHeight);
+        Paste(sheet, *cells.on, kLabel + 2 * kMargin + cellWidth, y, cellWidth, cellHeight);
+        fmt::print("{}: {} on {}\n", s.name, s.camera, cells.errors.empty() ? "ok" : "with settings errors");
     }
     if (!sheet.EncodeToPngFile(outPng)) {
         fmt::print(stderr, "kestrel-gallery: cannot write {}\n", outPng);
         return 1;
     }
     fmt::print("effects sheet: {} ({} effects)\n", outPng, showcases.size());
+    return failures == 0 ? 0 : 1;
+}
+
+int WriteReferencePictures(const std::string& dir, const std::string& resourcesDir) {
+    SheetSetup setup;
+    if (!Setup(setup, resourcesDir))
+        return 1;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    // Pictures of showcases that no longer exist would be kept for nothing.
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".png")
+            std::filesystem::remove(entry.path(), ec);
+    uintmax_t bytes = 0;
+    int failures = 0;
+    for (const EffectShowcase& s : EffectShowcases::All()) {
+        const ShowcaseCells cells = RenderShowcaseCells(s, setup.settings, ReferencePictures::kCellWidth,
+                                                        ReferencePictures::kCellHeight);
+        for (const auto& e : cells.errors)
+            fmt::print(stderr, "kestrel-gallery: {}: {}\n", s.name, e);
+        if (!cells.off || !cells.on || !cells.errors.empty()) {
+            fmt::print(stderr, "kestrel-gallery: {}: no reference written\n", s.name);
+            ++failures;
+            continue;
+        }
+        for (bool on : {false, true}) {
+            const std::string path = dir + "/" + ReferencePictures::FileName(s.name, on);
+            if (!ReferencePictures::Reduce(on ? *cells.on : *cells.off)->EncodeToPngFile(path)) {
+                fmt::print(stderr, "kestrel-gallery: cannot write {}\n", path);
+                return 1;
+            }
+            bytes += std::filesystem::file_size(path, ec);
+        }
+    }
+    fmt::print("reference pictures: {} ({} effects, {} KiB)\n", dir, EffectShowcases::All().size(),
+               (bytes + 1023) / 1024);
     return failures == 0 ? 0 : 1;
 }
 

@@ -12,4 +12,8 @@ namespace gallery {
 int WriteEffectsSheet(const std::string& outPng, const std::string& resourcesDir, int cellWidth,
                       int cellHeight);
 
+// Every showcase's two cells at the sheet's cell size, reduced, as the reference
+// pictures in dir (ReferencePictures.h); the PNG files there before are replaced.
+int WriteReferencePictures(const std::string& dir, const std::string& resourcesDir);
+
 } // namespace gallery

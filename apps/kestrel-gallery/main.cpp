@@ -6,6 +6,7 @@
 //   kestrel-gallery --effects sheet.png   the render effects off and on, one row each
 //                                         (built-in resources from --resources DIR, by
 //                                         default the build's demo package)
+//   kestrel-gallery --references DIR      the reference pictures of the sheet's cells
 //   options: --width W --height H --frames N --headless
 #include "EffectsSheet.h"
 #include "GalleryScene.h"
@@ -27,7 +28,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string screenshot, effects, resources;
+    std::string screenshot, effects, references, resources;
     int width = 720, height = 1280, frames = -1;
     bool headless = false;
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
             screenshot = next("--screenshot");
         else if (a == "--effects")
             effects = next("--effects");
+        else if (a == "--references")
+            references = next("--references");
         else if (a == "--resources")
             resources = next("--resources");
         else if (a == "--width")
@@ -68,9 +71,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!effects.empty()) {
+    if (!effects.empty() || !references.empty()) {
         if (resources.empty())
             resources = engine::Paths::ExecutableDir() + "/../content/package/Resources";
+        if (!references.empty())
+            return gallery::WriteReferencePictures(references, resources);
         return gallery::WriteEffectsSheet(effects, resources, 400, 225);
     }
     if (!screenshot.empty())

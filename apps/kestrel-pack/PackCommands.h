@@ -9,3 +9,5 @@ int RunPatchCommand(int argc, char** argv);
 int RunDeltaCommand(int argc, char** argv);
 // kestrel-pack keygen <private key> <public key>
 int RunKeygenCommand(int argc, char** argv);
+// kestrel-pack publish <releases-dir> <out-dir> --public-url URL
+int RunPublishCommand(int argc, char** argv);

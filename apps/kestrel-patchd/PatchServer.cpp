@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "apps/kestrel-patchd/PatchReleases.h"
 #include "apps/kestrel-patchd/PatchServer.h"
 #include "engine/core/JsonReader.h"
 
@@ -8,7 +9,6 @@
 #include <boost/beast/http.hpp>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <zip.h>
 
 #include <algorithm>
 #include <array>
@@ -37,83 +37,6 @@ struct PatchServer::Connection {
 };
 
 namespace {
-
-// Three dot-separated numbers; false for anything else.
-bool ParseVersion(const std::string& text, std::array<long, 3>& out) {
-    std::istringstream in(text);
-    for (int i = 0; i < 3; ++i) {
-        std::string field;
-        if (!std::getline(in, field, '.') || field.empty() ||
-            !std::all_of(field.begin(), field.end(), [](unsigned char c) { return std::isdigit(c); }))
-            return false;
-        out[i] = std::stol(field);
-    }
-    return true;
-}
-
-// The file a name of the root stands for, symlinks resolved; empty when it is not a
-// regular file or resolves outside the root.
-fs::path ResolveInside(const fs::path& root, const fs::path& file, std::string& outside) {
-    std::error_code ec;
-    const fs::path base = fs::canonical(root, ec);
-    if (ec)
-        return {};
-    const fs::path real = fs::canonical(file, ec);
-    if (ec || !fs::is_regular_file(real, ec))
-        return {};
-    const auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
-    if (b != base.end()) {
-        outside = real.string();
-        return {};
-    }
-    return real;
-}
-
-struct Archive {
-    std::string name, version;
-    std::array<long, 3> parsed{};
-    uint64_t size = 0;
-};
-
-std::vector<Archive> ScanArchives(const std::string& root) {
-    std::vector<Archive> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(root, ec)) {
-        std::string outside;
-        if (!entry.is_regular_file() || entry.path().extension() != ".zip" ||
-            ResolveInside(root, entry.path(), outside).empty())
-            continue;
-        int err = 0;
-        zip_t* z = zip_open(entry.path().c_str(), ZIP_RDONLY, &err);
-        if (!z)
-            continue;
-        std::string text;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(z, "version.json", 0, &st) == 0 && st.size < (1 << 20)) {
-            if (zip_file_t* f = zip_fopen(z, "version.json", 0)) {
-                text.resize(st.size);
-                if (zip_fread(f, text.data(), st.size) != static_cast<zip_int64_t>(st.size))
-                    text.clear();
-                zip_fclose(f);
-            }
-        }
-        zip_discard(z);
-        Archive a;
-        a.name = entry.path().filename().string();
-        a.size = entry.file_size();
-        try {
-            a.version = engine::ReadJson(text).at("version").get<std::string>();
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!ParseVersion(a.version, a.parsed))
-            continue;
-        out.push_back(std::move(a));
-    }
-    std::sort(out.begin(), out.end(), [](const Archive& a, const Archive& b) { return a.parsed < b.parsed; });
-    return out;
-}
 
 std::string QueryValue(const std::string& target, const std::string& key) {
     const auto q = target.find('?');
@@ -230,25 +153,14 @@ std::string PatchServer::PatchListJson(const std::string& version) const {
     }
     if (!faults.listBody.empty())
         return faults.listBody;
-    nlohmann::ordered_json reply;
-    reply["code"] = faults.code;
-    reply["desc"] = faults.desc;
-    reply["data"] = nlohmann::ordered_json::array();
-    if (faults.code != 0)
+    if (faults.code != 0) {
+        nlohmann::ordered_json reply;
+        reply["code"] = faults.code;
+        reply["desc"] = faults.desc;
+        reply["data"] = nlohmann::ordered_json::array();
         return reply.dump();
-    std::array<long, 3> client{};
-    const bool known = ParseVersion(version, client);
-    for (const Archive& a : ScanArchives(m_options.root)) {
-        if (known && !(a.parsed > client))
-            continue;
-        nlohmann::ordered_json entry;
-        entry["version"] = a.version;
-        entry["url"] = BaseUrl() + "/files/" + a.name;
-        entry["file"] = a.name;
-        entry["size"] = a.size;
-        reply["data"].push_back(entry);
     }
-    return reply.dump();
+    return kestrel::patchd::PatchListJson(ScanReleases(m_options.root), version, BaseUrl());
 }
 
 void PatchServer::Start() {

@@ -2,7 +2,8 @@
 // patch archives (each carrying its "version.json"):
 //
 //   GET  <prefix>/patches?version=1.0.4&apkver=1.0.0  -> {"code":0,"desc":"","data":[...]}
-//        every archive newer than the version, oldest first
+//        every archive newer than the version, oldest first, each with the delta
+//        from the version beside it when there is one (PatchReleases.h)
 //   HEAD /files/<name>                                 -> Content-Length
 //   GET  /files/<name>   (Range: bytes=N-)             -> 206 with Content-Range, or 200
 //        (any file of the directory: an archive's signature "<name>.sig" beside it too)

@@ -6,7 +6,9 @@
 //                                     their templates; one line per fault, exit 1 on any
 //   pack [--work DIR] [--out FILE] [--list FILE] [TABLE.xml...]
 //                                     check the tables, then pack them into the
-//                                     data-model file (nothing written on a fault)
+//                                     data-model file (nothing written on a fault):
+//                                     --out, else the setting "dataModelFile", else
+//                                     code/XMLDataModle.cs of the work folder
 //   export [--work DIR] NAME FILE.csv  the table as CSV (see TableCsv)
 //   import [--work DIR] NAME FILE.csv  the table replaced by the CSV's rows, after the
 //                                     check; on any fault the table file is untouched
@@ -16,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "tools/CreatTemp.h"
+#include "tools/DataModelPath.h"
 #include "tools/EditorMain.h"
 #include "tools/JMMain.h"
 #include "tools/SetXML.h"
@@ -237,12 +240,17 @@ int packCommand(const Args& args) {
     auto* jm = engine::GameObject::Create("JMMain")->AddComponent<JMMain>();
     for (const auto& file : files)
         jm->jmVOList.push_back({file, fs::path(file).stem().string()});
-    if (!args.out.empty()) {
-        jm->modelPath = args.out;
-        std::error_code ec;
-        if (const fs::path parent = fs::path(args.out).parent_path(); !parent.empty())
-            fs::create_directories(parent, ec);
+    try {
+        // --out is a path of the command line: relative to the current folder.
+        jm->modelPath = DataModelPath::Resolve(EditorMain::WORKURL,
+                                               args.out.empty() ? "" : fs::absolute(args.out).string());
+    } catch (const TableDataError& e) {
+        std::fprintf(stderr, "%s; nothing packed\n", e.what());
+        return 1;
     }
+    std::error_code ec;
+    if (const fs::path parent = fs::path(jm->modelPath).parent_path(); !parent.empty())
+        fs::create_directories(parent, ec);
     const size_t total = files.size();
     jm->onPacked = [total](size_t i, const JMVO& source, size_t raw, size_t packed) {
         std::printf("[%zu/%zu] %s: %zu -> %zu bytes\n", i + 1, total, source.name.c_str(), raw, packed);

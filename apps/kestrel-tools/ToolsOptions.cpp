@@ -2,7 +2,7 @@
 
 const char* ToolsUsage() {
     return "usage: kestrel-tools [--map-editor | --scene NAME | --table NAME [--row KEY]] [--data DIR]\n"
-           "                     [--dialog-answers FILE]\n"
+           "                     [--dialog-answers FILE] [--data-model FILE]\n"
            "                     [--open MAP.json] [--headless | --window] [--frames N] [--fps F]\n"
            "                     [--screen WxH] [--screenshot FILE.png]\n"
            "       kestrel-tools --write-demo-map DIR | --write-editor-art DIR\n";
@@ -23,8 +23,8 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
             continue;
         }
         if (flag != "--scene" && flag != "--table" && flag != "--row" && flag != "--data" &&
-            flag != "--dialog-answers" && flag != "--open" && flag != "--write-demo-map" &&
-            flag != "--write-editor-art") {
+            flag != "--dialog-answers" && flag != "--data-model" && flag != "--open" &&
+            flag != "--write-demo-map" && flag != "--write-editor-art") {
             error = "unknown option " + flag;
             return std::nullopt;
         }
@@ -38,6 +38,7 @@ std::optional<ToolsOptions> ParseToolsOptions(int argc, const char* const* argv,
          : flag == "--row"            ? o.row
          : flag == "--data"           ? o.persistentData
          : flag == "--dialog-answers" ? o.dialogAnswers
+         : flag == "--data-model"     ? o.dataModel
          : flag == "--open"           ? o.openMap
          : flag == "--write-demo-map" ? o.demoMapDir
                                       : o.artDir) = value;

@@ -11,6 +11,8 @@
 // (the table editor on that template of the work folder), --row KEY (with --table: that
 // row open in the field editors), --data DIR
 // (persistent data: preferences, the tools' settings; maps live in DIR/Map/),
+// --data-model FILE (where the bundler writes XMLDataModle.cs; otherwise the setting
+// "dataModelFile" or the work folder's code/XMLDataModle.cs, see DataModelPath),
 // --dialog-answers FILE (the file and folder choosers answer with its lines, one per
 // dialog, instead of showing the desktop's chooser) and --open MAP.json (opens that map
 // once the editor is up). `--write-demo-map DIR` writes the demo map (1.json, 1.png)
@@ -28,6 +30,7 @@ struct ToolsOptions : DisplayFlags {
     std::string persistentData;
     std::string dialogAnswers;
     std::string openMap;
+    std::string dataModel;  // --data-model: the bundler's model file
     std::string table;      // --table: the template the table editor opens
     std::string row;        // --row: the key of the row it opens
     std::string demoMapDir; // --write-demo-map

@@ -8,6 +8,7 @@
 #include "tools/SetXML.h"
 #include "tools/dialogs/FileDialogs.h"
 #include "tools/dialogs/ScriptedDialogs.h"
+#include "tools/scenes/JMMainScene.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SetXMLScene.h"
 #include "ui/UIManager.h"
@@ -85,6 +86,9 @@ ToolsProgram::ToolsProgram(const ToolsOptions& options, std::shared_ptr<engine::
         CoolFramework::SetXML::TEMPNAME = options.table;
         CoolFramework::SetXMLScene::OpenRowKey = options.row;
     }
+    // A path of the command line: relative to the current folder.
+    CoolFramework::JMMainScene::ModelFile =
+        options.dataModel.empty() ? "" : std::filesystem::absolute(options.dataModel).string();
 }
 
 ToolsProgram::~ToolsProgram() {

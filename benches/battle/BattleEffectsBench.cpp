@@ -1,7 +1,8 @@
 // The battle effects (volumetric lights, masks, projected shadows, plane reflection) in
-// the battle test scene at 1334 x 750 on the current device: per effect, the GPU frame
-// time it adds as a ratio to one full-screen copy of the same size and its CPU record
-// time; all of them on, frames per second; and 1,000 steady frames with all on, counting
+// the battle test scene at 1334 x 750 on the current device: per effect, what it adds to
+// the scene's frame (the frame without and with it alternated with one full-screen copy,
+// medians), that as a ratio to the copy (the unit of every effect bench) and its CPU
+// record time; all of them on, frames per second; and 1,000 steady frames with all on, counting
 // the render textures (each with its framebuffer) the pipeline creates.
 //
 //   battle_effects_bench [--frames N]            the table (medians over N frames, 60)
@@ -143,6 +144,8 @@ public:
         volume = engine::GameObject::Create("GlobalVolume");
         volume->AddComponent<engine::Volume>()->profile = std::make_shared<engine::VolumeProfile>();
         scene = BattleTestScene::Build();
+        // Heads on the face and hair layers, so the hair mask has something to mark.
+        scene.AddHeads();
         scene.DrawInto(kWidth, kHeight, gl);
     }
     ~Stage() {
@@ -206,51 +209,29 @@ public:
     BattleTestScene scene;
 };
 
-double CopyTime(int frames) {
-    auto a = std::make_shared<engine::RenderTexture>(
-        engine::RenderTextureDescriptor{
-            .width = kWidth, .height = kHeight, .colorFormat = engine::RenderTextureFormat::RGBA8},
-        "copy a");
-    auto b = std::make_shared<engine::RenderTexture>(
-        engine::RenderTextureDescriptor{
-            .width = kWidth, .height = kHeight, .colorFormat = engine::RenderTextureFormat::RGBA8},
-        "copy b");
-    std::vector<double> t;
-    for (int i = 0; i < frames; ++i) {
-        glFinish();
-        const auto t0 = std::chrono::steady_clock::now();
-        engine::Graphics::Blit(a.get(), b.get());
-        glFinish();
-        t.push_back(Millis(std::chrono::steady_clock::now() - t0));
-    }
-    return effectbench::Median(t);
-}
-
 int Table(int frames) {
     Stage stage;
-    const double copy = CopyTime(frames);
-    std::vector<double> base, record;
-    stage.Select({}, nullptr);
-    for (int i = 0; i < 5; ++i)
-        stage.Frame();
-    for (int i = 0; i < frames; ++i)
-        base.push_back(stage.TimedFrame());
-    const double baseline = effectbench::Median(base);
-    std::printf("battle scene %dx%d; one full-screen copy %.3f ms; scene without the effects %.3f ms/frame\n",
-                kWidth, kHeight, copy, baseline);
-    std::printf("%-24s %12s %14s %14s\n", "effect", "added ms", "x one copy", "record us");
+    effectbench::CopyReference copy(kWidth, kHeight);
+    std::printf("battle scene %dx%d; each effect: the scene's frame without and with it, alternated with one "
+                "full-screen copy\n",
+                kWidth, kHeight);
+    effectbench::PrintCostHeading();
     for (const Effect& e : Effects()) {
-        stage.Select(e.features, e.switchOn);
-        for (int i = 0; i < 5; ++i)
-            stage.Frame();
-        std::vector<double> on, rec;
-        for (int i = 0; i < frames; ++i) {
-            on.push_back(stage.TimedFrame());
+        const auto cost = effectbench::MeasureAlternated(
+            frames,
+            [&] {
+                stage.Select({}, nullptr);
+                stage.Frame();
+            },
+            [&] {
+                stage.Select(e.features, e.switchOn);
+                stage.Frame();
+            },
+            copy);
+        std::vector<double> rec;
+        for (int i = 0; i < frames; ++i)
             rec.push_back(stage.RecordOnly());
-        }
-        const double added = effectbench::Median(on) - baseline;
-        std::printf("%-24s %12.3f %14.2f %14.1f\n", e.name, added, added / copy,
-                    effectbench::Median(rec) * 1000);
+        effectbench::PrintCostRow(e.name, cost, effectbench::Median(rec) * 1000);
     }
 
     // All on.

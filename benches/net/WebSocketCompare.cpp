@@ -4,11 +4,13 @@
 //   websocket_compare recv URL COUNT        -> "elapsed_ms N"
 //   websocket_compare echo URL COUNT SIZE   -> "median_us N p99_us N"
 //   websocket_compare recv-library URL COUNT -> "elapsed_ms N": the WebSocket library
-//       alone reading on one thread, no engine, no hand-over: the floor under "recv".
+//       alone reading on one thread as our client's network thread reads, no engine,
+//       no hand-over: the floor under "recv".
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/net/WebSocketLayers.h"
 #include "net/GameWebSocket.h"
 
 #include <boost/asio/connect.hpp>
@@ -33,33 +35,53 @@ double Micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// ws://HOST:PORT/TARGET only; the floor is measured on plain connections.
+// ws://HOST:PORT/TARGET only; the floor is measured on plain connections. It reads as
+// our client's network thread does: the same layers (the stream on the thread's own
+// executor type under ReadAhead, the read handler on a TrampolineExecutor), the same
+// first read size (GameWebSocket's receive buffer) and the same growth of the pieces of
+// a long message, so the difference to "recv" is what we add: the hand-over to the main
+// thread, the engine's frames and GameWebSocket's copy of each message.
 int ReceiveWithTheLibraryAlone(const std::string& url, size_t count) {
     namespace beast = boost::beast;
+    namespace net = boost::asio;
+    using Stream = beast::basic_stream<net::ip::tcp, net::io_context::executor_type>;
     const std::string rest = url.substr(url.find("//") + 2);
     const size_t slash = std::min(rest.find('/'), rest.size());
     const std::string authority = rest.substr(0, slash),
                       target = slash < rest.size() ? rest.substr(slash) : "/";
     const size_t colon = authority.rfind(':');
     const auto start = Clock::now();
-    boost::asio::io_context context(1);
-    boost::asio::ip::tcp::resolver resolver(context);
-    beast::websocket::stream<beast::tcp_stream> ws(context);
+    net::io_context context;
+    net::ip::tcp::resolver resolver(context);
+    beast::websocket::stream<engine::wslayers::ReadAhead<Stream>> ws(context.get_executor());
+    const auto trampoline = std::make_shared<engine::wslayers::Trampoline>(context);
+    const engine::wslayers::TrampolineExecutor onTrampoline(trampoline.get());
     beast::get_lowest_layer(ws).connect(
         resolver.resolve(authority.substr(0, colon), authority.substr(colon + 1)));
+    beast::get_lowest_layer(ws).socket().set_option(net::ip::tcp::no_delay(true));
+    ws.auto_fragment(false);
+    ws.read_message_max(GameWebSocket::kMessageBufferSize);
     ws.handshake(authority, target);
-    std::vector<uint8_t> buffer(4096);
+    constexpr size_t kFirst = GameWebSocket::kClientBufferSize, kMaxPiece = 1024 * 1024;
+    size_t chunk = kFirst;
+    std::vector<uint8_t> buffer(chunk);
     size_t received = 0;
-    std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t) {
+    std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t n) {
         if (ec) {
             std::fprintf(stderr, "websocket_compare: %s\n", ec.message().c_str());
             return;
         }
-        received += ws.is_message_done();
+        if (ws.is_message_done()) {
+            ++received;
+            chunk = kFirst;
+        } else if (n == buffer.size()) {
+            chunk = std::min(chunk * 2, kMaxPiece);
+        }
+        buffer.resize(chunk);
         if (received < count)
-            ws.async_read_some(boost::asio::buffer(buffer), onRead);
+            ws.async_read_some(net::buffer(buffer), net::bind_executor(onTrampoline, onRead));
     };
-    ws.async_read_some(boost::asio::buffer(buffer), onRead);
+    ws.async_read_some(net::buffer(buffer), net::bind_executor(onTrampoline, onRead));
     context.run();
     if (received < count)
         return 1;

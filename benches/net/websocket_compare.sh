@@ -23,9 +23,10 @@ ROUNDS="${ROUNDS:-7}"
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 
 # "library alone": the WebSocket library reading on one thread with nothing of ours
-# around it, the floor under our client's receive.
+# around it, as our client's network thread reads (same first read size and growth):
+# the floor under our client's receive.
 printf '%-28s %12s %12s %8s %15s\n' "case" "ours" "node ws" "ratio" "library alone"
-for spec in "1000:65536" "10000:100"; do
+for spec in "1000:65536" "10000:100" "100000:100"; do
   count=${spec%%:*}; size=${spec##*:}
   url="$base/?script=burst:$count:$size"
   # Ours, node and the library alone take turns, round by round, so a busy moment

@@ -1,17 +1,16 @@
-// Every registered effect showcase at 1334 x 750 on the headless device:
-//   - GPU frame time with the effect on (recorded, executed, glFinish), as a ratio to the
-//     same camera's frame with one plain full-screen copy instead, medians over
-//     alternated frames;
+// Every registered effect showcase at 1334 x 750 on the headless device, each on its
+// sheet content (battle effects in the battle scene):
+//   - what the effect adds to its camera's frame (recorded, executed, glFinish; the frame
+//     with the effect off and on alternated with one full-screen copy, medians) and that
+//     as a ratio to the copy, the unit every effect bench uses;
 //   - CPU time to record the effect's frame (no executor);
 //   - steady state: after warm-up, 1,000 frames with every effect on, counting the
 //     render textures (each a GL texture with its framebuffer) the target pool creates.
 //
-//   effects_bench [--frames N] [--resources DIR]
+//   effects_bench [--frames N] [--resources DIR] [--effect NAME]
 #include "benches/support/EffectBenchSupport.h"
-#include "engine/gfx/Material.h"
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
-#include "render/framework/CopyShader.h"
 #include "render/showcase/Showcases.h"
 
 #include <GLES3/gl3.h>
@@ -38,26 +37,12 @@ int main(int argc, char** argv) {
     if (!effectbench::ReadSettings(resources, "effects_bench", settings))
         return 2;
     fmt::print("{} on {}, {} x {}\n", "effects", bench.device->RendererName(), kWidth, kHeight);
-    effectbench::PrintTableHeading();
-
-    Material copy(CopyShader::Get());
+    effectbench::PrintCostHeading();
+    effectbench::CopyReference copy(kWidth, kHeight);
     const auto& showcases = EffectShowcases::All();
-    for (const EffectShowcase& s : showcases) {
-        ShowcaseStage stage(s, settings, kWidth, kHeight);
-        stage.SwitchOn();
-        stage.Frame();
-        const std::vector<CameraData> cameras = {stage.Camera(s.camera)};
-        RenderPipeline reference;
-        GlFrameExecutor referenceGl;
-        reference.executor = &referenceGl;
-        referenceGl.presentToBackbuffer = false;
-        referenceGl.SetCameraTarget(s.camera, stage.gl.CameraTarget(s.camera));
-        reference.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
-        effectbench::MeasureRow(
-            s.name, 40, 400, [&] { stage.pipeline.RenderFrame(cameras); },
-            [&] { reference.RenderFrame(cameras); }, stage.pipeline,
-            [&] { stage.pipeline.RenderFrame(cameras); });
-    }
+    for (const EffectShowcase& s : showcases)
+        if (options.effect.empty() || options.effect == s.name)
+            effectbench::MeasureShowcase(s, settings, kWidth, kHeight, 40, copy);
 
     // Every effect on, every camera they take, frame after frame.
     if (showcases.empty())

@@ -1,16 +1,16 @@
 // The screen effects, the final post effects and the scene effect components at
 // 1334 x 750 on the headless device:
-//   - per effect (every registered showcase): GPU frame time with the effect on
-//     (recorded, executed, glFinish) as a ratio to the same camera's frame with one
-//     plain full-screen copy instead, medians over alternated frames, and the CPU time
-//     to record the frame (no executor);
+//   - per screen and final post effect, on its sheet content (the galaxy behind the
+//     battle scene): what it adds to its camera's frame (the frame off and on alternated
+//     with one full-screen copy, medians), that as a ratio to the copy (the unit of every
+//     effect bench), and the CPU time to record the frame (no executor);
 //   - the map camera with the scan and the fog on (and the map lights and the light
 //     effect when their family is built in): frames per second;
-//   - 1,000 steady frames with every effect on: render textures (GL texture and
+//   - 1,000 steady frames with every screen effect on: render textures (GL texture and
 //     framebuffer each) the target pool creates;
 //   - Rain, VertexBezier and Radar once running: heap allocations per frame.
 //
-//   screen_effects_bench [--frames N] [--resources DIR]
+//   screen_effects_bench [--frames N] [--resources DIR] [--effect NAME]
 #include "benches/support/EffectBenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Graphics.h"
@@ -26,7 +26,6 @@
 #include "render/components/Radar.h"
 #include "render/components/Rain.h"
 #include "render/components/VertexBezier.h"
-#include "render/framework/CopyShader.h"
 #include "render/framework/EffectFamily.h"
 
 #include <GLES3/gl3.h>
@@ -112,6 +111,15 @@ struct Stage {
     std::map<std::string, std::shared_ptr<RenderTexture>> targets;
 };
 
+// The showcases of this bench: the screen and final post families. The battle effects
+// are measured in the battle scene (battle_effects_bench), the rest in effects_bench.
+bool IsScreenEffect(const std::string& name) {
+    static const std::set<std::string> names = {"Fog",         "SceneFog",   "Galaxy",        "SNN",
+                                                "RainScreen",  "ScanEffect", "TransferStage", "RetroFilter",
+                                                "BattleFlash", "ChineseInk"};
+    return names.count(name) > 0;
+}
+
 // Switches a component of a family that may not be built in, by its registered name.
 bool SwitchOnByName(VolumeProfile& profile, const std::string& type) {
     const auto* entry = VolumeComponentRegistry::Find(type);
@@ -146,22 +154,15 @@ int main(int argc, char** argv) {
     if (!effectbench::ReadSettings(resources, "screen_effects_bench", settings))
         return 2;
     fmt::print("screen effects on {}, {} x {}\n", bench.device->RendererName(), kWidth, kHeight);
-    effectbench::PrintTableHeading();
-
-    Material copy(CopyShader::Get());
-    const auto& showcases = EffectShowcases::All();
-    for (const EffectShowcase& s : showcases) {
-        VolumeManager::Instance().ResetStack();
-        Stage stage(s.settings.empty() ? settings : s.settings);
-        if (s.switchOn)
-            s.switchOn(stage.Profile());
-        Stage reference(R"({"renderers": [{"features": []}]})");
-        reference.pipeline.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
-        const std::vector<std::string> cameras = {s.camera};
-        effectbench::MeasureRow(
-            s.name, 30, 300, [&] { stage.Frame(cameras); }, [&] { reference.Frame(cameras); }, stage.pipeline,
-            [&] { stage.Frame(cameras); });
-    }
+    effectbench::PrintCostHeading();
+    effectbench::CopyReference copy(kWidth, kHeight);
+    std::vector<const EffectShowcase*> screen;
+    for (const EffectShowcase& s : EffectShowcases::All())
+        if (IsScreenEffect(s.name))
+            screen.push_back(&s);
+    for (const EffectShowcase* s : screen)
+        if (options.effect.empty() || options.effect == s->name)
+            effectbench::MeasureShowcase(*s, settings, kWidth, kHeight, 30, copy);
 
     // The world map: scan (on by default) and fog, with the map lights and the light
     // effect when their family is registered.
@@ -190,14 +191,13 @@ int main(int argc, char** argv) {
         VolumeManager::Instance().ResetStack();
         Stage all(settings);
         std::set<std::string> names;
-        for (const EffectShowcase& s : showcases) {
-            if (s.switchOn && s.settings.empty())
-                s.switchOn(all.Profile());
-            names.insert(s.camera);
+        for (const EffectShowcase* s : screen) {
+            if (s->switchOn && s->settings.empty())
+                s->switchOn(all.Profile());
+            names.insert(s->camera);
         }
         const std::vector<std::string> cameras(names.begin(), names.end());
-        effectbench::SteadyFrames(frames, showcases.size(), cameras.size(), all.gl,
-                                  [&] { all.Frame(cameras); });
+        effectbench::SteadyFrames(frames, screen.size(), cameras.size(), all.gl, [&] { all.Frame(cameras); });
     }
 
     // The scene components, once running.

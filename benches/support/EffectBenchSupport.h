@@ -1,14 +1,16 @@
-// What the effect benchmarks share: medians and wall-clock timing, the reference frame
-// every effect's GPU time is set against (one plain full-screen copy), and the command
-// line, settings document and table of the showcase benches.
+// What the effect benchmarks share: medians and wall-clock timing, the one reference every
+// effect's cost is given in (one plain full-screen copy at the bench size), the effect's
+// frame measured off and on alternately with that copy, and the command line, settings
+// document and table of the showcase benches.
 //
 //   const auto options = effectbench::ParseOptions(argc, argv);   // --frames N --resources DIR
 //   effectbench::ShowcaseBench bench(options);                    // device, engine, showcases
 //   std::string settings;
 //   if (!effectbench::ReadSettings(options.resources, "my_bench", settings))
 //       return 2;
-//   reference.renderer.AddFeature<effectbench::OneCopyFeature>()->pass.material = &copy;
-//   effectbench::MeasureRow(name, 40, 400, onFrame, referenceFrame, stage.pipeline, recordFrame);
+//   effectbench::CopyReference copy(1334, 750);
+//   effectbench::PrintCostHeading();
+//   effectbench::MeasureShowcase(showcase, settings, 1334, 750, 40, copy);   // one row
 #pragma once
 
 #include "engine/content/Resources.h"
@@ -17,7 +19,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/gfx/GfxDevice.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/pipeline/CameraRenderer.h"
 #include "engine/pipeline/GlFrameExecutor.h"
 #include "engine/pipeline/RenderPipeline.h"
@@ -52,37 +56,114 @@ template <class F> double Milliseconds(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The reference frame: the camera's image copied once, full size, into a temporary.
-class OneCopyFeature : public engine::RendererFeature {
+// The unit every effect bench gives costs in: one plain full-screen copy (1334 x 750
+// RGBA8 into a target of the same size), finished on the GPU. The same in every bench, so
+// an effect's ratio means the same wherever it is printed.
+class CopyReference {
 public:
-    class Pass : public engine::RenderPass {
-    public:
-        void Execute(engine::RenderContext& context, engine::RenderingData& data) override {
-            static const int id = engine::NameId::Of("_BenchCopy");
-            EffectPass::Record(context, "OneCopyPass", [&](engine::CommandBuffer* cmd) {
-                cmd->GetTemporaryRT(id, data.cameraData.pixelWidth, data.cameraData.pixelHeight, 0,
-                                    engine::TargetFilter::Bilinear);
-                cmd->Blit(engine::RenderTargetIdentifier::Camera(),
-                          engine::RenderTargetIdentifier::Temporary(id), material, 0);
-                cmd->ReleaseTemporaryRT(id);
-            });
-        }
-        engine::Material* material = nullptr;
-    };
-    void Create() override { pass.renderPassEvent = engine::RenderPassEvent::BeforeRenderingPostProcessing; }
-    void AddRenderPasses(engine::CameraRenderer& renderer, engine::RenderingData&) override {
-        renderer.EnqueuePass(&pass);
+    CopyReference(int width, int height)
+        : m_a(std::make_shared<engine::RenderTexture>(
+              engine::RenderTextureDescriptor{
+                  .width = width, .height = height, .colorFormat = engine::RenderTextureFormat::RGBA8},
+              "bench copy a")),
+          m_b(std::make_shared<engine::RenderTexture>(
+              engine::RenderTextureDescriptor{
+                  .width = width, .height = height, .colorFormat = engine::RenderTextureFormat::RGBA8},
+              "bench copy b")) {}
+    double Time() {
+        glFinish();
+        return Milliseconds([&] {
+            engine::Graphics::Blit(m_a.get(), m_b.get());
+            glFinish();
+        });
     }
-    Pass pass;
+
+private:
+    std::shared_ptr<engine::RenderTexture> m_a, m_b;
 };
+
+// Medians of one effect's alternated rounds.
+struct EffectCost {
+    double off = 0, on = 0, copy = 0;
+    double Added() const { return std::max(on - off, 0.0); }
+    double Ratio() const { return Added() / std::max(copy, 1e-6); }
+};
+
+// Three warm-up rounds, then rounds of: the frame with the effect off, the same frame
+// with it on, one reference copy — each finished on the GPU, so drift of the device or
+// the machine touches all three alike.
+template <class Off, class On>
+EffectCost MeasureAlternated(int rounds, Off&& off, On&& on, CopyReference& copy) {
+    auto finished = [](auto& frame) {
+        return Milliseconds([&] {
+            frame();
+            glFinish();
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        finished(off);
+        finished(on);
+        copy.Time();
+    }
+    std::vector<double> offTimes, onTimes, copyTimes;
+    for (int i = 0; i < rounds; ++i) {
+        offTimes.push_back(finished(off));
+        onTimes.push_back(finished(on));
+        copyTimes.push_back(copy.Time());
+    }
+    return {Median(offTimes), Median(onTimes), Median(copyTimes)};
+}
+
+// The per-effect table: its heading, then one row per effect.
+inline void PrintCostHeading() {
+    fmt::print("{:<22} {:>10} {:>10} {:>10} {:>10} {:>9} {:>11}\n", "effect", "off ms", "on ms", "added ms",
+               "1 copy ms", "x copy", "record us");
+}
+inline void PrintCostRow(const std::string& name, const EffectCost& c, double recordMicros) {
+    fmt::print("{:<22} {:>10.3f} {:>10.3f} {:>10.3f} {:>10.3f} {:>9.2f} {:>11.1f}\n", name, c.off, c.on,
+               c.Added(), c.copy, c.Ratio(), recordMicros);
+}
+
+// The CPU time to record a frame (the pipeline without its executor, put back after).
+template <class Frame> double RecordMicros(int rounds, engine::RenderPipeline& pipeline, Frame&& frame) {
+    engine::FrameExecutor* executor = pipeline.executor;
+    pipeline.executor = nullptr;
+    std::vector<double> t;
+    for (int i = 0; i < rounds; ++i)
+        t.push_back(Milliseconds([&] { frame(); }) * 1000);
+    pipeline.executor = executor;
+    return Median(t);
+}
+
+// One showcase at the bench size: its stage (its picture or scene, as the contact sheet
+// shows it), the effect switched off and on alternately, the row printed.
+inline EffectCost MeasureShowcase(const EffectShowcase& s, const std::string& settings, int width, int height,
+                                  int rounds, CopyReference& copy) {
+    ShowcaseStage stage(s, settings, width, height);
+    stage.SwitchOn();
+    auto off = [&] {
+        stage.SetOn(false);
+        stage.Frame();
+    };
+    auto on = [&] {
+        stage.SetOn(true);
+        stage.Frame();
+    };
+    const EffectCost cost = MeasureAlternated(rounds, off, on, copy);
+    stage.SetOn(true);
+    PrintCostRow(s.name, cost, RecordMicros(rounds * 10, stage.pipeline, [&] { stage.Frame(); }));
+    return cost;
+}
 
 struct Options {
     int frames = 1000;
+    // --effect NAME: only that effect's row (empty: every effect).
+    std::string effect;
     // The packaged resources beside the build's bin folder unless given.
     std::string resources = engine::Paths::ExecutableDir() + "/../content/package/Resources";
 };
 
-// --frames N (at least 1) and --resources DIR; anything else is ignored.
+// --frames N (at least 1), --resources DIR and --effect NAME; anything else is ignored.
 inline Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -91,6 +172,8 @@ inline Options ParseOptions(int argc, char** argv) {
             options.frames = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--resources")
             options.resources = argv[i + 1];
+        else if (a == "--effect")
+            options.effect = argv[i + 1];
     }
     return options;
 }
@@ -123,48 +206,6 @@ inline bool ReadSettings(const std::string& resources, const char* bench, std::s
     buffer << in.rdbuf();
     text = buffer.str();
     return true;
-}
-
-// The per-effect table: its heading, then one row per effect.
-inline void PrintTableHeading() {
-    fmt::print("{:<16} {:>12} {:>12} {:>8} {:>12}\n", "effect", "gpu on ms", "1 copy ms", "ratio",
-               "record us");
-}
-inline void PrintTableRow(const std::string& name, const std::vector<double>& on,
-                          const std::vector<double>& ref, const std::vector<double>& recordMicros) {
-    fmt::print("{:<16} {:>12.2f} {:>12.2f} {:>8.2f} {:>12.1f}\n", name, Median(on), Median(ref),
-               Median(on) / std::max(Median(ref), 1e-6), Median(recordMicros));
-}
-
-// One row of the table: three warm-up frames of each, then rounds of the effect's frame
-// and the reference frame alternated (each finished on the GPU), then recordRounds of the
-// effect's frame recorded only (pipeline without its executor, which is put back after).
-template <class OnFrame, class ReferenceFrame, class RecordFrame>
-void MeasureRow(const std::string& name, int rounds, int recordRounds, OnFrame&& onFrame,
-                ReferenceFrame&& referenceFrame, engine::RenderPipeline& pipeline,
-                RecordFrame&& recordFrame) {
-    for (int i = 0; i < 3; ++i) {
-        onFrame();
-        referenceFrame();
-    }
-    glFinish();
-    std::vector<double> on, ref, record;
-    for (int i = 0; i < rounds; ++i) {
-        on.push_back(Milliseconds([&] {
-            onFrame();
-            glFinish();
-        }));
-        ref.push_back(Milliseconds([&] {
-            referenceFrame();
-            glFinish();
-        }));
-    }
-    engine::FrameExecutor* executor = pipeline.executor;
-    pipeline.executor = nullptr;
-    for (int i = 0; i < recordRounds; ++i)
-        record.push_back(Milliseconds([&] { recordFrame(); }) * 1000);
-    pipeline.executor = executor;
-    PrintTableRow(name, on, ref, record);
 }
 
 // Every effect on: ten warm-up frames, then frames finished frames, counting the render

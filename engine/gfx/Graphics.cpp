@@ -194,6 +194,13 @@ bool Draw(Mesh& mesh, int firstIndex, int indexCount, const Matrix4x4& model, Ma
     ApplyState(shader->Pass(pass).state);
     const Matrix4x4 mvp = s.viewProjection * model;
     for (const Shader::Uniform& u : prog->uniforms) {
+        if (u.textureUnit >= 0 && u.type == GL_SAMPLER_CUBE) {
+            // No cube-map textures here: the sampler reads the empty cube, black.
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
+            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+            glUniform1i(u.location, u.textureUnit);
+            continue;
+        }
         if (u.textureUnit >= 0) {
             std::shared_ptr<Texture> tex;
             if (const auto* v = Lookup(u.name, extra, *props);

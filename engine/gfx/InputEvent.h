@@ -32,7 +32,11 @@ enum class InputKey : uint8_t {
     C,
     V,
     Y,
-    Z
+    Z,
+    PageUp,
+    PageDown,
+    A,
+    X
 };
 
 enum class MouseButton : uint8_t { Left, Middle, Right, Other };

@@ -39,6 +39,14 @@ InputKey MapKey(SDL_Keycode k) {
         return InputKey::Y;
     case SDLK_z:
         return InputKey::Z;
+    case SDLK_PAGEUP:
+        return InputKey::PageUp;
+    case SDLK_PAGEDOWN:
+        return InputKey::PageDown;
+    case SDLK_a:
+        return InputKey::A;
+    case SDLK_x:
+        return InputKey::X;
     default:
         return InputKey::Other;
     }

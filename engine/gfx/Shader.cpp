@@ -345,7 +345,8 @@ const Shader::CompiledProgram* Shader::Compiled(int pass, const std::set<std::st
         u.location = glGetUniformLocation(program, buf);
         u.type = type;
         u.size = size;
-        if (type == GL_SAMPLER_2D)
+        // Every sampler gets its own unit: two sampler types on one unit fail the draw.
+        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_CUBE)
             u.textureUnit = unit++;
         prog.uniforms.push_back(u);
     }

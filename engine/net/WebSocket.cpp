@@ -1,4 +1,5 @@
 #include "engine/net/WebSocket.h"
+#include "engine/net/WebSocketLayers.h"
 
 #include "engine/core/Engine.h"
 
@@ -29,6 +30,9 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
+using wslayers::ReadAhead;
+using wslayers::Trampoline;
+using wslayers::TrampolineExecutor;
 
 namespace {
 
@@ -41,6 +45,9 @@ constexpr size_t kMaxReadChunk = 1024 * 1024;
 constexpr size_t kCopiedPiece = 16 * 1024;
 constexpr size_t kSpareBuffers = 4096; // buffers kept for short pieces, at most
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
+// A batch of pieces goes to the main thread before the end of a run once it is this big.
+constexpr size_t kBatchItems = 1024;
+constexpr size_t kBatchBytes = 256 * 1024;
 
 // The one network thread all WebSocket clients share; it lives until the process ends.
 class NetThread {
@@ -198,11 +205,13 @@ struct WebSocketShared {
     Engine* engine = nullptr; // cleared by Dispose: nothing is posted afterwards
     std::deque<WebSocketItem> items;
     // Main thread only: the items it took from `items` in one go and is handing out, so
-    // it takes the lock once per batch rather than once per piece.
-    std::deque<WebSocketItem> taken;
+    // it takes the lock once per batch rather than once per piece. What each thread
+    // writes per piece sits on a cache line of its own, so the two threads do not take
+    // a line from each other on every message.
+    alignas(64) std::deque<WebSocketItem> taken;
     // Received and not yet handed out, in items and taken; added by the network thread,
     // taken off by the main thread.
-    std::atomic<size_t> queuedBytes{0};
+    alignas(64) std::atomic<size_t> queuedBytes{0};
     // Set and cleared under the mutex; read without it to see whether to look.
     std::atomic<bool> readPaused{false};
     // Something was pushed since the main thread last took the items; set and cleared
@@ -211,7 +220,8 @@ struct WebSocketShared {
     // Buffers of short pieces go back to the network thread for the next pieces, so
     // neither thread allocates what the other frees: `returned` gathers them on the main
     // thread (main thread only), `spare` hands them over (under the mutex).
-    std::vector<std::vector<uint8_t>> returned, spare;
+    alignas(64) std::vector<std::vector<uint8_t>> returned;
+    alignas(64) std::vector<std::vector<uint8_t>> spare;
 
     // Network thread.
     void Post(std::function<void()> fn) {
@@ -227,8 +237,27 @@ struct WebSocketShared {
         const size_t queued = queuedBytes += item.bytes.size();
         items.push_back(std::move(item));
         arrived.store(true, std::memory_order_release);
-        readPaused = queued >= kReadAheadBytes;
+        PauseIfFullLocked(queued);
         return !readPaused;
+    }
+    // Network thread: Push for several items under one lock; the items are moved out.
+    bool PushBatch(std::vector<WebSocketItem>& batch, size_t bytes,
+                   std::vector<std::vector<uint8_t>>& spares) {
+        std::lock_guard lock(mutex);
+        if (spares.empty())
+            spares.swap(spare);
+        const size_t queued = queuedBytes += bytes;
+        for (auto& item : batch)
+            items.push_back(std::move(item));
+        arrived.store(true, std::memory_order_release);
+        PauseIfFullLocked(queued);
+        return !readPaused;
+    }
+    // Only the main thread ends a pause (and then resumes reading): a read that was
+    // under way when reading paused must not end it by pushing less.
+    void PauseIfFullLocked(size_t queued) {
+        if (queued >= kReadAheadBytes)
+            readPaused = true;
     }
     // Main thread, holding the mutex: the buffers it gathered go to the network thread.
     void HandBackLocked() {
@@ -273,12 +302,18 @@ template <bool Tls> class Session final : public WebSocketSession {
     // type-erased one, which every operation would copy.
     using Tcp = beast::basic_stream<tcp, net::io_context::executor_type>;
     using Next = std::conditional_t<Tls, beast::ssl_stream<Tcp>, Tcp>;
+    using Layer = ReadAhead<Next>;
 
 public:
     Session(net::io_context& context, std::shared_ptr<WebSocketShared> shared)
-        : m_context(context), m_resolver(context), m_shared(std::move(shared)) {}
+        : m_context(context), m_resolver(context), m_shared(std::move(shared)),
+          m_trampoline(std::make_shared<Trampoline>(context)) {}
 
     void Start(ConnectParams params, Done connected) override {
+        m_trampoline->OnRunEnd([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                static_cast<Session&>(*self).Flush();
+        });
         m_params = std::move(params);
         m_connected = std::move(connected);
         if constexpr (Tls) {
@@ -342,7 +377,8 @@ public:
     }
 
     void ResumeRead() override {
-        if (m_open && !m_aborted)
+        m_paused = false;
+        if (m_open && !m_aborted && !m_reading)
             DoRead();
     }
 
@@ -396,7 +432,7 @@ private:
         beast::error_code ignored;
         beast::get_lowest_layer(*m_ws).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (Tls) {
-            auto& stream = m_ws->next_layer();
+            auto& stream = m_ws->next_layer().next_layer();
             if (!IsIpAddress(m_params.url.host))
                 SSL_set_tlsext_host_name(stream.native_handle(), m_params.url.host.c_str());
             stream.set_verify_callback(net::ssl::host_name_verification(m_params.url.host));
@@ -443,8 +479,10 @@ private:
     void DoRead() {
         m_reading = true;
         m_readBuffer.resize(m_readChunk);
-        m_ws->async_read_some(net::buffer(m_readBuffer),
-                              [self = Self()](beast::error_code ec, size_t n) { self->OnRead(ec, n); });
+        m_ws->async_read_some(
+            net::buffer(m_readBuffer),
+            net::bind_executor(TrampolineExecutor(m_trampoline.get()),
+                               [self = Self()](beast::error_code ec, size_t n) { self->OnRead(ec, n); }));
     }
 
     void OnRead(beast::error_code ec, size_t n) {
@@ -494,8 +532,26 @@ private:
         }
         item.endOfMessage = m_ws->is_message_done();
         item.text = m_ws->got_text();
-        if (m_shared->Push(std::move(item), &m_spares))
+        m_batchBytes += item.bytes.size();
+        m_batch.push_back(std::move(item));
+        // Pieces read in one run of the trampoline go to the main thread together at its
+        // end; one read from the connection goes at once.
+        if (!m_trampoline->Running() || m_batch.size() >= kBatchItems || m_batchBytes >= kBatchBytes)
+            Flush();
+        if (!m_paused)
             DoRead();
+    }
+
+    // Hands the batch to the main thread; reading pauses once enough waits there.
+    void Flush() {
+        if (m_aborted)
+            m_batch.clear();
+        if (m_batch.empty())
+            return;
+        if (!m_shared->PushBatch(m_batch, m_batchBytes, m_spares))
+            m_paused = true;
+        m_batch.clear();
+        m_batchBytes = 0;
     }
 
     void DoWrite() {
@@ -562,6 +618,7 @@ private:
     void PushEnd(WebSocketItem item) {
         if (std::exchange(m_endPushed, true))
             return;
+        Flush();
         m_shared->Push(std::move(item));
     }
 
@@ -582,7 +639,8 @@ private:
     tcp::resolver m_resolver;
     std::shared_ptr<WebSocketShared> m_shared;
     std::unique_ptr<net::ssl::context> m_tls;
-    std::optional<websocket::stream<Next>> m_ws;
+    std::shared_ptr<Trampoline> m_trampoline;
+    std::optional<websocket::stream<Layer>> m_ws;
     websocket::response_type m_response;
     ConnectParams m_params;
     Done m_connected;
@@ -593,6 +651,9 @@ private:
     bool m_open = false, m_writing = false, m_failed = false, m_aborted = false;
     bool m_reading = false, m_closing = false, m_peerClosed = false, m_endPushed = false;
     std::vector<std::vector<uint8_t>> m_spares; // buffers for short pieces, from the main thread
+    std::vector<WebSocketItem> m_batch;         // pieces not yet handed to the main thread
+    size_t m_batchBytes = 0;
+    bool m_paused = false; // enough waits for the main thread; ResumeRead goes on
 };
 
 } // namespace detail

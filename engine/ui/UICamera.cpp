@@ -28,8 +28,9 @@ struct InputState {
     double lastClickTime = -1;
     bool down = false, dragging = false;
     float scroll = 0;
-    // The keys pressed with Ctrl this frame, one bit per InputKey.
+    // The keys pressed with Ctrl this frame, and all keys pressed, one bit per InputKey.
     uint32_t ctrlKeys = 0;
+    uint32_t keys = 0;
     Rect textInputArea{};
     // The finger that drives the pointer while it touches; others are ignored until it lifts.
     int64_t finger = 0;
@@ -95,6 +96,10 @@ KeyCode MapKey(InputKey k) {
         return KeyCode::Home;
     case InputKey::End:
         return KeyCode::End;
+    case InputKey::PageUp:
+        return KeyCode::PageUp;
+    case InputKey::PageDown:
+        return KeyCode::PageDown;
     default:
         return KeyCode::None;
     }
@@ -191,6 +196,10 @@ float UICamera::ScrollDelta() {
 }
 bool UICamera::CtrlKeyPressed(InputKey key) {
     return (S().ctrlKeys >> static_cast<unsigned>(key)) & 1u;
+}
+
+bool UICamera::KeyPressed(InputKey key) {
+    return (S().keys >> static_cast<unsigned>(key)) & 1u;
 }
 
 void UICamera::SetSelectedObject(GameObject* go) {
@@ -378,6 +387,7 @@ void UICamera::ProcessEvent(const InputEvent& e) {
         InjectComposition(e.text);
         break;
     case Type::KeyDown:
+        S().keys |= 1u << static_cast<unsigned>(e.key);
         if (e.ctrl)
             S().ctrlKeys |= 1u << static_cast<unsigned>(e.key);
         if (e.ctrl && e.key == InputKey::V) {
@@ -386,6 +396,14 @@ void UICamera::ProcessEvent(const InputEvent& e) {
         }
         if (e.ctrl && e.key == InputKey::C) {
             InjectKey(KeyCode::Copy);
+            break;
+        }
+        if (e.ctrl && e.key == InputKey::X) {
+            InjectKey(KeyCode::Cut);
+            break;
+        }
+        if (e.ctrl && e.key == InputKey::A) {
+            InjectKey(KeyCode::SelectAll);
             break;
         }
         if (KeyCode k = MapKey(e.key); k != KeyCode::None)
@@ -399,6 +417,7 @@ void UICamera::ProcessEvent(const InputEvent& e) {
 void UICamera::LateUpdate() {
     S().scroll = 0;
     S().ctrlKeys = 0;
+    S().keys = 0;
 }
 
 void UICamera::Fields(FieldArchive& a) {

@@ -55,6 +55,9 @@ public:
     static float ScrollDelta();
     // Whether Ctrl with key went down since the last frame's LateUpdate.
     static bool CtrlKeyPressed(InputKey key);
+    // Whether key went down (with or without Ctrl) since the last frame's LateUpdate;
+    // for shortcuts of a whole view, whichever object is selected.
+    static bool KeyPressed(InputKey key);
     // Where text is being typed (screen pixels, bottom-left origin): the input method
     // places its candidate window next to it. Set by text fields when selected.
     static void SetTextInputArea(Rect screen);

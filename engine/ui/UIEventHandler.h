@@ -11,8 +11,27 @@ namespace engine {
 
 class GameObject;
 
-// Copy is Ctrl+C (paste arrives as text input with the clipboard's text).
-enum class KeyCode { None, Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End, Copy };
+// Copy is Ctrl+C, Cut Ctrl+X, SelectAll Ctrl+A (paste arrives as text input with the
+// clipboard's text).
+enum class KeyCode {
+    None,
+    Return,
+    Escape,
+    Tab,
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Copy,
+    PageUp,
+    PageDown,
+    Cut,
+    SelectAll
+};
 
 class UIEventHandler {
 public:

@@ -60,6 +60,7 @@ void UIInput::SetValue(const std::string& v) {
 
 void UIInput::SetValueWithoutNotify(const std::string& v) {
     m_value = v;
+    m_allSelected = false;
     m_caret = static_cast<int>(utf8::Decode(m_value).size());
     UpdateLabel();
 }
@@ -82,6 +83,7 @@ void UIInput::OnSelect(bool selected) {
     if (selected == m_selected)
         return;
     m_selected = selected;
+    m_allSelected = false;
     m_composition.clear();
     if (selected) {
         m_caret = static_cast<int>(utf8::Decode(m_value).size());
@@ -124,7 +126,7 @@ void UIInput::OnTextInput(const std::string& text) {
         return;
     // Committed text replaces what the input method was composing.
     m_composition.clear();
-    std::u32string value = utf8::Decode(m_value);
+    std::u32string value = m_allSelected ? std::u32string() : utf8::Decode(m_value);
     int caret = std::clamp(m_caret, 0, static_cast<int>(value.size()));
     for (char32_t c : utf8::Decode(text)) {
         if ((c == U'\n' || c == U'\r') && !multiLine)
@@ -146,20 +148,41 @@ void UIInput::OnKey(KeyCode key) {
         return;
     std::u32string value = utf8::Decode(m_value);
     int caret = std::clamp(m_caret, 0, static_cast<int>(value.size()));
+    const bool all = m_allSelected;
     switch (key) {
     case KeyCode::Copy:
         if (!m_value.empty())
             Clipboard::SetText(m_value);
         return;
+    case KeyCode::SelectAll:
+        m_allSelected = !m_value.empty();
+        m_caret = static_cast<int>(value.size());
+        UpdateLabel();
+        return;
+    case KeyCode::Cut:
+        // One-line fields: the whole value, selected or not, as Copy takes it.
+        if (m_value.empty())
+            return;
+        Clipboard::SetText(m_value);
+        value.clear();
+        caret = 0;
+        break;
     case KeyCode::Backspace:
+    case KeyCode::Delete:
+        if (all) {
+            value.clear();
+            caret = 0;
+            break;
+        }
+        if (key == KeyCode::Delete) {
+            if (caret < static_cast<int>(value.size()))
+                value.erase(static_cast<size_t>(caret), 1);
+            break;
+        }
         if (caret > 0) {
             value.erase(static_cast<size_t>(caret - 1), 1);
             --caret;
         }
-        break;
-    case KeyCode::Delete:
-        if (caret < static_cast<int>(value.size()))
-            value.erase(static_cast<size_t>(caret), 1);
         break;
     case KeyCode::Left:
         caret = std::max(caret - 1, 0);
@@ -192,6 +215,7 @@ void UIInput::OnKey(KeyCode key) {
 }
 
 void UIInput::Change(std::u32string value, int caret) {
+    m_allSelected = false;
     const std::string text = utf8::Encode(value);
     const bool changed = text != m_value;
     m_value = text;
@@ -223,7 +247,7 @@ void UIInput::UpdateLabel() {
         label->SetColor(grey);
         return;
     }
-    label->SetColor(m_activeColor);
+    label->SetColor(m_selected && m_allSelected ? selectionColor : m_activeColor);
     if (!m_selected) {
         label->SetText(m_value);
         return;

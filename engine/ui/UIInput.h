@@ -1,7 +1,9 @@
 // UIInput: a one-line (or multi-line) text field. Click it to select; typed text
 // (the window's text input, committed IME text included) goes in at the caret; Backspace/Delete,
 // Left/Right/Home/End move and erase; Return submits (or breaks the line when
-// multiLine); Ctrl+V pastes the clipboard at the caret and Ctrl+C copies the value. The
+// multiLine); Ctrl+V pastes the clipboard at the caret, Ctrl+C copies the value, Ctrl+X
+// cuts it and Ctrl+A selects it all: then typing, pasting or erasing replaces the whole
+// value, a caret move ends the selection, and the label shows it in selectionColor. The
 // label shows the value — or defaultText in grey while empty and not selected — with a
 // caret "|" while selected, and an input method's text still being composed at the
 // caret (shown only: it joins the value when committed). onChange runs on every change
@@ -29,6 +31,7 @@ public:
     int characterLimit = 0; // 0 = none; counted in code points
     bool multiLine = false;
     Validation validation = Validation::None;
+    Color selectionColor{0.45f, 0.7f, 1, 1}; // the label's colour while the value is all selected
     UICallbacks<> onChange;
     UICallbacks<> onSubmit;
 
@@ -42,6 +45,8 @@ public:
     int Caret() const { return m_caret; }
     void SetCaret(int caret);
     bool IsSelected() const { return m_selected; }
+    // Whether the whole value is selected (Ctrl+A) for the next edit to replace.
+    bool AllSelected() const { return m_allSelected; }
     void SetSelected(bool selected);
 
     UILabel* Label() const;
@@ -65,6 +70,7 @@ private:
     std::string m_composition;
     int m_caret = 0;
     bool m_selected = false;
+    bool m_allSelected = false;
     Ref<UILabel> m_label;
     Color m_activeColor{1, 1, 1, 1};
     bool m_colorKnown = false;

@@ -17,9 +17,11 @@ void RegisterBlurFamily() {
                                                      s.Material("CopyRTMat", f.CopyRTMat);
                                                      s.Material("CombineMat", f.CombineMat);
                                                  });
-    FeatureRegistry::Register<BlurGlassRenderFeature>(
-        "BlurGlassRenderFeature",
-        [](BlurGlassRenderFeature& f, FeatureSettings& s) { s.Event("evt", f.evt); });
+    FeatureRegistry::Register<BlurGlassRenderFeature>("BlurGlassRenderFeature",
+                                                      [](BlurGlassRenderFeature& f, FeatureSettings& s) {
+                                                          s.Event("evt", f.evt);
+                                                          s.Material("mat", f.mat);
+                                                      });
     FeatureRegistry::Register<ZoomBlurRenderFeature>("ZoomBlurRenderFeature",
                                                      [](ZoomBlurRenderFeature& f, FeatureSettings& s) {
                                                          s.Material("mat", f.mat);

@@ -5,7 +5,7 @@
 #include "render/framework/EffectPass.h"
 
 void BlurGlassRenderFeature::Create() {
-    _blurGlassRenderPass = std::make_unique<BlurGlassRenderPass>(evt);
+    _blurGlassRenderPass = std::make_unique<BlurGlassRenderPass>(evt, mat);
     _blurGlassVolume = engine::VolumeManager::Instance().Stack().GetComponent<BlurGlassVolume>();
 }
 

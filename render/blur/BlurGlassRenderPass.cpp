@@ -1,9 +1,13 @@
 #include "render/blur/BlurGlassRenderPass.h"
 
+#include "engine/gfx/Material.h"
 #include "engine/pipeline/VolumeManager.h"
 #include "render/framework/EffectPass.h"
 
-BlurGlassRenderPass::BlurGlassRenderPass(engine::RenderPassEvent evt) {
+#include <algorithm>
+
+BlurGlassRenderPass::BlurGlassRenderPass(engine::RenderPassEvent evt, std::shared_ptr<engine::Material> mat)
+    : mat(std::move(mat)) {
     renderPassEvent = evt;
 }
 
@@ -19,9 +23,14 @@ void BlurGlassRenderPass::Render(engine::CommandBuffer* cmd, engine::RenderingDa
     const int factor = _blurGlassVolume ? _blurGlassVolume->BlurSize->Value() : 1;
     const auto& camera = renderingData.cameraData;
     cmd->GetTemporaryRT(tempId, EffectPass::Reduced(camera.pixelWidth, factor),
-                        EffectPass::Reduced(camera.pixelHeight, factor), 32, engine::TargetFilter::Point,
+                        EffectPass::Reduced(camera.pixelHeight, factor), 32, engine::TargetFilter::Bilinear,
                         engine::TargetFormat::RGBA16F);
     m_source = engine::RenderTargetIdentifier::Camera();
-    cmd->Blit(m_source, engine::RenderTargetIdentifier::Temporary(tempId));
+    if (mat) {
+        mat->SetFloat("_BlurSize", static_cast<float>(std::max(factor, 1)));
+        cmd->Blit(m_source, engine::RenderTargetIdentifier::Temporary(tempId), mat.get(), 0);
+    } else {
+        cmd->Blit(m_source, engine::RenderTargetIdentifier::Temporary(tempId));
+    }
     cmd->SetGlobalTexture("_BlurGlassTex", engine::RenderTargetIdentifier::Temporary(tempId));
 }

@@ -33,11 +33,21 @@ struct EffectShowcase {
     // Optional: scene objects the camera draws instead of the test picture (the camera
     // then clears to its background first). Objects it makes are destroyed afterwards.
     std::function<void()> buildScene;
+    // Optional: the picture cameras show instead of the test picture (width, height).
+    std::function<std::shared_ptr<engine::Texture2D>(int, int)> picture;
     // Optional: a renderer-settings document of its own instead of the content file.
     std::string settings;
     // Optional: the global texture the "on" picture shows instead of the camera image,
     // for effects that only publish a texture ("_BlurGlassTex").
     std::string globalTexture;
+    // How far the sheet's cells may move from their reference pictures: a pixel is off
+    // when one of its channels differs by more than `channel` (of 255), and a cell fails
+    // when more than `fraction` of its pixels are off. Effects whose look rests on
+    // dithering or thin features get a looser fraction, never a blind channel bound.
+    struct Tolerance {
+        int channel = 8;
+        float fraction = 0.002f;
+    } tolerance;
 };
 
 class EffectShowcases {
@@ -49,4 +59,8 @@ public:
     // The picture cameras show when an entry has no scene of its own: colour bars over
     // a checkerboard and a soft gradient, with sharp edges a blur visibly softens.
     static std::shared_ptr<engine::Texture2D> TestPicture(int width, int height);
+    // A photograph-like landscape: sky with clouds, mountains, a lake and a meadow, with
+    // fine texture and a little sensor grain, for filters whose look shows only on
+    // natural pictures (edge-keeping smoothing). The same pixels for the same size.
+    static std::shared_ptr<engine::Texture2D> LandscapePicture(int width, int height);
 };

@@ -1,6 +1,6 @@
 // FullScreenMaskPass: the game stage's objects drawn white through the mask material's
 // pass 0, then the occluders black through its pass 1, into "_MaskRT" (8-bit RGBA,
-// 32-bit depth). No feature builds it: a caller builds one and enqueues it itself.
+// 32-bit depth). GameMaskRenderFeature builds it while GameMaskVolume is on.
 // Without a material it logs "材质丢失" on every frame it runs.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "render/framework/EffectFamily.h"
 #include "render/masks/CombatToneMappingRenderFeature.h"
 #include "render/masks/DepthNormalsFeature.h"
+#include "render/masks/GameMaskRenderFeature.h"
 #include "render/masks/GameMaskVolume.h"
 #include "render/masks/HairRenderFeature.h"
 #include "render/masks/ToneMappingRenderFeature.h"
@@ -24,6 +25,13 @@ void RegisterMasksFamily() {
                                                      s.LayerMask("_faceLayer", f._faceLayer);
                                                      s.LayerMask("_hairLayer", f._hairLayer);
                                                  });
+    FeatureRegistry::Register<GameMaskRenderFeature>("GameMaskRenderFeature",
+                                                     [](GameMaskRenderFeature& f, FeatureSettings& s) {
+                                                         s.Event("evt", f.evt);
+                                                         s.Event("scanMaskEvt", f.scanMaskEvt);
+                                                         s.Material("maskMat", f.maskMat);
+                                                         s.Text("CameraName", f.CameraName);
+                                                     });
     FeatureRegistry::Register<DepthNormalsFeature>(
         "DepthNormalsFeature",
         [](DepthNormalsFeature& f, FeatureSettings& s) { s.Text("shader", f.shader); });

@@ -1,6 +1,6 @@
 // RenderMaskPass: the scan effect's mask copy. Its source is copied into "MaskRTTemp"
 // and back through the shader Custom/Mask/RenderScanEffectMask, which keeps the stage
-// that "_MaskRT" marks. No feature builds it: a caller builds one and enqueues it.
+// that "_MaskRT" marks. GameMaskRenderFeature builds it while GameMaskVolume is on.
 #pragma once
 
 #include "engine/pipeline/RenderPass.h"

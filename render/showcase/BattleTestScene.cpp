@@ -30,8 +30,11 @@ std::shared_ptr<engine::Texture2D> BlackTexture() {
 
 std::shared_ptr<engine::Material> Coloured(const char* address, engine::Color color) {
     auto m = EffectMaterials::CreateOrLog(address);
-    if (m)
+    if (m) {
         m->SetColor("_Color", color);
+        // Unset, the sampler would read whatever texture was bound last.
+        m->SetTexture("_MainTex", engine::Texture2D::White());
+    }
     return m;
 }
 
@@ -164,6 +167,33 @@ BattleTestScene BattleTestScene::Build(bool withCamera) {
     engine::Shader::SetGlobalTexture("_ShadowRT", engine::Texture2D::White());
     engine::Shader::SetGlobalTexture("_PlaneReflectionTexture", BlackTexture());
     return s;
+}
+
+void BattleTestScene::AddHeads() {
+    for (engine::GameObject* character : characters) {
+        const engine::Vector3 at = character->transform()->Position();
+        const float top = character->GetComponent<engine::MeshRenderer>()->BoundsCenter().y * 2;
+        const struct {
+            const char* part;
+            int layer;
+            float base, size, height;
+            engine::Color color;
+        } parts[] = {
+            {"Face", kFaceLayer, top, 0.42f, 0.4f, {0.93f, 0.76f, 0.62f, 1}},
+            {"Hair", kHairLayer, top + 0.36f, 0.48f, 0.16f, {0.2f, 0.13f, 0.08f, 1}},
+        };
+        for (const auto& p : parts) {
+            auto* go = engine::GameObject::Create(character->Name() + p.part);
+            go->SetLayer(p.layer);
+            go->transform()->SetPosition({at.x, p.base, at.z});
+            go->transform()->SetLocalEulerAngles({0, 20, 0});
+            auto* renderer = go->AddComponent<engine::MeshRenderer>();
+            renderer->SetMesh(Box(p.size, p.height, p.size));
+            renderer->SetMaterial(Coloured("resources://Shaders/Effects/BattleCharacter", p.color));
+            heads.push_back(go);
+            objects.push_back(go);
+        }
+    }
 }
 
 void BattleTestScene::RegisterSceneBuilder() {

@@ -25,6 +25,9 @@ struct BattleTestScene {
     static constexpr int kRoleLayer = 8;
     static constexpr int kGroundLayer = 9;
     static constexpr uint32_t kRoleMask = 1u << kRoleLayer;
+    // The face and hair layers of the client's hair mask (RendererSettings.json).
+    static constexpr int kFaceLayer = 10;
+    static constexpr int kHairLayer = 11;
 
     // Builds the scene in the active scene; withCamera false leaves out the camera (a
     // caller that brings its own "CombatCamera").
@@ -35,6 +38,9 @@ struct BattleTestScene {
     // target"), makes it the executor's "CombatCamera" target and starts the shadow
     // component, so the scene draws on the device.
     void DrawInto(int width, int height, engine::GlFrameExecutor& gl);
+    // Gives every character a head on the face layer with a cap of hair on the hair
+    // layer, so the hair mask has something to mark.
+    void AddHeads();
     // An axis-aligned box of the given size, base at y = 0, with outward normals.
     static std::shared_ptr<engine::Mesh> Box(float width, float height, float depth);
 
@@ -43,6 +49,7 @@ struct BattleTestScene {
     engine::GameObject* shadowLight = nullptr;
     ProjShadow* projShadow = nullptr;
     std::vector<engine::GameObject*> characters;
+    std::vector<engine::GameObject*> heads;
     std::vector<engine::GameObject*> spotLights;
     // Every root object the scene made.
     std::vector<engine::GameObject*> objects;

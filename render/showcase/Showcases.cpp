@@ -4,14 +4,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Light.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Shader.h"
 #include "engine/pipeline/Volume.h"
 #include "engine/pipeline/VolumeManager.h"
 #include "render/blur/BlurGlassVolume.h"
 #include "render/finalpost/FinalPostVolumes.h"
 #include "render/framework/DualBlur.h"
+#include "render/framework/EffectMaterials.h"
 #include "render/framework/EffectPass.h"
 #include "render/framework/EffectShowcase.h"
 #include "render/framework/RendererSettings.h"
@@ -26,6 +31,7 @@
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowVolume.h"
 #include "render/showcase/BattleTestScene.h"
+#include "render/showcase/ReferencePictures.h"
 #include "render/volumetric/MeshVolumetricLightPass.h"
 #include "render/volumetric/MeshVolumetricLightVolume.h"
 #include "render/volumetric/ZoomVolumetricLightVolume.h"
@@ -34,6 +40,18 @@
 #include <optional>
 
 namespace {
+
+// A texture's rows run down, while a copy or a quad puts its first row at the bottom
+// (v = 0): the picture goes in upside down so that it shows the right way up.
+std::shared_ptr<engine::Texture2D> Upright(std::shared_ptr<engine::Texture2D> picture) {
+    std::vector<uint8_t> rows = picture->RawPixels();
+    const size_t stride = static_cast<size_t>(picture->Width()) * 4;
+    for (int y = 0; y < picture->Height() / 2; ++y)
+        std::swap_ranges(rows.begin() + y * stride, rows.begin() + (y + 1) * stride,
+                         rows.end() - (y + 1) * stride);
+    picture->SetPixels32(picture->Width(), picture->Height(), std::move(rows));
+    return picture;
+}
 
 std::vector<engine::GameObject*> SceneRoots() {
     std::vector<engine::GameObject*> roots;
@@ -60,7 +78,12 @@ ShowcaseStage::ShowcaseStage(const EffectShowcase& showcase, const std::string& 
     m_errors = settings.Errors();
     m_volume = engine::GameObject::Create("GlobalVolume");
     m_volume->AddComponent<engine::Volume>()->profile = settings.VolumeProfile();
-    m_picture = EffectShowcases::TestPicture(width, height);
+    m_picture = Upright(showcase.picture ? showcase.picture(width, height)
+                                         : EffectShowcases::TestPicture(width, height));
+    // The scan line of the map is on by default; the sheet's "off" shows the map without it.
+    auto* scan = Profile().Add<ScanEffectVolume>(false);
+    scan->Enable->overrideState = true;
+    scan->Enable->SetValue(false);
     if (showcase.buildScene) {
         const std::vector<engine::GameObject*> before = SceneRoots();
         showcase.buildScene();
@@ -88,9 +111,17 @@ void ShowcaseStage::SwitchOn() {
 }
 
 void ShowcaseStage::SwitchOn(const EffectShowcase& other) {
+    if (!m_on)
+        m_baseComponents = Profile().components.size();
     if (other.switchOn)
         other.switchOn(Profile());
     m_on = true;
+}
+
+void ShowcaseStage::SetOn(bool on) {
+    auto& components = Profile().components;
+    for (size_t i = m_baseComponents; m_on && i < components.size(); ++i)
+        components[i]->active = on;
 }
 
 engine::CameraData ShowcaseStage::Camera(const std::string& name) const {
@@ -109,9 +140,15 @@ std::shared_ptr<engine::RenderTexture> ShowcaseStage::TargetFor(const std::strin
         engine::RenderTextureDescriptor{.width = m_width,
                                         .height = m_height,
                                         .colorFormat = engine::RenderTextureFormat::RGBA8,
+                                        // A scene draws with depth, as a client camera does.
+                                        .depthBits = m_showcase.buildScene ? 24 : 0,
                                         .filter = engine::FilterMode::Bilinear},
         camera + " target");
     gl.SetCameraTarget(camera, target);
+    // A scene camera of that name projects with the target's aspect, not the screen's.
+    for (engine::Camera* c : engine::Camera::AllCameras())
+        if (c->gameObject() && c->gameObject()->Name() == camera)
+            c->targetTexture = target;
     m_cameraNames.push_back(camera);
     m_targets.push_back(target);
     return target;
@@ -141,7 +178,53 @@ std::shared_ptr<engine::Texture2D> ShowcaseStage::Pixels() const {
     return nullptr;
 }
 
+ShowcaseCells RenderShowcaseCells(const EffectShowcase& showcase, const std::string& settingsText, int width,
+                                  int height) {
+    ShowcaseStage stage(showcase, settingsText, width, height);
+    ShowcaseCells cells;
+    stage.Frame();
+    cells.off = stage.Pixels();
+    stage.SwitchOn();
+    stage.Frame();
+    stage.Frame();
+    cells.on = stage.Pixels();
+    cells.errors = stage.Errors();
+    return cells;
+}
+
 namespace {
+
+// An orthographic "CombatCamera" looking at a 16:9 quad of the test picture (the
+// camera's whole view, so screen and picture coordinates agree) and, in front of it, a
+// panel of the glass material over the right half.
+void BuildGlassPanelScene() {
+    auto picture =
+        Upright(EffectShowcases::TestPicture(ReferencePictures::kCellWidth, ReferencePictures::kCellHeight));
+    auto* cameraObject = engine::GameObject::Create(EffectCameras::kCombatCamera);
+    cameraObject->transform()->SetPosition({0, 0, -5});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 4.5f;
+
+    auto* background = engine::GameObject::Create("Picture");
+    auto* backgroundRenderer = background->AddComponent<engine::MeshRenderer>();
+    backgroundRenderer->SetMesh(engine::Mesh::Quad(16, 9));
+    auto unlit = std::make_shared<engine::Material>(engine::Shader::Find("Unlit/Texture"));
+    unlit->SetTexture("_MainTex", picture);
+    unlit->SetColor("_Color", {1, 1, 1, 1});
+    backgroundRenderer->SetMaterial(unlit);
+
+    auto* panel = engine::GameObject::Create("GlassPanel");
+    panel->transform()->SetPosition({3.2f, -0.6f, -1});
+    auto* panelRenderer = panel->AddComponent<engine::MeshRenderer>();
+    panelRenderer->SetMesh(engine::Mesh::Quad(7.5f, 6.4f));
+    if (auto glass = EffectMaterials::CreateOrLog("resources://Shaders/Effects/BlurGlass")) {
+        glass->SetColor("_Color", {0.75f, 0.85f, 1.0f, 0.5f});
+        panelRenderer->SetMaterial(glass);
+    }
+    // Until the pass publishes its copy, the glass is clear: the sharp picture.
+    engine::Shader::SetGlobalTexture("_BlurGlassTex", picture);
+}
 
 void AddLightsShowcases() {
     EffectShowcases::Add(
@@ -198,16 +281,18 @@ void AddBlurShowcases() {
              zoom->GOffset->SetValue(1.2f);
              zoom->BOffset->SetValue(1.4f);
          }});
-    // The glass blur only publishes its texture: the sheet shows that, the reduced image.
+    // The glass blur on what it is for: a glass panel (Effects/BlurGlass) over the
+    // picture. Off, the panel shows the sharp picture through it (clear glass); on, it
+    // samples the blurred copy the pass publishes.
     EffectShowcases::Add({.name = "BlurGlass",
-                          .camera = "CombatCamera",
+                          .camera = EffectCameras::kCombatCamera,
                           .switchOn =
                               [](engine::VolumeProfile& p) {
                                   auto* glass = p.Add<BlurGlassVolume>();
                                   glass->Enable->SetValue(true);
                                   glass->BlurSize->SetValue(4);
                               },
-                          .globalTexture = "_BlurGlassTex"});
+                          .buildScene = [] { BuildGlassPanelScene(); }});
 }
 
 void AddVolumetricShowcases() {
@@ -273,6 +358,13 @@ void AddMasksShowcases() {
                               },
                           .buildScene = [] { BattleTestScene::Build(); },
                           .globalTexture = "_CombatRoleMask"});
+    // The hair mask of the client's settings: the characters' heads on the face layer
+    // (grey in the mask) under caps on the hair layer (white). No volume: always on.
+    EffectShowcases::Add({.name = "HairMask",
+                          .camera = EffectCameras::kCombatCamera,
+                          .switchOn = [](engine::VolumeProfile&) {},
+                          .buildScene = [] { BattleTestScene::Build().AddHeads(); },
+                          .globalTexture = "_HairMask"});
 }
 
 void AddShadowsShowcases() {
@@ -325,30 +417,48 @@ void AddScreenShowcases() {
                               v->NoiseAmount->SetValue(0.5f);
                               v->FogColor->SetValue({0.8f, 0.8f, 0.85f, 1});
                           }});
-    EffectShowcases::Add(
-        {.name = "Galaxy", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<GalaxyVolume>();
-             v->SetAllOverridesTo(false);
-             v->Enable->overrideState = true;
-             v->Enable->SetValue(true);
-             v->_Alpha->overrideState = true;
-             v->_Alpha->SetValue(0.8f);
-             v->_dissolveIntensity->overrideState = true;
-             v->_dissolveIntensity->SetValue(0.3f);
-         }});
-    EffectShowcases::Add(
-        {.name = "SNN", .camera = EffectCameras::kCombatCamera, .switchOn = [](engine::VolumeProfile& p) {
-             auto* v = p.Add<SNNVolume>();
-             v->SetAllOverridesTo(true);
-             v->Enable->SetValue(true);
-         }});
+    // The backdrop behind the battle scene (where no object was drawn), half dissolved.
+    EffectShowcases::Add({.name = "Galaxy",
+                          .camera = EffectCameras::kCombatCamera,
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* v = p.Add<GalaxyVolume>();
+                                  v->SetAllOverridesTo(false);
+                                  v->Enable->overrideState = true;
+                                  v->Enable->SetValue(true);
+                                  v->_Alpha->overrideState = true;
+                                  v->_Alpha->SetValue(1.0f);
+                                  v->_dissolveIntensity->overrideState = true;
+                                  v->_dissolveIntensity->SetValue(0.45f);
+                                  v->_dissolveWidth->overrideState = true;
+                                  v->_dissolveWidth->SetValue(0.08f);
+                                  // In the sky above the stage, where the backdrop shows.
+                                  v->_DissolveCenter->overrideState = true;
+                                  v->_DissolveCenter->SetValue({0.3f, 0.85f, 0, 0});
+                              },
+                          .buildScene = [] { BattleTestScene::Build(); },
+                          // Stars a pixel wide move with the least change of hash precision.
+                          .tolerance = {.channel = 8, .fraction = 0.01f}});
+    // SNN smooths within regions and keeps their edges: shown on a photograph-like picture.
+    EffectShowcases::Add({.name = "SNN",
+                          .camera = EffectCameras::kCombatCamera,
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* v = p.Add<SNNVolume>();
+                                  v->SetAllOverridesTo(true);
+                                  v->Enable->SetValue(true);
+                              },
+                          .picture = EffectShowcases::LandscapePicture});
     EffectShowcases::Add({.name = "RainScreen",
                           .camera = EffectCameras::kCombatCamera,
-                          .switchOn = [](engine::VolumeProfile& p) {
-                              auto* v = p.Add<RainScreenVolume>();
-                              v->SetAllOverridesTo(true);
-                              v->Enable->SetValue(true);
-                          }});
+                          .switchOn =
+                              [](engine::VolumeProfile& p) {
+                                  auto* v = p.Add<RainScreenVolume>();
+                                  v->SetAllOverridesTo(true);
+                                  v->Enable->SetValue(true);
+                              },
+                          // Small drops: their rims shift by a pixel with the least change of precision.
+                          .tolerance = {.channel = 8, .fraction = 0.01f}});
 }
 
 void AddFinalPostShowcases() {
@@ -356,6 +466,7 @@ void AddFinalPostShowcases() {
         {.name = "ScanEffect", .camera = EffectCameras::kMapCamera, .switchOn = [](engine::VolumeProfile& p) {
              auto* v = p.Add<ScanEffectVolume>(false);
              v->Enable->overrideState = true;
+             v->Enable->SetValue(true);
              v->ScanLen->overrideState = true;
              v->ScanLen->SetValue(0.35f);
          }});

@@ -48,6 +48,9 @@ public:
     void SwitchOn();
     // Also switches another showcase on in this stage (all effects at once).
     void SwitchOn(const EffectShowcase& other);
+    // After SwitchOn: the components it added in (true) or out (false) of the blend, so a
+    // benchmark can alternate the frame with and without the effect on one stage.
+    void SetOn(bool on);
     // One frame of the given cameras (the showcase's camera when empty).
     void Frame(const std::vector<std::string>& cameras = {});
     // The showcase camera's image, or the showcase's global texture once switched on.
@@ -67,6 +70,7 @@ private:
     EffectShowcase m_showcase;
     int m_width, m_height;
     bool m_on = false;
+    size_t m_baseComponents = 0;
     std::shared_ptr<engine::Texture2D> m_picture;
     std::vector<std::shared_ptr<engine::RenderTexture>> m_targets;
     std::vector<std::string> m_cameraNames;
@@ -74,5 +78,15 @@ private:
     std::vector<engine::Ref<engine::GameObject>> m_sceneObjects;
     std::vector<std::string> m_errors;
 };
+
+// The two cells of one showcase as the contact sheet shows them: a frame with the
+// profile empty, then the effect switched on and two frames (the first uploads what the
+// effect keeps between frames). Settings errors are kept, not logged.
+struct ShowcaseCells {
+    std::shared_ptr<engine::Texture2D> off, on;
+    std::vector<std::string> errors;
+};
+ShowcaseCells RenderShowcaseCells(const EffectShowcase& showcase, const std::string& settingsText, int width,
+                                  int height);
 
 void RegisterEffectShowcases();

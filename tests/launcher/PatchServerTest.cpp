@@ -1,5 +1,6 @@
-// kestrel-patchd on 127.0.0.1 (patch list by version, archive names kept inside its
-// folder, reports, error answers) and `kestrel-pack patch`, which makes the archives.
+// kestrel-patchd on 127.0.0.1 (patch list by version with the deltas from it, archive
+// names kept inside its folder, reports, error answers) and `kestrel-pack patch`, which
+// makes the archives.
 #include "tests/launcher/LauncherFixture.h"
 
 #include "engine/net/WebRequest.h"
@@ -7,6 +8,8 @@
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 #include "tests/support/ChildProcess.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <mutex>
@@ -198,6 +201,77 @@ TEST_F(PatchServerTest, ReportsAreKeptAsJsonLinesAndBadOnesRefused) {
     }
     EXPECT_EQ(server->Reports(), std::vector<std::string>{R"({"url":"u","size":2000000.0,"cost":4})"});
     EXPECT_EQ(ReadAll(file), "{\"url\":\"u\",\"size\":2000000.0,\"cost\":4}\n");
+}
+
+// A delta archive: version.json of the version it leads to, and delta.json naming both.
+void AddDelta(const fs::path& dir, const std::string& name, const std::string& from, const std::string& to,
+              const std::string& version = "") {
+    MakeZip(dir / name,
+            {{"version.json", fmt::format(R"({{"version":"{}"}})", version.empty() ? to : version)},
+             {"delta.json", fmt::format(R"({{"from":"{}","to":"{}","files":[]}})", from, to)},
+             {"payload", name}});
+}
+
+// A delta is listed beside the patch it leads to, only in the list of a client at its
+// "from" version, and never as a patch of its own; the Part's four members are as before.
+TEST_F(PatchServerTest, ListsADeltaBesideThePatchFromTheClientsVersion) {
+    const fs::path dir = root / "server";
+    AddPatch("p101.zip", "1.0.1", {{"a", "1"}});
+    AddPatch("p102.zip", "1.0.2", {{"a", "2"}});
+    AddDelta(dir, "d100-101.zip", "1.0.0", "1.0.1");
+    AddDelta(dir, "d101-102.zip", "1.0.1", "1.0.2");
+    AddDelta(dir, "d100-102.zip", "1.0.0", "1.0.2");
+    AddDelta(dir, "d100-102-larger.zip", "1.0.0", "1.0.2");
+    fs::resize_file(dir / "d100-102-larger.zip", fs::file_size(dir / "d100-102-larger.zip") + 100);
+    AddDelta(dir, "d099-101.zip", "0.9.9", "1.0.1", "1.0.2"); // leads elsewhere than it says
+    AddDelta(dir, "bad-from.zip", "1.0", "1.0.1");
+    const std::string base = server->BaseUrl() + "/files/";
+    auto patch = [&](const std::string& version, const std::string& file, const char* delta = nullptr,
+                     const char* from = nullptr) {
+        nlohmann::ordered_json e{
+            {"version", version}, {"url", base + file}, {"file", file}, {"size", fs::file_size(dir / file)}};
+        if (delta)
+            e["delta"] = {
+                {"url", base + delta}, {"file", delta}, {"size", fs::file_size(dir / delta)}, {"from", from}};
+        return e;
+    };
+    const struct {
+        const char* version;
+        std::vector<nlohmann::ordered_json> data;
+    } cases[] = {
+        {"1.0.0",
+         {patch("1.0.1", "p101.zip", "d100-101.zip", "1.0.0"),
+          patch("1.0.2", "p102.zip", "d100-102.zip", "1.0.0")}},
+        {"1.0.1", {patch("1.0.2", "p102.zip", "d101-102.zip", "1.0.1")}},
+        {"1.0.2", {}},
+        {"0.9.9", {patch("1.0.1", "p101.zip"), patch("1.0.2", "p102.zip")}},
+        {"1.0", {patch("1.0.1", "p101.zip"), patch("1.0.2", "p102.zip")}},
+        // Once a crash of the server: a field too long to be a number is no version.
+        {"99999999999999999999.0.0", {patch("1.0.1", "p101.zip"), patch("1.0.2", "p102.zip")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const nlohmann::ordered_json expected{{"code", 0}, {"desc", ""}, {"data", c.data}};
+        EXPECT_EQ(List(fmt::format("?version={}&apkver=1.0.0", c.version)), expected.dump());
+    }
+}
+
+// A client that reads only the four members goes from 1.0.0 to 1.0.2 as it always did.
+TEST_F(PatchServerTest, AClientThatKnowsNothingOfDeltasUpdatesAsBefore) {
+    SetLocalVersion("1.0.0");
+    AddPatch("p101.zip", "1.0.1", {{"a.txt", "one"}});
+    AddPatch("p102.zip", "1.0.2", {{"a.txt", "two"}});
+    AddDelta(root / "server", "d100-101.zip", "1.0.0", "1.0.1");
+    AddDelta(root / "server", "d101-102.zip", "1.0.1", "1.0.2");
+    ASSERT_NE(List("?version=1.0.0&apkver=1.0.0").find(R"("delta":{)"), std::string::npos);
+    server->ClearRequests();
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog("资源加载完成，进入游戏！"));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.2"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "two");
+    EXPECT_EQ(ListQueries(),
+              (std::vector<std::string>{"?version=1.0.0&apkver=1.0.0", "?version=1.0.1&apkver=1.0.0",
+                                        "?version=1.0.2&apkver=1.0.0"}));
 }
 
 int RunPack(const std::vector<std::string>& args) {

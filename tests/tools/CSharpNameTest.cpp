@@ -127,18 +127,29 @@ TEST_F(CSharpNameTest, TheXmlReaderRefusesWhatAConformingReaderRefuses) {
     struct Case {
         std::string text;
         std::string fault; // the whole message after the path
+        std::string shown; // the scenes' words after the path
     };
     const std::vector<Case> refused = {
         {"<xml>\n<item a=\"x<y\"/>\n</xml>",
-         ":2: not well-formed XML (raw '<' in an attribute value; write it as &lt;)"},
-        {"<xml>\n\n<item a='&nbsp;'/>\n</xml>", ":3: not well-formed XML (undefined entity &nbsp;)"},
-        {"<xml>&copy;</xml>", ":1: not well-formed XML (undefined entity &copy;)"},
+         ":2: not well-formed XML (raw '<' in an attribute value; write it as &lt;)",
+         " 第 2 行不是格式正确的 XML（属性值里有“<”，请写成 &lt;）"},
+        {"<xml>\n\n<item a='&nbsp;'/>\n</xml>", ":3: not well-formed XML (undefined entity &nbsp;)",
+         " 第 3 行不是格式正确的 XML（未定义的实体 &nbsp;）"},
+        {"<xml>&copy;</xml>", ":1: not well-formed XML (undefined entity &copy;)",
+         " 第 1 行不是格式正确的 XML（未定义的实体 &copy;）"},
         {"<xml>\n<item a=\"R&D\"/></xml>",
-         ":2: not well-formed XML ('&' that starts no reference; write it as &amp;)"},
-        {"<xml><item a=\"&#0;\"/></xml>", ":1: not well-formed XML (&#0; is not a character XML allows)"},
+         ":2: not well-formed XML ('&' that starts no reference; write it as &amp;)",
+         " 第 2 行不是格式正确的 XML（“&”不是引用的开头，请写成 &amp;）"},
+        {"<xml><item a=\"&#0;\"/></xml>", ":1: not well-formed XML (&#0; is not a character XML allows)",
+         " 第 1 行不是格式正确的 XML（&#0; 不是 XML 允许的字符）"},
         {"<xml><item a=\"&#xD800;\"/></xml>",
-         ":1: not well-formed XML (&#xD800; is not a character XML allows)"},
-        {"<xml>\n<item a=\"1\">\n</xml>", ":3: not well-formed XML (Start-end tags mismatch at byte 21)"},
+         ":1: not well-formed XML (&#xD800; is not a character XML allows)",
+         " 第 1 行不是格式正确的 XML（&#xD800; 不是 XML 允许的字符）"},
+        {"<xml>\n<item a=\"1\">\n</xml>",
+         ":3: not well-formed XML (an end tag that does not match its start tag at byte 21)",
+         " 第 3 行不是格式正确的 XML（第 21 个字节处结束标签与开始标签不一致）"},
+        {"<xml/>\n<xml/>", ":2: not well-formed XML (more than one root element)",
+         " 第 2 行不是格式正确的 XML（有多个根元素）"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.text);
@@ -148,6 +159,7 @@ TEST_F(CSharpNameTest, TheXmlReaderRefusesWhatAConformingReaderRefuses) {
             ADD_FAILURE() << "read";
         } catch (const TableDataError& e) {
             EXPECT_EQ(std::string(e.what()), path + c.fault);
+            EXPECT_EQ(e.shown(), path + c.shown);
         }
     }
     // What a conforming reader takes: the five entities, character references, markup

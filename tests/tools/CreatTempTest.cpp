@@ -132,6 +132,29 @@ TEST_F(CreatTempTest, FloatAndBoolFieldsTakeTheCellsTheCheckAccepts) {
     EXPECT_EQ(tooltest::readText(out), "ok ok ok ok ok ok True");
 }
 
+// The question before a column change counts the rows of the table file; with no
+// file, or a change of neither name nor type, there is none; a file that cannot be read
+// is named in the question.
+TEST_F(CreatTempTest, AColumnChangeIsAskedAboutByTheRowsItTouches) {
+    const TitleVO tags = hero().titleList[1];
+    TitleVO floats = tags;
+    floats.type = 4;
+    TitleVO described = tags;
+    described.msg = "other";
+    EXPECT_EQ(CreatTemp::columnChangeQuestion("Hero", tags, nullptr), "") << "no table file";
+    const fs::path table = work / "xml" / "Hero.xml";
+    tooltest::writeText(table, "<?xml version=\"1.0\"?>\n<xml>\n<item id=\"1\" tags=\"1,2\"/>\n"
+                               "<item id=\"2\" tags=\"\"/>\n<item id=\"3\" tags=\"1.5\"/>\n</xml>\n");
+    EXPECT_EQ(CreatTemp::columnChangeQuestion("Hero", tags, &described), "");
+    EXPECT_EQ(CreatTemp::columnChangeQuestion("Hero", tags, &floats),
+              table.string() +
+                  " 中有 2 行在列“tags”有值，类型从 int[] 改为 float 后，其中 1 行的值不符合新类型。修改？");
+    tooltest::writeText(table, "<xml><item id=\"1\" tags=\"1\"></xml>");
+    const std::string broken = CreatTemp::columnChangeQuestion("Hero", tags, nullptr);
+    EXPECT_EQ(broken.find(table.string() + "无法读取，不知道有多少行在列“tags”有值："), 0u) << broken;
+    EXPECT_TRUE(broken.ends_with("。仍然删除？")) << broken;
+}
+
 TEST_F(CreatTempTest, SavingNewAndChangedTemplates) {
     XMLTempVO plain = hero();
     plain.tempName = "Plain";
@@ -209,21 +232,32 @@ TEST_F(CreatTempTest, TemplatesThatCannotWorkAreRefused) {
     noChildren.childTypeDic["1"];
     XMLTempVO noShowName = hero();
     noShowName.showName = "";
-    const std::pair<XMLTempVO, std::string> cases[] = {
-        {typeCode, "template \"Hero\": column \"tags\" has type code 6, which has no C# type"},
-        {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column"},
-        {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set"},
-        {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column"},
+    struct Case {
+        XMLTempVO vo;
+        std::string fault, shown; // the log's words and the template editor's
+    };
+    const Case cases[] = {
+        {typeCode, "template \"Hero\": column \"tags\" has type code 6, which has no C# type",
+         "模板“Hero”：列“tags”的类型代码 6 没有对应的 C# 类型"},
+        {typeColumn, "template \"Hero\": type column \"job\" (typeName) is no column",
+         "模板“Hero”：类型列“job”（typeName）不是模板的列"},
+        {noTypes, "template \"Hero\": type count (typeNum) is 1 but no type values are set",
+         "模板“Hero”：类型数量（typeNum）是 1，但没有设置类型值"},
+        {childColumn, "template \"Hero\": child-type column \"sub\" (childTypeName) is no column",
+         "模板“Hero”：子类型列“sub”（childTypeName）不是模板的列"},
         {noChildren,
-         "template \"Hero\": child-type counts (childTypeNum) are \"0,2\" but no child-type values are set"},
-        {noShowName, "template \"Hero\": the display name (showName) is empty"},
+         "template \"Hero\": child-type counts (childTypeNum) are \"0,2\" but no child-type values are set",
+         "模板“Hero”：子类型数量（childTypeNum）是“0,2”，但没有设置子类型值"},
+        {noShowName, "template \"Hero\": the display name (showName) is empty",
+         "模板“Hero”：显示名（showName）是空的"},
     };
     CreatTemp::TEMPNAME = "Hero";
-    for (const auto& [vo, fault] : cases) {
+    for (const auto& [vo, fault, shown] : cases) {
         SCOPED_TRACE(fault);
         log->Clear();
         EXPECT_FALSE(CreatTemp::saveTemplate(vo, true));
         EXPECT_EQ(errors(), "template not saved: " + fault + "\n");
+        EXPECT_EQ(CreatTemp::lastRefusal, "模板未保存：" + shown);
         EXPECT_EQ(TxtMain::TEMPJSONLIST.front(), hero());
         EXPECT_EQ(tooltest::readText(work / "txtTemp.work"), before);
         EXPECT_EQ(tooltest::readText(work / "code" / "Hero.cs"), code);

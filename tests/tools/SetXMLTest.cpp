@@ -149,7 +149,7 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         tooltest::writeText(file(), bad);
         log->Clear();
         EXPECT_FALSE(table.init());
-        EXPECT_THAT(errors(), ::testing::ContainsRegex(file().string() + ":[0-9]+: not well-formed XML"));
+        EXPECT_THAT(errors(), ::testing::ContainsRegex(file().string() + " 第 [0-9]+ 行不是格式正确的 XML"));
         EXPECT_EQ(table.itemDicList, rows);
 
         // The unread rows are not replaced by the ones in memory.
@@ -157,7 +157,8 @@ TEST_F(SetXMLTest, BrokenTableFileIsReportedAndChangesNothing) {
         EXPECT_FALSE(table.saveItem(row("2", "b")));
         table.chooseId = 0;
         EXPECT_FALSE(table.deleteItem());
-        EXPECT_NE(errors().find(file().string() + ": not overwritten"), std::string::npos) << errors();
+        EXPECT_NE(errors().find(file().string() + "：文件无法读取，不会覆盖它"), std::string::npos)
+            << errors();
         EXPECT_EQ(tooltest::readText(file()), bad);
     }
     tooltest::writeText(file(), "<xml/>");
@@ -176,9 +177,8 @@ TEST_F(SetXMLTest, KeysThatAreNotIntegersRefuseTheSaveAndKeepTheFile) {
         EXPECT_FALSE(table.saveItem(row(bad, "b")));
         EXPECT_TRUE(table.isNew);
         EXPECT_EQ(table.itemDicList.size(), 1u);
-        EXPECT_NE(
-            errors().find(file().string() + ": row 2: key \"" + bad + "\" of column \"id\" is not a 32-bit"),
-            std::string::npos)
+        EXPECT_NE(errors().find(file().string() + "：第 2 行 列“id”的键“" + bad + "”不是 32 位整数"),
+                  std::string::npos)
             << errors();
         EXPECT_EQ(tooltest::readText(file()), before);
     }
@@ -188,12 +188,114 @@ TEST_F(SetXMLTest, KeysThatAreNotIntegersRefuseTheSaveAndKeepTheFile) {
     }
 }
 
+// Each refused save names file, row and column in the editor's words; the file stays.
+TEST_F(SetXMLTest, RefusedSavesAreNamedInTheEditorsLanguageAndChangeNothing) {
+    XMLTempVO vo = heroTemplate();
+    vo.titleList.push_back({.titName = "speed", .showTitName = "速度", .type = 4});
+    vo.titleList.push_back({.titName = "alive", .type = 5});
+    vo.titleList.push_back({.titName = "tags", .type = 2});
+    TxtMain::TEMPJSONLIST = {vo};
+    table.init();
+    saveNew(row("1", "a"));
+    const std::string before = tooltest::readText(file());
+    const std::string at = "未保存：" + file().string() + "：";
+    struct Case {
+        bool isNew;
+        std::string column, value, message;
+    };
+    const std::vector<Case> cases{
+        {true, "job", "two", at + "新行 列“job”：“two”不是 32 位整数"},
+        {true, "speed", "1e99", at + "新行 列“speed”（速度）：“1e99”超出 32 位浮点数的范围"},
+        {true, "speed", "inf", at + "新行 列“speed”（速度）：“inf”不是有限的数"},
+        {true, "alive", "yes", at + "新行 列“alive”：“yes”既不是 true 也不是 false"},
+        {true, "tags", "1,a", at + "新行 列“tags”：“1,a”不是整数列表"},
+        {false, "job", "x", at + "第 1 行 列“job”：“x”不是 32 位整数"},
+        {true, "id", "1", at + "列“id”的键 1 已被第 1 行使用"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ItemDic r = row(c.isNew ? "2" : "1", "b");
+        r[c.column] = c.value;
+        table.isNew = c.isNew;
+        table.chooseId = 0;
+        EXPECT_FALSE(table.saveItem(r));
+        EXPECT_EQ(table.lastError, c.message);
+        EXPECT_EQ(tooltest::readText(file()), before);
+        EXPECT_EQ(table.itemDicList.size(), 1u);
+    }
+}
+
+// What the check finds in the editor's rows, in the editor's words beside the check's.
+TEST_F(SetXMLTest, RowFaultsAreAlsoNamedInTheEditorsLanguage) {
+    XMLTempVO hero;
+    hero.tempName = "Hero";
+    hero.showName = "英雄";
+    hero.isCreatType = 1;
+    hero.typeName = "job";
+    hero.typeDic["1"] = "战士";
+    hero.isCreatChildType = 1;
+    hero.childTypeName = "sub";
+    hero.childTypeDic["1"]["11"] = "近战";
+    hero.titleList.push_back({.titName = "id", .isKey = 1});
+    hero.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
+    hero.titleList.push_back({.titName = "job", .type = 0});
+    hero.titleList.push_back({.titName = "sub", .type = 0});
+    hero.titleList.push_back({.titName = "speed", .type = 4});
+    hero.titleList.push_back({.titName = "main", .type = 0, .biaoName = "Skill"});
+    hero.titleList.push_back({.titName = "skills", .type = 2, .biaoName = "Skill", .isMore = 1});
+    XMLTempVO skill;
+    skill.tempName = "Skill";
+    skill.showName = "技能";
+    skill.titleList.push_back({.titName = "id", .isKey = 1});
+    TxtMain::TEMPJSONLIST = {hero, skill};
+    tooltest::writeText(work / "xml" / "Skill.xml", "<xml><item id=\"3\"/></xml>");
+    table.init();
+    struct Case {
+        std::string column, value, shown;
+    };
+    const std::vector<Case> cases{
+        {"id", "", "键是空的"},
+        {"id", "x", "键“x”不是 32 位整数"},
+        {"id", "1", "键 1 与第 1 行重复"},
+        {"name", "", "必填的格子是空的"},
+        {"speed", "fast", "“fast”不是有限的数"},
+        {"job", "7", "类型“7”不在类型表中"},
+        {"sub", "12", "子类型“12”不在类型“1”的子类型表中"},
+        {"main", "9", "引用的表“Skill”没有键为“9”的行"},
+        {"skills", "3__3", "“3__3”中有一个空的引用"},
+        {"skills", "3_8", "“3_8”引用的表“Skill”没有键为“8”的行"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ItemDic first, second;
+        for (ItemDic* r : {&first, &second}) {
+            (*r)["id"] = r == &first ? "1" : "2";
+            (*r)["name"] = "a";
+            (*r)["job"] = "1";
+            (*r)["sub"] = "11";
+            (*r)["speed"] = "1.5";
+            (*r)["main"] = "3";
+            (*r)["skills"] = "3";
+        }
+        second[c.column] = c.value;
+        if (c.column == "job")
+            second["sub"] = ""; // an unknown type has no child types
+        table.itemDicList = {first, second};
+        EXPECT_EQ(table.checkRows(), std::vector<int>{1});
+        ASSERT_EQ(table.rowFaults.size(), 1u) << (table.rowFaults.empty() ? "" : table.rowFaults[0].text());
+        EXPECT_EQ(table.rowFaults[0].column, c.column) << table.rowFaults[0].text();
+        EXPECT_EQ(table.rowFaults[0].shown, c.shown);
+        EXPECT_NE(table.rowFaults[0].what, "");
+    }
+}
+
 TEST_F(SetXMLTest, ValuesXmlCannotCarryAreRefused) {
     saveNew(row("1", "a"));
     const std::string before = tooltest::readText(file());
     table.isNew = true;
     EXPECT_FALSE(table.saveItem(row("2", std::string("bell\x07"))));
-    EXPECT_NE(errors().find("control character 0x07"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("第 2 行 列“name”：值里有控制字符 0x07，XML 文件存不下"), std::string::npos)
+        << errors();
     EXPECT_EQ(tooltest::readText(file()), before);
 }
 
@@ -224,6 +326,7 @@ TEST_F(SetXMLTest, DeletingARowOrTheTemplate) {
 TEST_F(SetXMLTest, ReferencedTablesGiveTheirRowsAndTypeMaps) {
     XMLTempVO skill;
     skill.tempName = "Skill";
+    skill.showName = "技能";
     skill.titleList.push_back({.titName = "hero", .biaoName = "Hero"});
     skill.titleList.push_back({.titName = "items", .biaoName = "Item", .isMore = 1});
     TxtMain::TEMPJSONLIST.push_back(skill);

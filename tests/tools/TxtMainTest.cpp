@@ -1,4 +1,5 @@
 #include "tools/TxtMain.h"
+#include "tools/TableDataError.h"
 
 #include "engine/core/Prefs.h"
 #include "tests/tools/ToolTestSupport.h"
@@ -128,24 +129,29 @@ TEST_F(TxtMainTest, BadFilesStopReadingKeepWhatWasReadAndAreNotOverwritten) {
         std::string text;
         size_t kept;
         std::string fault;
+        std::string shown; // the scenes' words, after the file's path
     };
     const std::vector<Case> cases = {
-        {"not json at all", 0, "not valid JSON"},
+        {"not json at all", 0, "not valid JSON", "：不是有效的 JSON（第 2 个字节处有语法错误）"},
         {"{\"len\":" + std::string(10'000, '['), 0,
-         "not valid JSON (nested deeper than 256 levels at byte 263)"},
-        {"[1,2]", 0, "is not an object"},
-        {R"({"temp0":{}})", 0, "lacks \"len\""},
-        {"{\"len\":3," + temp0 + "}", 1, "lacks \"temp1\""},
-        {"{\"len\":2," + temp0 + ",\"temp1\":{\"tempName\":\"B\"}}", 1, "temp1 lacks \"showName\""},
+         "not valid JSON (nested deeper than 256 levels at byte 263)",
+         "：不是有效的 JSON（第 263 个字节处嵌套太深）"},
+        {"[1,2]", 0, "is not an object", "：模板列表 不是对象"},
+        {R"({"temp0":{}})", 0, "lacks \"len\"", "：模板列表 缺少“len”"},
+        {"{\"len\":3," + temp0 + "}", 1, "lacks \"temp1\"", "：模板列表 缺少“temp1”"},
+        {"{\"len\":2," + temp0 + ",\"temp1\":{\"tempName\":\"B\"}}", 1, "temp1 lacks \"showName\"",
+         "：条目 temp1 缺少“showName”"},
         {"{\"len\":1,\"temp0\":{\"tempName\":\"Hero\",\"showName\":\"h\",\"isCreatCode\":\"1\"}}", 0,
-         "temp0 \"isCreatCode\" is not an integer"},
-        {std::string(good).replace(good.find("\"num\":2"), 7, "\"num\":3"), 0, "temp0 lacks \"tit2\""},
+         "temp0 \"isCreatCode\" is not an integer", "：条目 temp0 的“isCreatCode”不是整数"},
+        {std::string(good).replace(good.find("\"num\":2"), 7, "\"num\":3"), 0, "temp0 lacks \"tit2\"",
+         "：条目 temp0 缺少“tit2”"},
         {std::string(good).replace(good.find("2=法师"), 8, "2法师"), 0,
-         "\"typeDic\" entry \"2法师\" has no '='"},
+         "\"typeDic\" entry \"2法师\" has no '='", "：条目 temp0 的“typeDic”项“2法师”没有“=”"},
         {std::string(good).replace(good.find("2=21@"), 4, "221"), 0,
-         "\"childTypeDic\" entry \"221@火|22@水\" has no '='"},
+         "\"childTypeDic\" entry \"221@火|22@水\" has no '='",
+         "：条目 temp0 的“childTypeDic”项“221@火|22@水”没有“=”"},
         {std::string(good).replace(good.find("21@火"), 3, "21"), 0,
-         "\"childTypeDic\" entry \"21火\" has no '@'"},
+         "\"childTypeDic\" entry \"21火\" has no '@'", "：条目 temp0 的“childTypeDic”项“21火”没有“@”"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -157,6 +163,13 @@ TEST_F(TxtMainTest, BadFilesStopReadingKeepWhatWasReadAndAreNotOverwritten) {
         EXPECT_NE(errors().find(file().string()), std::string::npos) << errors();
         EXPECT_NE(errors().find(c.fault), std::string::npos) << errors();
         EXPECT_FALSE(TxtMain::readComplete());
+        std::vector<XMLTempVO> read;
+        try {
+            TxtMain::parseTemplates(c.text, file().string(), read);
+            ADD_FAILURE() << "read without a fault";
+        } catch (const TableDataError& e) {
+            EXPECT_EQ(e.shown(), file().string() + c.shown);
+        }
 
         EXPECT_FALSE(TxtMain::creatTxt());
         EXPECT_EQ(tooltest::readText(file()), c.text);

@@ -1,4 +1,5 @@
-// FileDialogs: the desktop's file and folder choosers as the tools see them. Two
+// FileDialogs: the desktop's file and folder choosers, and its yes/no question, as the
+// tools see them. Two
 // implementations: ZenityDialogs (the desktop's own chooser, a zenity process started
 // with an argument vector) and ScriptedDialogs (answers a test or script prepared).
 // OpenFileDialog and LocalDialog call whichever is installed.
@@ -28,6 +29,9 @@ public:
     virtual std::string OpenFile(const FileRequest& request) = 0;
     // The chosen folder's full path, "" when cancelled or failed.
     virtual std::string PickFolder(const std::string& title) = 0;
+    // Asks a yes/no question; true only for an explicit yes (a closed or failed dialog
+    // is a no).
+    virtual bool Confirm(const std::string& title, const std::string& question) = 0;
 
     // The dialogs the tools use; ZenityDialogs until another is installed.
     static FileDialogs& Current();

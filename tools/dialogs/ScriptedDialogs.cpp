@@ -31,6 +31,11 @@ std::string ScriptedDialogs::OpenFile(const FileRequest& request) {
     return Next();
 }
 
+bool ScriptedDialogs::Confirm(const std::string&, const std::string& question) {
+    Questions.push_back(question);
+    return Next() == "yes";
+}
+
 std::string ScriptedDialogs::PickFolder(const std::string& title) {
     Requests.push_back({.title = title});
     return Next();

@@ -36,6 +36,16 @@ std::vector<std::string> ZenityDialogs::PickFolderArguments(const std::string& t
     return {m_program, "--file-selection", "--directory", "--title=" + title};
 }
 
+std::vector<std::string> ZenityDialogs::ConfirmArguments(const std::string& title,
+                                                         const std::string& question) const {
+    // --no-markup: a question naming a row shows its text as it is.
+    return {m_program, "--question", "--no-markup", "--title=" + title, "--text=" + question};
+}
+
+bool ZenityDialogs::Confirm(const std::string& title, const std::string& question) {
+    return RunForStatus(ConfirmArguments(title, question)) == 0;
+}
+
 std::string ZenityDialogs::OpenFile(const FileRequest& request) {
     return RunForLine(OpenFileArguments(request)).value_or("");
 }
@@ -45,6 +55,16 @@ std::string ZenityDialogs::PickFolder(const std::string& title) {
 }
 
 std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::string>& args) {
+    std::string out;
+    if (RunForStatus(args, &out) != 0)
+        return std::nullopt;
+    out = out.substr(0, out.find('\n'));
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<int> ZenityDialogs::RunForStatus(const std::vector<std::string>& args, std::string* output) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -82,12 +102,11 @@ std::optional<std::string> ZenityDialogs::RunForLine(const std::vector<std::stri
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status))
         return std::nullopt;
-    out = out.substr(0, out.find('\n'));
-    if (out.empty())
-        return std::nullopt;
-    return out;
+    if (output)
+        *output = std::move(out);
+    return WEXITSTATUS(status);
 }
 
 } // namespace CoolFramework

@@ -3,6 +3,7 @@
 #include "tools/CreatTemp.h"
 #include "tools/EditorMain.h"
 #include "tools/TxtMain.h"
+#include "tools/dialogs/FileDialogs.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 
@@ -168,6 +169,9 @@ CreatTempScene* CreatTempScene::Build(int screenWidth, int screenHeight) {
 
     s->mask = SceneKit::Mask(root, SceneKit::Extent(screenWidth, screenHeight), "正在保存…");
     s->toast = SceneKit::Toast(root, SceneKit::Extent(screenWidth, screenHeight));
+    s->messageLabel =
+        SceneKit::Label(go, "messageLabel", {-780, -390, 0}, "", 18, 1560, 30, SceneKit::ErrorColor);
+    s->messageLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
     return s;
 }
 
@@ -196,6 +200,11 @@ void CreatTempScene::Start() {
     load();
 }
 
+void CreatTempScene::refuse(const std::string& text) {
+    messageLabel->SetText(text);
+    toast->Show(text);
+}
+
 void CreatTempScene::Update() {
     if (!isCreat)
         return;
@@ -218,8 +227,8 @@ void CreatTempScene::load() {
             xmlTempVO = *it;
             isChange = true;
         } else {
-            toast->Show(fmt::format("{}: no template named \"{}\"; a new template is being made",
-                                    TxtMain::filePath(), CreatTemp::TEMPNAME));
+            refuse(fmt::format("{}：没有名为“{}”的模板，正在新建模板", TxtMain::filePath(),
+                               CreatTemp::TEMPNAME));
         }
     }
     showForm();
@@ -293,9 +302,19 @@ void CreatTempScene::downTit(int index) {
     showTitList();
 }
 
+// Asks before a change that loses or changes values the table file holds; true to go on.
+bool CreatTempScene::confirmColumnChange(const TitleVO& old, const TitleVO* changed) {
+    if (!isChange)
+        return true;
+    const std::string question = CreatTemp::columnChangeQuestion(CreatTemp::TEMPNAME, old, changed);
+    return question.empty() || FileDialogs::Current().Confirm(changed ? "修改列" : "删除列", question);
+}
+
 void CreatTempScene::deleteTit(int index) {
     auto& list = xmlTempVO.titleList;
     if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    if (!confirmColumnChange(list[static_cast<size_t>(index)], nullptr))
         return;
     list.erase(list.begin() + index);
     showTitList();
@@ -353,13 +372,12 @@ void CreatTempScene::onTableChosen() {
 bool CreatTempScene::newPanelOk() {
     const std::optional<int32_t> parsed = wholeNumber(newPanelType->Value());
     if (!parsed) {
-        toast->Show(
-            fmt::format("列类型 \"{}\" is not a whole number ({})", newPanelType->Value(), kColumnTypeNames));
+        refuse(fmt::format("列类型“{}”不是整数（{}）", newPanelType->Value(), kColumnTypeNames));
         return false;
     }
     // Any other code generates a field without a type, which does not compile.
     if (!IsColumnType(*parsed)) {
-        toast->Show(fmt::format("列类型 {} is none of {}", *parsed, kColumnTypeNames));
+        refuse(fmt::format("列类型 {} 不在 {} 之中", *parsed, kColumnTypeNames));
         return false;
     }
     TitleVO tit;
@@ -373,7 +391,11 @@ bool CreatTempScene::newPanelOk() {
     tit.isKey = newPanelIsKey->Value() ? 1 : 0;
     tit.biaoName = biaoNameStr;
     auto& list = xmlTempVO.titleList;
-    if (isChangeTit && titIndex >= 0 && titIndex < static_cast<int>(list.size()))
+    const bool changing = isChangeTit && titIndex >= 0 && titIndex < static_cast<int>(list.size());
+    // A refused change keeps the panel open with what was typed.
+    if (changing && !confirmColumnChange(list[static_cast<size_t>(titIndex)], &tit))
+        return false;
+    if (changing)
         list[titIndex] = std::move(tit);
     else
         list.push_back(std::move(tit));
@@ -427,12 +449,12 @@ GameObject* CreatTempScene::addTypeRow(const std::string& pk, const std::string&
 bool CreatTempScene::openTypePanel(int which) {
     UIToggle* toggle = which == 0 ? isCreatType.Get() : isCreatChildType.Get();
     if (!toggle->Value()) {
-        toast->Show(which == 0 ? "先勾选“类型列”" : "先勾选“子类型列”");
+        refuse(which == 0 ? "先勾选“类型列”" : "先勾选“子类型列”");
         return false;
     }
     const std::optional<int32_t> count = wholeNumber(typeNum->Value());
     if (!count) {
-        toast->Show(fmt::format("类型数量 \"{}\" is not a whole number", typeNum->Value()));
+        refuse(fmt::format("类型数量“{}”不是整数", typeNum->Value()));
         return false;
     }
     std::vector<int32_t> childCounts;
@@ -444,8 +466,8 @@ bool CreatTempScene::openTypePanel(int which) {
             const std::optional<int32_t> n =
                 t < static_cast<int32_t>(parts.size()) ? wholeNumber(parts[t]) : std::nullopt;
             if (!n) {
-                toast->Show(fmt::format("子类型数量 \"{}\": count {} of {} is not a whole number",
-                                        childTypeNum->Value(), t + 1, *count));
+                refuse(fmt::format("子类型数量“{}”：第 {} 个（共 {} 个）不是整数", childTypeNum->Value(),
+                                   t + 1, *count));
                 return false;
             }
             childCounts.push_back(std::max(*n, 0));
@@ -453,7 +475,7 @@ bool CreatTempScene::openTypePanel(int which) {
         }
     }
     if (rows > MaxValueRows) {
-        toast->Show(fmt::format("{} rows asked for; the value list holds at most {}", rows, MaxValueRows));
+        refuse(fmt::format("要求 {} 行，值列表最多 {} 行", rows, MaxValueRows));
         return false;
     }
     clearTypeRows();
@@ -533,7 +555,7 @@ void CreatTempScene::closeTypePanel() {
 bool CreatTempScene::creatBtnHandler() {
     const std::optional<int32_t> count = wholeNumber(typeNum->Value());
     if (!count) {
-        toast->Show(fmt::format("类型数量 \"{}\" is not a whole number; nothing saved", typeNum->Value()));
+        refuse(fmt::format("类型数量“{}”不是整数；未保存", typeNum->Value()));
         return false;
     }
     XMLTempVO vo = xmlTempVO;
@@ -551,16 +573,15 @@ bool CreatTempScene::creatBtnHandler() {
     const std::string problem = EditorMain::workFolderProblem(EditorMain::WORKURL);
     const bool firstUse = problem == "does not exist" && !Prefs::HasKey("work_url");
     if (!problem.empty() && !firstUse) {
-        toast->Show(fmt::format("{}: {}; nothing saved (choose the work folder in the launcher)",
-                                EditorMain::WORKURL, problem));
+        refuse(fmt::format("{}：{}；未保存（请在启动界面选择工作目录）", EditorMain::WORKURL,
+                           EditorMain::problemInChinese(problem)));
         return false;
     }
     // Two templates of one name would share one table file and one class.
     const std::string editing = isChange ? CreatTemp::TEMPNAME : std::string();
     for (const XMLTempVO& other : TxtMain::TEMPJSONLIST)
         if (other.tempName == vo.tempName && other.tempName != editing) {
-            toast->Show(fmt::format("{}: a template named \"{}\" exists already; nothing saved",
-                                    TxtMain::filePath(), vo.tempName));
+            refuse(fmt::format("{}：已有名为“{}”的模板；未保存", TxtMain::filePath(), vo.tempName));
             return false;
         }
     SceneKit::ErrorLines errors;
@@ -574,7 +595,10 @@ bool CreatTempScene::creatBtnHandler() {
         CreatTemp::TEMPNAME = vo.tempName;
     }
     if (!saved) {
-        toast->Show(errors.Text("nothing saved"));
+        const std::string lines = errors.Text("");
+        refuse(!CreatTemp::lastRefusal.empty() ? CreatTemp::lastRefusal
+               : lines.empty()                 ? "未保存"
+                                               : lines + "；未保存");
         return false;
     }
     mask->SetActive(true);

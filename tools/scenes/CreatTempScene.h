@@ -7,6 +7,8 @@
 // copy of the template, so leaving with Back changes nothing. A field that is not a
 // whole number, a name that cannot be stored or a folder that cannot be written stops
 // the action with a toast naming what was wrong; nothing on disk changes then.
+// Removing, renaming or retyping a column that holds values in the table file asks
+// first (FileDialogs::Confirm), naming how many rows lose or change values.
 //
 //   CreatTemp::TEMPNAME = "Hero";
 //   CreatTempScene* scene = CreatTempScene::Build(1600, 900);
@@ -69,6 +71,7 @@ public:
     engine::Ref<engine::GameObject> typePanel, typePanelGrid;
     engine::Ref<engine::UIScrollView> typePanelView;
     engine::Ref<engine::UILabel> typePanelTitle;
+    engine::Ref<engine::UILabel> messageLabel; // the last refusal; it stays after the toast fades
     std::vector<engine::Ref<TypeObjClass>> typeRows;
     std::vector<engine::Ref<ChildTypeObjClass>> childTypeRows;
     engine::Ref<engine::UIButton> typePanelOkBtn, typePanelCloseBtn;
@@ -96,7 +99,8 @@ public:
     // The column panel: empty for a new column, or filled with column index.
     void openNewPanel();
     void changeTit(int index);
-    // OK of the column panel; false (toast) when the type is not a whole number.
+    // OK of the column panel; false (toast) when the type is not a whole number, and
+    // false with the panel kept when a change of a column holding values is refused.
     bool newPanelOk();
     void clearNewPanel();
     // The value-list panel for types (0) or child types (1); false (toast) when its
@@ -109,6 +113,8 @@ public:
     void backBtnHandler();
 
 private:
+    bool confirmColumnChange(const TitleVO& old, const TitleVO* changed);
+    void refuse(const std::string& text);
     void onTableChosen();
     void clearTypeRows();
     engine::GameObject* addTypeRow(const std::string& pk, const std::string& k, const std::string& v);

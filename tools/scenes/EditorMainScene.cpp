@@ -69,8 +69,9 @@ void EditorMainScene::showWorkUrl() {
         return;
     }
     statusTxt->SetColor(problem.empty() ? SceneKit::DimTextColor : SceneKit::ErrorColor);
-    statusTxt->SetText(problem.empty() ? "模板：txtTemp.work　表格：xml/　代码：code/"
-                                       : fmt::format("{}: {}", EditorMain::WORKURL, problem));
+    statusTxt->SetText(
+        problem.empty() ? "模板：txtTemp.work　表格：xml/　代码：code/"
+                        : fmt::format("{}：{}", EditorMain::WORKURL, EditorMain::problemInChinese(problem)));
 }
 
 bool EditorMainScene::OpenDirectory() {
@@ -80,10 +81,9 @@ bool EditorMainScene::OpenDirectory() {
         return false;
     }
     if (const std::string problem = EditorMain::workFolderProblem(path); !problem.empty()) {
-        const std::string text =
-            fmt::format("{}: {}; the work folder stays {}", path, problem, EditorMain::WORKURL);
-        Log::Error(text);
-        toast->Show(text);
+        Log::Error(fmt::format("{}: {}; the work folder stays {}", path, problem, EditorMain::WORKURL));
+        toast->Show(fmt::format("{}：{}，工作目录不变：{}", path, EditorMain::problemInChinese(problem),
+                                EditorMain::WORKURL));
         return false;
     }
     EditorMain::setWorkUrl(path);

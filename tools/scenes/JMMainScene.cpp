@@ -1,5 +1,6 @@
 #include "tools/scenes/JMMainScene.h"
 
+#include "tools/DataModelPath.h"
 #include "tools/EditorMain.h"
 #include "tools/JMMain.h"
 #include "tools/TableCheck.h"
@@ -52,13 +53,15 @@ void JMMainScene::Start() {
 void JMMainScene::Update() {
     if (!jm)
         return;
-    ok->SetText(jm->okText);
-    ok->SetAlpha(jm->okShown ? 1.0f : 0.0f);
     if (m_errors && (jm->isDone || jm->isFailed)) {
         if (jm->isFailed)
-            toast->Show(m_errors->Text("packing stopped, nothing written"));
+            showRefusal(!jm->failText.empty() ? jm->failText : m_errors->Text("打包停止，什么也没有写入"));
+        else
+            jm->okText = fmt::format("{} 已写入 {}", jm->okText, jm->modelPath);
         m_errors.reset();
     }
+    ok->SetText(jm->okText);
+    ok->SetAlpha(jm->okShown ? 1.0f : 0.0f);
 }
 
 bool JMMainScene::packWorkFolder() {
@@ -66,7 +69,7 @@ bool JMMainScene::packWorkFolder() {
     const std::string xml = EditorMain::WORKURL + "/xml";
     std::error_code ec;
     if (!fs::is_directory(xml, ec)) {
-        toast->Show(fmt::format("{}: 没有该目录; nothing packed", xml));
+        showRefusal(fmt::format("{}：没有该目录；未打包", xml));
         return false;
     }
     std::vector<JMVO> sources;
@@ -76,6 +79,18 @@ bool JMMainScene::packWorkFolder() {
     std::sort(sources.begin(), sources.end(), [](const JMVO& a, const JMVO& b) { return a.name < b.name; });
     if (!checkSources(sources))
         return false;
+    std::string model;
+    try {
+        model = DataModelPath::Resolve(EditorMain::WORKURL, ModelFile);
+    } catch (const TableDataError& e) {
+        showRefusal(fmt::format("{}; 未打包", e.what()));
+        return false;
+    }
+    // The work folder's own default folder is made; a folder chosen elsewhere (the
+    // hot-fix project's) must exist.
+    if (model == DataModelPath::Resolve(EditorMain::WORKURL, DataModelPath::DefaultFile))
+        std::filesystem::create_directories(std::filesystem::path(model).parent_path(), ec);
+    jm->modelPath = model;
     jm->jmVOList = std::move(sources);
     jm->xmlDic.Clear();
     jm->index = 0;
@@ -106,7 +121,7 @@ bool JMMainScene::checkSources(const std::vector<JMVO>& sources) {
     std::string text = fmt::format("{} 处数据错误，未打包:", faults.size());
     constexpr size_t kShown = 3;
     for (size_t i = 0; i < faults.size() && i < kShown; ++i)
-        text += "\n" + faults[i].text();
+        text += "\n" + faults[i].shownText();
     if (faults.size() > kShown)
         text += fmt::format("\n… 另有 {} 处 (kestrel-tables check 列出全部)", faults.size() - kShown);
     for (const TableFault& fault : faults)

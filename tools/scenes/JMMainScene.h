@@ -1,10 +1,11 @@
 // JMMainScene: the data-model bundler scene "JMMain" — its button shows where the
 // designers update the configuration files, and the status label (`ok`) shows what the
 // bundler says. The pack button fills the bundler's sources with the work folder's
-// tables ("xml/*.xml", by name) and packs them into the model file
-// (JMMain::defaultModelPath) once they pass the table check (TableCheck); "OK!" shows
-// once it is written. Faults in the tables, an unreadable table or a model file that
-// cannot be written stop it, and the status label and toast name them.
+// tables ("xml/*.xml", by name) and packs them into the model file (DataModelPath: the
+// program's --data-model, the setting, or "code/XMLDataModle.cs" of the work folder)
+// once they pass the table check (TableCheck); "OK!" and the path written show once it
+// is written. Faults in the tables, an unreadable table or a model file that cannot be
+// written stop it, and the status label (which stays) and the toast name them.
 //
 //   JMMainScene* scene = JMMainScene::Build(1600, 900);
 //   scene->jmBtn->onClick();   // ok shows "请使用 editor中的 【配置文件相关/配置文件更新】"
@@ -31,6 +32,10 @@ public:
     engine::Ref<engine::UIButton> jmBtn, packBtn, backBtn;
 
     static JMMainScene* Build(int screenWidth, int screenHeight);
+
+    // The model file the tools program was given (--data-model), "" for the setting or
+    // the work folder's default.
+    static inline std::string ModelFile;
 
     void Start() override;
     void Update() override;

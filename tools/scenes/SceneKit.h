@@ -34,6 +34,7 @@ class UIGrid;
 class UIInput;
 class UILabel;
 class UIPopupList;
+class UIScrollBar;
 class UIScrollView;
 class UISprite;
 class UIToggle;

@@ -3,6 +3,7 @@
 #include "tools/CreatTemp.h"
 #include "tools/TableDataError.h"
 #include "tools/TxtMain.h"
+#include "tools/dialogs/FileDialogs.h"
 #include "tools/scenes/SceneChange.h"
 #include "tools/scenes/SceneKit.h"
 #include "tools/scenes/SetXMLSceneTitObj.h"
@@ -11,15 +12,19 @@
 #include "engine/core/Task.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
 #include "engine/ui/UIDragScrollView.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIPopupList.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIWrapContent.h"
+#include "engine/ui/WidgetKit.h"
 
 #include <fmt/format.h>
 
@@ -39,6 +44,8 @@ const Color kFaultTextColor{0.72f, 0.1f, 0.08f, 1}; // a row the table check fin
 constexpr int kListWidth = 380;
 constexpr int kFieldHeight = 44;
 constexpr int kMultiFieldHeight = 84;
+constexpr int kBarWidth = 12;
+constexpr int kWheelRows = 3; // rows one wheel notch scrolls
 
 void Show(const Ref<UIButton>& button, bool shown) {
     if (button)
@@ -94,11 +101,26 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
     SceneKit::Label(sceneGo, "childTypeCaption", {left + 270, top - 82, 0}, "子类型", 18, 70, 34,
                     SceneKit::DimTextColor);
     scene->childTypeListObj = SceneKit::Popup(sceneGo, "childTypeListObj", {left + 430, top - 82, 0}, 180);
+    SceneKit::Label(sceneGo, "searchCaption", {left + 540, top - 82, 0}, "搜索", 18, 50, 34,
+                    SceneKit::DimTextColor);
+    scene->searchInput = SceneKit::Input(sceneGo, "searchInput", {left + 690, top - 82, 0}, 190);
+    scene->searchInput->defaultText = "键或名称";
+    scene->jumpInput = SceneKit::Input(sceneGo, "jumpInput", {left + 850, top - 82, 0}, 110);
+    scene->jumpInput->defaultText = "键";
+    scene->jumpBtn = SceneKit::Button(sceneGo, "jumpBtn", {left + 950, top - 82, 0}, "跳转", 80);
+    scene->prevFaultBtn =
+        SceneKit::Button(sceneGo, "prevFaultBtn", {left + 1065, top - 82, 0}, "上一个错误", 130);
+    scene->nextFaultBtn =
+        SceneKit::Button(sceneGo, "nextFaultBtn", {left + 1205, top - 82, 0}, "下一个错误", 130);
+    scene->faultLabel = SceneKit::Label(sceneGo, "faultLabel", {left + 1280, top - 82, 0}, "", 16,
+                                        std::max(100, width - 1300), 34, SceneKit::ErrorColor);
+    scene->faultLabel->SetOverflow(UILabel::Overflow::ShrinkContent);
 
     // The row list: a few row buttons the wrap content moves along as the list scrolls.
-    const int listHeight = std::max(RowHeight * 3, height - 230);
+    const int listHeight = std::max(RowHeight * 3, height - 260);
     UIScrollView* list = ListArea(sceneGo, "itemTable", {left + 10, top - 110, 0}, kListWidth, listHeight, 1);
     scene->itemTable = list;
+    list->scrollWheelFactor = static_cast<float>(RowHeight * kWheelRows);
     UISprite* span =
         WidgetKit::Sprite(SceneKit::Child(list->gameObject(), "itemSpan", {kListWidth / 2.0f, 0, 0}),
                           kListWidth, RowHeight, Color::Clear(), 0, UIWidget::Top);
@@ -126,9 +148,22 @@ SetXMLScene::Built SetXMLScene::Create(int screenWidth, int screenHeight) {
         row->AddComponent<UIDragScrollView>()->SetScrollView(list);
         row->SetActive(false);
     }
-    scene->addBtn = SceneKit::Button(sceneGo, "addBtn", {left + 85, bottom + 85, 0}, "添加", 140);
+    // Its scroll bar, above the list's panel.
+    GameObject* barGo = SceneKit::Child(sceneGo, "itemBarPanel");
+    barGo->AddComponent<UIPanel>()->SetDepth(3);
+    const float barHeight = static_cast<float>(listHeight);
+    scene->itemBar = WidgetKit::ScrollBar(barGo, "itemBar", {left + 12 + kListWidth, top - 110, 0}, kBarWidth,
+                                          listHeight, {.color = Color(0.2f, 0.22f, 0.28f, 1), .depth = 1},
+                                          {.color = Color(0.6f, 0.65f, 0.75f, 1), .depth = 2},
+                                          {static_cast<float>(kBarWidth), barHeight},
+                                          UIProgressBar::FillDirection::TopToBottom, UIWidget::TopLeft);
+    list->SetVerticalScrollBar(scene->itemBar.Get());
+    scene->countLabel = SceneKit::Label(sceneGo, "countLabel", {left + 14, top - 124 - listHeight, 0}, "", 16,
+                                        kListWidth, 26, SceneKit::DimTextColor);
+    scene->addBtn = SceneKit::Button(sceneGo, "addBtn", {left + 65, bottom + 85, 0}, "添加", 110);
     scene->deleteItembtn =
-        SceneKit::Button(sceneGo, "deleteItembtn", {left + 235, bottom + 85, 0}, "删除", 140);
+        SceneKit::Button(sceneGo, "deleteItembtn", {left + 185, bottom + 85, 0}, "删除", 110);
+    scene->undoBtn = SceneKit::Button(sceneGo, "undoBtn", {left + 305, bottom + 85, 0}, "撤销", 110);
 
     // The field list.
     const float fieldsLeft = left + kListWidth + 30;
@@ -181,6 +216,16 @@ void SetXMLScene::Start() {
     changeBtn->onClick = [this] { openPassword(1); };
     deleteBtn->onClick = [this] { openPassword(0); };
     okBtn->onClick = [this] { okBtnHandler(); };
+    undoBtn->onClick = [this] { undoBtnHandler(); };
+    prevFaultBtn->onClick = [this] { stepFault(-1); };
+    nextFaultBtn->onClick = [this] { stepFault(1); };
+    jumpBtn->onClick = [this] { jumpToKey(jumpInput->Value()); };
+    jumpInput->onSubmit = [this] {
+        // Leaving the field submits too; only Return jumps.
+        if (jumpInput->IsSelected())
+            jumpToKey(jumpInput->Value());
+    };
+    searchInput->onChange = [this] { searchChanged(); };
     closePWBtn->onClick = [this] { closePassword(); };
     for (int i = 0; i < itemWrap->transform()->ChildCount(); ++i) {
         GameObject* row = itemWrap->transform()->GetChild(i)->gameObject();
@@ -232,8 +277,52 @@ void SetXMLScene::Start() {
 
 void SetXMLScene::Update() {
     // Until the program has changed the scene.
-    if (isDelete)
+    if (isDelete) {
         SceneChange::Request("TxtMain");
+        return;
+    }
+    if (mask->ActiveSelf() || passWordPanel->ActiveSelf())
+        return;
+    if (UICamera::CtrlKeyPressed(InputKey::Z)) {
+        undoBtnHandler();
+        return;
+    }
+    listKeys();
+}
+
+// Up/Down, PageUp/PageDown and Home/End move the selection while no text field takes them.
+void SetXMLScene::listKeys() {
+    if (GameObject* selected = UICamera::SelectedObject(); selected && selected->GetComponent<UIInput>())
+        return;
+    const int n = static_cast<int>(m_shown.size());
+    if (n == 0)
+        return;
+    int place = -1;
+    if (!table.isNew)
+        for (int i = 0; i < n; ++i)
+            if (m_shown[static_cast<size_t>(i)] == table.chooseId)
+                place = i;
+    const int page = std::max(1, static_cast<int>(ViewHeight(itemTable.Get()) / RowHeight) - 1);
+    if (UICamera::KeyPressed(InputKey::Home))
+        moveSelection(0);
+    else if (UICamera::KeyPressed(InputKey::End))
+        moveSelection(n - 1);
+    else if (UICamera::KeyPressed(InputKey::PageDown))
+        moveSelection(place < 0 ? 0 : place + page);
+    else if (UICamera::KeyPressed(InputKey::PageUp))
+        moveSelection(place < 0 ? 0 : place - page);
+    else if (UICamera::KeyPressed(InputKey::Down))
+        moveSelection(place + 1);
+    else if (UICamera::KeyPressed(InputKey::Up))
+        moveSelection(place < 0 ? 0 : place - 1);
+}
+
+void SetXMLScene::moveSelection(int place) {
+    const int n = static_cast<int>(m_shown.size());
+    if (n == 0)
+        return;
+    selectRow(m_shown[static_cast<size_t>(std::clamp(place, 0, n - 1))]);
+    showList();
 }
 
 void SetXMLScene::LateUpdate() {
@@ -248,6 +337,14 @@ void SetXMLScene::LateUpdate() {
 
 void SetXMLScene::init() {
     const bool read = table.init();
+    showTable(read);
+    if (!read)
+        showMessage(table.lastError);
+}
+
+// The title with the fault count and the list, for the rows in memory (checked unless
+// the file could not be read).
+void SetXMLScene::showTable(bool read) {
     const XMLTempVO& vo = table.xmlTempVO;
     std::string where;
     try {
@@ -259,14 +356,20 @@ void SetXMLScene::init() {
     const std::string faults = m_faultRows.empty() ? "" : fmt::format("  ({} 行有错误)", m_faultRows.size());
     titleLabel->SetText(vo.tempName.empty() ? fmt::format("没有模板 {}", SetXML::TEMPNAME)
                                             : fmt::format("{}  {}{}", vo.showName, where, faults));
-    if (!read)
-        showMessage(table.lastError);
+    Show(prevFaultBtn, !m_faultRows.empty());
+    Show(nextFaultBtn, !m_faultRows.empty());
+    if (m_faultRows.empty())
+        faultLabel->SetText("");
+    Show(undoBtn, table.undoCount() > 0);
     showList();
 }
 
 void SetXMLScene::showList() {
     m_shown = table.showList();
     const int n = static_cast<int>(m_shown.size());
+    countLabel->SetText(n == static_cast<int>(table.itemDicList.size())
+                            ? fmt::format("共 {} 行", n)
+                            : fmt::format("共 {} 行，显示 {} 行", table.itemDicList.size(), n));
     itemSpan->SetDimensions(kListWidth, std::max(n, 1) * RowHeight);
     // Rows n - 1 and below are list places -(n - 1) .. 0 of the wrap content; a range
     // of at least two keeps it from wrapping without bounds.
@@ -313,6 +416,7 @@ void SetXMLScene::resetRows() {
         t->SetLocalPosition({0, -static_cast<float>((first + i) * RowHeight), 0});
         fillRow(t->gameObject(), first + i);
     }
+    itemTable->UpdateScrollbars();
 }
 
 void SetXMLScene::refreshRows() {
@@ -400,6 +504,74 @@ void SetXMLScene::selectRow(int id) {
     showTitObjList();
     Show(saveBtn, true);
     Show(copyBtn, true);
+    faultLabel->SetText(faultText(id));
+}
+
+// What the table check found in row id, in the editor's words: "第 2 行（键 5）列“job”：…".
+std::string SetXMLScene::faultText(int id) const {
+    std::string text;
+    for (const TableFault& fault : table.rowFaults) {
+        if (fault.row != static_cast<size_t>(id) + 1)
+            continue;
+        std::string where = fmt::format("第 {} 行", fault.row);
+        if (!fault.key.empty())
+            where += fmt::format("（键 {}）", fault.key);
+        if (!fault.column.empty())
+            where += fmt::format("{}列“{}”", fault.key.empty() ? " " : "", fault.column);
+        text += (text.empty() ? "" : "；") + where + "：" + (fault.shown.empty() ? fault.what : fault.shown);
+    }
+    return text;
+}
+
+void SetXMLScene::stepFault(int step) {
+    const int n = static_cast<int>(m_faultRows.size());
+    if (n == 0)
+        return;
+    // The fault rows are in list order: the first after (or before) the selection.
+    int at = step > 0 ? 0 : n - 1;
+    if (table.chooseId >= 0 && !table.isNew) {
+        const auto it = std::upper_bound(m_faultRows.begin(), m_faultRows.end(), table.chooseId);
+        const int after = static_cast<int>(it - m_faultRows.begin());
+        const int same = after > 0 && m_faultRows[static_cast<size_t>(after - 1)] == table.chooseId ? 1 : 0;
+        at = step > 0 ? after % n : (after - same - 1 + n) % n;
+    }
+    const int id = m_faultRows[static_cast<size_t>(at)];
+    const std::vector<int> shown = table.showList();
+    if (std::find(shown.begin(), shown.end(), id) == shown.end())
+        showEveryRow();
+    selectRow(id);
+    showList();
+    faultLabel->SetText(fmt::format("错误 {}/{}：{}", at + 1, n, faultText(id)));
+}
+
+// The type filters to "all" and the search emptied.
+void SetXMLScene::showEveryRow() {
+    if (typeListObj->Value() != kAll)
+        typeListObj->SetValue(kAll);
+    if (!searchInput->Value().empty())
+        searchInput->SetValue("");
+    table.typeKey = table.childTypeKey = "-1";
+    table.search.clear();
+}
+
+void SetXMLScene::jumpToKey(const std::string& key) {
+    const int id = table.findKey(key);
+    if (id < 0) {
+        showMessage(key.empty() ? "请输入要跳转的键" : fmt::format("没有键为 {} 的行", key));
+        return;
+    }
+    showMessage("");
+    const std::vector<int> shown = table.showList();
+    if (std::find(shown.begin(), shown.end(), id) == shown.end())
+        showEveryRow();
+    selectRow(id);
+    showList();
+}
+
+void SetXMLScene::searchChanged() {
+    table.search = searchInput->Value();
+    itemTable->ResetPosition();
+    showList();
 }
 
 void SetXMLScene::clearFields() {
@@ -510,12 +682,25 @@ void SetXMLScene::deleteItembtnHandler() {
     if (table.isNew || table.chooseId < 0)
         return;
     showMessage("");
+    // A row the filters hide is not asked about: deleteItem refuses it below.
+    const std::vector<int> shown = table.showList();
+    if (std::find(shown.begin(), shown.end(), table.chooseId) != shown.end()) {
+        static const std::string kNone;
+        const ItemDic& row = table.itemDicList[static_cast<size_t>(table.chooseId)];
+        const std::string key = table.xmlTempVO.keyTitName();
+        const std::string question = fmt::format(
+            "删除第 {} 行“{}”{}？可用“撤销”恢复。", table.chooseId + 1, row.Get(table.showKey, kNone),
+            key.empty() ? "" : fmt::format("（键 {}）", row.Get(key, kNone)));
+        if (!FileDialogs::Current().Confirm("删除行", question))
+            return;
+    }
     mask->SetActive(true);
     if (!table.deleteItem()) {
         showMessage(table.lastError);
         mask->SetActive(false);
         if (table.chooseId < 0) {
             // The row was hidden by the filter: nothing is deleted, nothing stays selected.
+            faultLabel->SetText("");
             clearFields();
             Show(saveBtn, false);
             Show(copyBtn, false);
@@ -526,8 +711,30 @@ void SetXMLScene::deleteItembtnHandler() {
     clearFields();
     Show(saveBtn, false);
     Show(copyBtn, false);
+    faultLabel->SetText("");
     showList();
     reloadLater(false);
+}
+
+void SetXMLScene::undoBtnHandler() {
+    if (table.undoCount() == 0)
+        return;
+    const std::string what = table.undoWhat();
+    if (!table.undo()) {
+        showMessage(table.lastError);
+        return;
+    }
+    showTable(true);
+    if (table.chooseId >= 0) {
+        selectRow(table.chooseId);
+        showList();
+    } else {
+        clearFields();
+        Show(saveBtn, false);
+        Show(copyBtn, false);
+        faultLabel->SetText("");
+    }
+    showMessage(fmt::format("已撤销：{}", what), false);
 }
 
 void SetXMLScene::openPassword(int type) {
@@ -575,7 +782,12 @@ Task SetXMLScene::reInit(bool showCopy) {
     init();
     if (table.lastError.empty() && !shown.empty())
         showMessage(shown, false);
-    Show(copyBtn, showCopy);
+    // The saved row stays selected with its fields: saving again writes it.
+    const bool selected = showCopy && table.chooseId >= 0 && !table.isNew;
+    Show(copyBtn, selected);
+    Show(saveBtn, selected);
+    if (selected)
+        faultLabel->SetText(faultText(table.chooseId));
     mask->SetActive(false);
 }
 

@@ -9,7 +9,12 @@
 // changes then. The scene is built from SceneKit's pieces, like the other table tools.
 //
 // The row list reuses a few row buttons as it scrolls (UIWrapContent), so a table of
-// thousands of rows builds only the rows that fit.
+// thousands of rows builds only the rows that fit. It has a scroll bar, a row count, a
+// search over keys and display names and a jump to a key; while no text field has the
+// keyboard, Up/Down, PageUp/PageDown and Home/End move the selection. The rows the
+// table check finds a fault in are marked and stepped through with the fault buttons,
+// each naming its fault. Delete asks first (FileDialogs::Confirm); the last saves and
+// deletes are undone with "撤销" or Ctrl+Z.
 //
 //   SetXML::TEMPNAME = "Hero";
 //   auto built = SetXMLScene::Create(1600, 900);   // or Build for the tools program
@@ -58,6 +63,12 @@ public:
 
     engine::Ref<engine::UIButton> closeBtn, backBtn, addBtn, saveBtn, copyBtn, deleteItembtn, changeBtn,
         deleteBtn;
+    engine::Ref<engine::UIButton> undoBtn, prevFaultBtn, nextFaultBtn, jumpBtn;
+    engine::Ref<engine::UIInput> searchInput; // filters the list as typed
+    engine::Ref<engine::UIInput> jumpInput;   // a key; Return or jumpBtn selects its row
+    engine::Ref<engine::UILabel> countLabel;  // "共 N 行，显示 M 行"
+    engine::Ref<engine::UILabel> faultLabel;  // the fault of the row stepped to
+    engine::Ref<engine::UIScrollBar> itemBar; // the row list's scroll bar
     engine::Ref<engine::GameObject> passWordPanel;
     engine::Ref<engine::UIInput> inputTxt;
     engine::Ref<engine::UILabel> passWordLine; // why the input was refused
@@ -101,8 +112,19 @@ public:
     void openPassword(int type);
     void okBtnHandler();
     void closePassword();
+    void undoBtnHandler();
+    // Selects the next (step 1) or previous (-1) row with a fault after the selected one,
+    // wrapping, showing every row first when the filters hide it.
+    void stepFault(int step);
+    void jumpToKey(const std::string& key);
+    void searchChanged();
 
 private:
+    void showTable(bool read);
+    void showEveryRow();
+    std::string faultText(int id) const;
+    void listKeys();
+    void moveSelection(int place);
     void fillRow(engine::GameObject* go, int place);
     void clearFields();
     void refreshRows();

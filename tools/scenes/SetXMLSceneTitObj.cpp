@@ -12,6 +12,11 @@ namespace {
 
 constexpr const char* kAll = "all";
 
+// How a stored key no referenced row has is shown: as itself, marked.
+std::string dangling(const std::string& key) {
+    return key + "（不存在）";
+}
+
 // What a type filter item stands for: "" for "all", else the type value whose display
 // name it is (the first such).
 std::string typeValueOf(const TypeDic& types, const std::string& item) {
@@ -40,7 +45,7 @@ void Tit2ObjClass::setList(std::vector<GLListVO> rows, TypeDic types, const std:
     // read) is kept and shown as it is, so saving another column does not erase it.
     if (!stored.empty() && key.empty()) {
         key = stored;
-        shown = stored;
+        shown = dangling(stored);
     }
     v_type->Clear();
     v_type->AddItem(kAll);
@@ -91,7 +96,7 @@ void Tit3ObjClass::setList(std::vector<GLListVO> rows, TypeDic types, const std:
             const auto row =
                 std::find_if(list.begin(), list.end(), [&](const GLListVO& r) { return r.key == part; });
             // Kept as it is when the referenced table has no such row (see Tit2ObjClass).
-            keyList.push_back(row != list.end() ? *row : GLListVO{part, part, ""});
+            keyList.push_back(row != list.end() ? *row : GLListVO{part, dangling(part), ""});
             if (end == std::string::npos)
                 break;
             start = end + 1;

@@ -48,7 +48,7 @@ public:
 
     // Fills the lists for the rows of the referenced table; `stored` is the row's
     // value (the key of the referenced row), "" for a new row. A stored key that no
-    // referenced row has stays the key, shown as it is.
+    // referenced row has stays the key, shown as "99（不存在）".
     virtual void setList(std::vector<GLListVO> rows, TypeDic types, const std::string& stored);
 
 protected:
@@ -71,7 +71,7 @@ public:
     std::optional<GLListVO> nowVO;
 
     // `stored` is split at "_"; each part adds the first referenced row of that key
-    // (a part no row has stays, shown as it is).
+    // (a part no row has stays, shown marked as in Tit2ObjClass).
     void setList(std::vector<GLListVO> rows, TypeDic types, const std::string& stored) override;
     void add();
     void clear();

@@ -102,19 +102,20 @@ void TxtMainScene::readFile() {
     if (!ok) {
         // The reader logged the fault; read again for its text, which names the file and
         // the entry. Nothing is written while the file is broken (creatTxt refuses).
-        std::string why = TxtMain::filePath() + ": cannot be read";
+        std::string why = TxtMain::filePath() + "：无法读取";
         try {
             std::vector<XMLTempVO> ignored;
             TxtMain::parseTemplates(ToolFile::ReadAll(TxtMain::filePath()), TxtMain::filePath(), ignored);
         } catch (const TableDataError& e) {
-            why = e.what();
+            why = e.shown();
         }
         statusTxt->SetText(why);
         toast->Show(why);
         return;
     }
     if (const std::string problem = EditorMain::workFolderProblem(work); !problem.empty()) {
-        statusTxt->SetText(fmt::format("{}: {}; templates and tables cannot be saved", work, problem));
+        statusTxt->SetText(
+            fmt::format("{}：{}；模板和表格都无法保存", work, EditorMain::problemInChinese(problem)));
         return;
     }
     statusTxt->SetColor(SceneKit::DimTextColor);

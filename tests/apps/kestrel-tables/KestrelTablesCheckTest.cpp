@@ -245,6 +245,14 @@ TEST_F(KestrelTablesCheckTest, NothingToCheckAgainstFails) {
     EXPECT_EQ(errors, work.string() + "/txtTemp.work: the work folder has no template list\n");
 }
 
+// Without --out the model goes into the work folder, as the tools' bundler scene does.
+TEST_F(KestrelTablesCheckTest, PackWritesIntoTheWorkFolderByDefaultAndSaysWhere) {
+    const fs::path model = work / "code" / "XMLDataModle.cs";
+    ASSERT_EQ(tables({"pack", "--work", work.string(), (work / "xml" / "Hero.xml").string()}), 0) << errors;
+    EXPECT_TRUE(output.ends_with("OK! " + model.string() + "\n")) << output;
+    EXPECT_NE(readText(model).find("{\"Hero\",\""), std::string::npos);
+}
+
 TEST_F(KestrelTablesCheckTest, PackRefusesTablesWithFaultsAndWritesNothing) {
     const fs::path model = root / "out" / "XMLDataModle.cs";
     const std::string hero = (work / "xml" / "Hero.xml").string();

@@ -3,11 +3,14 @@
 // picker answers from a --dialog-answers file. The flow: choose the work folder, open
 // the template list, pass the edit password, make a template with two columns and save
 // it, and compile the class it generated with mcs; then open the new table from the
-// template list, add a row, type its values, save it, compare the XML file and go back
-// to the list.
+// template list, add a row, type its values, save it, compare the XML file; retype a
+// value over Ctrl+A, delete the row (confirmed), take the delete back with Ctrl+Z and go
+// back to the list.
 #include "apps/kestrel-tools/ToolsProgram.h"
 
+#include "tools/EditorMain.h"
 #include "tools/SetXML.h"
+#include "tools/TxtMain.h"
 #include "tools/scenes/CreatTempScene.h"
 #include "tools/scenes/EditorMainScene.h"
 #include "tools/scenes/SceneKit.h"
@@ -25,6 +28,8 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIToggle.h"
 
 #include "tests/support/ChildProcess.h"
@@ -73,7 +78,8 @@ protected:
         std::filesystem::create_directories(work);
         std::filesystem::create_directories(root / "data");
         std::ofstream(root / "data" / "tools-settings.json") << R"({"editPassword":"246"})";
-        std::ofstream(root / "answers.txt") << work.string() << "\n";
+        // The folder picker's answer, then the delete question's.
+        std::ofstream(root / "answers.txt") << work.string() << "\nyes\n";
         engine::Prefs::SetFile((root / "data" / "prefs.json").string());
         engine::Prefs::Reload();
     }
@@ -82,8 +88,12 @@ protected:
         engine::Log::SetStderrEnabled(true);
     }
 
-    void Start() {
+    void Start(const std::string& table = "") {
         ToolsOptions options;
+        if (!table.empty()) {
+            options.table = table;
+            options.scene = "SetXML";
+        }
         options.display = DisplayFlags::Display::Window;
         options.width = kWidth;
         options.height = kHeight;
@@ -159,6 +169,32 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
         ASSERT_EQ(editor->rowButtons().size(), 1u);
         EXPECT_EQ(editor->table.chooseId, 0);
+
+        // Ctrl+A: the typed text replaces the whole value.
+        engine::UIInput* tags = field(1);
+        Click(editor->ui, tags, [&] { return tags->IsSelected(); });
+        ASSERT_EQ(Xdotool({"key", "ctrl+a"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return tags->AllSelected(); }));
+        ASSERT_EQ(Xdotool({"type", "--delay", "20", "4,5"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return tags->Value() == "4,5"; })) << tags->Value();
+        const auto fileText = [&] {
+            std::ifstream file(table);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        };
+        const std::string kept = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n"
+                                 "<item id=\"7\" tags=\"4,5\"/>\n</xml>\n";
+        Click(editor->ui, editor->saveBtn.Get(), [&] { return fileText() == kept; });
+        ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
+
+        // Delete, confirmed by the scripted question; Ctrl+Z brings the row back.
+        Click(editor->ui, editor->deleteItembtn.Get(),
+              [&] { return fileText().find("<item") == std::string::npos; });
+        ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
+        EXPECT_TRUE(editor->rowButtons().empty());
+        ASSERT_EQ(Xdotool({"key", "ctrl+z"}), 0);
+        ASSERT_TRUE(FramesUntil([&] { return fileText() == kept; }));
+        EXPECT_EQ(editor->rowButtons().size(), 1u);
+        EXPECT_EQ(editor->messageLabel->Text(), "已撤销：删除第 1 行");
         Click(editor->ui, editor->backBtn.Get(), [&] { return SceneIs("TxtMain"); });
     }
 
@@ -220,6 +256,71 @@ TEST_F(ToolsWindowTest, ChooseTheFolderMakeATemplateBehindThePasswordAndFillItsT
     EXPECT_EQ(CoolFramework::SceneKit::ButtonLabel(list->templateButtons[0].Get())->Text(), "Heroes");
     Click(list->ui, list->templateButtons[0].Get(), [&] { return !CoolFramework::SetXML::TEMPNAME.empty(); });
     ContinueInTheTableEditor("Hero");
+}
+
+// A long table with one faulty row, walked on the real keyboard: the fault button, End
+// and PageUp, a search typed into its field; a delete confirmed by the scripted question
+// and taken back with Ctrl+Z, the file compared.
+TEST_F(ToolsWindowTest, ALongTableIsWalkedOnTheKeyboardAndADeleteIsTakenBack) {
+    CoolFramework::XMLTempVO hero;
+    hero.tempName = "Hero";
+    hero.showName = "英雄";
+    hero.isCreatType = 1;
+    hero.typeName = "job";
+    hero.typeDic["1"] = "战士";
+    hero.titleList.push_back({.titName = "id", .type = 0, .isKey = 1});
+    hero.titleList.push_back({.titName = "name", .type = 1, .isMust = 1});
+    hero.titleList.push_back({.titName = "job", .type = 0});
+    CoolFramework::EditorMain::WORKURL = work.string();
+    CoolFramework::TxtMain::TEMPJSONLIST = {hero};
+    ASSERT_TRUE(CoolFramework::TxtMain::creatTxt());
+    CoolFramework::TxtMain::TEMPJSONLIST.clear();
+    std::string rows = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n";
+    for (int i = 1; i <= 200; ++i)
+        rows += "<item id=\"" + std::to_string(i) + "\" name=\"名" + std::to_string(i) + "\" job=\"" +
+                (i == 50 ? "9" : "1") + "\"/>\n";
+    rows += "</xml>\n";
+    const std::filesystem::path table = work / "xml" / "Hero.xml";
+    std::filesystem::create_directories(table.parent_path());
+    std::ofstream(table, std::ios::binary) << rows;
+    std::ofstream(root / "data" / "prefs.json") << R"({"work_url":")" << work.string() << R"("})";
+    engine::Prefs::Reload();
+    std::ofstream(root / "answers.txt") << "yes\n";
+    Start("Hero");
+    ASSERT_TRUE(SceneIs("SetXML"));
+    auto* editor = Current<CoolFramework::SetXMLScene>("SetXML");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->countLabel->Text(), "共 200 行");
+    const auto fileText = [&] {
+        std::ifstream file(table, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+
+    Click(editor->ui, editor->nextFaultBtn.Get(), [&] { return editor->table.chooseId == 49; });
+    EXPECT_EQ(editor->faultLabel->Text(), "错误 1/1：第 50 行（键 50）列“job”：类型“9”不在类型表中");
+    ASSERT_EQ(Xdotool({"key", "End"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return editor->table.chooseId == 199; })) << editor->table.chooseId;
+    ASSERT_EQ(Xdotool({"key", "Prior"}), 0);
+    // A page is the rows the list shows, less one.
+    const int page = static_cast<int>(editor->itemTable->Panel()->FinalClipRegion().w) /
+                         CoolFramework::SetXMLScene::RowHeight -
+                     1;
+    ASSERT_TRUE(FramesUntil([&] { return editor->table.chooseId == 199 - page; })) << editor->table.chooseId;
+    ASSERT_EQ(Xdotool({"key", "Home"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return editor->table.chooseId == 0; }));
+    ASSERT_EQ(Xdotool({"key", "Next"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return editor->table.chooseId == page; })) << editor->table.chooseId;
+
+    Type(editor->ui, editor->searchInput.Get(), "19");
+    ASSERT_TRUE(FramesUntil([&] { return editor->countLabel->Text() == "共 200 行，显示 12 行"; }))
+        << editor->countLabel->Text();
+    Click(editor->ui, editor->rowButtons().front(), [&] { return editor->table.chooseId == 18; });
+    Click(editor->ui, editor->deleteItembtn.Get(),
+          [&] { return fileText().find("name=\"名19\"") == std::string::npos; });
+    ASSERT_TRUE(FramesUntil([&] { return !editor->mask->ActiveSelf(); }, 600));
+    ASSERT_EQ(Xdotool({"key", "ctrl+z"}), 0);
+    ASSERT_TRUE(FramesUntil([&] { return fileText() == rows; }));
+    EXPECT_EQ(editor->messageLabel->Text(), "已撤销：删除第 19 行");
 }
 
 } // namespace

@@ -47,7 +47,11 @@ TEST(SdlInputTest, KeysCarryTheEngineKeyAndCtrl) {
         {Key(SDLK_c, KMOD_RCTRL), Type::KeyDown, InputKey::C, true},
         {Key(SDLK_z, KMOD_LCTRL), Type::KeyDown, InputKey::Z, true},
         {Key(SDLK_y, KMOD_RCTRL), Type::KeyDown, InputKey::Y, true},
-        {Key(SDLK_a, KMOD_LSHIFT), Type::KeyDown, InputKey::Other, false},
+        {Key(SDLK_a, KMOD_LCTRL), Type::KeyDown, InputKey::A, true},
+        {Key(SDLK_x, KMOD_LCTRL), Type::KeyDown, InputKey::X, true},
+        {Key(SDLK_PAGEUP), Type::KeyDown, InputKey::PageUp, false},
+        {Key(SDLK_PAGEDOWN), Type::KeyDown, InputKey::PageDown, false},
+        {Key(SDLK_b, KMOD_LSHIFT), Type::KeyDown, InputKey::Other, false},
     };
     for (const Case& c : cases) {
         const auto got = TranslateSdlEvent(c.event);

@@ -319,6 +319,21 @@ TEST_F(WebSocketTest, BurstsOfEveryFrameLengthArriveWhole) {
     }
 }
 
+// Small messages come many to a read and go to the main thread in batches: 60 MB of
+// them (past the read-ahead limit) arrive whole, none lost or doubled, and the
+// connection goes on.
+TEST_F(WebSocketTest, ManySmallMessagesArriveWholeAndTheConnectionGoesOn) {
+    auto ws = Open(server.Url("/?script=burst:100000:600"));
+    auto messages = Receive(ws, 100000);
+    ASSERT_EQ(messages.size(), 100000u);
+    for (const auto& m : messages)
+        ASSERT_EQ(m.bytes.size(), 600u);
+    ExpectPattern(messages.front().bytes);
+    ExpectPattern(messages.back().bytes);
+    ws->Send({7, 8});
+    EXPECT_EQ(Receive(ws, 1)[0].bytes, (std::vector<uint8_t>{7, 8}));
+}
+
 TEST_F(WebSocketTest, LargeBurstArrivesWhole) {
     // More than the read-ahead limit, so reading pauses and resumes.
     auto ws = Open(server.Url("/?script=burst:40:1048576"));

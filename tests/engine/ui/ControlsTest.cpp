@@ -24,6 +24,7 @@
 #include "engine/core/Clipboard.h"
 
 #include <cstdio>
+#include <functional>
 
 using namespace engine;
 using engine::test::UITest;
@@ -147,6 +148,56 @@ TEST_F(ControlsTest, InputShowsCompositionUntilCommittedAndUsesTheClipboard) {
     Clipboard::SetText("地图");
     ctrl(InputKey::V);
     EXPECT_EQ(input->Value(), "a你好b地图");
+}
+
+// Ctrl+A selects the whole value for the next edit to replace; Ctrl+X cuts it.
+TEST_F(ControlsTest, InputSelectsAllAndCuts) {
+    UIInput* input = MakeInput({0, 0, 0});
+    input->SetValue("旧值12");
+    input->SetSelected(true);
+    auto ctrl = [&](InputKey key) {
+        InputEvent e;
+        e.type = InputEvent::Type::KeyDown;
+        e.key = key;
+        e.ctrl = true;
+        ui.uiCamera->ProcessEvent(e);
+    };
+    const Color plain = label->GetColor();
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::string value, clipboard;
+    };
+    const std::vector<Case> cases{
+        {"typing", [&] { ui.uiCamera->InjectText("7"); }, "7", "-"},
+        {"pasting", [&] { ctrl(InputKey::V); }, "-", "-"},
+        {"Backspace", [&] { ui.uiCamera->InjectKey(KeyCode::Backspace); }, "", "-"},
+        {"Delete", [&] { ui.uiCamera->InjectKey(KeyCode::Delete); }, "", "-"},
+        {"Ctrl+X", [&] { ctrl(InputKey::X); }, "", "旧值12"},
+        {"Home, then typing",
+         [&] {
+             ui.uiCamera->InjectKey(KeyCode::Home);
+             ui.uiCamera->InjectText("7");
+         },
+         "7旧值12", "-"},
+    };
+    for (const Case& c : cases) {
+        input->SetValueWithoutNotify("旧值12");
+        Clipboard::SetText("-");
+        ctrl(InputKey::A);
+        EXPECT_TRUE(input->AllSelected()) << c.what;
+        EXPECT_EQ(label->GetColor(), input->selectionColor) << c.what;
+        c.edit();
+        EXPECT_EQ(input->Value(), c.value) << c.what;
+        EXPECT_EQ(Clipboard::GetText(), c.clipboard) << c.what;
+        EXPECT_FALSE(input->AllSelected()) << c.what;
+        EXPECT_EQ(label->GetColor(), plain) << c.what;
+    }
+    // Without a selection Ctrl+X cuts the whole value, as Ctrl+C copies it.
+    input->SetValueWithoutNotify("abc");
+    ctrl(InputKey::X);
+    EXPECT_EQ(input->Value(), "");
+    EXPECT_EQ(Clipboard::GetText(), "abc");
 }
 
 TEST_F(ControlsTest, InputLimitsAndValidation) {

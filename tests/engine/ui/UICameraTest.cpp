@@ -130,6 +130,21 @@ TEST_F(UICameraTest, AKeyWithCtrlIsReadableThisFrame) {
     EXPECT_FALSE(UICamera::CtrlKeyPressed(InputKey::Z));
 }
 
+TEST_F(UICameraTest, AnyKeyIsReadableThisFrameWhateverIsSelected) {
+    InputEvent e;
+    e.type = InputEvent::Type::KeyDown;
+    e.key = InputKey::PageDown;
+    ui.uiCamera->ProcessEvent(e);
+    e.key = InputKey::Home;
+    e.ctrl = true;
+    ui.uiCamera->ProcessEvent(e);
+    EXPECT_TRUE(UICamera::KeyPressed(InputKey::PageDown));
+    EXPECT_TRUE(UICamera::KeyPressed(InputKey::Home)) << "with Ctrl too";
+    EXPECT_FALSE(UICamera::KeyPressed(InputKey::PageUp));
+    Frame();
+    EXPECT_FALSE(UICamera::KeyPressed(InputKey::PageDown));
+}
+
 TEST_F(UICameraTest, ClippedAndInvisibleWidgetsAreNotHit) {
     GameObject* clipGo = Make("Clip", {0, 0, 0});
     auto* panel = clipGo->AddComponent<UIPanel>();

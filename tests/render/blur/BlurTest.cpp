@@ -190,7 +190,8 @@ TEST_F(BlurTest, TheGlassBlurPublishesTheReducedImageToTheEndOfTheFrame) {
     const auto& recorded = Render(engine::CameraData::Make("CombatCamera", 1334, 750));
     const auto copy = Acquired(recorded, "blurGlassTempRT");
     EXPECT_EQ(copy.descriptor, (engine::TargetDescriptor{444, 250, engine::TargetFormat::RGBA16F, 32}));
-    EXPECT_EQ(copy.filter, engine::TargetFilter::Point);
+    // Bilinear: glass materials magnify the copy, and point sampling shows its texels as blocks.
+    EXPECT_EQ(copy.filter, engine::TargetFilter::Bilinear);
     EXPECT_THAT(LeftToFrameEnd(recorded), ElementsAre("blurGlassTempRT"));
 
     // The range is 1..10 for assigned values.
@@ -216,6 +217,24 @@ TEST_F(BlurTest, TheGlassBlurPublishesTheReducedImageToTheEndOfTheFrame) {
             ASSERT_NEAR(Luma(reduced->GetPixel(x, y)), Luma(picture->GetPixel(x * 4 + 1, y * 4 + 1)), 0.02f)
                 << x << "," << y;
     EXPECT_GT(Contrast(*reduced), 0.4f); // 2-texel squares, not a grey average
+
+    // Lines finer than the reduction (one white column in four): each texel is the mean
+    // of its block, an even quarter grey, where a copy sampling the middle of each block
+    // would miss the lines and show black.
+    auto lines = Solid(width, height, {0, 0, 0, 1});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 4)
+            lines->SetPixel(x, y, {1, 1, 1, 1});
+    lines->Apply();
+    SetPicture("CombatCamera", lines);
+    Render("CombatCamera");
+    rt = std::dynamic_pointer_cast<engine::RenderTexture>(
+        engine::Shader::Globals().GetTexture("_BlurGlassTex"));
+    ASSERT_NE(rt, nullptr);
+    reduced = rt->ReadPixels();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_NEAR(Luma(reduced->GetPixel(x, y)), 0.25f, 0.02f) << x << "," << y;
 }
 
 TEST_F(BlurTest, ZoomBlurSmearsAwayFromItsFocusAndKeepsTheFocusSharp) {

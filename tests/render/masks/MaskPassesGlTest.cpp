@@ -7,6 +7,7 @@
 #include "render/masks/CombatToneMappingRenderFeature.h"
 #include "render/masks/DepthNormalsFeature.h"
 #include "render/masks/FullScreenMaskPass.h"
+#include "render/masks/GameMaskRenderFeature.h"
 #include "render/masks/HairRenderFeature.h"
 #include "render/masks/MasksFamily.h"
 #include "render/masks/RenderMaskPass.h"
@@ -15,6 +16,8 @@
 #include "tests/render/support/EffectSceneObjects.h"
 
 #include <gmock/gmock.h>
+
+#include <tuple>
 
 using ::testing::ElementsAre;
 
@@ -307,6 +310,69 @@ TEST_F(MaskPassesTest, TheScanMaskCopyGoesThroughItsShaderAtTheCameraSize) {
     const auto pixels = Pixels("CombatCamera");
     EXPECT_NEAR(pixels->GetPixel(5, 5).r, 0.8f, 0.02f);
     EXPECT_NEAR(pixels->GetPixel(58, 5).r, 0.28f, 0.02f);
+}
+
+// Through the renderer: the client's settings carry the feature that builds both passes,
+// so switching GameMaskVolume on reaches them on the map camera, and off leaves the frame
+// without them.
+TEST_F(MaskPassesTest, TheGameMaskVolumeSwitchesTheFullScreenMaskAndTheScanMaskCopyOnTheMapCamera) {
+    LoadSettings(ContentSettings({"GameMaskRenderFeature"}), "RendererSettings.json");
+    ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
+    auto* volume = Profile().Add<GameMaskVolume>();
+    volume->SetAllOverridesTo(true);
+    volume->GameStageLayerMask->SetValue(1u << 2);
+    volume->OcclusionLayerMask->SetValue(1u << 9);
+    volume->Enable->SetValue(false);
+
+    engine::Camera* map = scene->Camera("obj_mapCamera", 60, 60, {0, 0, -5}, {}, {0.8f, 0.8f, 0.8f, 1});
+    engine::Camera* battle = scene->Camera("CombatCamera", 60, 60);
+    scene->Mesh("Stage", engine::Mesh::Quad(4, 4), ground, 2, {0, 0, 1});
+    scene->Mesh("Pillar", engine::Mesh::Quad(0.8f, 4), character, 9, {0, 0, 0});
+    const std::vector<std::string> both = {"FullScreenMaskPass/Render FullScreenMask Pass",
+                                           "RenderMaskPass/Render Mask Pass"};
+
+    EXPECT_TRUE(PassLists(Render(engine::CameraData::FromCamera(*map))).empty());
+    const auto plain = map->targetTexture->ReadPixels();
+
+    volume->Enable->SetValue(true);
+    EXPECT_TRUE(PassLists(Render(engine::CameraData::FromCamera(*battle))).empty());
+    const auto& frame = Render(engine::CameraData::FromCamera(*map));
+    EXPECT_EQ(PassLists(frame), both);
+    EXPECT_EQ(Acquired(frame, "_MaskRT").descriptor,
+              (engine::TargetDescriptor{60, 60, engine::TargetFormat::RGBA8, 32}));
+    EXPECT_EQ(log->Count("材质丢失"), 0u);
+    // The stage keeps its colour; the pillar cut out of it and the empty background
+    // around it are dimmed by the scan mask copy.
+    const auto masked = map->targetTexture->ReadPixels();
+    for (auto [x, y, kept] : {std::tuple{15, 30, true}, {30, 30, false}, {2, 2, false}}) {
+        const float before = Luma(plain->GetPixel(x, y)), after = Luma(masked->GetPixel(x, y));
+        if (kept)
+            EXPECT_NEAR(after, before, 0.02f) << x << "," << y;
+        else
+            EXPECT_NEAR(after, before * 0.35f, 0.03f) << x << "," << y;
+    }
+
+    volume->Enable->SetValue(false);
+    EXPECT_TRUE(PassLists(Render(engine::CameraData::FromCamera(*map))).empty());
+}
+
+// A mask shader that is not there: one settings error naming it; the frame still draws,
+// and the full-screen mask says on each frame it runs that it has no material.
+TEST_F(MaskPassesTest, AGameMaskWithoutItsShaderIsNamedAndTheFrameStillDraws) {
+    LoadSettings(R"({"renderers": [{"features": [{"type": "GameMaskRenderFeature", "settings": {
+        "maskMat": "resources://Shaders/Effects/NoSuchMask", "CameraName": "obj_mapCamera"}}]}]})",
+                 "faulty.json");
+    EXPECT_THAT(settings->Errors(),
+                ElementsAre("faulty.json: renderers[0].features[0] (GameMaskRenderFeature).settings.maskMat: "
+                            "shader asset \"resources://Shaders/Effects/NoSuchMask\" not found"));
+    auto* volume = Profile().Add<GameMaskVolume>();
+    volume->SetAllOverridesTo(true);
+    volume->Enable->SetValue(true);
+    SetPicture("obj_mapCamera", Solid(width, height, {0.6f, 0.6f, 0.6f, 1}));
+    const auto& frame = Render("obj_mapCamera");
+    EXPECT_THAT(PassLists(frame), ElementsAre("RenderMaskPass/Render Mask Pass"));
+    EXPECT_EQ(log->Count("材质丢失"), 1u);
+    EXPECT_TRUE(Unreleased(frame).empty());
 }
 
 } // namespace

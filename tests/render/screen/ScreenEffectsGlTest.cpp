@@ -1,6 +1,12 @@
 // The screen effects on the headless device: camera rules, targets (sizes, formats,
 // depth, release), and one picture per effect that a plain copy would not give.
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Shader.h"
 #include "render/framework/EffectFamily.h"
 #include "render/screen/FogRenderFeature.h"
 #include "render/screen/GalaxyRenderFeature.h"
@@ -257,6 +263,83 @@ TEST_F(ScreenEffectsTest, RainScreenDistortsThePicture) {
     EXPECT_GT(moved, 20);
 }
 
+// Rain as drops on the glass, read through a picture whose colour is its own position
+// (red: x, green: y, blue constant): each output pixel says where it was read from.
+// Drops bend the view by a few pixels; between them the glass is dry; the bent pixels
+// lie together in drops, not scattered as noise; and a grey picture stays grey.
+TEST_F(ScreenEffectsTest, RainScreenBendsTheViewInDropsByAFewPixels) {
+    width = 256;
+    height = 144;
+    Load();
+    On<RainScreenVolume>();
+    auto* rain = Feature<WeatherRenderFeature>();
+    ASSERT_NE(rain, nullptr);
+    // The animator's defaults: drops fully shown, no mist (the material is shared).
+    rain->rainMat->SetFloat("_Alpha", 1);
+    rain->rainMat->SetFloat("_T", 1);
+    rain->rainMat->SetFloat("_Blur", 0);
+    auto coded = Solid(width, height, {0, 0, 0, 1});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            coded->SetPixel(x, y, {(x + 0.5f) / width, (y + 0.5f) / height, 0.5f, 1});
+    coded->Apply();
+    SetPicture("CombatCamera", coded);
+    Render("CombatCamera");
+    auto out = Pixels("CombatCamera");
+    // Where each pixel reads from without the rain (the camera image as drawn).
+    Profile().components.clear();
+    Render("CombatCamera");
+    auto dry = Pixels("CombatCamera");
+
+    std::vector<uint8_t> bent(static_cast<size_t>(width * height));
+    float largest = 0;
+    int measured = 0, bentCount = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color c = out->GetPixel(x, y), d = dry->GetPixel(x, y);
+            if (std::fabs(c.b - d.b) > 0.5f / 255)
+                continue; // a highlight or a drop's shaded rim: the colour no longer codes a place
+            ++measured;
+            const float dx = (c.r - d.r) * width, dy = (c.g - d.g) * height;
+            const float offset = std::hypot(dx, dy);
+            largest = std::max(largest, offset);
+            // The half-size copy alone moves a read by up to a pixel.
+            if (offset > 1.5f) {
+                bent[static_cast<size_t>(y * width + x)] = 1;
+                ++bentCount;
+            }
+        }
+    ASSERT_GT(measured, width * height / 2);
+    EXPECT_LE(largest, 6.0f) << "refraction reaches too far";
+    EXPECT_GT(bentCount, measured / 100) << "no drops";
+    EXPECT_LT(bentCount, measured * 3 / 10) << "the whole glass is bent";
+    // Noise would leave bent pixels alone; drops keep them together.
+    int alone = 0;
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x) {
+            if (!bent[static_cast<size_t>(y * width + x)])
+                continue;
+            int neighbours = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    neighbours += (dx || dy) && bent[static_cast<size_t>((y + dy) * width + x + dx)];
+            alone += neighbours < 2;
+        }
+    EXPECT_LT(alone, bentCount / 5) << alone << " of " << bentCount << " bent pixels are alone";
+
+    On<RainScreenVolume>();
+    SetPicture("CombatCamera", Solid(width, height, {0.4f, 0.4f, 0.4f, 1}));
+    Render("CombatCamera");
+    out = Pixels("CombatCamera");
+    float fringe = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color c = out->GetPixel(x, y);
+            fringe = std::max({fringe, std::fabs(c.r - c.g), std::fabs(c.g - c.b)});
+        }
+    EXPECT_LT(fringe, 2.5f / 255) << "colour fringes";
+}
+
 TEST_F(ScreenEffectsTest, GalaxyDrawsTheSkyOverThePictureByItsAlpha) {
     Load();
     auto* galaxy = On<GalaxyVolume>();
@@ -265,10 +348,54 @@ TEST_F(ScreenEffectsTest, GalaxyDrawsTheSkyOverThePictureByItsAlpha) {
     SetPicture("CombatCamera", Solid(width, height, {1, 1, 1, 1}));
     Render("CombatCamera");
     EXPECT_LT(MeanLuma(*Pixels("CombatCamera")), 0.6f);
+    // Partly dissolved: the middle has burnt away to the picture, the corners still show sky.
+    galaxy->_dissolveIntensity->overrideState = true;
+    galaxy->_dissolveIntensity->SetValue(0.35f);
+    Render("CombatCamera");
+    auto out = Pixels("CombatCamera");
+    EXPECT_GT(MeanLuma(*out, width * 3 / 8, height * 3 / 8, width * 5 / 8, height * 5 / 8), 0.95f);
+    EXPECT_LT(MeanLuma(*out, 0, 0, width / 8, height / 8), 0.6f);
+    galaxy->_dissolveIntensity->SetValue(0.0f);
     // With _Alpha 0 the picture comes through unchanged.
     galaxy->_Alpha->SetValue(0.0f);
     Render("CombatCamera");
     EXPECT_GT(MeanLuma(*Pixels("CombatCamera")), 0.98f);
+}
+
+// A backdrop: on a camera with a depth buffer the sky fills only what no object covers,
+// and a box in front keeps its own colour to the pixel.
+TEST_F(ScreenEffectsTest, GalaxyIsBehindTheScene) {
+    Load();
+    auto* galaxy = On<GalaxyVolume>();
+    galaxy->_Alpha->overrideState = true;
+    galaxy->_Alpha->SetValue(1.0f);
+    auto* cameraObject = engine::GameObject::Create("CombatCamera");
+    cameraObject->transform()->SetPosition({0, 0, -5});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 1;
+    camera->backgroundColor = {1, 1, 1, 1};
+    camera->targetTexture = std::make_shared<engine::RenderTexture>(
+        engine::RenderTextureDescriptor{.width = width, .height = height, .depthBits = 24}, "galaxy camera");
+    auto* box = engine::GameObject::Create("Box");
+    auto* renderer = box->AddComponent<engine::MeshRenderer>();
+    renderer->SetMesh(engine::Mesh::Quad(1, 1)); // the middle half of the view each way
+    auto colour = std::make_shared<engine::Material>(engine::Shader::Find("Unlit/Color"));
+    colour->SetColor("_Color", {0.9f, 0.6f, 0.1f, 1});
+    renderer->SetMaterial(colour);
+
+    Render(engine::CameraData::FromCamera(*camera));
+    auto out = camera->targetTexture->ReadPixels();
+    for (int y = height / 4 + 1; y < height * 3 / 4 - 1; ++y)
+        for (int x = width / 4 + 1; x < width * 3 / 4 - 1; ++x) {
+            const engine::Color c = out->GetPixel(x, y);
+            ASSERT_NEAR(c.r, 0.9f, 0.01f) << x << "," << y;
+            ASSERT_NEAR(c.g, 0.6f, 0.01f) << x << "," << y;
+        }
+    // Around it, the white background is under the night sky.
+    EXPECT_LT(MeanLuma(*out, 0, 0, width, height / 5), 0.5f);
+    engine::Object::DestroyImmediate(box);
+    engine::Object::DestroyImmediate(cameraObject);
 }
 
 TEST_F(ScreenEffectsTest, AnUnsetMaterialRecordsNothing) {

@@ -83,4 +83,23 @@ TEST(ZenityDialogsTest, AChooserThatCannotRunOrFailsAnswersEmpty) {
     log->Uninstall();
 }
 
+// A question is yes only when the dialog says so: exit status 0, or the scripted "yes".
+TEST(ZenityDialogsTest, AQuestionIsYesOnlyWhenTheDialogEndsWell) {
+    EXPECT_EQ(ZenityDialogs().ConfirmArguments("删除行", "删除 “a”？"),
+              (std::vector<std::string>{"zenity", "--question", "--no-markup", "--title=删除行",
+                                        "--text=删除 “a”？"}));
+    auto log = engine::LogCapture::Install();
+    EXPECT_TRUE(ZenityDialogs("true").Confirm("t", "q"));
+    EXPECT_FALSE(ZenityDialogs("false").Confirm("t", "q"));
+    EXPECT_FALSE(ZenityDialogs("kestrel-no-such-chooser").Confirm("t", "q"));
+    log->Uninstall();
+
+    ScriptedDialogs scripted({"yes", "no", "", "YES"});
+    const std::vector<bool> answers{scripted.Confirm("t", "q1"), scripted.Confirm("t", "q2"),
+                                    scripted.Confirm("t", "q3"), scripted.Confirm("t", "q4"),
+                                    scripted.Confirm("t", "q5")};
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(scripted.Questions, (std::vector<std::string>{"q1", "q2", "q3", "q4", "q5"}));
+}
+
 } // namespace

@@ -9,8 +9,10 @@
 #include "tools/CreatTemp.h"
 
 #include "engine/ui/UILabel.h"
+
 #include "engine/ui/UIPopupList.h"
 #include "engine/ui/UIToggle.h"
+#include <functional>
 
 namespace {
 
@@ -147,6 +149,83 @@ TEST_F(CreatTempSceneTest, RowButtonsMoveChangeAndDeleteColumns) {
 }
 
 // The list scrolls, and a list made shorter while scrolled down shows its rows again.
+// Removing, renaming or retyping a column the table file holds values in asks first,
+// naming the rows; a no keeps the column (and the panel, with what was typed), and the
+// table file is never touched by the template editor.
+TEST_F(CreatTempSceneTest, ChangingAColumnThatHoldsValuesAsksFirst) {
+    scenetest::WriteText(work / "txtTemp.work", kList);
+    const std::string rows = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<xml>\n"
+                             "<item id=\"1\" name=\"a\" kind=\"1\" item=\"\"/>\n"
+                             "<item id=\"2\" name=\"b\" kind=\"2\" item=\"3\"/>\n"
+                             "<item id=\"3\" name=\"c\"/>\n</xml>\n";
+    const std::filesystem::path table = work / "xml" / "Hero.xml";
+    scenetest::WriteText(table, rows);
+    CreatTempScene* s = Open("Hero");
+    const std::vector<std::string> start{"id", "name", "kind", "item"};
+    ASSERT_EQ(Columns(s), start);
+    const std::string file = table.string();
+    const auto change = [&](int index, const std::string& name, const std::string& type) {
+        return [=, this] {
+            Click(s->ui, s->titRows[static_cast<size_t>(index)]->changeBtn.Get());
+            Type(s->ui, s->newPanelTitName.Get(), name);
+            Type(s->ui, s->newPanelType.Get(), type);
+            Click(s->ui, s->newPanelOkBtn.Get());
+        };
+    };
+    struct Case {
+        std::function<void()> act;
+        std::string question; // "" when none is asked
+        std::string answer;
+        std::vector<std::string> columns;
+        bool panelOpen;
+    };
+    const std::string deleteItem =
+        file + " 中有 1 行在列“item”有值，删除这一列后，下次保存表格时这些值会丢失。删除？";
+    const std::string kindToFloat =
+        file + " 中有 2 行在列“kind”有值，类型从 int 改为 float 后，其中 0 行的值不符合新类型。修改？";
+    const std::vector<Case> cases{
+        {[&] { Click(s->ui, s->titRows[3]->deleteBtn.Get()); }, deleteItem, "no", start, false},
+        {change(2, "kind", "4"), kindToFloat, "", start, true},
+        {change(1, "name", "0"),
+         file + " 中有 3 行在列“name”有值，类型从 string 改为 int 后，其中 3 行的值不符合新类型。修改？",
+         "no", start, true},
+        {change(2, "kind", "4"), kindToFloat, "yes", start, false},
+        {change(3, "gear", "0"),
+         file + " 中有 1 行在列“item”有值，改名为“gear”后不再读取，下次保存表格时这些值会丢失。修改？",
+         "yes",
+         {"id", "name", "kind", "gear"},
+         false},
+        // No row holds a value under the new name, nor in a new column; neither name nor
+        // type changed: nothing is asked.
+        {[&] { Click(s->ui, s->titRows[3]->deleteBtn.Get()); }, "", "", {"id", "name", "kind"}, false},
+        {change(0, "id", "0"), "", "", {"id", "name", "kind"}, false},
+        {[&] { AddColumn(s, "power", "0", ""); }, "", "", {"id", "name", "kind", "power"}, false},
+        {[&] { Click(s->ui, s->titRows[3]->deleteBtn.Get()); }, "", "", {"id", "name", "kind"}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        dialogs->Questions.clear();
+        dialogs->Answers = {c.answer};
+        c.act();
+        EXPECT_EQ(dialogs->Questions,
+                  c.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.question})
+            << "case " << i;
+        EXPECT_EQ(Columns(s), c.columns) << "case " << i;
+        EXPECT_EQ(s->newPanel->ActiveSelf(), c.panelOpen) << "case " << i;
+        if (s->newPanel->ActiveSelf())
+            Click(s->ui, s->newPanelCloseBtn.Get());
+    }
+    // The list's child type has no column of its own; without it the template saves.
+    Click(s->ui, s->isCreatChildType.Get());
+    Click(s->ui, s->creatBtn.Get());
+    ASSERT_EQ(Errors(), "");
+    const std::string list = scenetest::ReadText(work / "txtTemp.work");
+    EXPECT_NE(list.find("\"titName\":\"kind\",\"showTitName\":\"类型\",\"type\":4"), std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("\"titName\":\"item\""), std::string::npos) << list;
+    EXPECT_EQ(scenetest::ReadText(table), rows);
+}
+
 TEST_F(CreatTempSceneTest, TheColumnListScrollsAndComesBackWhenShortened) {
     CreatTempScene* s = Open("");
     for (int i = 0; i < 25; ++i)
@@ -190,7 +269,7 @@ TEST_F(CreatTempSceneTest, TheValueListPanelShowsTypeNumRowsFilledFromTheMaps) {
     // Child types: "2,1" under three types asks for a third count.
     Click(s->ui, s->childTypeBtn.Get());
     EXPECT_FALSE(s->typePanel->ActiveSelf());
-    EXPECT_EQ(s->toast->Text(), "子类型数量 \"2,1\": count 3 of 3 is not a whole number");
+    EXPECT_EQ(s->toast->Text(), "子类型数量“2,1”：第 3 个（共 3 个）不是整数");
     Type(s->ui, s->childTypeNum.Get(), "2,1,0");
     Click(s->ui, s->childTypeBtn.Get());
     ASSERT_EQ(s->childTypeRows.size(), 3u);
@@ -212,7 +291,7 @@ TEST_F(CreatTempSceneTest, TheValueListPanelShowsTypeNumRowsFilledFromTheMaps) {
     Type(s->ui, s->typeNum.Get(), "three");
     Click(s->ui, s->typeBtn.Get());
     EXPECT_FALSE(s->typePanel->ActiveSelf());
-    EXPECT_EQ(s->toast->Text(), "类型数量 \"three\" is not a whole number");
+    EXPECT_EQ(s->toast->Text(), "类型数量“three”不是整数");
 }
 
 // Each refusal names the fault and leaves the template list and the class untouched.
@@ -221,19 +300,18 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     CreatTempScene* s = Open("Hero");
     Type(s->ui, s->typeNum.Get(), "3x");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_EQ(s->toast->Text(), "类型数量 \"3x\" is not a whole number; nothing saved");
+    EXPECT_EQ(s->toast->Text(), "类型数量“3x”不是整数；未保存");
+    EXPECT_EQ(s->messageLabel->Text(), s->toast->Text()) << "the refusal stays after the toast";
     Type(s->ui, s->typeNum.Get(), "3");
     Type(s->ui, s->tempName.Get(), "Item");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_EQ(s->toast->Text(),
-              (work / "txtTemp.work").string() + ": a template named \"Item\" exists already; nothing saved");
+    EXPECT_EQ(s->toast->Text(), (work / "txtTemp.work").string() + "：已有名为“Item”的模板；未保存");
     // A name that is no C# identifier is refused where the class is generated.
     Type(s->ui, s->tempName.Get(), "Hero Two");
     Click(s->ui, s->isCreatCode.Get());
     ASSERT_TRUE(s->isCreatCode->Value());
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_NE(s->toast->Text().find("\"Hero Two\" is not a valid C# identifier"), std::string::npos)
-        << s->toast->Text();
+    EXPECT_EQ(s->toast->Text(), "模板未保存：模板名“Hero Two”不是合法的 C# 标识符");
     Click(s->ui, s->newBtn.Get());
     Type(s->ui, s->newPanelType.Get(), "int");
     Click(s->ui, s->newPanelOkBtn.Get());
@@ -241,7 +319,7 @@ TEST_F(CreatTempSceneTest, BadInputSavesNothing) {
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     Type(s->ui, s->newPanelType.Get(), "6");
     Click(s->ui, s->newPanelOkBtn.Get());
-    EXPECT_EQ(s->toast->Text(), "列类型 6 is none of 0 int, 1 string, 2 int[], 3 int[][], 4 float, 5 bool");
+    EXPECT_EQ(s->toast->Text(), "列类型 6 不在 0 int, 1 string, 2 int[], 3 int[][], 4 float, 5 bool 之中");
     EXPECT_TRUE(s->newPanel->ActiveSelf());
     EXPECT_EQ(s->xmlTempVO.titleList.size(), 4u);
     EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), kList);
@@ -257,8 +335,8 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
         Type(s->ui, s->tempName.Get(), "Fresh");
         Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
-        EXPECT_NE(s->toast->Text().find("txtTemp.work: not overwritten"), std::string::npos)
-            << s->toast->Text();
+        EXPECT_EQ(s->toast->Text(), "模板未保存：" + (work / "txtTemp.work").string() +
+                                        "：只读到一部分，不会覆盖它；请先修复文件");
         EXPECT_EQ(scenetest::ReadText(work / "txtTemp.work"), broken);
         engine::Object::DestroyImmediate(s->ui.root);
     }
@@ -271,9 +349,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
         Type(s->ui, s->tempName.Get(), "Fresh");
         Type(s->ui, s->showName.Get(), "新表");
         Click(s->ui, s->creatBtn.Get());
-        EXPECT_EQ(s->toast->Text(), work.string() +
-                                        ": is not a folder; nothing saved (choose the work folder "
-                                        "in the launcher)");
+        EXPECT_EQ(s->toast->Text(), work.string() + "：不是文件夹；未保存（请在启动界面选择工作目录）");
         EXPECT_TRUE(TxtMain::TEMPJSONLIST.empty());
         EXPECT_EQ(scenetest::ReadText(work), "not a folder");
         engine::Object::DestroyImmediate(s->ui.root);
@@ -283,8 +359,7 @@ TEST_F(CreatTempSceneTest, ABrokenTemplateFileOrAnUnwritableFolderSavesNothing) 
     Type(s->ui, s->tempName.Get(), "Fresh");
     Type(s->ui, s->showName.Get(), "新表");
     Click(s->ui, s->creatBtn.Get());
-    EXPECT_EQ(s->toast->Text(), work.string() + ": does not exist; nothing saved (choose the work folder "
-                                                "in the launcher)");
+    EXPECT_EQ(s->toast->Text(), work.string() + "：不存在；未保存（请在启动界面选择工作目录）");
     EXPECT_FALSE(std::filesystem::exists(work));
 }
 

@@ -56,10 +56,9 @@ TEST_F(EditorMainSceneTest, AnUnusableAnswerKeepsTheFolderAndThePreference) {
     };
     const Case cases[] = {
         {"", "没有选择文件夹，工作目录不变：" + work.string()},
-        {(root / "gone").string(),
-         (root / "gone").string() + ": does not exist; the work folder stays " + work.string()},
+        {(root / "gone").string(), (root / "gone").string() + "：不存在，工作目录不变：" + work.string()},
         {(root / "plain.txt").string(),
-         (root / "plain.txt").string() + ": is not a folder; the work folder stays " + work.string()},
+         (root / "plain.txt").string() + "：不是文件夹，工作目录不变：" + work.string()},
     };
     engine::Prefs::SetString("work_url", work.string());
     EditorMainScene* scene = Open();
@@ -78,7 +77,7 @@ TEST_F(EditorMainSceneTest, AnUnusableAnswerKeepsTheFolderAndThePreference) {
 TEST_F(EditorMainSceneTest, AStoredFolderThatIsGoneIsNamedInTheStatusLine) {
     engine::Prefs::SetString("work_url", (root / "gone").string());
     EditorMainScene* scene = Open();
-    EXPECT_EQ(scene->statusTxt->Text(), (root / "gone").string() + ": does not exist");
+    EXPECT_EQ(scene->statusTxt->Text(), (root / "gone").string() + "：不存在");
     EXPECT_FALSE(std::filesystem::exists(root / "gone"));
 }
 

@@ -14,15 +14,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/InputEvent.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
 #include "engine/ui/UIPopupList.h"
+#include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIWidget.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -136,6 +140,16 @@ protected:
                 return b;
         return nullptr;
     }
+    // A key as the window delivers it, then a frame.
+    void Press(engine::InputKey key, bool ctrl = false) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::KeyDown;
+        e.key = key;
+        e.ctrl = ctrl;
+        built.ui.uiCamera->ProcessEvent(e);
+        Step();
+    }
+    bool Shown(const engine::Ref<engine::UIButton>& b) const { return b->gameObject()->ActiveSelf(); }
     // A new row through the field editors, saved.
     void AddRow(const std::string& id, const std::string& name) {
         Click(scene->addBtn);
@@ -167,9 +181,10 @@ TEST_F(SetXMLSceneTest, RowsSavedWithKeys5Then2Then9AreWrittenInKeyOrderWithTheL
     EXPECT_FLOAT_EQ(RowShowing("i")->ban->Alpha(), 0.5f);
     EXPECT_FLOAT_EQ(RowShowing("b")->ban->Alpha(), 1.0f);
     EXPECT_TRUE(scene->copyBtn->gameObject()->ActiveSelf());
+    EXPECT_TRUE(scene->saveBtn->gameObject()->ActiveSelf()) << "the saved row's fields still save";
     EXPECT_FALSE(scene->mask->ActiveSelf());
 
-    // Changing the selected row's key moves it; deleting a row writes the rest.
+    // Changing the selected row's key moves it; deleting a row (once confirmed) writes the rest.
     Click(RowShowing("e")->gameObject());
     EXPECT_EQ(Plain(0)->v->Value(), "5");
     Type(Plain(0)->v.Get(), "1");
@@ -177,8 +192,10 @@ TEST_F(SetXMLSceneTest, RowsSavedWithKeys5Then2Then9AreWrittenInKeyOrderWithTheL
     Settle();
     EXPECT_EQ(RowLabels(), (std::vector<std::string>{"e", "b", "i"}));
     Click(RowShowing("b")->gameObject());
+    dialogs->Answers.push_back("yes");
     Click(scene->deleteItembtn);
     Settle();
+    EXPECT_EQ(dialogs->Questions, std::vector<std::string>{"删除第 2 行“b”（键 2）？可用“撤销”恢复。"});
     EXPECT_EQ(RowLabels(), (std::vector<std::string>{"e", "i"}));
     EXPECT_THAT(tooltest::readText(table()), Not(HasSubstr("name=\"b\"")));
 }
@@ -259,14 +276,107 @@ TEST_F(SetXMLSceneTest, FaultyRowsAreMarkedHiddenRowsAreNotDeletedAndKeysStayUni
     EXPECT_TRUE(scene->titObjs.empty());
     EXPECT_FALSE(scene->saveBtn->gameObject()->ActiveSelf());
     EXPECT_FALSE(scene->copyBtn->gameObject()->ActiveSelf());
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("hidden by the filter"));
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("选中的行被筛选隐藏了"));
 
     Click(RowShowing("a")->gameObject());
     Click(scene->copyBtn);
     Click(scene->saveBtn);
     Settle();
     EXPECT_EQ(tooltest::readText(table()), before);
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("key 1 of column \"id\" is already held by row 1"));
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr("列“id”的键 1 已被第 1 行使用"));
+}
+
+// The fault buttons walk the rows the check finds a fault in, wrapping, each named; a
+// row the filter hides is shown by resetting the filter.
+TEST_F(SetXMLSceneTest, FaultsAreSteppedThroughEachNamedAndHiddenOnesShown) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"2\" name=\"b\" job=\"9\" sub=\"\"/>\n"
+                                                        "<item id=\"3\" name=\"c\" job=\"2\" sub=\"21\"/>\n"
+                                                        "<item id=\"4\" name=\"\" job=\"2\" sub=\"22\"/>\n"
+                                                        "</xml>\n");
+    Open({hero()});
+    EXPECT_THAT(scene->titleLabel->Text(), HasSubstr("(2 行有错误)"));
+    ASSERT_TRUE(Shown(scene->nextFaultBtn) && Shown(scene->prevFaultBtn));
+    Choose(scene->typeListObj.Get(), "法师");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"c", "! "}));
+
+    const std::string jobFault = "第 2 行（键 2）列“job”：类型“9”不在类型表中";
+    const std::string nameFault = "第 4 行（键 4）列“name”：必填的格子是空的";
+    struct Step {
+        engine::Ref<engine::UIButton> button;
+        int row;
+        std::string label;
+    };
+    const std::vector<Step> steps{
+        {scene->nextFaultBtn, 1, "错误 1/2：" + jobFault}, {scene->nextFaultBtn, 3, "错误 2/2：" + nameFault},
+        {scene->nextFaultBtn, 1, "错误 1/2：" + jobFault}, {scene->prevFaultBtn, 3, "错误 2/2：" + nameFault},
+        {scene->prevFaultBtn, 1, "错误 1/2：" + jobFault},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        Click(steps[i].button);
+        EXPECT_EQ(scene->table.chooseId, steps[i].row) << "step " << i;
+        EXPECT_EQ(scene->faultLabel->Text(), steps[i].label) << "step " << i;
+        EXPECT_EQ(Plain(0)->v->Value(), std::to_string(steps[i].row + 1)) << "step " << i;
+    }
+    EXPECT_EQ(scene->typeListObj->Value(), "all") << "the hidden row b was shown";
+    EXPECT_EQ(RowLabels().size(), 4u);
+    // A row chosen by hand names its fault too; a sound one names none.
+    Click(RowShowing("! ")->gameObject());
+    EXPECT_EQ(scene->faultLabel->Text(), nameFault);
+    Click(RowShowing("a")->gameObject());
+    EXPECT_EQ(scene->faultLabel->Text(), "");
+}
+
+// Delete asks first; undo (the button and Ctrl+Z) takes back the last deletes and
+// edits, newest first, writing the file each time.
+TEST_F(SetXMLSceneTest, DeleteAsksAndUndoTakesBackDeletesAndEditsNewestFirst) {
+    tooltest::writeText(table(), std::string(kHeader) + "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"2\" name=\"b\" job=\"1\" sub=\"\"/>\n"
+                                                        "<item id=\"3\" name=\"c\" job=\"1\" sub=\"\"/>\n"
+                                                        "</xml>\n");
+    const std::string before = tooltest::readText(table());
+    Open({hero()});
+    EXPECT_FALSE(Shown(scene->undoBtn));
+    EXPECT_FALSE(Shown(scene->nextFaultBtn)) << "no faults, nothing to step through";
+
+    // Refused deletes: the question answered no, or closed.
+    for (const char* answer : {"no", ""}) {
+        Click(RowShowing("b")->gameObject());
+        dialogs->Answers.push_back(answer);
+        Click(scene->deleteItembtn);
+        Settle();
+        EXPECT_EQ(tooltest::readText(table()), before) << answer;
+        EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c"})) << answer;
+        EXPECT_EQ(scene->table.chooseId, 1) << answer;
+    }
+    EXPECT_EQ(dialogs->Questions.size(), 2u);
+
+    dialogs->Answers.push_back("yes");
+    Click(scene->deleteItembtn);
+    Settle();
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "c"}));
+    Click(RowShowing("a")->gameObject());
+    Type(Plain(1)->v.Get(), "A2");
+    Click(scene->saveBtn);
+    Settle();
+    EXPECT_THAT(tooltest::readText(table()), HasSubstr("name=\"A2\""));
+    ASSERT_TRUE(Shown(scene->undoBtn));
+
+    Press(engine::InputKey::Z, true);
+    EXPECT_EQ(tooltest::readText(table()), std::string(kHeader) +
+                                               "<item id=\"1\" name=\"a\" job=\"1\" sub=\"\"/>\n"
+                                               "<item id=\"3\" name=\"c\" job=\"1\" sub=\"\"/>\n</xml>\n");
+    EXPECT_EQ(scene->messageLabel->Text(), "已撤销：保存第 1 行");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "c"}));
+    Click(scene->undoBtn);
+    EXPECT_EQ(tooltest::readText(table()), before);
+    EXPECT_EQ(scene->messageLabel->Text(), "已撤销：删除第 2 行");
+    EXPECT_EQ(RowLabels(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(scene->table.chooseId, 1) << "the deleted row is back, selected";
+    EXPECT_EQ(Plain(1)->v->Value(), "b");
+    EXPECT_FALSE(Shown(scene->undoBtn));
+    Press(engine::InputKey::Z, true);
+    EXPECT_EQ(tooltest::readText(table()), before) << "nothing more to undo";
 }
 
 TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
@@ -312,8 +422,8 @@ TEST_F(SetXMLSceneTest, ReferencesShowDisplayNamesAndStoreKeys) {
     Click(RowShowing("! gone")->gameObject());
     one = dynamic_cast<Tit2ObjClass*>(scene->titObjs.at(4).Get());
     more = dynamic_cast<Tit3ObjClass*>(scene->titObjs.at(5).Get());
-    EXPECT_EQ(one->v->Value(), "12");
-    EXPECT_EQ(more->v_txt->Text(), "火球_12");
+    EXPECT_EQ(one->v->Value(), "12（不存在）");
+    EXPECT_EQ(more->v_txt->Text(), "火球_12（不存在）");
     Type(Plain(1)->v.Get(), "still");
     Click(scene->saveBtn);
     Settle();
@@ -330,13 +440,14 @@ TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
     vo.titleList.push_back({.titName = "pet", .type = 0, .biaoName = "Pet"});
     Open({vo});
     EXPECT_THAT(scene->messageLabel->Text(),
-                HasSubstr(table().string() + ":3: not well-formed XML (raw '<'"));
+                HasSubstr("表格无法读取：" + table().string() +
+                          " 第 3 行不是格式正确的 XML（属性值里有“<”，请写成 &lt;）"));
     EXPECT_TRUE(RowLabels().empty());
     Click(scene->addBtn);
     Type(Plain(0)->v.Get(), "3");
     Click(scene->saveBtn);
     Settle();
-    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr(table().string() + ": not overwritten"));
+    EXPECT_THAT(scene->messageLabel->Text(), HasSubstr(table().string() + "：文件无法读取，不会覆盖它"));
     EXPECT_EQ(tooltest::readText(table()), broken);
 
     // A table that is fine, a value of the wrong type, a referenced table that does not exist.
@@ -346,14 +457,14 @@ TEST_F(SetXMLSceneTest, BadInputIsShownNamingTheFileAndChangesNothing) {
     built = SetXMLScene::Create(kWidth, kHeight);
     scene = built.scene;
     Step();
-    EXPECT_EQ(scene->messageLabel->Text(), "column \"pet\" refers to table \"Pet\", which does not exist");
+    EXPECT_EQ(scene->messageLabel->Text(), "列“pet”引用的表“Pet”不存在");
     Click(scene->addBtn);
     Type(Plain(0)->v.Get(), "3");
     Type(Plain(2)->v.Get(), "two");
     Click(scene->saveBtn);
     Settle();
-    EXPECT_EQ(scene->messageLabel->Text(), "row not saved: " + table().string() +
-                                               ": column \"job\": \"two\" is not a 32-bit whole number");
+    EXPECT_EQ(scene->messageLabel->Text(),
+              "未保存：" + table().string() + "：新行 列“job”：“two”不是 32 位整数");
     EXPECT_EQ(tooltest::readText(table()), std::string(kHeader) + "</xml>\n");
     EXPECT_TRUE(scene->saveBtn->gameObject()->ActiveSelf());
     EXPECT_FALSE(scene->mask->ActiveSelf());
@@ -434,6 +545,85 @@ TEST_F(SetXMLSceneTest, ALongTableBuildsOnlyTheRowsInViewAndScrollsThroughAll) {
     Click(RowShowing("row4990")->gameObject());
     EXPECT_EQ(scene->table.chooseId, 4989);
     EXPECT_EQ(Plain(1)->v->Value(), "row4990");
+}
+
+// A long table is walked with the count, the search, the jump, the list keys, the wheel
+// (several rows a notch) and the scroll bar.
+TEST_F(SetXMLSceneTest, ALongTableIsWalkedBySearchJumpKeysWheelAndBar) {
+    std::string text = kHeader;
+    for (int i = 1; i <= 1000; ++i)
+        text += fmt::format("<item id=\"{}\" name=\"名{}\" job=\"{}\" sub=\"{}\"/>\n", i, i, i % 2 + 1,
+                            i % 2 ? "21" : "");
+    tooltest::writeText(table(), text + "</xml>\n");
+    Open({hero()});
+    EXPECT_EQ(scene->countLabel->Text(), "共 1000 行");
+
+    // The search: keys and display names holding the text.
+    const std::vector<std::pair<std::string, std::string>> searches{
+        {"99", "共 1000 行，显示 19 行"},
+        {"名5", "共 1000 行，显示 111 行"},
+        {"名", "共 1000 行"},
+        {"x", "共 1000 行，显示 0 行"},
+        {"", "共 1000 行"},
+    };
+    for (const auto& [search, count] : searches) {
+        Type(scene->searchInput.Get(), search);
+        EXPECT_EQ(scene->countLabel->Text(), count) << search;
+    }
+    Type(scene->searchInput.Get(), "99");
+    EXPECT_EQ(RowLabels().front(), "名99");
+
+    // Jump to a key the search and the type filter hide: both are reset.
+    Choose(scene->typeListObj.Get(), "战士");
+    Type(scene->jumpInput.Get(), "640");
+    built.ui.uiCamera->InjectKey(engine::KeyCode::Return);
+    Step();
+    EXPECT_EQ(scene->table.chooseId, 639);
+    EXPECT_EQ(Plain(1)->v->Value(), "名640");
+    EXPECT_EQ(scene->typeListObj->Value(), "all");
+    EXPECT_EQ(scene->searchInput->Value(), "");
+    EXPECT_EQ(scene->countLabel->Text(), "共 1000 行");
+    ASSERT_NE(RowShowing("名640"), nullptr);
+    for (const auto& [key, message] : std::vector<std::pair<std::string, std::string>>{
+             {"5000", "没有键为 5000 的行"}, {"", "请输入要跳转的键"}}) {
+        Type(scene->jumpInput.Get(), key);
+        Click(scene->jumpBtn);
+        EXPECT_EQ(scene->messageLabel->Text(), message) << key;
+        EXPECT_EQ(scene->table.chooseId, 639) << key;
+    }
+
+    // The list keys while no field has the keyboard; a field keeps them to itself.
+    Click(RowShowing("名640")->gameObject());
+    const int page =
+        static_cast<int>(scene->itemTable->Panel()->FinalClipRegion().w) / SetXMLScene::RowHeight - 1;
+    const std::vector<std::pair<engine::InputKey, int>> keys{
+        {engine::InputKey::End, 999},  {engine::InputKey::Up, 998},        {engine::InputKey::PageDown, 999},
+        {engine::InputKey::Home, 0},   {engine::InputKey::PageDown, page}, {engine::InputKey::Down, page + 1},
+        {engine::InputKey::PageUp, 1}, {engine::InputKey::PageUp, 0},
+    };
+    for (const auto& [key, row] : keys) {
+        Press(key);
+        EXPECT_EQ(scene->table.chooseId, row) << static_cast<int>(key);
+        EXPECT_EQ(Plain(1)->v->Value(), "名" + std::to_string(row + 1)) << static_cast<int>(key);
+        ASSERT_NE(RowShowing("名" + std::to_string(row + 1)), nullptr) << "brought into view";
+    }
+    Press(engine::InputKey::End);
+    EXPECT_FLOAT_EQ(scene->itemBar->Value(), 1);
+    EXPECT_LT(scene->itemBar->BarSize(), 0.05f);
+    Click(Plain(1)->v->gameObject());
+    Press(engine::InputKey::Home);
+    EXPECT_EQ(scene->table.chooseId, 999) << "Home moved the caret, not the list";
+
+    // One wheel notch scrolls three rows.
+    Click(RowShowing("名1000")->gameObject());
+    Press(engine::InputKey::Home);
+    EXPECT_FLOAT_EQ(scene->itemBar->Value(), 0);
+    const engine::Vector3 s = built.ui.camera->WorldToScreenPoint(RowShowing("名2")->transform()->Position());
+    built.ui.uiCamera->InjectMouseMove({s.x, s.y});
+    built.ui.uiCamera->InjectScroll(-1);
+    Step();
+    EXPECT_FLOAT_EQ(-scene->itemTable->Panel()->ClipOffset().y, 3.0f * SetXMLScene::RowHeight);
+    EXPECT_GT(scene->itemBar->Value(), 0);
 }
 
 } // namespace

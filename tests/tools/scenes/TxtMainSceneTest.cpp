@@ -113,7 +113,7 @@ TEST_F(TxtMainSceneTest, AMissingFolderOrFileOrABrokenFileIsNamed) {
     broken.replace(broken.find("\"tempName\":\"T1\","), 16, "");
     scenetest::WriteText(work / "txtTemp.work", broken);
     TxtMainScene* scene = Open();
-    const std::string expected = (work / "txtTemp.work").string() + ": temp1 lacks \"tempName\"";
+    const std::string expected = (work / "txtTemp.work").string() + "：条目 temp1 缺少“tempName”";
     EXPECT_EQ(scene->statusTxt->Text(), expected);
     EXPECT_EQ(scene->toast->Text(), expected);
     EXPECT_EQ(scene->templateButtons.size(), 1u);
