@@ -311,6 +311,9 @@ private:
     // Whether the assembly read for the hand-over (fs) is one the record lists.
     bool AssemblyIsTrusted();
     engine::Task CopyAgain();
+    // Loads the assembly image and enters it: "" once init has completed, else why not.
+    std::string EnterAssembly();
+    engine::Task LoadAgain();
 
     std::shared_ptr<CoolFramework::UpdateChain> m_chain;
     bool m_recopied = false; // the packaged copy was redone once this run

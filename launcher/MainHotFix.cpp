@@ -136,6 +136,21 @@ void Main::LoadAssemblyImage() {
     HotFixHost::LoadAndEnter(*appdomain, fs, p);
 }
 
+std::string Main::EnterAssembly() {
+    if (!appdomain)
+        appdomain = engine::mono::Domain::Create("HotFix_Kestrel");
+    HotFixHost::SetMain(this);
+    try {
+        appdomain->LoadAssembly(fs, p, CoolFramework::HotLoadManager::dllName);
+    } catch (const std::exception& e) {
+        engine::Log::Error(
+            fmt::format("{}: cannot be loaded: {}", CoolFramework::HotLoadManager::dllName, e.what()));
+        return fmt::format("the hot-fix assembly cannot be loaded ({})", e.what());
+    }
+    InitializeInterpreter::Run(*appdomain);
+    return HotFixHost::OnHotFixLoaded() ? std::string() : "HotFix_Main.init did not complete";
+}
+
 void Main::InitializeInterpreter() {
     if (appdomain)
         InitializeInterpreter::Run(*appdomain);

@@ -59,6 +59,9 @@ engine::Task Main::LauncherLoadStep() {
     const auto busy = chain->Begin();
     if (!chain->RecoverUnpack() || !ReadLocalVersion())
         co_return;
+    chain->SettleRollback();
+    if (!ReadLocalVersion())
+        co_return;
     SetText(localVerLabel, "Ver " + HotLoadManager::LocalVersion.version);
     SetText(banbenLab, "App " + DataManager::ApkVersion());
     if (DataManager::UseLocalRes) {

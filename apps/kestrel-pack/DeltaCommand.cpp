@@ -3,9 +3,12 @@
 // file as a zstd delta against its old version (whole when the delta would not be
 // smaller), each new file whole, each file gone listed as removed, with the digests of
 // every base and result in "delta.json" (launcher/update/DeltaPatch.h). Signed like a
-// patch archive, at the new folder's version.
+// patch archive, at the new folder's version; with --sign the archive also carries the
+// publisher's signed file list (PatchFileList) of the files the delta leaves in the root,
+// with their resulting digests, and of the files it removes.
 #include "apps/kestrel-pack/PackCommands.h"
 #include "launcher/update/DeltaPatch.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 
 #include "engine/content/BundleFile.h"
@@ -85,8 +88,12 @@ void ListFolder(const fs::path& folder, std::map<std::string, fs::path>& files,
         }
         if (it->is_directory(ec))
             folders.insert(rel.generic_string());
-        else if (it->is_regular_file(ec))
+        else if (it->is_regular_file(ec)) {
+            if (rel.generic_string().rfind(".kpatch-", 0) == 0)
+                throw Failure(rel.generic_string() + ": the unpack keeps names beginning with \".kpatch-\" "
+                                                     "for itself");
             files[rel.generic_string()] = it->path();
+        }
     }
     if (ec)
         throw Failure(folder.string() + ": " + ec.message());
@@ -141,7 +148,7 @@ struct Counts {
 };
 
 Counts WriteDelta(const fs::path& oldFolder, const fs::path& newFolder, const std::string& temp,
-                  CoolFramework::DeltaManifest& manifest) {
+                  CoolFramework::DeltaManifest& manifest, const std::string& privatePem) {
     std::map<std::string, fs::path> oldFiles, newFiles;
     std::set<std::string> oldFolders, newFolders;
     ListFolder(oldFolder, oldFiles, oldFolders);
@@ -198,6 +205,25 @@ Counts WriteDelta(const fs::path& oldFolder, const fs::path& newFolder, const st
             {.path = name, .kind = DeltaEntry::Kind::Removed, .base = PS::Digest(base.data(), base.size())});
         ++counts.removed;
     }
+    if (!privatePem.empty()) {
+        namespace FL = CoolFramework::PatchFileList;
+        FL::FileList list{.version = manifest.to, .files = {}, .removed = {}};
+        for (const auto& e : manifest.entries) {
+            if (e.kind == DeltaEntry::Kind::Removed)
+                list.removed.insert(e.path);
+            else
+                list.files[e.path] = e.result;
+        }
+        std::string text = FL::ToJson(list);
+        std::string signature;
+        try {
+            signature = FL::Sign(privatePem, text);
+        } catch (const std::exception& e) {
+            throw Failure(std::string("signing the file list: ") + e.what());
+        }
+        zip.AddBytes(FL::kListEntry, std::move(text), true);
+        zip.AddBytes(FL::kSignatureEntry, std::move(signature), false);
+    }
     zip.AddBytes(DeltaPatch::kManifestName, manifest.ToJson(), true);
     for (auto& [member, frame] : frames)
         zip.AddBytes(member, std::move(frame), false); // a frame does not shrink again
@@ -233,7 +259,7 @@ int RunDeltaCommand(int argc, char** argv) {
             throw Failure("both folders are at version " + manifest.to +
                           "; a delta leads from one to another");
         // Written beside the target and renamed, so a failed run leaves any old archive whole.
-        const Counts counts = WriteDelta(oldFolder, newFolder, temp, manifest);
+        const Counts counts = WriteDelta(oldFolder, newFolder, temp, manifest, privatePem);
         if (!privatePem.empty()) {
             try {
                 std::ofstream out(signature + ".tmp", std::ios::binary | std::ios::trunc);

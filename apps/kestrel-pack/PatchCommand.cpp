@@ -1,9 +1,11 @@
 // kestrel-pack patch <folder> <archive.zip> [--sign <private key>]: packs a folder into a
 // patch archive whose entry names are relative to the folder. The folder must carry a
 // "version.json" with a three-field version; the client reads its new local version from
-// that entry. With --sign the publisher's signature of the archive at that version goes
+// that entry. With --sign the archive also carries the publisher's signed list of its
+// files' digests (PatchFileList), and the signature of the archive at that version goes
 // beside it as "<archive.zip>.sig".
 #include "apps/kestrel-pack/PackCommands.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 
 #include "engine/content/BundleFile.h"
@@ -79,12 +81,31 @@ int RunPatchCommand(int argc, char** argv) {
                 return Fail(rel.generic_string() + ": a symbolic link to " + outside + ", outside " +
                             folder.string() + "; nothing outside the folder is packed");
         }
-        if (it->is_regular_file(ec))
+        if (it->is_regular_file(ec)) {
+            if (rel.generic_string().rfind(".kpatch-", 0) == 0)
+                return Fail(rel.generic_string() + ": the unpack keeps names beginning with \".kpatch-\" "
+                                                   "for itself");
             files.push_back(rel);
+        }
     }
     if (ec)
         return Fail(folder.string() + ": " + ec.message());
     std::sort(files.begin(), files.end());
+
+    // The signed list of the files' digests, checked by the client at every start.
+    std::string listText, listSignature;
+    if (!privatePem.empty()) {
+        try {
+            CoolFramework::PatchFileList::FileList list{.version = version, .files = {}};
+            for (const auto& rel : files)
+                list.files[rel.generic_string()] =
+                    CoolFramework::PatchSignature::ArchiveDigest((folder / rel).string());
+            listText = CoolFramework::PatchFileList::ToJson(list);
+            listSignature = CoolFramework::PatchFileList::Sign(privatePem, listText);
+        } catch (const std::exception& e) {
+            return Fail(std::string("signing with ") + argv[4] + ": " + e.what());
+        }
+    }
 
     // Written beside the target and renamed, so a failed run leaves any old archive whole.
     const std::string temp = archive.string() + ".tmp";
@@ -103,6 +124,21 @@ int RunPatchCommand(int argc, char** argv) {
             zip_discard(z);
             std::remove(temp.c_str());
             return Fail(message);
+        }
+    }
+    if (!listText.empty()) {
+        for (const auto& [name, text] :
+             {std::pair{CoolFramework::PatchFileList::kListEntry, &listText},
+              std::pair{CoolFramework::PatchFileList::kSignatureEntry, &listSignature}}) {
+            zip_source_t* src = zip_source_buffer(z, text->data(), text->size(), 0);
+            if (!src || zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+                if (src)
+                    zip_source_free(src);
+                const std::string message = std::string(name) + ": " + zip_strerror(z);
+                zip_discard(z);
+                std::remove(temp.c_str());
+                return Fail(message);
+            }
         }
     }
     if (zip_close(z) != 0) {

@@ -22,6 +22,12 @@
 //   BM_PatchVerify     the publisher's signature of a 200 MB archive checked by
 //                      PatchSignature::Verify, then `sha256sum` of the same file.
 //                      ratio = sha256sum time / client time.
+//   BM_PatchRollback   a 200 MB, 200-file patch over a root holding the 200 files it
+//                      replaces: the unpack (which keeps the replaced files as the
+//                      previous version), the rollback to that version, and, after a
+//                      second unpack, the confirmation that drops the kept copy.
+//                      Counters: extract_s, rollback_s, confirm_s (means), kept_MB (what
+//                      the kept copy holds on storage until the new version is confirmed).
 //
 //   launcher_bench --benchmark_filter=BM_Patch     (release build; needs curl, nginx, unzip, sha256sum)
 #include "engine/core/Engine.h"
@@ -33,6 +39,7 @@
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/NginxProcess.h"
 #include "tests/support/TempDir.h"
@@ -452,6 +459,74 @@ void BM_PatchVerify(benchmark::State& state) {
     fs::remove(archive);
 }
 BENCHMARK(BM_PatchVerify)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_PatchRollback(benchmark::State& state) {
+    const fs::path zipPath = BenchRoot() / "rollback.zip";
+    const fs::path root = BenchRoot() / "rollback-root";
+    std::mt19937_64 rng(13);
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back(fmt::format("bundles/d{:02}/asset{:03}.ab", i % 20, i));
+    {
+        int err = 0;
+        zip_t* z = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        std::vector<std::string> keep; // libzip reads the buffers at zip_close
+        keep.reserve(201);
+        keep.push_back(R"({"version":"1.0.5"})");
+        zip_file_add(z, "version.json", zip_source_buffer(z, keep.back().data(), keep.back().size(), 0), 0);
+        for (const auto& name : names) {
+            keep.push_back(Payload(1'000'000, rng));
+            const zip_int64_t i = zip_file_add(
+                z, name.c_str(), zip_source_buffer(z, keep.back().data(), keep.back().size(), 0), 0);
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
+        }
+        zip_close(z);
+    }
+    const std::string old = Payload(1'000'000, rng);
+    auto oldVersion = [&] {
+        fs::remove_all(root);
+        for (const auto& name : names) {
+            fs::create_directories((root / name).parent_path());
+            std::ofstream(root / name, std::ios::binary) << old;
+        }
+        std::ofstream(root / "version.json") << R"({"version":"1.0.4"})";
+    };
+    auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    double extractTotal = 0, rollbackTotal = 0, confirmTotal = 0, kept = 0;
+    for (auto _ : state) {
+        oldVersion();
+        auto started = Clock::now();
+        if (const std::string error = CoolFramework::PatchArchive::Extract(zipPath.string(), root.string());
+            !error.empty())
+            state.SkipWithError(error.c_str());
+        const double extract = seconds(started);
+        kept = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root / ".kpatch-previous"))
+            if (entry.is_regular_file())
+                kept += static_cast<double>(entry.file_size());
+        started = Clock::now();
+        if (const std::string error = CoolFramework::VersionRollback::RollBack(root.string(), "bench");
+            !error.empty())
+            state.SkipWithError(error.c_str());
+        rollbackTotal += seconds(started);
+        CoolFramework::PatchArchive::Extract(zipPath.string(), root.string());
+        started = Clock::now();
+        CoolFramework::VersionRollback::Confirm(root.string());
+        confirmTotal += seconds(started);
+        extractTotal += extract;
+        state.SetIterationTime(extract);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["extract_s"] = extractTotal / n;
+    state.counters["rollback_s"] = rollbackTotal / n;
+    state.counters["confirm_s"] = confirmTotal / n;
+    state.counters["kept_MB"] = kept / 1e6;
+    fs::remove_all(root);
+    fs::remove(zipPath);
+}
+BENCHMARK(BM_PatchRollback)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

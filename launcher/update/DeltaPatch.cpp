@@ -2,6 +2,7 @@
 
 #include "engine/core/JsonReader.h"
 #include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 
 #include <fmt/format.h>
@@ -322,9 +323,103 @@ std::string DeltaPatch::Decode(std::string_view base, std::string_view frame, ui
 
 // Apply ------------------------------------------------------------------------------
 
+namespace {
+
+// Reads the delta's file list and, with a key, checks it: signed by the key, of the
+// version the delta brings, naming exactly the files it decodes or carries whole with
+// their result digests, and exactly the files it removes. staged gets the list to keep.
+DeltaPatch::Result CheckFileList(zip_t* archive, const std::map<std::string, zip_int64_t>& members,
+                                 const DeltaManifest& manifest, const std::string& publicKey,
+                                 PatchArchive::Staged& staged) {
+    namespace FL = PatchFileList;
+    auto refused = [](std::string file, std::string why) {
+        return DeltaPatch::Result{
+            .outcome = DeltaPatch::Outcome::Refused, .file = std::move(file), .why = std::move(why)};
+    };
+    const auto listAt = members.find(FL::kListEntry);
+    const auto signatureAt = members.find(FL::kSignatureEntry);
+    if (listAt == members.end()) {
+        if (publicKey.empty())
+            return {};
+        return refused(FL::kListEntry, "missing: the delta carries no file list signed by the publisher");
+    }
+    std::string text, signature;
+    if (std::string why = ReadMember(archive, listAt->second, FL::kMaxListBytes, text); !why.empty())
+        return refused(FL::kListEntry, why);
+    if (signatureAt != members.end()) {
+        if (std::string why =
+                ReadMember(archive, signatureAt->second, PatchSignature::kMaxSignatureFile, signature);
+            !why.empty())
+            return refused(FL::kSignatureEntry, why);
+    } else if (!publicKey.empty()) {
+        return refused(FL::kSignatureEntry, "missing: the file list has no signature");
+    }
+    FL::FileList list;
+    try {
+        list = publicKey.empty() ? FL::FromJson(text) : FL::Verify(publicKey, text, signature);
+    } catch (const std::exception& e) {
+        return refused(FL::kListEntry, e.what());
+    }
+    if (list.version != manifest.to)
+        return refused(FL::kListEntry, fmt::format("the file list is of version {} but the delta brings {}",
+                                                   list.version, manifest.to));
+    if (!publicKey.empty()) {
+        std::set<std::string> brought, removed;
+        for (const auto& e : manifest.entries) {
+            if (e.kind == DeltaEntry::Kind::Removed) {
+                removed.insert(e.path);
+                if (!list.removed.count(e.path))
+                    return refused(e.path, "the publisher's file list does not remove it");
+                continue;
+            }
+            brought.insert(e.path);
+            const auto it = list.files.find(e.path);
+            if (it == list.files.end())
+                return refused(e.path, "not in the publisher's file list");
+            if (it->second != e.result)
+                return refused(e.path, "the publisher's file list gives it another digest");
+        }
+        for (const auto& [name, digest] : list.files)
+            if (!brought.count(name))
+                return refused(name, "the publisher's file list names it, but the delta does not bring it");
+        for (const auto& name : list.removed)
+            if (!removed.count(name))
+                return refused(name, "the publisher's file list removes it, but the delta does not");
+    }
+    staged.listVersion = list.version;
+    staged.listText = std::move(text);
+    staged.listSignature = std::move(signature);
+    return {};
+}
+
+// Refuses a delta whose results declare more than the limits allow or than the root's
+// file system has free (the files they replace only move aside). "" or why.
+std::string CheckSizes(const DeltaManifest& manifest, const PatchArchive::Staged& staged,
+                       const fs::path& root, const ExtractLimits& limits) {
+    uint64_t results = staged.listText.size() + staged.listSignature.size();
+    for (const auto& e : manifest.entries) {
+        if (e.kind == DeltaEntry::Kind::Removed)
+            continue;
+        if (e.size > limits.maxUnpacked || results > limits.maxUnpacked - e.size)
+            return fmt::format("its results come to more than {} bytes, the most a patch may",
+                               limits.maxUnpacked);
+        results += e.size;
+    }
+    std::error_code ec;
+    const fs::space_info space = fs::space(root, ec);
+    const uint64_t needed = results + results / 16 + limits.spareBytes;
+    if (!ec && space.available < needed)
+        return fmt::format("its results come to {} bytes, but {} has {} bytes free (a patch leaves {} spare)",
+                           results, root.string(), space.available, needed - results);
+    return "";
+}
+
+} // namespace
+
 DeltaPatch::Result DeltaPatch::Apply(const std::string& zipFile, const std::string& targetDirectory,
                                      const std::string& fromVersion, const std::string& toVersion,
-                                     const std::string& assemblyName) {
+                                     const std::string& assemblyName, const std::string& publicKey,
+                                     const ExtractLimits& limits) {
     auto refused = [](std::string file, std::string why) {
         return Result{.outcome = Outcome::Refused, .file = std::move(file), .why = std::move(why)};
     };
@@ -372,8 +467,22 @@ DeltaPatch::Result DeltaPatch::Apply(const std::string& zipFile, const std::stri
         return refused(kManifestName,
                        fmt::format("the delta brings version {}, the list names {}", manifest.to, toVersion));
 
-    // Every member is accounted for by the list, and the list by the members.
+    // The publisher's list of what the delta leaves in the root, checked against delta.json
+    // before anything is decoded; it is kept with the files like a full patch's.
+    PatchArchive::Staged staged;
     std::set<std::string> expected{kManifestName};
+    if (Result bad = CheckFileList(archive.get(), members, manifest, publicKey, staged);
+        bad.outcome != Outcome::Applied)
+        return bad;
+    if (!staged.listText.empty()) {
+        expected.insert(PatchFileList::kListEntry);
+        if (!staged.listSignature.empty())
+            expected.insert(PatchFileList::kSignatureEntry);
+    }
+    if (std::string why = CheckSizes(manifest, staged, root, limits); !why.empty())
+        return refused("", why);
+
+    // Every member is accounted for by the list, and the list by the members.
     for (const auto& e : manifest.entries) {
         if (e.kind == DeltaEntry::Kind::Removed)
             continue;
@@ -394,7 +503,6 @@ DeltaPatch::Result DeltaPatch::Apply(const std::string& zipFile, const std::stri
         dropStaging();
         return refused("", fmt::format("cannot create {}: {}", staging.string(), ec.message()));
     }
-    PatchArchive::Staged staged;
     std::string base, data;
     for (const auto& e : manifest.entries) {
         // A name the moves would refuse is refused before anything is decoded.

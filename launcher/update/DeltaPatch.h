@@ -11,6 +11,9 @@
 //                      reference prefix, declaring its decoded size
 //   "<path>"           for each whole entry (version.json is one)
 //
+//   ".kpatch-files.json", ".kpatch-files.sig"  with a publisher's key: the signed list of
+//                      what the delta leaves in the root and what it removes
+//
 // Apply checks every base's digest before decoding against it, decodes into the staging
 // folder of PatchArchive with each entry capped at its declared size, checks every
 // result's digest, then installs the files and the removals with PatchArchive's journal:
@@ -21,6 +24,8 @@
 //   const auto result = DeltaPatch::Apply("tempPath/d105.zip", root, "1.0.4", "1.0.5", dllName);
 //   if (result.outcome == DeltaPatch::Outcome::BaseChanged) ... fetch the full patch
 #pragma once
+
+#include "launcher/update/PatchArchive.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,9 +100,15 @@ public:
 
     // Applies the delta archive, which must lead from fromVersion to toVersion, over the
     // resource root. Anything but Applied leaves the root as it was.
+    // With publicKey the archive must carry the publisher's file list of toVersion
+    // (PatchFileList) naming exactly the files it leaves and removes, with their result
+    // digests; the list is kept in the root with the files, as a full patch's is. The
+    // results' declared sizes must fit limits and the free space (limits' ratio is for
+    // whole archives: a delta is small by design, each entry capped at its size).
     static Result Apply(const std::string& zipFile, const std::string& targetDirectory,
                         const std::string& fromVersion, const std::string& toVersion,
-                        const std::string& assemblyName = {});
+                        const std::string& assemblyName = {}, const std::string& publicKey = {},
+                        const ExtractLimits& limits = {});
 };
 
 } // namespace CoolFramework

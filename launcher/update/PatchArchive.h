@@ -15,10 +15,23 @@
 // version is in place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace CoolFramework {
+
+// What a patch may unpack to, checked against the sizes its entries declare before
+// anything is written (reading an entry checks that it holds exactly what it declares).
+struct ExtractLimits {
+    uint64_t maxUnpacked = uint64_t{8} << 30; // bytes of all entries
+    // Unpacked bytes per archive byte, once the entries come to more than ratioFloor.
+    uint64_t maxRatio = 100;
+    uint64_t ratioFloor = uint64_t{32} << 20;
+    // Free space left on the target's file system after the unpack: this much, and a
+    // sixteenth of what the patch unpacks.
+    uint64_t spareBytes = uint64_t{1} << 20;
+};
 
 class PatchArchive {
 public:
@@ -32,8 +45,12 @@ public:
     // "" on success, else what went wrong (naming the archive and the entry); on failure
     // the target is as it was. With assemblyName, the digest of that entry (when the
     // archive has it) joins the assembly trust record in the same step as the moves.
+    // The archive's file list (PatchFileList) is kept in the target with the moves; with
+    // publicKey the archive must carry one signed by that key, of its version, naming
+    // exactly its files with their digests, or it is refused before anything moves.
     static std::string Extract(const std::string& zipFile, const std::string& targetDirectory,
-                               const std::string& assemblyName = {});
+                               const std::string& assemblyName = {}, const std::string& publicKey = {},
+                               const ExtractLimits& limits = {});
     // Files a caller wrote itself under StagingFolder(target) at their names, and files
     // to remove, installed with the same journal, moves and recovery as Extract. The
     // removed files go aside like replaced ones, so an undo puts them back.
@@ -41,6 +58,8 @@ public:
         std::vector<std::string> files; // relative names; "version.json" is moved last
         std::vector<std::string> removed;
         std::string assemblyName, assemblyDigest; // joins the trust record with the moves
+        // The patch's file list and its signature (PatchFileList), kept with the moves.
+        std::string listVersion, listText, listSignature;
     };
     // Where Install expects the staged files (created by the caller, below the target).
     static std::string StagingFolder(const std::string& targetDirectory);

@@ -146,12 +146,11 @@ std::string ArchiveDigest(const std::string& path) {
     return *digest;
 }
 
-std::string Sign(const std::string& privatePem, const std::string& version, const std::string& archivePath) {
+std::string SignMessage(const std::string& privatePem, const std::string& message) {
     Bio bio(BIO_new_mem_buf(privatePem.data(), static_cast<int>(privatePem.size())), BIO_free);
     Key key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
     if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
         throw PatchSignatureError("not an Ed25519 private key in PEM form");
-    const std::string message = SignedText(version, ArchiveDigest(archivePath));
     MdContext ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     unsigned char signature[kSignatureSize];
     size_t size = sizeof signature;
@@ -162,11 +161,19 @@ std::string Sign(const std::string& privatePem, const std::string& version, cons
     return EncodeBase64(signature, size) + "\n";
 }
 
-void Verify(const std::string& publicKey, const std::string& version, const std::string& archivePath,
-            const std::string& signatureText) {
+namespace {
+
+struct Checked {
+    Key key{nullptr, EVP_PKEY_free};
+    std::vector<unsigned char> signature;
+};
+
+// The key and the signature file's form, before anything is read that they cover.
+Checked CheckForm(const std::string& publicKey, const std::string& signatureText) {
     std::string why;
-    const Key key = PublicKeyOf(publicKey, why);
-    if (!key)
+    Checked c;
+    c.key = PublicKeyOf(publicKey, why);
+    if (!c.key)
         throw PatchSignatureError("the public key is " + why);
     if (signatureText.size() > kMaxSignatureFile)
         throw PatchSignatureError(
@@ -176,16 +183,37 @@ void Verify(const std::string& publicKey, const std::string& version, const std:
         line.pop_back();
     if (line.empty())
         throw PatchSignatureError("the signature file is empty");
-    const auto signature = DecodeBase64(line);
+    auto signature = DecodeBase64(line);
     if (!signature || signature->size() != kSignatureSize)
         throw PatchSignatureError(fmt::format(
             "the signature file is not one line of Base64 of a {}-byte signature", kSignatureSize));
-    const std::string message = SignedText(version, ArchiveDigest(archivePath));
+    c.signature = std::move(*signature);
+    return c;
+}
+
+bool Matches(const Checked& c, const std::string& message) {
     MdContext ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, c.key.get()) != 1)
         throw PatchSignatureError("cannot check Ed25519 signatures");
-    if (EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
-                         reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1)
+    return EVP_DigestVerify(ctx.get(), c.signature.data(), c.signature.size(),
+                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+} // namespace
+
+bool VerifyMessage(const std::string& publicKey, const std::string& message,
+                   const std::string& signatureText) {
+    return Matches(CheckForm(publicKey, signatureText), message);
+}
+
+std::string Sign(const std::string& privatePem, const std::string& version, const std::string& archivePath) {
+    return SignMessage(privatePem, SignedText(version, ArchiveDigest(archivePath)));
+}
+
+void Verify(const std::string& publicKey, const std::string& version, const std::string& archivePath,
+            const std::string& signatureText) {
+    const Checked checked = CheckForm(publicKey, signatureText);
+    if (!Matches(checked, SignedText(version, ArchiveDigest(archivePath))))
         throw PatchSignatureError(
             fmt::format("the signature does not match this archive at version {} and this key", version));
 }
@@ -236,14 +264,11 @@ std::string TrustRecordPath(const std::string& root, const std::string& assembly
     return root + assemblyName + ".trusted";
 }
 
-void TrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {
-    const std::string path = TrustRecordPath(root, assemblyName);
-    std::vector<std::string> lines = ReadTrusted(path);
-    lines.erase(std::remove(lines.begin(), lines.end(), digest), lines.end());
-    lines.push_back(digest);
-    if (lines.size() > kTrustedKept)
-        lines.erase(lines.begin(), lines.end() - kTrustedKept);
-    // Replaced whole, so a failed write leaves the old record.
+namespace {
+
+void WriteTrusted(
+    const std::string& path,
+    const std::vector<std::string>& lines) { // Replaced whole, so a failed write leaves the old record.
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -256,6 +281,28 @@ void TrustAssembly(const std::string& root, const std::string& assemblyName, con
     std::filesystem::rename(temp, path, ec);
     if (ec)
         throw PatchSignatureError(path + ": " + ec.message());
+}
+
+} // namespace
+
+void TrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {
+    const std::string path = TrustRecordPath(root, assemblyName);
+    std::vector<std::string> lines = ReadTrusted(path);
+    lines.erase(std::remove(lines.begin(), lines.end(), digest), lines.end());
+    lines.push_back(digest);
+    if (lines.size() > kTrustedKept)
+        lines.erase(lines.begin(), lines.end() - kTrustedKept);
+    WriteTrusted(path, lines);
+}
+
+void DistrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {
+    const std::string path = TrustRecordPath(root, assemblyName);
+    std::vector<std::string> lines = ReadTrusted(path);
+    const auto end = std::remove(lines.begin(), lines.end(), digest);
+    if (end == lines.end())
+        return;
+    lines.erase(end, lines.end());
+    WriteTrusted(path, lines);
 }
 
 bool IsTrustedAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest) {

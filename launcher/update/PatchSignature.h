@@ -52,6 +52,12 @@ std::string Sign(const std::string& privatePem, const std::string& version, cons
 void Verify(const std::string& publicKey, const std::string& version, const std::string& archivePath,
             const std::string& signatureText);
 
+// The signature file's text for any message, and whether a signature file holds the
+// key's signature of it (false); throws PatchSignatureError for a malformed key or file.
+std::string SignMessage(const std::string& privatePem, const std::string& message);
+bool VerifyMessage(const std::string& publicKey, const std::string& message,
+                   const std::string& signatureText);
+
 // Empty when publicKey is Base64 of an Ed25519 public key, else what is wrong with it.
 std::string CheckPublicKey(const std::string& publicKey);
 
@@ -68,6 +74,8 @@ std::string TrustRecordPath(const std::string& root, const std::string& assembly
 // Throws PatchSignatureError when the record cannot be written.
 void TrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest);
 bool IsTrustedAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest);
+// Takes a digest out of the record (a rolled-back assembly). Throws PatchSignatureError.
+void DistrustAssembly(const std::string& root, const std::string& assemblyName, const std::string& digest);
 
 } // namespace PatchSignature
 } // namespace CoolFramework

@@ -10,6 +10,9 @@
 #include "launcher/update/HotLoadManager.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <chrono>
@@ -78,24 +81,32 @@ std::future<std::string> CheckSignature(std::string key, std::string version, st
 
 // Extraction beside the frame loop: "" or what went wrong. The patch's assembly, if it
 // carries one, becomes the one the client may load, in the same step as the moves (with
-// a publisher's key only checked archives come this far).
-std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory) {
-    return std::async(std::launch::async,
-                      [zipFile = std::move(zipFile), targetDirectory = std::move(targetDirectory)] {
-                          return PatchArchive::Extract(zipFile, targetDirectory, HotLoadManager::dllName);
-                      });
+// a publisher's key only checked archives come this far, and their signed file lists
+// are kept with the files).
+std::future<std::string> ExtractAndTrust(std::string zipFile, std::string targetDirectory,
+                                         std::string publicKey) {
+    return std::async(std::launch::async, [zipFile = std::move(zipFile),
+                                           targetDirectory = std::move(targetDirectory),
+                                           publicKey = std::move(publicKey)] {
+        return PatchArchive::Extract(zipFile, targetDirectory, HotLoadManager::dllName, publicKey);
+    });
 }
 
-// The patch list of the answer, or nothing (logged).
-std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::string& address) {
+// A list request that failed otherwise than by time-out is tried this many times in all
+// (after the shared back-off's delays) before the player is told.
+constexpr int kListTries = 5;
+
+// The patch list of the answer, or nothing with the line that says why.
+std::optional<PatchFile> ReadList(const engine::WebRequest& request, const std::string& address,
+                                  std::string& why) {
     if (request.Result() != engine::WebRequestResult::Success) {
-        engine::Log::Error(fmt::format("热更请求失败：{} ({})", request.Error(), address));
+        why = fmt::format("热更请求失败：{} ({})", request.Error(), address);
         return std::nullopt;
     }
     try {
         return PatchFile::FromJson(request.Text());
     } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+        why = fmt::format("热更应答无效：{}", e.what());
         return std::nullopt;
     }
 }
@@ -226,14 +237,29 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
         Start(VersionUpdateRequest(isInit), "VersionUpdateRequest");
         co_return;
     }
-    m_retryDelay = 0;
-    auto list = ReadList(*request, address);
-    if (!list)
+    std::string why;
+    auto list = ReadList(*request, address, why);
+    if (!list || (list->code == 0 && !AcceptList(*list, why))) {
+        // Refused, a server in trouble, or an answer that is no list: tried again after
+        // the back-off, then the player is told instead of waiting on the loading screen.
+        if (++m_listFailures < kListTries) {
+            const int delay = NextRetryDelay();
+            engine::Log::Error(fmt::format("{}; next try in {} s", why, delay));
+            co_await engine::WaitSeconds(static_cast<float>(delay));
+            Start(VersionUpdateRequest(isInit), "VersionUpdateRequest");
+            co_return;
+        }
+        engine::Log::Error(fmt::format("{}; {} tries failed, patching stops, the next start tries again", why,
+                                       m_listFailures));
+        m_listFailures = 0;
+        m_retryDelay = 0;
+        Notify(m_observer.failed, std::string("无法获取更新信息，请检查网络后重新启动游戏"));
         co_return;
+    }
+    m_retryDelay = 0;
+    m_listFailures = 0;
     PatchFile& reply = *list;
     const std::string text = request->Text();
-    if (reply.code == 0 && !AcceptList(reply))
-        co_return;
     HotLoadManager::urlPatchFile = reply;
     if (reply.code != 0) {
         engine::Log::Error("热更错误应答：" + reply.desc);
@@ -253,15 +279,15 @@ engine::Task UpdateChain::VersionUpdateRequest(bool isInit) {
         Start(DownLoadZip(*resume), "DownLoadZip");
 }
 
-// Keeps the patches newer than the local version; false (logged) for a list that
+// Keeps the patches newer than the local version; false (why says why) for a list that
 // cannot be used at all.
-bool UpdateChain::AcceptList(PatchFile& reply) const {
+bool UpdateChain::AcceptList(PatchFile& reply, std::string& why) const {
     // Addresses from the server are web addresses; local and packaged forms are only
     // for addresses the client builds itself.
     for (const auto& d : reply.data)
         if (!IsWebAddress(d.url)) {
-            engine::Log::Error(fmt::format(
-                "热更应答无效：patch {}: url \"{}\" is not an http or https address", d.version, d.url));
+            why = fmt::format("热更应答无效：patch {}: url \"{}\" is not an http or https address", d.version,
+                              d.url);
             return false;
         }
     // Only patches newer than the local version apply; an older or equal one would
@@ -273,7 +299,7 @@ bool UpdateChain::AcceptList(PatchFile& reply) const {
         try {
             isNewer = HotLoadManager::IsLoadHot(d.version, local);
         } catch (const std::exception& e) {
-            engine::Log::Error(fmt::format("热更应答无效：{}", e.what()));
+            why = fmt::format("热更应答无效：{}", e.what());
             return false;
         }
         if (isNewer)
@@ -283,6 +309,7 @@ bool UpdateChain::AcceptList(PatchFile& reply) const {
                 fmt::format("patch {} is not newer than the local version {}; skipped", d.version, local));
     }
     reply.data = std::move(newer);
+    SkipRolledBack(reply);
     return true;
 }
 
@@ -342,6 +369,82 @@ void UpdateChain::FetchFullPatch() {
         return;
     }
     Start(DownLoadZip(false), "DownLoadZip");
+}
+
+// A version that was rolled back is not fetched again until the server lists a newer one.
+void UpdateChain::SkipRolledBack(PatchFile& reply) const {
+    const std::string skipped = VersionRollback::Skipped(m_paths.localPath);
+    if (skipped.empty())
+        return;
+    for (const auto& d : reply.data) {
+        bool newer = false;
+        try {
+            newer = HotLoadManager::IsLoadHot(d.version, skipped);
+        } catch (const std::exception&) {
+        }
+        if (newer) {
+            engine::Log::Info(fmt::format("patch {} is listed: the rolled-back version {} is skipped no more",
+                                          d.version, skipped));
+            VersionRollback::Unskip(m_paths.localPath);
+            return;
+        }
+    }
+    const auto before = reply.data.size();
+    std::erase_if(reply.data, [&](const PatchData& d) { return d.version == skipped; });
+    if (reply.data.size() != before)
+        engine::Log::Error(fmt::format(
+            "patch {} skipped: it was rolled back; it is fetched again once the server lists a newer version",
+            skipped));
+}
+
+// Rollback --------------------------------------------------------------------------
+
+bool UpdateChain::RollBack(const std::string& why) {
+    const auto pending = VersionRollback::Find(m_paths.localPath);
+    if (!pending) {
+        engine::Log::Error(
+            fmt::format("热更版本无法启动：{}; no previous version is kept to go back to", why));
+        return false;
+    }
+    if (const std::string error = VersionRollback::RollBack(m_paths.localPath, why); !error.empty()) {
+        engine::Log::Error(
+            fmt::format("热更回滚失败：version {} could not be rolled back to {} ({}): {}; the next "
+                        "start tries again",
+                        pending->version, pending->previous, why, error));
+        return false;
+    }
+    engine::Log::Error(fmt::format("热更回滚：version {} was rolled back to {}: {}", pending->version,
+                                   pending->previous, why));
+    Start(ReportRollback(pending->version, pending->previous, why), "ReportRollback");
+    return true;
+}
+
+void UpdateChain::SettleRollback() {
+    const auto pending = VersionRollback::Find(m_paths.localPath);
+    if (!pending)
+        return;
+    if (!pending->rolling.empty())
+        RollBack(pending->rolling);
+    else if (pending->starts >= VersionRollback::kStartsBeforeRollback)
+        RollBack(
+            fmt::format("the process ended during the hot-fix init on {} starts in a row", pending->starts));
+}
+
+void UpdateChain::HandingOver() {
+    const auto pending = VersionRollback::Find(m_paths.localPath);
+    if (!pending || pending->version != HotLoadManager::LocalVersion.version)
+        return;
+    if (const std::string error = VersionRollback::BeginStart(m_paths.localPath); !error.empty())
+        engine::Log::Error(error);
+}
+
+bool UpdateChain::HandedOver(const std::string& failure) {
+    if (failure.empty()) {
+        // The new version has started once: the previous one is no longer needed.
+        VersionRollback::Confirm(m_paths.localPath);
+        return false;
+    }
+    return RollBack(failure);
 }
 
 void UpdateChain::ReadTempVersion() const {
@@ -639,6 +742,21 @@ engine::Task UpdateChain::Report(int64_t downloadTime) {
     engine::Log::Error("上传热更结果--url:" + address + ",json:" + json);
 }
 
+engine::Task UpdateChain::ReportRollback(std::string version, std::string previous, std::string why) {
+    const auto self = shared_from_this();
+    const std::string json = nlohmann::json{{"rollback", version}, {"to", previous}, {"why", why}}.dump();
+    const std::string& address = m_endpoints.patchesUrl;
+    auto request = engine::WebRequest::Post(address, json, "application/json");
+    Watched watched;
+    co_await SendWatched(request, watched);
+    if (const std::string timeout = TimeoutOf(*request, watched); !timeout.empty())
+        engine::Log::Error(fmt::format("上传回滚结果超时：{} ({})", address, timeout));
+    else if (request->Result() != engine::WebRequestResult::Success)
+        engine::Log::Info(request->Error());
+    request.reset();
+    engine::Log::Error("上传回滚结果--url:" + address + ",json:" + json);
+}
+
 engine::Task UpdateChain::VerifyPatch(std::string loadPath, std::string savePath, std::string version) {
     const auto self = shared_from_this();
     const auto busy = m_busy.lock();
@@ -701,7 +819,7 @@ engine::Task UpdateChain::UnZip(std::string zipFile, std::string targetDirectory
     }
     const auto started = std::chrono::steady_clock::now();
     // The task resumes when the extraction beside the frame loop is over.
-    auto result = ExtractAndTrust(zipFile, targetDirectory);
+    auto result = ExtractAndTrust(zipFile, targetDirectory, m_endpoints.patchPublicKey);
     co_await Ready(result);
     const std::string error = result.get();
     if (!error.empty()) {
@@ -728,10 +846,11 @@ engine::Task UpdateChain::ApplyDelta(std::string zipFile, std::string targetDire
     const PatchData full = *m_fullPatch;
     const std::string file =
         HotLoadManager::urlPatchFile.data.empty() ? zipFile : HotLoadManager::urlPatchFile.data[0].file;
-    auto work = std::async(
-        std::launch::async, [zipFile, targetDirectory, from = full.delta->from, to = full.version] {
-            return DeltaPatch::Apply(zipFile, targetDirectory, from, to, HotLoadManager::dllName);
-        });
+    // With a key, the delta's signed file list is checked and kept as a full patch's is.
+    auto work = std::async(std::launch::async, [zipFile, targetDirectory, from = full.delta->from,
+                                                to = full.version, key = m_endpoints.patchPublicKey] {
+        return DeltaPatch::Apply(zipFile, targetDirectory, from, to, HotLoadManager::dllName, key);
+    });
     co_await engine::WaitUntil(
         [&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const DeltaPatch::Result result = work.get();

@@ -87,7 +87,8 @@ struct UpdateObserver {
     // The archive is whole on storage.
     std::function<void()> downloaded;
     // The patch could not be applied (its signature cannot be had or is wrong, or its
-    // unpack failed): what the player is told. Patching stops until the next start.
+    // unpack failed), or the list could not be had after the back-off's tries: what the
+    // player is told. Patching stops until the next start.
     std::function<void(const std::string& what)> failed;
 };
 
@@ -110,6 +111,16 @@ public:
     // Completes an unpack an earlier run left cut short; false (logged) when it cannot.
     bool RecoverUnpack() const;
 
+    // Rollback of a version that cannot start (VersionRollback). At the start: finishes a
+    // rollback cut short, or rolls back a version whose hand-over died before the end of
+    // its init on kStartsBeforeRollback starts in a row.
+    void SettleRollback();
+    // The hand-over of the local version begins (counted when it is the new one of a kept
+    // copy), and how it ended: entered, or what failed (the version is rolled back).
+    void HandingOver();
+    // True when a version was rolled back: the hand-over should start again.
+    bool HandedOver(const std::string& failure);
+
     // Patch check: the list, newer-only, then the download of the first patch or, with an
     // empty list, upToDate.
     engine::Task VersionUpdateRequest(bool isInit);
@@ -120,6 +131,8 @@ public:
     engine::Task BreakpointResume(std::string loadPath, std::string savePath, bool isTimeout,
                                   bool isBreakpoint);
     engine::Task Report(int64_t downloadTime);
+    // Posts {"rollback": version, "to": previous, "why": why} to the report address.
+    engine::Task ReportRollback(std::string version, std::string previous, std::string why);
     // Fetches "<loadPath>.sig" and checks the publisher's signature of the archive at that
     // version, then unpacks; a missing or wrong signature discards the archive and its
     // resume record and stops patching.
@@ -147,7 +160,9 @@ private:
     enum class AfterStop { End, RetryHead, Complete };
 
     engine::TaskHandle Start(engine::Task task, const char* name);
-    bool AcceptList(PatchFile& reply) const;
+    bool AcceptList(PatchFile& reply, std::string& why) const;
+    void SkipRolledBack(PatchFile& reply) const;
+    bool RollBack(const std::string& why);
     // Puts the first patch's delta in its place when it applies to the local version.
     void ChooseDelta(PatchFile& reply);
     void FetchFullPatch();
@@ -186,6 +201,7 @@ private:
     std::unique_ptr<PatchData> m_fullPatch;
     std::vector<std::string> m_deltaDeclined; // versions whose delta failed in this run
     int m_retryDelay = 0;   // seconds before the next try after a failed or timed-out request
+    int m_listFailures = 0; // list requests in a row that failed otherwise than by time-out
     float m_startTime = 0;  // clock seconds when the download began
     int64_t m_downTime = 0; // Unix seconds of the last progress; 0: not watched
     int32_t m_frameIndex = 0;

@@ -5,8 +5,11 @@
 // every server reply in the panel's label.
 //
 // The build compiles it twice: the packaged 1.0.0 copy, and with KESTREL_DEMO_PATCHED
-// the copy that patch 1.0.2 brings, so the entered code shows which one runs.
+// the copy that patch 1.0.2 brings, so the entered code shows which one runs. The client
+// tests also build a 1.0.3 that cannot start: with KESTREL_DEMO_INIT_THROWS its init
+// throws, with KESTREL_DEMO_INIT_DIES it kills its own process.
 using System;
+using System.Runtime.InteropServices;
 using System.Collections;
 using System.Text;
 using Kestrel;
@@ -15,7 +18,9 @@ namespace HotFix_Kestrel
 {
     public static class HotFix_Main
     {
-#if KESTREL_DEMO_PATCHED
+#if KESTREL_DEMO_INIT_THROWS || KESTREL_DEMO_INIT_DIES
+        public const string Build = "1.0.3";
+#elif KESTREL_DEMO_PATCHED
         public const string Build = "1.0.2";
 #else
         public const string Build = "1.0.0";
@@ -30,6 +35,11 @@ namespace HotFix_Kestrel
         public static void init(GameObject mainObject)
         {
             Log.Info("HotFix_Main.init " + Build + " on " + mainObject.name);
+#if KESTREL_DEMO_INIT_THROWS
+            if (mainObject != null) throw new InvalidOperationException("demo " + Build + " cannot start");
+#elif KESTREL_DEMO_INIT_DIES
+            if (mainObject != null) kill(getpid(), 9);
+#endif
             Main main = Main.Instance;
             // The game takes the screen over from the start screen.
             if (main.startBack != null) main.startBack.SetActive(false);
@@ -94,6 +104,11 @@ namespace HotFix_Kestrel
                 yield return null;
             }
         }
+
+#if KESTREL_DEMO_INIT_DIES
+        [DllImport("libc.so.6")] static extern int kill(int pid, int signal);
+        [DllImport("libc.so.6")] static extern int getpid();
+#endif
 
         static GameObject Child(GameObject parent, string name)
         {

@@ -11,6 +11,8 @@
 #include "launcher/Main.h"
 #include "launcher/update/DataManager.h"
 #include "launcher/update/HotLoadManager.h"
+#include "launcher/update/PatchFileList.h"
+#include "launcher/update/PatchSignature.h"
 #include "tests/engine/core/TestEngine.h"
 #include "tests/support/TempDir.h"
 
@@ -113,13 +115,28 @@ protected:
     fs::path Res() const { return root / "persistent" / "ABResources"; }
     fs::path Temp() const { return Res() / "tempPath"; }
 
-    // A patch archive in the server folder carrying version.json and the given files.
+    // A patch archive in the server folder carrying version.json and the given files;
+    // with listSigner set, also their file list signed by that private key (not with
+    // exactSize, whose padding comes after the list).
     std::string AddPatch(const std::string& name, const std::string& version,
                          std::vector<std::pair<std::string, std::string>> files, uint64_t exactSize = 0) {
         files.insert(files.begin(), {"version.json", fmt::format(R"({{"version":"{}"}})", version)});
+        if (!listSigner.empty()) {
+            namespace FL = CoolFramework::PatchFileList;
+            FL::FileList list{.version = version, .files = {}};
+            // Names that leave the root are refused before the list is read.
+            for (const auto& [entry, data] : files)
+                if (entry.back() != '/' && entry.find("..") == std::string::npos)
+                    list.files[fs::path(entry).lexically_normal().string()] =
+                        CoolFramework::PatchSignature::Digest(data.data(), data.size());
+            const std::string text = FL::ToJson(list);
+            files.insert(files.begin(),
+                         {{FL::kListEntry, text}, {FL::kSignatureEntry, FL::Sign(listSigner, text)}});
+        }
         MakeZip(root / "server" / name, std::move(files), exactSize);
         return ReadAll(root / "server" / name);
     }
+    std::string listSigner; // private key PEM
 
     void SetLocalVersion(const std::string& version) {
         WriteAll(Res() / "version.json", fmt::format(R"({{"version":"{}"}})", version));

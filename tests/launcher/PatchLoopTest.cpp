@@ -6,8 +6,11 @@
 #include "engine/core/Log.h"
 #include "launcher/update/PatchArchive.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
 
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -387,12 +390,16 @@ TEST_F(LauncherTest, DamagedSecondEntryLeavesEveryOldFile) {
 }
 
 // An unpack killed at any moment leaves, once recovered, exactly the old version or
-// exactly the new one, and the assembly trust record agrees with the files: the new
-// assembly is trusted exactly when the new version is in place. A recovery that cannot
+// exactly the new one, and the assembly trust record and the kept publisher-signed file
+// list agree with the files: both name the new assembly exactly when the new version is
+// in place. A recovery that cannot
 // finish the moves (a folder now stands where a file goes) undoes them instead.
 TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     namespace PS = CoolFramework::PatchSignature;
+    namespace FL = CoolFramework::PatchFileList;
     const std::string dll = HotLoadManager::dllName;
+    const PS::KeyPair key = PS::GenerateKeyPair();
+    listSigner = key.privatePem;
     std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < 300; ++i) {
         files.push_back({fmt::format("d{}/f{:03}.bin", i % 7, i), "new" + RandomBytes(20000, i)});
@@ -416,7 +423,8 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     auto extractInChild = [&] {
         const pid_t child = ::fork();
         if (child == 0) {
-            const std::string error = CoolFramework::PatchArchive::Extract(zip, Res().string(), dll);
+            const std::string error =
+                CoolFramework::PatchArchive::Extract(zip, Res().string(), dll, key.publicKey);
             ::_exit(error.empty() ? 0 : 1);
         }
         return child;
@@ -430,6 +438,8 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
         EXPECT_EQ(fs::exists(Res() / added), isNew);
         EXPECT_EQ(PS::IsTrustedAssembly(res, dll, PS::Digest("new assembly", 12)), isNew);
         EXPECT_TRUE(PS::IsTrustedAssembly(res, dll, PS::Digest("old", 3)));
+        EXPECT_EQ(FL::SignedDigest(Res().string(), key.publicKey, dll),
+                  isNew ? std::optional<std::string>(PS::Digest("new assembly", 12)) : std::nullopt);
         EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
         EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
     };
@@ -437,7 +447,7 @@ TEST_F(LauncherTest, UnpackKilledAnywhereRecoversToOneWholeVersion) {
     // last rounds come after it, so both outcomes occur however busy the machine is.
     oldVersion();
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string(), dll), "");
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, Res().string(), dll, key.publicKey), "");
     const auto whole = std::chrono::steady_clock::now() - started;
     constexpr int kRounds = 24;
     int sawOld = 0, sawNew = 0;
@@ -533,6 +543,199 @@ TEST_F(LauncherTest, AnUnpackThatCannotBeFinishedIsUndoneAndTheStartGoesOn) {
         ASSERT_EQ(ReadAll(Res() / fmt::format("d/f{:03}.bin", i)), "old") << i;
     EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
     EXPECT_FALSE(fs::exists(Res() / ".kpatch-staging"));
+}
+
+// The previous version is kept (one copy: the last patch's) until the new one is
+// confirmed; a rollback killed at any moment is finished by the next start, and then the
+// root is exactly the previous version (plus the record that skips the rolled-back one).
+TEST_F(LauncherTest, ARollbackKilledAnywhereEndsOnExactlyThePreviousVersion) {
+    using CoolFramework::VersionRollback;
+    const std::string dll = HotLoadManager::dllName;
+    std::vector<std::pair<std::string, std::string>> v105, v106;
+    for (int i = 0; i < 200; ++i) {
+        v105.push_back({fmt::format("d{}/f{:03}.bin", i % 5, i), "1.0.5" + RandomBytes(4000, i)});
+        v106.push_back({fmt::format("d{}/f{:03}.bin", i % 5, i), "1.0.6" + RandomBytes(4000, i + 1000)});
+    }
+    v105.push_back({dll, "assembly 1.0.5"});
+    v106.push_back({dll, "assembly 1.0.6"});
+    v106.push_back({"added/sub/new.bin", "only in 1.0.6"});
+    AddPatch("p105.zip", "1.0.5", v105);
+    AddPatch("p106.zip", "1.0.6", v106);
+    const std::string res = Res().string();
+    auto at105 = [&] {
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        ASSERT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), res, dll),
+                  "");
+        const auto kept = VersionRollback::Find(res);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->version, "1.0.5");
+        EXPECT_EQ(kept->previous, "1.0.4");
+        VersionRollback::Confirm(res);
+        EXPECT_FALSE(VersionRollback::Find(res));
+    };
+    at105();
+    const auto previous = RootDigests();
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p106.zip").string(), res, dll), "");
+    const auto patched = RootDigests();
+    ASSERT_EQ(VersionRollback::Find(res)->version, "1.0.6");
+    ASSERT_EQ(VersionRollback::BeginStart(res), "");
+    ASSERT_EQ(VersionRollback::Find(res)->starts, 1);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(VersionRollback::RollBack(res, "init threw"), "");
+    const auto whole = std::chrono::steady_clock::now() - started;
+    auto rolledBack = RootDigests();
+    EXPECT_EQ(rolledBack.erase(".kpatch-skip.json"), 1u);
+    EXPECT_EQ(rolledBack, previous);
+    EXPECT_EQ(VersionRollback::Skipped(res), "1.0.6");
+    EXPECT_TRUE(CoolFramework::PatchSignature::IsTrustedAssembly(
+        res + "/", dll, CoolFramework::PatchSignature::Digest("assembly 1.0.5", 14)));
+    EXPECT_FALSE(CoolFramework::PatchSignature::IsTrustedAssembly(
+        res + "/", dll, CoolFramework::PatchSignature::Digest("assembly 1.0.6", 14)));
+
+    constexpr int kRounds = 16;
+    int sawNew = 0, sawRolling = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        at105();
+        ASSERT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p106.zip").string(), res, dll),
+                  "");
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(VersionRollback::RollBack(res, "init threw").empty() ? 0 : 1);
+        std::this_thread::sleep_for(whole * round / (kRounds - 4));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        // What the next start does: a rollback begun is finished; one never begun leaves 1.0.6.
+        const auto pending = VersionRollback::Find(res);
+        if (pending && pending->rolling.empty()) {
+            ++sawNew;
+            auto now = RootDigests();
+            now.erase(".kpatch-previous/rolling.tmp"); // a marker cut short is none
+            EXPECT_EQ(now, patched);
+            continue;
+        }
+        if (pending) {
+            ++sawRolling;
+            EXPECT_EQ(pending->rolling, "init threw");
+            ASSERT_EQ(VersionRollback::RollBack(res, pending->rolling), "");
+        }
+        auto after = RootDigests();
+        after.erase(".kpatch-skip.json");
+        EXPECT_EQ(after, previous);
+    }
+    EXPECT_GT(sawNew + sawRolling, 0) << "every kill came after the rollback's end";
+}
+
+// A rolled-back version is not fetched while it is the newest listed; once a newer one
+// is listed the skip ends and the chain goes through both.
+TEST_F(LauncherTest, ARolledBackVersionIsSkippedUntilANewerOneIsListed) {
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / ".kpatch-skip.json", R"({"version":"1.0.5"})");
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", "five"}});
+    auto* main = StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas("patch 1.0.5 skipped: it was rolled back"));
+    EXPECT_TRUE(FileRequests("HEAD").empty());
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    engine::Object::DestroyImmediate(main->gameObject());
+
+    AddPatch("p106.zip", "1.0.6", {{"a.txt", "six"}});
+    HotLoadManager::Reset();
+    log->Clear();
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_TRUE(LogHas("patch 1.0.6 is listed: the rolled-back version 1.0.5 is skipped no more"));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "six");
+    EXPECT_FALSE(fs::exists(Res() / ".kpatch-skip.json"));
+}
+
+// What the entries declare is checked before anything is written: more than a patch
+// may unpack to, or far more than the archive's own size.
+TEST_F(LauncherTest, AnArchiveOverItsSizeOrRatioCapIsRefusedBeforeAnythingIsWritten) {
+    // 40 MiB of zeros deflate to about 40 KB: a thousand times the archive's size.
+    const fs::path bomb = root / "bomb.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(bomb.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        static const std::string version = R"({"version":"1.0.5"})";
+        static const std::string zeros(40u << 20, '\0');
+        zip_file_add(z, "version.json", zip_source_buffer(z, version.data(), version.size(), 0), 0);
+        const zip_int64_t i =
+            zip_file_add(z, "zeros.bin", zip_source_buffer(z, zeros.data(), zeros.size(), 0), 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    AddPatch("p105.zip", "1.0.5", {{"a.txt", std::string(3000, 'n')}});
+    struct Case {
+        const char* what;
+        fs::path archive;
+        CoolFramework::ExtractLimits limits;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a ratio of a thousand", bomb, {}, "more than 100 times the archive's size"},
+        {"over the size cap",
+         root / "server" / "p105.zip",
+         {.maxUnpacked = 2000},
+         "unpack to more than 2000 bytes"},
+    };
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / "a.txt", "old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = RootDigests();
+        const std::string error =
+            CoolFramework::PatchArchive::Extract(c.archive.string(), Res().string(), "", "", c.limits);
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_EQ(RootDigests(), before);
+    }
+    // Under the caps it applies.
+    EXPECT_EQ(CoolFramework::PatchArchive::Extract((root / "server" / "p105.zip").string(), Res().string(),
+                                                   "", "", {.maxUnpacked = 4000}),
+              "");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), std::string(3000, 'n'));
+}
+
+// On a full disk (a small tmpfs holds the persistent data) a downloaded archive that
+// would not leave room is refused before anything is written, the player is told, and
+// a patch that fits applies on the next start.
+TEST_F(LauncherTest, AnArchiveThatDoesNotFitTheFreeSpaceIsRefusedAndTheRootStaysWhole) {
+    const fs::path mountPoint = root / "persistent";
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs at " << mountPoint << " (" << std::strerror(errno)
+                     << "); the free-space check is not tested here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    SetLocalVersion("1.0.4");
+    WriteAll(Res() / "a.txt", "old");
+    // Stored: the 5 MiB download fits, its unpack beside it would not.
+    AddPatch("p105.zip", "1.0.5", {{"big.bin", RandomBytes(5u << 20, 1)}});
+    const auto before = RootDigests();
+    auto* main = StartMain();
+    auto* popup = engine::GameObject::Create("PopUp");
+    popup->SetActive(false);
+    main->PopUpGo = popup;
+    ASSERT_TRUE(PumpUntilLog("Zip--解压失败："));
+    Pump([] { return false; }, 0.2);
+    EXPECT_TRUE(LogHas("bytes free (a patch leaves")) << ::testing::PrintToString(log->Texts());
+    EXPECT_TRUE(popup->ActiveSelf());
+    auto after = RootDigests();
+    EXPECT_EQ(after.erase("CopyResEndFile.json") + after.erase("EndFile"), 2u); // written by StartMain
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fs::is_empty(Temp()));
+    engine::Object::DestroyImmediate(main->gameObject());
+    engine::Object::DestroyImmediate(popup);
+
+    AddPatch("p105.zip", "1.0.5", {{"big.bin", RandomBytes(1u << 20, 1)}});
+    HotLoadManager::Reset();
+    log->Clear();
+    StartMain();
+    ASSERT_TRUE(PumpUntilLog(kHandOver));
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.5"})");
 }
 
 TEST_F(LauncherTest, PatchesNotNewerThanTheLocalVersionAreSkipped) {

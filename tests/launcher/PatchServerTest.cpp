@@ -5,6 +5,8 @@
 
 #include "engine/net/WebRequest.h"
 #include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchFileList.h"
+#include "launcher/update/PatchSignature.h"
 #include "tests/support/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
@@ -298,6 +300,45 @@ TEST_F(PatchServerTest, PackMakesAnArchiveTheServerListsAndTheClientCanApply) {
     WriteAll(bad / "version.json", R"({"version":"1.0"})");
     EXPECT_EQ(RunPack({bad.string(), (root / "bad.zip").string()}), 1);
     EXPECT_FALSE(fs::exists(root / "bad.zip"));
+}
+
+// With --sign the archive carries the publisher's list of its files' digests; the
+// unpack checks it against the key and keeps it in the root with the files.
+TEST_F(PatchServerTest, PackSignsTheFileListAndTheUnpackKeepsIt) {
+    namespace PS = CoolFramework::PatchSignature;
+    namespace FL = CoolFramework::PatchFileList;
+    const fs::path folder = root / "patch-src";
+    WriteAll(folder / "version.json", R"({"version":"1.0.5"})");
+    WriteAll(folder / "bundles" / "ui.ab", "bundle bytes");
+    WriteAll(folder / "HotFix_Kestrel.dll", "MZ");
+    const PS::KeyPair key = PS::WriteKeyPair((root / "demo.key").string(), (root / "demo.pub").string());
+    const std::string zip = (root / "server" / "p105.zip").string();
+    ASSERT_EQ(RunPack({folder.string(), zip, "--sign", (root / "demo.key").string()}), 0);
+    PS::Verify(key.publicKey, "1.0.5", zip, ReadAll(zip + ".sig"));
+
+    ASSERT_EQ(CoolFramework::PatchArchive::Extract(zip, (root / "out").string(), "", key.publicKey), "");
+    const std::string text = ReadAll(root / "out" / FL::KeptListName("1.0.5"));
+    const FL::FileList list =
+        FL::Verify(key.publicKey, text, ReadAll(root / "out" / FL::KeptSignatureName("1.0.5")));
+    EXPECT_EQ(list.version, "1.0.5");
+    EXPECT_EQ(list.files, (std::map<std::string, std::string>{
+                              {"HotFix_Kestrel.dll", PS::Digest("MZ", 2)},
+                              {"bundles/ui.ab", PS::Digest("bundle bytes", 12)},
+                              {"version.json", PS::Digest(R"({"version":"1.0.5"})", 19)}}));
+    EXPECT_EQ(FL::SignedDigest((root / "out").string(), key.publicKey, "HotFix_Kestrel.dll"),
+              PS::Digest("MZ", 2));
+    EXPECT_FALSE(fs::exists(root / "out" / FL::kListEntry));
+    EXPECT_FALSE(fs::exists(root / "out" / FL::kSignatureEntry));
+    // Another key's client refuses it before anything moves.
+    EXPECT_NE(CoolFramework::PatchArchive::Extract(zip, (root / "other").string(), "",
+                                                   PS::GenerateKeyPair().publicKey)
+                  .find("the file list of version 1.0.5 is not signed by this key"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "other" / "version.json"));
+
+    // Names the unpack keeps for itself are not packed.
+    WriteAll(folder / ".kpatch-lists" / "1.0.9.json", "{}");
+    EXPECT_EQ(RunPack({folder.string(), zip, "--sign", (root / "demo.key").string()}), 1);
 }
 
 } // namespace

@@ -230,6 +230,7 @@ TEST_F(PublishTest, TheClientUpdatesThroughNginxWithTheReadmeSite) {
         WriteAll(Releases() / (name + ".sig"),
                  PS::Sign(key.privatePem, version, (Releases() / name).string()));
     };
+    listSigner = key.privatePem; // the full patches carry their signed file lists too
     const std::string p101 = AddPatch("p101.zip", "1.0.1", {{"a.txt", "one"}, {"b.txt", "b"}});
     const std::string p102 =
         AddPatch("p102.zip", "1.0.2", {{"a.txt", "two"}, {HotLoadManager::dllName, "dll 2"}});
@@ -294,6 +295,8 @@ TEST_F(PublishTest, TheClientUpdatesThroughNginxWithTheReadmeSite) {
         EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.2"})");
         EXPECT_EQ(ReadAll(Res() / "a.txt"), "two");
         EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "dll 2");
+        // Vouched for by the list the delta or the full patch brought.
+        EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
         EXPECT_TRUE(fs::is_empty(Temp()));
         engine::Object::DestroyImmediate(main->gameObject());
     }

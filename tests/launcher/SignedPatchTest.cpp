@@ -6,6 +6,9 @@
 // damaged since, is not loaded.
 #include "tests/launcher/LauncherFixture.h"
 
+#include "launcher/update/DeltaPatch.h"
+#include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 #include "tests/support/NginxProcess.h"
 
@@ -13,9 +16,13 @@ namespace launcher::testing {
 namespace {
 
 namespace PS = CoolFramework::PatchSignature;
+namespace FL = CoolFramework::PatchFileList;
 using CoolFramework::HotLoadManager;
 
 const char* kHandOver = "资源加载完成，进入游戏！";
+// Past the check: the assembly would be loaded (the suite runs without the IL runtime).
+const char* kAdmitted = "hot-fix runtime not installed";
+const char* kNotLoaded = "not the packaged assembly nor one of a verified patch; not loaded";
 const char* kRefused = "patch 1.0.5 refused: ";
 
 class SignedPatchTest : public LauncherTest {
@@ -23,6 +30,7 @@ protected:
     void SetUp() override {
         LauncherTest::SetUp();
         key = PS::GenerateKeyPair();
+        listSigner = key.privatePem;
         SetLocalVersion("1.0.4");
         archive = AddPatch("p105.zip", "1.0.5", {{"a.txt", "new"}, {HotLoadManager::dllName, "patched dll"}});
         WriteAll(Res() / "a.txt", "old");
@@ -154,6 +162,254 @@ TEST_F(SignedPatchTest, ADamagedCachedAssemblyIsCopiedAgainFromThePackage) {
     EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "packaged dll");
     EXPECT_EQ(log->Count(kHandOver), 2u);
     EXPECT_FALSE(LogHas("the next start copies"));
+}
+
+// With a key, the assembly is loaded only when the package or the newest publisher-signed
+// file list vouches for its digest, at every start: nothing kept in the root that the
+// player can edit (the local record, the kept lists) admits other code.
+TEST_F(SignedPatchTest, APlantedAssemblyIsRefusedWhateverTheLocalFilesSay) {
+    const std::string planted = "planted assembly";
+    const std::string plantedDigest = PS::Digest(planted.data(), planted.size());
+    const PS::KeyPair other = PS::GenerateKeyPair();
+    const std::string res = Res().string() + "/";
+    struct Case {
+        const char* what;
+        std::function<void()> tamper;
+    };
+    const Case cases[] = {
+        {"the local record names it",
+         [&] {
+             std::ofstream(PS::TrustRecordPath(res, HotLoadManager::dllName), std::ios::app)
+                 << plantedDigest << "\n";
+         }},
+        {"the kept list is edited to name it",
+         [&] {
+             std::string text = ReadAll(Res() / FL::KeptListName("1.0.5"));
+             const std::string good = PS::Digest("patched dll", 11);
+             text.replace(text.find(good), good.size(), plantedDigest);
+             WriteAll(Res() / FL::KeptListName("1.0.5"), text);
+         }},
+        {"a newer list signed by another key names it",
+         [&] {
+             const std::string text =
+                 FL::ToJson({.version = "1.0.9", .files = {{HotLoadManager::dllName, plantedDigest}}});
+             WriteAll(Res() / FL::KeptListName("1.0.9"), text);
+             WriteAll(Res() / FL::KeptSignatureName("1.0.9"), FL::Sign(other.privatePem, text));
+         }},
+    };
+    Sign();
+    DataManager::patchPublicKey = key.publicKey;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Res());
+        SetLocalVersion("1.0.4");
+        HotLoadManager::Reset();
+        log->Clear();
+        auto* main = StartMain();
+        ASSERT_TRUE(PumpUntilLog(kAdmitted));
+        EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+        engine::Object::DestroyImmediate(main->gameObject());
+
+        WriteAll(Res() / HotLoadManager::dllName, planted);
+        c.tamper();
+        HotLoadManager::Reset();
+        log->Clear();
+        main = StartMain();
+        ASSERT_TRUE(PumpUntilLog(kNotLoaded));
+        EXPECT_FALSE(LogHas(kAdmitted));
+        engine::Object::DestroyImmediate(main->gameObject());
+    }
+}
+
+TEST_F(SignedPatchTest, TheNewestSignedListAndThePackageAdmitTheirAssemblies) {
+    // The package's own assembly, with nothing patched yet.
+    fs::remove_all(root / "server");
+    fs::create_directories(root / "server");
+    const fs::path packaged = root / "packaged" / "res";
+    WriteAll(packaged / HotLoadManager::dllName, "packaged dll");
+    WriteAll(packaged / "version.json", R"({"version":"1.0.4"})");
+    WriteAll(packaged / "CopyResEndFile.json", "{}");
+    fs::remove_all(Res());
+    DataManager::patchPublicKey = key.publicKey;
+    engine::GameObject::Create("Main")->AddComponent<Main>();
+    ASSERT_TRUE(PumpUntilLog(kAdmitted));
+    EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: the assembly packaged with the application"));
+
+    // Two patches, the second without an assembly: the first one's list vouches for it,
+    // at this start and the next.
+    AddPatch("p105.zip", "1.0.5", {{HotLoadManager::dllName, "patched dll"}});
+    Sign();
+    AddPatch("p106.zip", "1.0.6", {{"a.txt", "newer"}});
+    WriteAll(root / "server" / "p106.zip.sig",
+             PS::Sign(key.privatePem, "1.0.6", (root / "server" / "p106.zip").string()));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        HotLoadManager::Reset();
+        log->Clear();
+        engine::GameObject::Create("Main")->AddComponent<Main>();
+        ASSERT_TRUE(PumpUntilLog(kAdmitted));
+        EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+        EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
+        EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), "patched dll");
+        EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.5")));
+        EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.6")));
+    }
+}
+
+// A delta's signed list is kept like a full patch's: the hand-over admits the assembly a
+// delta decoded, still once a later delta leaves it alone, and never one a local record
+// names.
+TEST_F(SignedPatchTest, TheListOfADeltaAdmitsItsAssemblyAndNothingElse) {
+    using CoolFramework::DeltaEntry;
+    using CoolFramework::DeltaPatch;
+    fs::remove_all(root / "server");
+    fs::create_directories(root / "server");
+    const fs::path packaged = root / "packaged" / "res";
+    const std::string packagedDll = RandomBytes(50'000, 11);
+    std::string deltaDll = packagedDll;
+    deltaDll.replace(20'000, 10, "new line 1");
+    WriteAll(packaged / HotLoadManager::dllName, packagedDll);
+    WriteAll(packaged / "version.json", R"({"version":"1.0.4"})");
+    WriteAll(packaged / "CopyResEndFile.json", "{}");
+    fs::remove_all(Res());
+    DataManager::patchPublicKey = key.publicKey;
+    const auto sha = [](const std::string& s) { return PS::Digest(s.data(), s.size()); };
+    // The delta from `from` to `to` with the assembly (when base is given) as a delta and
+    // the other files whole, signed with its list, listed beside a full patch.
+    const auto serveDelta = [&](const std::string& from, const std::string& to, const std::string& base,
+                                std::vector<std::pair<std::string, std::string>> whole) {
+        const std::string version = fmt::format(R"({{"version":"{}"}})", to);
+        whole.push_back({"version.json", version});
+        CoolFramework::DeltaManifest manifest{.from = from, .to = to, .entries = {}};
+        FL::FileList list{.version = to, .files = {}, .removed = {}};
+        std::vector<std::pair<std::string, std::string>> members;
+        if (!base.empty()) {
+            manifest.entries.push_back({.path = HotLoadManager::dllName,
+                                        .kind = DeltaEntry::Kind::Delta,
+                                        .base = sha(base),
+                                        .result = sha(deltaDll),
+                                        .size = deltaDll.size()});
+            members.push_back({HotLoadManager::dllName + DeltaPatch::kPatchSuffix,
+                               DeltaPatch::Encoder().Encode(base, deltaDll)});
+            list.files[HotLoadManager::dllName] = sha(deltaDll);
+        }
+        for (const auto& [name, data] : whole) {
+            manifest.entries.push_back(
+                {.path = name, .kind = DeltaEntry::Kind::Whole, .result = sha(data), .size = data.size()});
+            members.push_back({name, data});
+            list.files[name] = sha(data);
+        }
+        const std::string text = FL::ToJson(list);
+        members.push_back({"delta.json", manifest.ToJson()});
+        members.push_back({FL::kListEntry, text});
+        members.push_back({FL::kSignatureEntry, FL::Sign(key.privatePem, text)});
+        const std::string file = "d" + to + ".zip";
+        MakeZip(root / "server" / file, members);
+        WriteAll(root / "server" / (file + ".sig"),
+                 PS::Sign(key.privatePem, to, (root / "server" / file).string()));
+        AddPatch("p" + to + ".zip", to, {{"a.txt", "full"}});
+        const std::string at = fmt::format("http://127.0.0.1:{}/files/", server->Port());
+        server->SetFaults(
+            {.listBody = fmt::format(R"({{"code":0,"desc":"","data":[{{"version":"{1}","url":"{0}p{1}.zip",)"
+                                     R"("file":"p{1}.zip","size":{2},"delta":{{"url":"{0}{3}","file":"{3}",)"
+                                     R"("size":{4},"from":"{5}"}}}}]}})",
+                                     at, to, fs::file_size(root / "server" / ("p" + to + ".zip")), file,
+                                     fs::file_size(root / "server" / file), from)});
+    };
+    const auto start = [&] {
+        HotLoadManager::Reset();
+        log->Clear();
+        engine::GameObject::Create("Main")->AddComponent<Main>();
+    };
+
+    serveDelta("1.0.4", "1.0.5", packagedDll, {});
+    start();
+    ASSERT_TRUE(PumpUntilLog(kAdmitted)) << ::testing::PrintToString(log->Texts());
+    EXPECT_EQ(ReadAll(Res() / HotLoadManager::dllName), deltaDll);
+    EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+    EXPECT_TRUE(fs::exists(Res() / FL::KeptSignatureName("1.0.5")));
+
+    // A later delta that leaves the assembly alone: the earlier list still vouches for it.
+    serveDelta("1.0.5", "1.0.6", "", {{"a.txt", "from the delta"}});
+    start();
+    ASSERT_TRUE(PumpUntilLog(kAdmitted)) << ::testing::PrintToString(log->Texts());
+    EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.6"})");
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "from the delta");
+    EXPECT_TRUE(LogHas("HotFix_Kestrel.dll: as the newest publisher-signed file list names it"));
+    EXPECT_TRUE(fs::exists(Res() / FL::KeptListName("1.0.6")));
+
+    // A planted assembly that the local record names is not loaded.
+    const std::string planted = "planted assembly";
+    WriteAll(Res() / HotLoadManager::dllName, planted);
+    std::ofstream(PS::TrustRecordPath(Res().string() + "/", HotLoadManager::dllName), std::ios::app)
+        << sha(planted) << "\n";
+    start();
+    ASSERT_TRUE(PumpUntilLog(kNotLoaded)) << ::testing::PrintToString(log->Texts());
+    EXPECT_FALSE(LogHas(kAdmitted));
+}
+
+// What a signed archive's file list must be before anything moves, with a key set; each
+// refusal leaves the root as it was.
+TEST_F(SignedPatchTest, AnArchiveWhoseFileListDoesNotHoldIsRefusedBeforeAnythingMoves) {
+    const PS::KeyPair other = PS::GenerateKeyPair();
+    const std::string version = R"({"version":"1.0.5"})";
+    auto listOf = [](const std::string& v, std::map<std::string, std::string> files) {
+        return FL::ToJson({.version = v, .files = std::move(files)});
+    };
+    const std::string good = listOf("1.0.5", {{"a.txt", PS::Digest("new", 3)},
+                                              {"version.json", PS::Digest(version.data(), version.size())}});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> extra; // list and signature members
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no list", {}, "carries no file list signed by the publisher"},
+        {"no signature", {{FL::kListEntry, good}}, "the file list has no signature"},
+        {"another key",
+         {{FL::kListEntry, good}, {FL::kSignatureEntry, FL::Sign(other.privatePem, good)}},
+         "the file list of version 1.0.5 is not signed by this key"},
+        {"another version",
+         {{FL::kListEntry, listOf("1.0.6", {})},
+          {FL::kSignatureEntry, FL::Sign(key.privatePem, listOf("1.0.6", {}))}},
+         "the file list is of version 1.0.6 but the archive brings version \"1.0.5\""},
+        {"a file it does not name",
+         {{FL::kListEntry, listOf("1.0.5", {{"version.json", PS::Digest(version.data(), version.size())}})},
+          {FL::kSignatureEntry,
+           FL::Sign(key.privatePem,
+                    listOf("1.0.5", {{"version.json", PS::Digest(version.data(), version.size())}}))}},
+         "entry \"a.txt\" is not in the publisher's file list"},
+        {"a file the archive lacks",
+         {{FL::kListEntry, listOf("1.0.5", {{"a.txt", PS::Digest("new", 3)},
+                                            {"b.txt", PS::Digest("b", 1)},
+                                            {"version.json", PS::Digest(version.data(), version.size())}})},
+          {FL::kSignatureEntry,
+           FL::Sign(key.privatePem,
+                    listOf("1.0.5", {{"a.txt", PS::Digest("new", 3)},
+                                     {"b.txt", PS::Digest("b", 1)},
+                                     {"version.json", PS::Digest(version.data(), version.size())}}))}},
+         "the publisher's file list names \"b.txt\", which the archive lacks"},
+        {"another digest",
+         {{FL::kListEntry, listOf("1.0.5", {{"a.txt", PS::Digest("old", 3)},
+                                            {"version.json", PS::Digest(version.data(), version.size())}})},
+          {FL::kSignatureEntry,
+           FL::Sign(key.privatePem,
+                    listOf("1.0.5", {{"a.txt", PS::Digest("old", 3)},
+                                     {"version.json", PS::Digest(version.data(), version.size())}}))}},
+         "entry \"a.txt\" does not match the publisher's file list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entries = c.extra;
+        entries.push_back({"version.json", version});
+        entries.push_back({"a.txt", "new"});
+        MakeZip(root / "c.zip", entries);
+        const auto before = RootDigests();
+        const std::string error = CoolFramework::PatchArchive::Extract((root / "c.zip").string(),
+                                                                       Res().string(), "", key.publicKey);
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_EQ(RootDigests(), before);
+    }
 }
 
 // nginx on 127.0.0.1 serving dir/files/ (the archive and its signature) and a patch list

@@ -1,9 +1,12 @@
 // kestrel-pack delta on real folders: the archive, applied over a copy of the old folder,
 // gives exactly the new one (changed files as deltas, new ones whole, gone ones removed,
-// a file giving way to a folder); a signed delta verifies at the new version; folders it
-// cannot lead between are refused with nothing written.
+// a file giving way to a folder), and a rollback of it gives exactly the old one; a
+// signed delta verifies at the new version and carries the publisher's list of what it
+// leaves and removes; folders it cannot lead between are refused with nothing written.
 #include "launcher/update/DeltaPatch.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
+#include "launcher/update/VersionRollback.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -130,8 +134,28 @@ TEST_F(DeltaCommandTest, AppliedOverTheOldFolderItGivesExactlyTheNewOne) {
         (dir / "device").string() + "/", "HotFix_Kestrel.dll",
         CoolFramework::PatchSignature::Digest(assembly.data(), assembly.size())));
     fs::remove(dir / "device/HotFix_Kestrel.dll.trusted");
+    // The replaced and removed files wait there until the new version has started once.
+    EXPECT_TRUE(fs::exists(dir / "device/.kpatch-previous/old/ui/gone.ab"));
+    fs::remove_all(dir / "device/.kpatch-previous");
     EXPECT_EQ(Tree(dir / "device"), Tree(dir / "new"));
     EXPECT_FALSE(fs::exists(dir / "device/ui/gone.ab"));
+}
+
+// The version a delta installed goes back exactly: replaced files, removed ones (one where
+// the delta made a folder) and added files and folders, as a rollback of a full patch does.
+TEST_F(DeltaCommandTest, ARollbackOfTheDeltaGivesExactlyTheOldFolder) {
+    ASSERT_EQ(Pack(Folders() + " " + (dir / "d.zip").string()), 0) << err;
+    fs::copy(dir / "old", dir / "device", fs::copy_options::recursive);
+    const auto result =
+        DeltaPatch::Apply((dir / "d.zip").string(), (dir / "device").string(), "1.0.4", "1.0.5");
+    ASSERT_EQ(result.outcome, DeltaPatch::Outcome::Applied) << result.file << ": " << result.why;
+    ASSERT_TRUE(fs::is_directory(dir / "device/became"));
+    ASSERT_EQ(CoolFramework::VersionRollback::RollBack((dir / "device").string(), "init failed"), "");
+    EXPECT_EQ(CoolFramework::VersionRollback::Skipped((dir / "device").string()), "1.0.5");
+    fs::remove(dir / "device/.kpatch-skip.json");
+    EXPECT_EQ(Tree(dir / "device"), Tree(dir / "old"));
+    EXPECT_FALSE(fs::exists(dir / "device/ui/deep"));
+    EXPECT_FALSE(fs::exists(dir / "device/.kpatch-previous"));
 }
 
 TEST_F(DeltaCommandTest, ASignedDeltaVerifiesAtTheNewVersion) {
@@ -144,6 +168,25 @@ TEST_F(DeltaCommandTest, ASignedDeltaVerifiesAtTheNewVersion) {
     const std::string signature = ReadFile(dir / "d.zip.sig");
     EXPECT_NO_THROW(PS::Verify(publicKey, "1.0.5", (dir / "d.zip").string(), signature));
     EXPECT_THROW(PS::Verify(publicKey, "1.0.4", (dir / "d.zip").string(), signature), std::exception);
+
+    // It carries the publisher's list of the files it leaves, with their resulting digests,
+    // and of those it removes: applied with the key, the list is kept in the root.
+    namespace FL = CoolFramework::PatchFileList;
+    fs::copy(dir / "old", dir / "device", fs::copy_options::recursive);
+    const auto other = PS::GenerateKeyPair();
+    EXPECT_EQ(DeltaPatch::Apply((dir / "d.zip").string(), (dir / "device").string(), "1.0.4", "1.0.5", {},
+                                other.publicKey)
+                  .why,
+              "the file list of version 1.0.5 is not signed by this key");
+    const auto result = DeltaPatch::Apply((dir / "d.zip").string(), (dir / "device").string(), "1.0.4",
+                                          "1.0.5", {}, publicKey);
+    ASSERT_EQ(result.outcome, DeltaPatch::Outcome::Applied) << result.file << ": " << result.why;
+    const FL::FileList list = FL::Verify(publicKey, ReadFile(dir / "device" / FL::KeptListName("1.0.5")),
+                                         ReadFile(dir / "device" / FL::KeptSignatureName("1.0.5")));
+    auto expected = Tree(dir / "new");
+    expected.erase("ui/same.ab"); // unchanged: not the delta's
+    EXPECT_EQ(list.files, expected);
+    EXPECT_EQ(list.removed, (std::set<std::string>{"became", "ui/gone.ab"}));
 }
 
 TEST_F(DeltaCommandTest, FoldersItCannotLeadBetweenAreRefusedWithNothingWritten) {
@@ -154,6 +197,8 @@ TEST_F(DeltaCommandTest, FoldersItCannotLeadBetweenAreRefusedWithNothingWritten)
     } cases[] = {
         {"same version", [&] { WriteFile(dir / "new/version.json", R"({"version":"1.0.4"})"); },
          "both folders are at version 1.0.4; a delta leads from one to another"},
+        {"a name the unpack keeps", [&] { WriteFile(dir / "new/.kpatch-files.json", "{}"); },
+         ".kpatch-files.json: the unpack keeps names beginning with \".kpatch-\" for itself"},
         {"no version", [&] { fs::remove(dir / "old/version.json"); },
          (dir / "old/version.json").string() + ": missing; each folder must carry its version.json"},
         {"a folder becoming a file",

@@ -6,6 +6,7 @@
 // an unpack with removals, cut short, is finished by the next start.
 #include "launcher/update/DeltaPatch.h"
 #include "launcher/update/PatchArchive.h"
+#include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 #include "launcher/update/UpdateChain.h"
 
@@ -21,6 +22,7 @@ using CoolFramework::DeltaPatch;
 using CoolFramework::HotLoadManager;
 using CoolFramework::UpdateChain;
 namespace PS = CoolFramework::PatchSignature;
+namespace FL = CoolFramework::PatchFileList;
 
 class ChainOwner : public engine::Behaviour {
 public:
@@ -33,6 +35,14 @@ public:
 
 std::string Sha(const std::string& s) {
     return PS::Digest(s.data(), s.size());
+}
+
+// Every file of a folder with its digest.
+std::map<std::string, std::string> RootDigestsOf(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        out[fs::relative(e.path(), folder).string()] = e.is_directory() ? "folder" : Sha(ReadAll(e.path()));
+    return out;
 }
 
 class DeltaUpdateTest : public LauncherTest {
@@ -82,8 +92,34 @@ protected:
             {HotLoadManager::dllName + DeltaPatch::kPatchSuffix, frame},
             {"ui/new.ab", "new bundle"},
             {"version.json", R"({"version":"1.0.5"})"}};
+        if (!listSigner.empty()) {
+            const std::string text = FL::ToJson(DeltaList());
+            members.push_back({FL::kListEntry, text});
+            members.push_back({FL::kSignatureEntry, FL::Sign(listSigner, text)});
+        }
         members.insert(members.end(), extraMembers.begin(), extraMembers.end());
         MakeZip(root / "server" / "d105.zip", members);
+    }
+    // The publisher's list of what the delta leaves and removes, as kestrel-pack writes it.
+    FL::FileList DeltaList() const {
+        FL::FileList list{.version = manifest.to, .files = {}, .removed = {}};
+        for (const auto& e : manifest.entries) {
+            if (e.kind == DeltaEntry::Kind::Removed)
+                list.removed.insert(e.path);
+            else
+                list.files[e.path] = e.result;
+        }
+        return list;
+    }
+    // Both archives and their signatures, the file lists signed by key.
+    void SignBoth(const PS::KeyPair& key) {
+        listSigner = key.privatePem;
+        AddPatch("p105.zip", "1.0.5", {{HotLoadManager::dllName, newDll}, {"ui/new.ab", "new bundle"}});
+        WriteDelta();
+        for (const char* name : {"p105.zip", "d105.zip"})
+            WriteAll(root / "server" / (std::string(name) + ".sig"),
+                     PS::Sign(key.privatePem, "1.0.5", (root / "server" / name).string()));
+        publicKey = key.publicKey;
     }
     // The list: the full patch with its delta from `from`.
     void ListDelta(const std::string& from = "1.0.4") {
@@ -158,16 +194,20 @@ protected:
 };
 
 TEST_F(DeltaUpdateTest, ASignedDeltaIsFetchedInsteadOfTheFullPatchAndApplied) {
-    const auto key = PS::GenerateKeyPair();
-    WriteDelta();
-    WriteAll(root / "server" / "d105.zip.sig",
-             PS::Sign(key.privatePem, "1.0.5", (root / "server" / "d105.zip").string()));
+    SignBoth(PS::GenerateKeyPair());
     ListDelta();
-    publicKey = key.publicKey;
     StartChain();
     ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); })) << ::testing::PrintToString(log->Texts());
     EXPECT_EQ(failed, "");
     ExpectAtNewVersion(true);
+    // Its signed list is kept like a full patch's, naming the removal as such; the files it
+    // replaced and removed wait for the new version's first start.
+    EXPECT_EQ(FL::FromJson(ReadAll(Res() / FL::KeptListName("1.0.5"))).removed,
+              std::set<std::string>{"gone.txt"});
+    EXPECT_NO_THROW(FL::Verify(publicKey, ReadAll(Res() / FL::KeptListName("1.0.5")),
+                               ReadAll(Res() / FL::KeptSignatureName("1.0.5"))));
+    EXPECT_EQ(ReadAll(Res() / ".kpatch-previous/old/gone.txt"), "removed in 1.0.5");
+    EXPECT_EQ(ReadAll(Res() / ".kpatch-previous/old" / HotLoadManager::dllName), oldDll);
     EXPECT_EQ(FileGets(), (std::vector<std::string>{"/files/d105.zip", "/files/d105.zip.sig"}));
     EXPECT_TRUE(LogHas("patch 1.0.5: the publisher's signature is good"));
     // The report names what was downloaded.
@@ -284,6 +324,135 @@ TEST_F(DeltaUpdateTest, ADeltaThatCannotBeAppliedLeavesTheRootAndTheFullPatchIsF
         EXPECT_EQ(FileGets(), c.deltaFetched ? fetched : std::vector<std::string>{"/files/p105.zip"});
     }
     EXPECT_EQ(ReadAll(root / "persistent" / "outside.txt"), "not the client's");
+}
+
+// With a key, a delta's file list must be the publisher's and say exactly what delta.json
+// does, checked before anything moves; otherwise one line names the patch and the member
+// or file, the root stays as it was and the (signed) full patch is fetched instead.
+TEST_F(DeltaUpdateTest, ADeltaWhoseFileListDoesNotHoldIsRefusedAndTheFullPatchFetched) {
+    const PS::KeyPair key = PS::GenerateKeyPair(), other = PS::GenerateKeyPair();
+    const std::string dll = HotLoadManager::dllName;
+    // Replaces the delta's list members with this list signed by that key.
+    const auto relist = [&](FL::FileList list, const PS::KeyPair& by) {
+        const std::string text = FL::ToJson(list);
+        extraMembers = {{FL::kListEntry, text}, {FL::kSignatureEntry, FL::Sign(by.privatePem, text)}};
+        listSigner.clear();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"no list", [&] { listSigner.clear(); },
+         "patch 1.0.5: delta refused: d105.zip: .kpatch-files.json: missing: the delta carries no file list "
+         "signed by the publisher; fetching the full patch"},
+        {"another key's list", [&] { relist(DeltaList(), other); },
+         "d105.zip: .kpatch-files.json: the file list of version 1.0.5 is not signed by this key"},
+        {"a list without its signature",
+         [&] {
+             relist(DeltaList(), key);
+             extraMembers.pop_back();
+         },
+         "d105.zip: .kpatch-files.sig: missing: the file list has no signature"},
+        {"another version's list",
+         [&] {
+             auto list = DeltaList();
+             list.version = "1.0.6";
+             relist(list, key);
+         },
+         "d105.zip: .kpatch-files.json: the file list is of version 1.0.6 but the delta brings 1.0.5"},
+        {"another result digest",
+         [&] {
+             auto list = DeltaList();
+             list.files[dll] = Sha("planted");
+             relist(list, key);
+         },
+         "d105.zip: " + dll + ": the publisher's file list gives it another digest"},
+        {"a removal the list keeps",
+         [&] {
+             auto list = DeltaList();
+             list.removed.clear();
+             relist(list, key);
+         },
+         "d105.zip: gone.txt: the publisher's file list does not remove it"},
+        {"a file the delta does not bring",
+         [&] {
+             auto list = DeltaList();
+             list.files["extra.ab"] = Sha("extra");
+             relist(list, key);
+         },
+         "d105.zip: extra.ab: the publisher's file list names it, but the delta does not bring it"},
+        {"a removal the delta does not make",
+         [&] {
+             auto list = DeltaList();
+             list.removed.insert("kept.txt");
+             relist(list, key);
+         },
+         "d105.zip: kept.txt: the publisher's file list removes it, but the delta does not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopChain();
+        Prepare();
+        SignBoth(key);
+        c.prepare();
+        WriteDelta();
+        WriteAll(root / "server" / "d105.zip.sig",
+                 PS::Sign(key.privatePem, "1.0.5", (root / "server" / "d105.zip").string()));
+        ListDelta();
+        HotLoadManager::Reset();
+        server->ClearRequests();
+        log->Clear();
+        upToDate = false;
+        failed.clear();
+        const auto before = RootDigests();
+        StartChain();
+        ASSERT_TRUE(PumpUntilLog(c.line)) << ::testing::PrintToString(log->Texts());
+        EXPECT_EQ(RootDigests(), before);
+        ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); }));
+        EXPECT_EQ(failed, "");
+        ExpectAtNewVersion(false); // the full patch removes nothing
+        EXPECT_EQ(FileGets(), (std::vector<std::string>{"/files/d105.zip", "/files/d105.zip.sig",
+                                                        "/files/p105.zip", "/files/p105.zip.sig"}));
+    }
+}
+
+// A delta's results must fit the free space and the size cap, as a full patch's entries do.
+TEST(DeltaLimits, ResultsOverTheCapOrTheFreeSpaceAreRefusedBeforeAnythingIsWritten) {
+    kestrel::test::TempDir dir("kestrel-delta-limits");
+    const fs::path rootDir = dir.path() / "root";
+    WriteAll(rootDir / "version.json", R"({"version":"1.0.4"})");
+    const std::string big = RandomBytes(100'000, 3);
+    DeltaManifest m{.from = "1.0.4", .to = "1.0.5", .entries = {}};
+    m.entries = {{.path = "big.bin", .kind = DeltaEntry::Kind::Whole, .result = Sha(big), .size = big.size()},
+                 {.path = "version.json",
+                  .kind = DeltaEntry::Kind::Whole,
+                  .result = Sha(R"({"version":"1.0.5"})"),
+                  .size = 19}};
+    MakeZip(dir.path() / "d.zip",
+            {{"delta.json", m.ToJson()}, {"big.bin", big}, {"version.json", R"({"version":"1.0.5"})"}});
+    const auto space = fs::space(rootDir);
+    struct Case {
+        CoolFramework::ExtractLimits limits;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{.maxUnpacked = 50'000}, "its results come to more than 50000 bytes, the most a patch may"},
+        {{.spareBytes = space.available},
+         fmt::format("its results come to {} bytes, but {} has ", big.size() + 19, rootDir.string())},
+    };
+    for (const Case& c : cases) {
+        const auto before = RootDigestsOf(rootDir);
+        const auto result = DeltaPatch::Apply((dir.path() / "d.zip").string(), rootDir.string(), "1.0.4",
+                                              "1.0.5", {}, {}, c.limits);
+        EXPECT_EQ(result.outcome, DeltaPatch::Outcome::Refused);
+        EXPECT_NE(result.why.find(c.why), std::string::npos) << result.why;
+        EXPECT_EQ(RootDigestsOf(rootDir), before);
+    }
+    EXPECT_EQ(DeltaPatch::Apply((dir.path() / "d.zip").string(), rootDir.string(), "1.0.4", "1.0.5").outcome,
+              DeltaPatch::Outcome::Applied);
+    EXPECT_EQ(ReadAll(rootDir / "big.bin"), big);
 }
 
 // Killed after the journal was written and some moves made: the next start finishes them,

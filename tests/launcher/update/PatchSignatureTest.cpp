@@ -2,6 +2,7 @@
 // refuse a wrong or malformed signature, and the record of assemblies the client may load.
 #include "launcher/update/PatchSignature.h"
 #include "launcher/update/DataManager.h"
+#include "launcher/update/PatchFileList.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -120,3 +121,69 @@ TEST_F(PatchSignatureTest, TrustRecordKeepsTheNewestDigests) {
 }
 
 } // namespace
+
+// A file list that is not what the publisher's tool writes is refused, naming what is
+// wrong; a kept list whose signature does not hold is passed over, not believed.
+TEST_F(PatchSignatureTest, FileListsAreCheckedBeforeTheyAreBelieved) {
+    namespace FL = CoolFramework::PatchFileList;
+    const std::string digest(64, 'a');
+    struct Case {
+        std::string text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"{", "the file list is unreadable"},
+        {R"({"version":"1.0","files":{}})", "version \"1.0\" is not three dot-separated numbers"},
+        {R"({"version":"1.0.5/../x","files":{}})", "is not three dot-separated numbers"},
+        {R"({"version":"1.0.5","files":{"../a":")" + digest + R"("}})",
+         "names \"../a\", not a plain relative name"},
+        {R"({"version":"1.0.5","files":{"/a":")" + digest + R"("}})", "names \"/a\""},
+        {R"({"version":"1.0.5","files":{"a//b":")" + digest + R"("}})", "names \"a//b\""},
+        {R"({"version":"1.0.5","files":{"a":"ABC"}})", "digest of \"a\" is not 64 lowercase hex digits"},
+        {R"({"version":"1.0.5","files":{},"removed":["../a"]})",
+         "removes \"../a\", not a plain relative name"},
+        {R"({"version":"1.0.5","files":{"a":")" + digest + R"("},"removed":["a"]})",
+         "both names and removes \"a\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            FL::FromJson(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const PatchSignatureError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+
+    const auto key = PS::GenerateKeyPair();
+    const std::string root = dir.path().string();
+    auto keep = [&](const std::string& version, const std::string& text, const std::string& signature) {
+        fs::create_directories(dir / FL::kKeptFolder);
+        std::ofstream(dir / FL::KeptListName(version), std::ios::binary) << text;
+        std::ofstream(dir / FL::KeptSignatureName(version), std::ios::binary) << signature;
+    };
+    const std::string v5 = FL::ToJson({.version = "1.0.5", .files = {{"A.dll", std::string(64, '5')}}});
+    keep("1.0.5", v5, FL::Sign(key.privatePem, v5));
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll"), std::string(64, '5'));
+    // A newer list: one signed by the key wins, one that is not is passed over.
+    const std::string v6 = FL::ToJson({.version = "1.0.6", .files = {{"A.dll", std::string(64, '6')}}});
+    keep("1.0.6", v6, FL::Sign(PS::GenerateKeyPair().privatePem, v6));
+    std::vector<std::string> problems;
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll", &problems), std::string(64, '5'));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("1.0.6.json: the file list of version 1.0.6 is not signed by this key"),
+              std::string::npos)
+        << problems[0];
+    keep("1.0.6", v6, FL::Sign(key.privatePem, v6));
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll"), std::string(64, '6'));
+    // A good list kept under another version's name is not that version's.
+    keep("1.0.7", v6, FL::Sign(key.privatePem, v6));
+    problems.clear();
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll", &problems), std::string(64, '6'));
+    EXPECT_EQ(problems.size(), 1u);
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "B.dll"), std::nullopt);
+    // A newer list that removes it: no older list vouches for it any more.
+    const std::string v8 = FL::ToJson({.version = "1.0.8", .files = {}, .removed = {"A.dll"}});
+    keep("1.0.8", v8, FL::Sign(key.privatePem, v8));
+    EXPECT_EQ(FL::SignedDigest(root, key.publicKey, "A.dll"), std::nullopt);
+}

@@ -134,6 +134,75 @@ TEST_F(UpdateChainTest, WatchdogRestartsTheAttemptItWatchesEvenWhenTheListIsGone
     EXPECT_EQ(Md5(ReadAll(Temp() / "p105.zip")), Md5(archive));
 }
 
+// A list request that is refused, answered 5xx or answered with no list is tried again
+// after the shared back-off, and after the fifth failure the player is told (no endless
+// loading screen); a server that comes back before then is used as usual.
+TEST_F(UpdateChainTest, AListRequestThatFailsIsTriedAgainThenThePlayerIsTold) {
+    const std::string told = "failed 无法获取更新信息，请检查网络后重新启动游戏";
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::string line; // each failure's line begins so
+    };
+    const Case cases[] = {
+        {"a refused connection", [&] { patchesUrl = "http://127.0.0.1:1/ch/1111/patches"; },
+         "热更请求失败：Failed to connect to 127.0.0.1 port 1"},
+        {"503", [&] { server->SetFaults({.unavailableOn = "GET /ch/1111/patches"}); }, "热更请求失败："},
+        {"an answer that is no list", [&] { server->SetFaults({.listBody = "<html>busy</html>"}); },
+         "热更应答无效：PatchFile: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chain.reset();
+        SetLocalVersion("1.0.4");
+        AddPatch("p105.zip", "1.0.5", {{"a.txt", "five"}});
+        HotLoadManager::Reset();
+        patchesUrl.clear();
+        server->SetFaults({});
+        server->ClearRequests();
+        log->Clear();
+        events.clear();
+        c.fault();
+        StartChain();
+        ASSERT_TRUE(PumpUntilEvent(told)) << ::testing::PrintToString(log->Texts());
+        const auto lines = log->Texts();
+        for (const int delay : {1, 2, 4, 8}) {
+            const std::string tail = fmt::format("; next try in {} s", delay);
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) {
+                                        return line.rfind(c.line, 0) == 0 && line.ends_with(tail);
+                                    }),
+                      1)
+                << delay;
+        }
+        EXPECT_TRUE(LogHas(c.line)) << ::testing::PrintToString(log->Texts());
+        EXPECT_TRUE(LogHas("; 5 tries failed, patching stops, the next start tries again"));
+        if (patchesUrl.empty()) {
+            EXPECT_EQ(ListQueries().size(), 5u);
+        }
+        // Told once, and nothing more is asked.
+        server->SetFaults({});
+        Pump([] { return false; }, 0.3);
+        EXPECT_EQ(std::count(events.begin(), events.end(), told), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "upToDate"), 0);
+        EXPECT_FALSE(chain->Running());
+        EXPECT_EQ(ReadAll(Res() / "version.json"), R"({"version":"1.0.4"})");
+    }
+
+    // Back after two failures: the patch applies and nobody is told of a failure.
+    chain.reset();
+    HotLoadManager::Reset();
+    log->Clear();
+    events.clear();
+    server->SetFaults({.unavailableOn = "GET /ch/1111/patches"});
+    StartChain();
+    ASSERT_TRUE(PumpUntilLog("; next try in 2 s"));
+    server->SetFaults({});
+    ASSERT_TRUE(PumpUntilEvent("upToDate"));
+    EXPECT_EQ(ReadAll(Res() / "a.txt"), "five");
+    EXPECT_EQ(std::count(events.begin(), events.end(), told), 0);
+}
+
 // A server that takes each request of the chain in turn and never answers it: the
 // request gives up after 30 s of the chain's clock without a byte, says so in one line
 // naming it, and the chain goes on after its backoff.
@@ -161,6 +230,7 @@ TEST_F(UpdateChainTest, ARequestThatIsNeverAnsweredTimesOutAndIsTriedAgain) {
         {"POST /ch/1111/patches", "上传热更结果超时：" + list + " (nothing received for 30 s)", nullptr},
     };
     const auto key = CoolFramework::PatchSignature::GenerateKeyPair();
+    listSigner = key.privatePem;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.silentOn);
         chain.reset();
@@ -246,6 +316,7 @@ TEST_F(UpdateChainTest, APatchThatCannotBeAppliedIsToldAndLeavesTheRootAsItWas) 
     };
     const auto key = PS::GenerateKeyPair();
     const auto other = PS::GenerateKeyPair();
+    listSigner = key.privatePem;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chain.reset();
