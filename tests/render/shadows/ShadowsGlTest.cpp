@@ -292,6 +292,29 @@ TEST_F(ShadowsTest, TheReflectionShowsACastersColourMirroredBelowThePlaneLine) {
     EXPECT_NEAR(Luma(At(*reflected, beside)), Luma(At(*plain, beside)), 0.02f);
 }
 
+TEST_F(ShadowsTest, TheReflectionFadesAwayFromTheContactLine) {
+    LoadSettings(kSettings);
+    BuildScene(300, 180);
+    RenderBattle();
+    const auto plain = Pixels("CombatCamera");
+    SwitchReflectionOn();
+    RenderBattle();
+    const auto reflected = Pixels("CombatCamera");
+    // Down the mirror image of the warrior's front face (the warrior is 1.3 high), the
+    // red it adds to the ground falls from the contact line on and is all but gone by
+    // its top.
+    std::vector<float> added;
+    for (float depth : {0.05f, 0.3f, 0.55f, 0.8f, 1.05f, 1.25f}) {
+        const engine::Vector3 mirrored{-1.9f, -depth, 0.25f};
+        added.push_back(At(*reflected, mirrored).r - At(*plain, mirrored).r);
+    }
+    EXPECT_GT(added.front(), 0.2f);
+    for (size_t i = 1; i < added.size(); ++i)
+        EXPECT_LE(added[i], added[i - 1] + 0.01f) << "at step " << i;
+    EXPECT_LT(added[3], 0.6f * added.front());
+    EXPECT_LT(added.back(), 0.15f * added.front());
+}
+
 TEST_F(ShadowsTest, ARendererWithoutTheAskedPassAndATagNoShaderHasDrawNothing) {
     // The shadow pass asks for "ProjShadow" on all layers: the ground's shader has no
     // such pass and is not drawn, the mask stays white where only ground is.

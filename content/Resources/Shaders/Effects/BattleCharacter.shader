@@ -35,7 +35,7 @@
         "Blend": "Off"
       },
       "vertex": "layout(location = 0) in vec3 a_position;\nlayout(location = 1) in vec2 a_uv;\nuniform mat4 _ObjectToWorld;\nuniform mat4 _MatrixVP;\nuniform vec4 _ReflectionPlanePos;\nout vec2 v_uv;\nout float v_above;\nvoid main() {\n    v_uv = a_uv;\n    vec3 world = (_ObjectToWorld * vec4(a_position, 1.0)).xyz;\n    v_above = world.y - _ReflectionPlanePos.y;\n    world.y = 2.0 * _ReflectionPlanePos.y - world.y;\n    gl_Position = _MatrixVP * vec4(world, 1.0);\n}\n",
-      "fragment": "uniform sampler2D _MainTex;\nuniform vec4 _Color;\nin vec2 v_uv;\nin float v_above;\nout vec4 fragColor;\nvoid main() {\n    if (v_above < 0.0) discard;\n    fragColor = vec4((texture(_MainTex, v_uv) * _Color).rgb, 1.0);\n}\n"
+      "fragment": "uniform sampler2D _MainTex;\nuniform vec4 _Color;\nuniform float _ReflectionFadeDistance;\nin vec2 v_uv;\nin float v_above;\nout vec4 fragColor;\n// The mirror image fades out with the height over the plane, as a glossy ground's does:\n// full at the contact line, gone at the fade distance (1.6 world units unless set).\nvoid main() {\n    if (v_above < 0.0) discard;\n    float distance = _ReflectionFadeDistance > 0.0 ? _ReflectionFadeDistance : 1.6;\n    float fade = 1.0 - smoothstep(0.0, distance, v_above);\n    fragColor = vec4((texture(_MainTex, v_uv) * _Color).rgb * fade, 1.0);\n}\n"
     },
     {
       "name": "AlphaBuffer",
