@@ -12,6 +12,7 @@
 #include "render/volumetric/VolumetricLightTutorial.h"
 #include "render/volumetric/ZoomVolumetricLightRenderFeature.h"
 #include "tests/render/support/EffectFixture.h"
+#include "tests/render/support/EffectSceneObjects.h"
 
 #include <gmock/gmock.h>
 
@@ -172,6 +173,62 @@ TEST_F(VolumetricLightTest, TheMeshVolumetricLightBrightensTheConeBelowTheLightA
     EXPECT_GT(Luma(pixels->GetPixel(32, 16)), Luma(pixels->GetPixel(32, 36)));
     EXPECT_NEAR(Luma(pixels->GetPixel(2, 16)), 0.1f, 0.02f);
     EXPECT_NEAR(Luma(pixels->GetPixel(32, 58)), 0.1f, 0.02f);
+}
+
+// Pixels of a row brighter than the background by more than a trace.
+int LitWidth(const engine::Texture2D& image, int row, float background) {
+    int n = 0;
+    for (int x = 0; x < image.Width(); ++x)
+        if (const engine::Color c = image.GetPixel(x, row);
+            0.299f * c.r + 0.587f * c.g + 0.114f * c.b > background + 0.02f)
+            ++n;
+    return n;
+}
+
+TEST_F(VolumetricLightTest, AConeStartsAtItsLightDrawsItsSpotAngleAndHidesBehindTheScene) {
+    LoadSettings(kMeshSettings);
+    SwitchMeshOn();
+    // A wide (2:1) orthographic battle camera, 50 pixels a world unit, over a dark
+    // background; a 40 degree spot at (0, 0.9) pointing down.
+    EffectSceneObjects scene(gl);
+    engine::Camera* camera = scene.Camera("CombatCamera", 200, 100, {0, 0, -5}, {}, {0.05f, 0.05f, 0.05f, 1});
+    camera->orthographic = true;
+    camera->orthographicSize = 1;
+    auto* spot = SpotLight({0, 0.9f, 0}, {}, true, {1, 0.9f, 0.7f, 1});
+    spot->transform()->SetRotation(engine::Quaternion::AngleAxis(90, {1, 0, 0}));
+    spot->GetComponent<engine::Light>()->range = 1.8f;
+    spot->GetComponent<engine::Light>()->spotAngle = 40;
+    const auto row = [](float worldY) { return static_cast<int>((1 - worldY) * 50); };
+    Render(engine::CameraData::FromCamera(*camera));
+    auto pixels = Pixels("CombatCamera");
+    const float background = Luma(pixels->GetPixel(5, 5));
+
+    // The apex is at the light: nothing above it, the cone right below it.
+    EXPECT_NEAR(Luma(pixels->GetPixel(100, row(1.0f))), background, 0.01f);
+    EXPECT_GT(Luma(pixels->GetPixel(100, row(0.8f))), background + 0.1f);
+    // Widths half a unit and a unit below the apex give the opening angle.
+    const int near = LitWidth(*pixels, row(0.4f), background),
+              far = LitWidth(*pixels, row(-0.1f), background);
+    const float degrees = 2 * std::atan((far - near) * 0.5f / 25.0f) * 180 / 3.14159265f;
+    EXPECT_NEAR(degrees, 40, 3) << near << " and " << far << " pixels wide";
+    EXPECT_NEAR(far, 2 * std::tan(20 * 3.14159265f / 180) * 50, 4);
+
+    // A dark wall over the right half in front of the cone hides it there; behind the
+    // cone it does not.
+    auto wallMat = EffectMaterials::CreateOrLog("resources://Shaders/Effects/BattleCharacter");
+    ASSERT_NE(wallMat, nullptr);
+    wallMat->SetColor("_Color", {0.2f, 0.2f, 0.6f, 1});
+    engine::MeshRenderer* wall = scene.Mesh("Wall", engine::Mesh::Quad(2, 4), wallMat, 0, {1, 0, -1});
+    Render(engine::CameraData::FromCamera(*camera));
+    pixels = Pixels("CombatCamera");
+    const engine::Color wallColour = pixels->GetPixel(190, 50);
+    const int y = row(0.2f);
+    EXPECT_EQ(pixels->GetPixel(105, y), wallColour);
+    EXPECT_GT(Luma(pixels->GetPixel(95, y)), background + 0.1f);
+    wall->transform()->SetPosition({1, 0, 1});
+    Render(engine::CameraData::FromCamera(*camera));
+    pixels = Pixels("CombatCamera");
+    EXPECT_GT(Luma(pixels->GetPixel(105, y)), Luma(wallColour) + 0.1f);
 }
 
 TEST_F(VolumetricLightTest, TheZoomMaskIsClearedToBlackBeforeTheLayerObjectsAndShaftsLeaveTheEmitter) {
