@@ -245,7 +245,7 @@ void AddVolumetricShowcases() {
                                   c->Enable->SetValue(true);
                                   c->focusPower->SetValue(0.6f);
                                   c->focusDetail->SetValue(12);
-                                  c->focusScreenPosition->SetValue({0.5f, 0.7f});
+                                  c->focusScreenPosition->SetValue({0, 150});
                                   c->layerMask->SetValue(0xFFFFFFFFu);
                               },
                           .buildScene = [] { BattleTestScene::Build(); }});

@@ -2,6 +2,7 @@
 // collection (first five tagged spot lights, IsUpdate), the zoom volumetric light's
 // mask, the light shafts' sizes, and the pixels each brightens.
 #include "engine/core/Transform.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
@@ -42,6 +43,8 @@ protected:
     void TearDown() override {
         for (engine::GameObject* go : made)
             engine::Object::DestroyImmediate(go);
+        // Tests without a scene camera draw renderers in clip space.
+        engine::Graphics::SetViewProjection(engine::Matrix4x4::Identity(), engine::Matrix4x4::Identity());
         EffectFixture::TearDown();
     }
 
@@ -279,6 +282,55 @@ TEST_F(VolumetricLightTest, TheZoomMaskIsClearedToBlackBeforeTheLayerObjectsAndS
     const auto pixels = Pixels("CombatCamera");
     EXPECT_GT(Luma(pixels->GetPixel(60, 32)), 0.15f);
     EXPECT_NEAR(Luma(pixels->GetPixel(32, 60)), 0.05f, 0.02f);
+}
+
+TEST_F(VolumetricLightTest, ZoomShaftsAtFullPowerKeepTheEmittersColourAndRadiateFromTheCentreByDefault) {
+    LoadSettings(kZoomSettings);
+    auto* zoom = Profile().Add<ZoomVolumetricLightVolume>();
+    zoom->SetAllOverridesTo(true);
+    zoom->Enable->SetValue(true);
+    zoom->layerMask->SetValue(1u << 8);
+    zoom->focusPower->SetValue(1.0f); // the strongest the shader takes; focus and detail as they default
+    auto shader = EffectMaterials::LoadShader("resources://Shaders/Effects/BattleCharacter", nullptr);
+    ASSERT_TRUE(shader);
+    // Two warm emitters on layer 8 mirrored about the screen centre (clip space).
+    auto emitterMat = std::make_shared<engine::Material>(shader);
+    emitterMat->SetColor("_Color", {1, 0.45f, 0.2f, 1});
+    for (float x : {-0.5f, 0.5f}) {
+        auto* emitter = engine::GameObject::Create("Emitter");
+        emitter->SetLayer(8);
+        emitter->transform()->SetPosition({x, 0, 0});
+        auto* r = emitter->AddComponent<engine::MeshRenderer>();
+        r->SetMesh(engine::Mesh::Quad(0.3f, 0.3f));
+        r->SetMaterial(emitterMat);
+        made.push_back(emitter);
+    }
+    width = 128;
+    height = 64;
+    // The camera draws the emitters over a dark picture.
+    SetPicture("CombatCamera", Solid(width, height, {0.05f, 0.05f, 0.05f, 1}));
+    Render("CombatCamera");
+    const auto pixels = Pixels("CombatCamera");
+
+    // No channel reaches white anywhere, the emitters included.
+    float brightest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color c = pixels->GetPixel(x, y);
+            brightest = std::max({brightest, c.r, c.g, c.b});
+        }
+    EXPECT_LT(brightest, 254.5f / 255);
+    // Rays leave each emitter outwards, away from the centre, alike on both sides, in
+    // the emitters' colour; the centre between them stays dark.
+    const engine::Color left = pixels->GetPixel(16, 32), right = pixels->GetPixel(111, 32);
+    EXPECT_GT(Luma(left), 0.15f);
+    EXPECT_NEAR(Luma(left), Luma(right), 0.03f);
+    EXPECT_GT(left.r, 1.5f * left.g);
+    EXPECT_GT(left.g, left.b);
+    EXPECT_NEAR(Luma(pixels->GetPixel(64, 32)), 0.05f, 0.02f);
+    // Above and below the emitters (towards the top and bottom edges) no rays fall.
+    EXPECT_NEAR(Luma(pixels->GetPixel(32, 4)), 0.05f, 0.02f);
+    EXPECT_NEAR(Luma(pixels->GetPixel(95, 60)), 0.05f, 0.02f);
 }
 
 TEST_F(VolumetricLightTest, LightShaftsMarchAtHalfAndBlurAtAQuarterSizeOnCamerasWithPostProcessing) {
