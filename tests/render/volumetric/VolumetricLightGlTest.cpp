@@ -2,6 +2,7 @@
 // collection (first five tagged spot lights, IsUpdate), the zoom volumetric light's
 // mask, the light shafts' sizes, and the pixels each brightens.
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
@@ -377,6 +378,66 @@ TEST_F(VolumetricLightTest, LightShaftsBrightenTheDarkSideOfABrightSpot) {
     const auto pixels = Pixels("CombatCamera");
     EXPECT_GT(MeanLuma(*pixels, 0, 38, 4, 46), 0.03f);
     EXPECT_LT(MeanLuma(*pixels, 56, 56, 64, 64), 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+class LightShaftsTest : public VolumetricLightTest {
+protected:
+    // A white square in the middle of a black picture (rows from the top).
+    void BrightSpotPicture() {
+        auto picture = Solid(width, height, {0, 0, 0, 1});
+        for (int y = 28; y < 36; ++y)
+            for (int x = 28; x < 36; ++x)
+                picture->SetPixel(x, y, {1, 1, 1, 1});
+        SetPicture("CombatCamera", picture);
+    }
+};
+
+TEST_F(LightShaftsTest, TwoFramesOfAStillSceneAreTheSame) {
+    LoadSettings(kTutorialSettings);
+    BrightSpotPicture();
+    Render("CombatCamera");
+    const auto first = Pixels("CombatCamera");
+    Render("CombatCamera");
+    const auto second = Pixels("CombatCamera");
+    ASSERT_GT(MeanLuma(*first, 20, 40, 28, 48), 0.02f) << "shafts below the spot";
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += first->GetPixel(x, y) == second->GetPixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(LightShaftsTest, TheShaftsStreamAwayFromTheLight) {
+    LoadSettings(kTutorialSettings);
+    BrightSpotPicture();
+    // No scene camera: world positions are clip positions. A sun at the top left, then
+    // at the top right: the shafts fall below the spot on the side away from it.
+    auto* sun = engine::GameObject::Create("Sun");
+    made.push_back(sun);
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    const auto sideways = [&](float lightX) {
+        sun->transform()->SetPosition({lightX, 0.7f, 0});
+        Render("CombatCamera");
+        const auto pixels = Pixels("CombatCamera");
+        return MeanLuma(*pixels, 40, 40, 56, 56) - MeanLuma(*pixels, 8, 40, 24, 56);
+    };
+    const float fromLeft = sideways(-0.7f), fromRight = sideways(0.7f);
+    EXPECT_GT(fromLeft, 0.01f) << "light at the top left: shafts to the bottom right";
+    EXPECT_LT(fromRight, -0.01f) << "light at the top right: shafts to the bottom left";
+    EXPECT_NEAR(fromLeft, -fromRight, 0.01f);
+
+    // Behind the camera it throws none.
+    auto* camera = engine::GameObject::Create("CombatCamera");
+    made.push_back(camera);
+    camera->AddComponent<engine::Camera>();
+    sun->transform()->SetPosition({0, 0, -20});
+    Render("CombatCamera");
+    const auto pixels = Pixels("CombatCamera");
+    EXPECT_LT(MeanLuma(*pixels, 0, 40, 64, 64), 0.005f);
 }
 
 } // namespace
