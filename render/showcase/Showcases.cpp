@@ -221,21 +221,9 @@ void AddVolumetricShowcases() {
                                   c->Enable->SetValue(true);
                                   c->IsUpdate->SetValue(true);
                               },
-                          .buildScene =
-                              [] {
-                                  // Two spot lights pointing down across the picture.
-                                  for (int i = 0; i < 2; ++i) {
-                                      auto* go = engine::GameObject::Create(i == 0 ? "Spot A" : "Spot B");
-                                      go->SetTag(MeshVolumetricLightPass::k_LightTag);
-                                      go->transform()->SetPosition({i == 0 ? -0.5f : 0.5f, 0.8f, 0});
-                                      go->transform()->SetLocalEulerAngles({90, 0, 0});
-                                      auto* light = go->AddComponent<engine::Light>();
-                                      light->color = i == 0 ? engine::Color{1, 0.9f, 0.6f, 1}
-                                                            : engine::Color{0.6f, 0.8f, 1, 1};
-                                      light->range = 1.5f;
-                                      light->spotAngle = 40;
-                                  }
-                              }});
+                          // The battle scene: its camera places the cones in the world, its two
+                          // tagged spot lights shine down on the characters.
+                          .buildScene = [] { BattleTestScene::Build(); }});
     EffectShowcases::Add({.name = "ZoomVolumetricLight",
                           .camera = EffectCameras::kCombatCamera,
                           .switchOn =
