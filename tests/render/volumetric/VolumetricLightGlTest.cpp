@@ -9,6 +9,7 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "render/framework/EffectFamily.h"
+#include "render/showcase/BattleTestScene.h"
 #include "render/volumetric/MeshVolumetricLightRenderFeature.h"
 #include "render/volumetric/VolumetricFamily.h"
 #include "render/volumetric/VolumetricLightTutorial.h"
@@ -332,6 +333,33 @@ TEST_F(VolumetricLightTest, ZoomShaftsAtFullPowerKeepTheEmittersColourAndRadiate
     // Above and below the emitters (towards the top and bottom edges) no rays fall.
     EXPECT_NEAR(Luma(pixels->GetPixel(32, 4)), 0.05f, 0.02f);
     EXPECT_NEAR(Luma(pixels->GetPixel(95, 60)), 0.05f, 0.02f);
+}
+
+TEST_F(VolumetricLightTest, ZoomShaftsOnTheBattleCharactersStayBelowWhite) {
+    LoadSettings(kZoomSettings);
+    BattleTestScene scene = BattleTestScene::Build();
+    scene.DrawInto(400, 225, gl);
+    auto* zoom = Profile().Add<ZoomVolumetricLightVolume>();
+    zoom->SetAllOverridesTo(true);
+    zoom->Enable->SetValue(true);
+    zoom->layerMask->SetValue(BattleTestScene::kRoleMask);
+    zoom->focusPower->SetValue(1.0f);
+    Render(engine::CameraData::FromCamera(*scene.camera));
+    const auto pixels = Pixels("CombatCamera");
+    for (engine::GameObject* character : scene.characters) {
+        const engine::Vector3 p = scene.camera->WorldToScreenPoint(character->transform()->Position() +
+                                                                   engine::Vector3{0, 0.5f, 0});
+        const int cx = static_cast<int>(p.x), cy = pixels->Height() - 1 - static_cast<int>(p.y);
+        float brightest = 0;
+        for (int y = cy - 5; y <= cy + 5; ++y)
+            for (int x = cx - 5; x <= cx + 5; ++x) {
+                const engine::Color c = pixels->GetPixel(x, y);
+                brightest = std::max({brightest, c.r, c.g, c.b});
+            }
+        EXPECT_LT(brightest, 254.5f / 255) << character->Name();
+    }
+    for (engine::GameObject* go : scene.objects)
+        engine::Object::DestroyImmediate(go);
 }
 
 TEST_F(VolumetricLightTest, LightShaftsMarchAtHalfAndBlurAtAQuarterSizeOnCamerasWithPostProcessing) {
