@@ -109,7 +109,7 @@ std::vector<Effect> Effects() {
              auto* c = On<ZoomVolumetricLightVolume>(p);
              c->focusPower->SetValue(0.6f);
              c->focusDetail->SetValue(12);
-             c->focusScreenPosition->SetValue({0.5f, 0.8f});
+             c->focusScreenPosition->SetValue({0, 225}); // pixels of 1334 from the centre
              c->layerMask->SetValue(BattleTestScene::kRoleMask);
          }},
         {"VolumetricLightShafts", {"VolumetricLightShafts"}, [](engine::VolumeProfile&) {}},

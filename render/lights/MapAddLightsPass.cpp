@@ -1,6 +1,8 @@
 #include "render/lights/MapAddLightsPass.h"
 
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
+#include "engine/pipeline/SceneRendererSource.h"
 #include "engine/pipeline/VolumeManager.h"
 
 namespace {
@@ -22,6 +24,23 @@ bool MapAddLightsPass::HasRootScaleSource() {
 
 float MapAddLightsPass::LightScale(float rootScale) {
     return static_cast<float>(static_cast<double>(rootScale) / 0.001282051);
+}
+
+engine::Matrix4x4 MapAddLightsPass::MapViewProjection(const engine::CameraData& camera) {
+    if (const engine::Camera* view = engine::SceneRendererSource::ViewOf(camera))
+        return view->ProjectionMatrix() * view->WorldToCameraMatrix();
+    // A recorded camera without a scene object: orthographic at its position, looking
+    // along +z, as the map camera does.
+    const float aspect = camera.pixelHeight > 0
+                             ? static_cast<float>(camera.pixelWidth) / static_cast<float>(camera.pixelHeight)
+                             : 1.0f;
+    const float h = camera.orthographicSize;
+    engine::Matrix4x4 flip;
+    flip.At(2, 2) = -1;
+    const engine::Matrix4x4 view =
+        flip *
+        engine::Matrix4x4::TRS(camera.position, engine::Quaternion{}, engine::Vector3::One()).Inverse();
+    return engine::Matrix4x4::Ortho(-h * aspect, h * aspect, -h, h, 0.01f, 1000.0f) * view;
 }
 
 MapAddLightsPass::MapAddLightsPass(engine::RenderPassEvent evt, std::shared_ptr<engine::Material> mat,
@@ -73,6 +92,8 @@ void MapAddLightsPass::Render(engine::CommandBuffer* cmd, engine::RenderingData&
     const int kTempId = engine::NameId::Of("MapAddLightsTempRT");
     m_source = engine::RenderTargetIdentifier::Camera();
     const auto& camera = renderingData.cameraData;
+    // The camera moves every frame while the lights stay where the map has them.
+    mat->SetMatrix("_MapLightsInvVP", MapViewProjection(camera).Inverse());
     cmd->GetTemporaryRT(kTempId, camera.pixelWidth / 2, camera.pixelHeight / 2, 0,
                         engine::TargetFilter::Bilinear, engine::TargetFormat::R11G11B10F);
     cmd->Blit(m_source, engine::RenderTargetIdentifier::Temporary(kTempId), mat.get(), -1);

@@ -3,7 +3,10 @@
 // publishes it as "_MapLightsMask", and renders the half-size lights texture from the
 // light arrays through mat into "MapAddLightsTempRT", published as "_MapLightsTexture".
 // Both stay allocated to the end of the camera's frame so later materials sample them.
-// The lights are uploaded on the first frame and whenever IsChangeMap is raised.
+// The lights are uploaded on the first frame and whenever IsChangeMap is raised; the
+// map camera's inverse view-projection ("_MapLightsInvVP") every frame, so the lights
+// stay on their map positions (light position = Pos x root scale in world units, on
+// the plane z = 0) under pan and zoom.
 #pragma once
 
 #include "engine/pipeline/RenderContext.h"
@@ -33,6 +36,9 @@ public:
     static bool HasRootScaleSource();
     // k = s / 0.001282051, computed in double precision and kept as a float.
     static float LightScale(float rootScale);
+    // The camera's view-projection: its scene camera's, or an orthographic one at its
+    // position and size when it has none.
+    static engine::Matrix4x4 MapViewProjection(const engine::CameraData& camera);
 
     static constexpr const char* k_RenderTag = "MapAddLightsRenderPass";
 

@@ -9,12 +9,13 @@ engine::VolumeComponent* EnvironmentLightVolume() {
     return entry ? engine::VolumeManager::Instance().Stack().GetComponent(entry->type) : nullptr;
 }
 
-// White (no tint) while the lights family is not there.
+// The environment light fills the shadows (the ground adds it where the key light is
+// blocked); while the lights family is not there, none: the component's default, black.
 engine::Color EnvironmentColor(const engine::VolumeComponent* volume) {
     const auto* p =
         volume ? dynamic_cast<const engine::ColorParameter*>(volume->FindParameter("EnvironmentColor"))
                : nullptr;
-    return p ? p->Value() : engine::Color{1, 1, 1, 1};
+    return p ? p->Value() : engine::Color{0, 0, 0, 1};
 }
 
 } // namespace

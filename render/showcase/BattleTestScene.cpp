@@ -137,6 +137,8 @@ BattleTestScene BattleTestScene::Build(bool withCamera) {
 
     s.shadowLight = root("ShadowLight");
     s.shadowLight->transform()->SetPosition({-2.5f, 7, -2});
+    // The sun: the light the screen-space shafts stream from.
+    s.shadowLight->AddComponent<engine::Light>()->type = engine::LightType::Directional;
     auto* manager = root("ProjShadowManager");
     s.projShadow = manager->AddComponent<ProjShadow>();
     s.projShadow->plane = s.ground->transform();

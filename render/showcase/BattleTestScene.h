@@ -1,9 +1,10 @@
 // BattleTestScene: the battle test scene of the effects — a ground plane, three
 // character boxes carrying every shader pass the battle effects draw ("ProjShadow",
 // "Reflection", "AlphaBuffer", "CombatAlphaBuffer", "FaceBuffer", "HairBuffer",
-// "DepthOnly"), a "CombatCamera", a shadow light with the ProjShadow component, and two
-// spot lights tagged "MeshVolumetricLight". The client and the effects viewer load it
-// by the scene name "BattleTest"; tests and benchmarks build it directly.
+// "DepthOnly"), a "CombatCamera", a shadow light (a directional light, the sun) with
+// the ProjShadow component, and two spot lights tagged "MeshVolumetricLight". The
+// client and the effects viewer load it by the scene name "BattleTest"; tests and
+// benchmarks build it directly.
 //
 //   BattleTestScene scene = BattleTestScene::Build();
 //   pipeline.RenderFrame({engine::CameraData::FromCamera(*scene.camera)});

@@ -243,18 +243,19 @@ void AddLightsShowcases() {
              auto* lights = p.Add<MapAddLightsVolume>();
              lights->Enable->SetValue(true);
              auto warm = std::make_shared<AddLightsData>();
-             warm->Pos = {0.35f, 0.3f, 0};
-             warm->Range = 0.12f;
+             warm->Pos = {-2.7f, -2.0f, 0};
+             warm->Range = 1.6f;
              warm->Smoothness = 0.6f;
              warm->color = {1.0f, 0.75f, 0.35f, 1};
              auto cold = std::make_shared<AddLightsData>(*warm);
-             cold->Pos = {0.8f, 0.75f, 0};
+             cold->Pos = {5.3f, 2.5f, 0};
              cold->color = {0.4f, 0.7f, 1.0f, 1};
              lights->AddLightParams->SetValue({warm, cold});
-             // Map units: the map is 1 x 1, so positions and ranges are
-             // fractions of it; without the client's root the scale is 1.
+             // Without the client's root the scale is 1: a map unit is a world unit,
+             // and the sheet's map camera (orthographic size 5 at the origin) sees
+             // about 18 x 10 of them.
              if (auto* stack = engine::VolumeManager::Instance().Stack().GetComponent<MapAddLightsVolume>()) {
-                 stack->MapSize = {1, 1};
+                 stack->MapSize = {18, 10};
                  stack->IsChangeMap = true;
              }
              if (!MapAddLightsPass::HasRootScaleSource())
@@ -305,21 +306,9 @@ void AddVolumetricShowcases() {
                                   c->Enable->SetValue(true);
                                   c->IsUpdate->SetValue(true);
                               },
-                          .buildScene =
-                              [] {
-                                  // Two spot lights pointing down across the picture.
-                                  for (int i = 0; i < 2; ++i) {
-                                      auto* go = engine::GameObject::Create(i == 0 ? "Spot A" : "Spot B");
-                                      go->SetTag(MeshVolumetricLightPass::k_LightTag);
-                                      go->transform()->SetPosition({i == 0 ? -0.5f : 0.5f, 0.8f, 0});
-                                      go->transform()->SetLocalEulerAngles({90, 0, 0});
-                                      auto* light = go->AddComponent<engine::Light>();
-                                      light->color = i == 0 ? engine::Color{1, 0.9f, 0.6f, 1}
-                                                            : engine::Color{0.6f, 0.8f, 1, 1};
-                                      light->range = 1.5f;
-                                      light->spotAngle = 40;
-                                  }
-                              }});
+                          // The battle scene: its camera places the cones in the world, its two
+                          // tagged spot lights shine down on the characters.
+                          .buildScene = [] { BattleTestScene::Build(); }});
     EffectShowcases::Add({.name = "ZoomVolumetricLight",
                           .camera = EffectCameras::kCombatCamera,
                           .switchOn =
@@ -329,7 +318,7 @@ void AddVolumetricShowcases() {
                                   c->Enable->SetValue(true);
                                   c->focusPower->SetValue(0.6f);
                                   c->focusDetail->SetValue(12);
-                                  c->focusScreenPosition->SetValue({0.5f, 0.7f});
+                                  c->focusScreenPosition->SetValue({0, 150});
                                   c->layerMask->SetValue(0xFFFFFFFFu);
                               },
                           .buildScene = [] { BattleTestScene::Build(); }});

@@ -33,12 +33,14 @@ void MeshVolumetricLightPass::Render(engine::CommandBuffer* cmd, engine::Renderi
     }
     if (spotLights.empty())
         return;
-    // The shader projects the lights with the camera's matrices (identity without a camera).
+    // The shader casts each pixel's view ray into the world and depth-tests the cones
+    // with the camera's matrices (identity without a camera).
     const engine::CameraData& camera = renderingData.cameraData;
     engine::Matrix4x4 vp = engine::Matrix4x4::Identity();
     if (const engine::Camera* view = engine::SceneRendererSource::ViewOf(camera))
         vp = view->ProjectionMatrix() * view->WorldToCameraMatrix();
     mat->SetMatrix("_MeshVolumetricLightVP", vp);
+    mat->SetMatrix("_MeshVolumetricLightInvVP", vp.Inverse());
 
     static const int tempId = engine::NameId::Of("MeshVolumetricLightRT");
     m_source = engine::RenderTargetIdentifier::Camera();

@@ -1,6 +1,11 @@
 #include "render/volumetric/VolumetricLightTutorialPass.h"
 
+#include "engine/core/Find.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
+#include "engine/pipeline/SceneRendererSource.h"
 #include "render/framework/EffectPass.h"
 
 #include <utility>
@@ -10,6 +15,29 @@ VolumetricLightTutorialPass::VolumetricLightTutorialPass(const VolumetricLightTu
     renderPassEvent = setting.passEvent;
     if (setting.shader)
         material = std::make_shared<engine::Material>(setting.shader, "Hidden VolumetricLightTutorial");
+}
+
+engine::Vector4 VolumetricLightTutorialPass::LightScreenPosition(const engine::CameraData& camera) {
+    if (!m_light && (m_framesSinceSearch < 0 || m_framesSinceSearch >= 60)) {
+        m_framesSinceSearch = 0;
+        engine::Light* found = nullptr;
+        for (engine::Light* l : engine::FindObjectsOfType<engine::Light>())
+            if (l->IsActiveAndEnabled() && (!found || (l->type == engine::LightType::Directional &&
+                                                       found->type != engine::LightType::Directional)))
+                found = l;
+        m_light = found;
+    }
+    ++m_framesSinceSearch;
+    const engine::Light* light = m_light.Get();
+    if (!light || !light->transform())
+        return {0.5f, 0.85f, 1, 0};
+    const engine::Vector3 p = light->transform()->Position();
+    engine::Vector4 clip{p.x, p.y, p.z, 1};
+    if (const engine::Camera* view = engine::SceneRendererSource::ViewOf(camera))
+        clip = view->ProjectionMatrix() * (view->WorldToCameraMatrix() * clip);
+    if (clip.w <= 1e-5f)
+        return {0.5f, 0.5f, 0, 0};
+    return {clip.x / clip.w * 0.5f + 0.5f, clip.y / clip.w * 0.5f + 0.5f, 1, 0};
 }
 
 void VolumetricLightTutorialPass::Configure(engine::CommandBuffer&,
@@ -30,7 +58,10 @@ void VolumetricLightTutorialPass::Execute(engine::RenderContext& context,
         d.width /= 2;
         d.height /= 2;
 
+        // The march dithers on the pixel position, the same every frame, so the bands
+        // hold still; the random number is still published for the material.
         material->SetFloat("_RandomNumber", std::uniform_real_distribution<float>(0.0f, 1.0f)(m_random));
+        material->SetVector("_LightScreenPos", LightScreenPosition(renderingData.cameraData));
         material->SetFloat("_Intensity", setting.intensity);
         material->SetFloat("_StepTime", setting.stepTimes);
 

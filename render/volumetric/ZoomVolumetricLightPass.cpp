@@ -44,6 +44,8 @@ void ZoomVolumetricLightPass::Execute(engine::RenderContext& context, engine::Re
                 m_FilteringSettings.layerMask = _zoomVolumetricLightVolume->layerMask->Value();
             engine::DrawingSettings drawing{m_ShaderTagIds, engine::SortingCriteria::CommonTransparent,
                                             maskMat.get(), 0};
+            // The mask takes the emitters' colours from the picture the camera drew.
+            cmd->SetGlobalTexture("_ZoomVolumetricLightSource", engine::RenderTargetIdentifier::Camera());
             cmd->DrawRenderers(drawing, m_FilteringSettings);
             cmd->SetGlobalTexture("_ZoomVolumetricLightMask", attachmentHandle.Identifier());
             SetParam();

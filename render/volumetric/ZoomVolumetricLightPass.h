@@ -1,7 +1,8 @@
 // ZoomVolumetricLightPass: draws the light-emitting objects of the component's
 // layerMask into "_ZoomVolumetricLightMask" (cleared to black, each object through the
-// mask material), then draws the camera image again through the radial shaft material
-// that smears the mask from the focus point.
+// mask material, which reads the camera's picture as "_ZoomVolumetricLightSource" so the
+// emitters keep their colours), then draws the camera image again through the radial
+// shaft material that smears the mask from the focus point.
 #pragma once
 
 #include "render/framework/EffectPass.h"

@@ -1,5 +1,7 @@
 // ZoomVolumetricLightVolume: the radial light shafts from a screen point; layerMask
-// chooses the objects drawn into the light mask.
+// chooses the objects drawn into the light mask. focusScreenPosition is in pixels of
+// referenceResolutionX from the screen centre (y up), as the zoom blur's focus is: the
+// default (0, 0) is the centre.
 #pragma once
 
 #include "engine/core/Math.h"

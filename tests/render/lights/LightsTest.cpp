@@ -14,6 +14,7 @@
 #include "render/lights/LightEffectRenderFeature.h"
 #include "render/lights/MapAddLightsRenderFeature.h"
 #include "tests/render/support/EffectFixture.h"
+#include "tests/render/support/EffectSceneObjects.h"
 
 #include <gmock/gmock.h>
 
@@ -66,6 +67,16 @@ protected:
         MapAddLightsPass::SetRootScaleSource({});
         EffectFixture::TearDown();
     }
+    // The map camera framing the map's world square [0, 1] x [0, 1], where the lights of
+    // these tests lie (a map unit is one world unit at a root scale of 1).
+    engine::CameraData MapCamera() const {
+        engine::CameraData c = Camera("obj_mapCamera");
+        c.orthographic = true;
+        c.orthographicSize = 0.5f;
+        c.position = {0.5f, 0.5f, -1};
+        return c;
+    }
+    const engine::CameraFrame& RenderMap() { return Render(MapCamera()); }
     MapAddLightsVolume* Stack() {
         return engine::VolumeManager::Instance().Stack().GetComponent<MapAddLightsVolume>();
     }
@@ -83,7 +94,7 @@ protected:
 };
 
 TEST_F(LightsTest, OnTheMapCameraTheLightsComeBeforeTheLightEffectWithTheirTargets) {
-    const auto& frame = Render("obj_mapCamera");
+    const auto& frame = RenderMap();
     EXPECT_THAT(PassLists(frame),
                 ElementsAre("MapAddLightsPass/MapAddLightsRenderPass", "LightEffectPass/Render Light Pass"));
 
@@ -153,7 +164,7 @@ TEST_F(LightsTest, CameraRulesAndSwitches) {
     lights->Enable->SetValue(true);
     light->Enable->SetValue(true);
     lights->AddLightParams->SetValue({});
-    const auto& frame = Render("obj_mapCamera");
+    const auto& frame = RenderMap();
     EXPECT_THAT(PassLists(frame), ElementsAre(effectPass));
     for (const auto& g : CommandsOf<engine::cmd::GetTemporaryRT>(frame))
         EXPECT_EQ(engine::NameId::NameOf(g.nameId), "LightEffectRTTemp");
@@ -188,7 +199,7 @@ TEST_F(LightsTest, TheLightUploadScalesPositionsByKAndTheMapSizeByTheRootScale) 
         lights->AddLightParams->SetValue({l});
         Stack()->MapSize = c.mapSize;
         Stack()->IsChangeMap = true;
-        Render("obj_mapCamera");
+        RenderMap();
         const engine::Material& m = *mapLights->mat;
         const auto positions = m.Properties().GetVectorArray("_AdditionalLightsBufferPos");
         ASSERT_EQ(positions.size(), 50u);
@@ -215,17 +226,17 @@ TEST_F(LightsTest, TheLightUploadScalesPositionsByKAndTheMapSizeByTheRootScale) 
 
 TEST_F(LightsTest, LightsUploadOnceAndAgainOnlyWhenIsChangeMapIsRaised) {
     EXPECT_TRUE(Stack()->IsChangeMap);
-    Render("obj_mapCamera");
+    RenderMap();
     EXPECT_TRUE(mapLights->_mapAddLightsPass->IsInit);
     EXPECT_FALSE(Stack()->IsChangeMap);
     const auto first = mapLights->mat->Properties().GetVectorArray("_AdditionalLightsBufferPos")[0];
 
     lights->AddLightParams->SetValue({Light({0.75f, 0.5f, 0}, 0.15f)});
-    Render("obj_mapCamera");
+    RenderMap();
     EXPECT_EQ(mapLights->mat->Properties().GetVectorArray("_AdditionalLightsBufferPos")[0], first);
 
     Stack()->IsChangeMap = true;
-    Render("obj_mapCamera");
+    RenderMap();
     EXPECT_NEAR(mapLights->mat->Properties().GetVectorArray("_AdditionalLightsBufferPos")[0].x,
                 0.75f * 780.0f, 0.1f);
 
@@ -233,7 +244,7 @@ TEST_F(LightsTest, LightsUploadOnceAndAgainOnlyWhenIsChangeMapIsRaised) {
     rootScale.reset();
     lights->AddLightParams->SetValue({Light({0.1f, 0.1f, 0}, 0.15f)});
     Stack()->IsChangeMap = true;
-    Render("obj_mapCamera");
+    RenderMap();
     EXPECT_FALSE(Stack()->IsChangeMap);
     EXPECT_NEAR(mapLights->mat->Properties().GetVectorArray("_AdditionalLightsBufferPos")[0].x,
                 0.75f * 780.0f, 0.1f);
@@ -249,7 +260,7 @@ TEST_F(LightsTest, ALightListOverFiftyIsCutWithOneWarning) {
     EXPECT_EQ(log->Texts(engine::LogLevel::Warning),
               std::vector<std::string>{"AddLightParams: 60 lights, the first 50 are kept"});
     Stack()->IsChangeMap = true;
-    Render("obj_mapCamera");
+    RenderMap();
     EXPECT_EQ(mapLights->mat->GetInt("addLightsCount"), 50);
 
     // In the settings document: named by file and entry; the other entries still load.
@@ -277,7 +288,7 @@ TEST_F(LightsTest, ALightListOverFiftyIsCutWithOneWarning) {
 }
 
 TEST_F(LightsTest, TheLightsTextureIsBrightAtALightAndDarkFarFromIt) {
-    Render("obj_mapCamera");
+    RenderMap();
     auto texture = GlobalTexturePixels("_MapLightsTexture");
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(texture->Width(), 32);
@@ -292,11 +303,85 @@ TEST_F(LightsTest, TheLightsTextureIsBrightAtALightAndDarkFarFromIt) {
     EXPECT_LT(halfWay, atLight);
 }
 
+// The half-size lights texture around a world point seen by the camera: the light's
+// centre pixel and how far its brightness stays over half the centre's along x and y.
+struct LightSpot {
+    int x = 0, y = 0;
+    float centre = 0;
+    int radiusX = 0, radiusY = 0;
+};
+LightSpot Measure(const engine::Texture2D& texture, const engine::Camera& camera, engine::Vector3 world) {
+    const engine::Vector3 v = camera.WorldToViewportPoint(world);
+    LightSpot s;
+    s.x = static_cast<int>(v.x * static_cast<float>(texture.Width()));
+    s.y = texture.Height() - 1 - static_cast<int>(v.y * static_cast<float>(texture.Height()));
+    const auto luma = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= texture.Width() || y >= texture.Height())
+            return 0.0f;
+        const engine::Color c = texture.GetPixel(x, y);
+        return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    };
+    s.centre = luma(s.x, s.y);
+    while (luma(s.x + s.radiusX + 1, s.y) > 0.5f * s.centre)
+        ++s.radiusX;
+    while (luma(s.x, s.y + s.radiusY + 1) > 0.5f * s.centre)
+        ++s.radiusY;
+    return s;
+}
+
+TEST_F(LightsTest, ALightStaysOnItsMapPositionUnderPanAndZoomAndIsRound) {
+    // A wide map camera (2:1): a light measured in screen UV would be twice as wide as tall.
+    EffectSceneObjects scene(gl);
+    engine::Camera* camera = scene.Camera("obj_mapCamera", 384, 192, {1, 1, -5});
+    camera->orthographic = true;
+    rootScale = 0.5f;
+    // Map position (3, 2) at a root scale of 0.5 is world (1.5, 1); a range of one map
+    // unit is half a world unit.
+    const engine::Vector3 world{1.5f, 1.0f, 0};
+    lights->AddLightParams->SetValue({Light({3, 2, 0}, 1.0f)});
+    Stack()->MapSize = {8, 4};
+    Stack()->IsChangeMap = true;
+
+    struct View {
+        engine::Vector3 position;
+        float size;
+    };
+    std::optional<LightSpot> previous;
+    for (const View& view :
+         {View{{1, 1, -5}, 1.0f}, View{{2.2f, 0.6f, -5}, 1.0f}, View{{1.5f, 0.9f, -5}, 0.5f}}) {
+        camera->transform()->SetPosition(view.position);
+        camera->orthographicSize = view.size;
+        Render(engine::CameraData::FromCamera(*camera));
+        auto texture = GlobalTexturePixels("_MapLightsTexture");
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->Height(), 96);
+        const LightSpot spot = Measure(*texture, *camera, world);
+        SCOPED_TRACE(testing::Message()
+                     << "camera at " << view.position.x << "," << view.position.y << " size " << view.size);
+        EXPECT_GT(spot.centre, 0.8f);
+        // Half a world unit over the half-size texture's 96 rows for 2 x size world units,
+        // times where the fall-off crosses half the centre (about two thirds of the range).
+        const float range = 0.5f / (2 * view.size) * 96.0f;
+        EXPECT_GT(spot.radiusX, static_cast<int>(0.5f * range));
+        EXPECT_LT(spot.radiusX, static_cast<int>(range));
+        EXPECT_NEAR(spot.radiusX, spot.radiusY, 1);
+        if (previous && view.size == 1.0f) {
+            // The camera panned: where the light was on the screen is dark now.
+            EXPECT_GT(std::abs(previous->x - spot.x) + std::abs(previous->y - spot.y), 2 * spot.radiusX);
+            EXPECT_LT(Luma(texture->GetPixel(previous->x, previous->y)), 0.05f);
+        }
+        if (previous && view.size < 1.0f) {
+            EXPECT_NEAR(spot.radiusX, 2 * previous->radiusX, 2) << "zooming in by two doubles the light";
+        }
+        previous = spot;
+    }
+}
+
 TEST_F(LightsTest, TheLightEffectBrightensTheLitCentreAndDarkensOutsideIt) {
     lights->Enable->SetValue(false);
     light->_DarkIntensity->SetValue(0.8f);
     light->_LightRangeU->SetValue(0.2f);
-    Render("obj_mapCamera");
+    RenderMap();
     auto pixels = Pixels("obj_mapCamera");
     const float centre = Luma(pixels->GetPixel(32, 32));
     const float corner = Luma(pixels->GetPixel(2, 2));
@@ -323,14 +408,14 @@ TEST_F(LightsTest, CloudsOfTheMaskLayersCoverTheMaskAndHideTheLightsUnderThem) {
 
     // Without the cloud layer in Mask, the mask stays white and both lights shine.
     engine::Graphics::SetViewProjection(engine::Matrix4x4::Identity(), engine::Matrix4x4::Identity());
-    Render("obj_mapCamera");
+    RenderMap();
     auto texture = GlobalTexturePixels("_MapLightsTexture");
     EXPECT_GT(Luma(texture->GetPixel(8, 16)), 0.8f);
     EXPECT_GT(Luma(texture->GetPixel(24, 16)), 0.8f);
 
     lights->Mask->SetValue(1u << 3);
     engine::Graphics::SetViewProjection(engine::Matrix4x4::Identity(), engine::Matrix4x4::Identity());
-    Render("obj_mapCamera");
+    RenderMap();
     auto mask = GlobalTexturePixels("_MapLightsMask");
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->Width(), 32);

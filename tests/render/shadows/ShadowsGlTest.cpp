@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/gfx/Shader.h"
 #include "render/framework/EffectFamily.h"
+#include "render/lights/EnvironmentLightVolume.h"
+#include "render/lights/LightsFamily.h"
 #include "render/shadows/PlaneReflectionRenderFeature.h"
 #include "render/shadows/ProjShadow.h"
 #include "render/shadows/ProjShadowRenderFeature.h"
@@ -187,6 +189,88 @@ TEST_F(ShadowsTest, AShadowDarkensTheGroundUnderACasterAndNowhereElse) {
         EXPECT_NEAR(Luma(At(*shadowed, lit)), Luma(At(*plain, lit)), 0.02f) << lit.x << "," << lit.z;
 }
 
+// The full-size shadow mask the ground reads ("_ShadowRT") after the last frame.
+std::shared_ptr<engine::Texture2D> ShadowMask() {
+    auto rt =
+        std::dynamic_pointer_cast<engine::RenderTexture>(engine::Shader::Globals().GetTexture("_ShadowRT"));
+    return rt ? rt->ReadPixels() : nullptr;
+}
+
+TEST_F(ShadowsTest, OverlappingShadowsDarkenOnce) {
+    // The archer stands in the end of the mage's shadow, so the two shadows overlap; each
+    // box also covers every point of its own shadow with at least two faces.
+    LoadSettings(kSettings);
+    BuildScene(400, 240);
+    scene.characters[2]->transform()->SetPosition({0.95f, 0, 0.75f});
+    SwitchShadowOn();
+    Shadow()._ShadowGradient = 0; // every shadow point as dark as the shadow colour says
+    const float alone = 1 - Shadow()._ProjShadowCol.a;
+    const auto maskWith = [&](std::vector<int> casters) {
+        for (int i = 0; i < 3; ++i)
+            scene.characters[i]->SetLayer(std::find(casters.begin(), casters.end(), i) != casters.end()
+                                              ? BattleTestScene::kRoleLayer
+                                              : 0);
+        RenderBattle();
+        return ShadowMask();
+    };
+    const auto mage = maskWith({1});
+    const auto archer = maskWith({2});
+    const auto both = maskWith({1, 2});
+    ASSERT_NE(both, nullptr);
+    // Well inside a shadow (away from the blurred rim) the mask is as dark as one shadow.
+    const auto inside = [&](const engine::Texture2D& m, int x, int y) {
+        return m.GetPixel(x, y).r < alone + 0.05f;
+    };
+    double overlapSum = 0, singleSum = 0;
+    int overlap = 0, single = 0;
+    for (int y = 0; y < both->Height(); ++y)
+        for (int x = 0; x < both->Width(); ++x) {
+            const bool inMage = inside(*mage, x, y), inArcher = inside(*archer, x, y);
+            if (inMage && inArcher) {
+                overlapSum += both->GetPixel(x, y).r;
+                ++overlap;
+            } else if (inMage != inArcher) {
+                singleSum += both->GetPixel(x, y).r;
+                ++single;
+            }
+        }
+    ASSERT_GT(overlap, 20);
+    ASSERT_GT(single, 200);
+    EXPECT_NEAR(singleSum / single, alone, 0.03);
+    EXPECT_NEAR(overlapSum / overlap, singleSum / single, 0.03);
+}
+
+TEST_F(ShadowsTest, TheShadowTakesTheShadowColourAndTheEnvironmentLightLiftsIt) {
+    LoadSettings(kSettings);
+    BuildScene(200, 120);
+    RenderBattle();
+    const auto plain = Pixels("CombatCamera");
+    SwitchShadowOn();
+    Shadow()._ProjShadowCol = {0.1f, 0.2f, 0.7f, 0.8f};
+    RenderBattle();
+    const auto blue = Pixels("CombatCamera");
+    const engine::Vector3 inShadow{0.7f, 0.02f, 1.1f}, lit{0, 0.02f, -2.5f};
+    const auto blueness = [](engine::Color c) { return c.b / std::max(c.r, 1e-3f); };
+    // A blue shadow: darker than the ground and bluer than it.
+    const engine::Color ground = At(*plain, inShadow), shadow = At(*blue, inShadow);
+    EXPECT_LT(Luma(shadow), Luma(ground) - 0.1f);
+    EXPECT_GT(blueness(shadow), blueness(ground) * 1.2f);
+
+    // A warm environment light fills the shadow: brighter, redder; lit ground unchanged.
+    RegisterLightsFamily();
+    engine::VolumeManager::Instance().Stack().Refresh();
+    auto* environment = Profile().Add<EnvironmentLightVolume>();
+    environment->SetAllOverridesTo(true);
+    environment->EnvironmentColor->SetValue({0.6f, 0.4f, 0.1f, 1});
+    RenderBattle();
+    const auto warm = Pixels("CombatCamera");
+    const engine::Color filled = At(*warm, inShadow);
+    EXPECT_GT(Luma(filled), Luma(shadow) + 0.05f);
+    EXPECT_GT(filled.r - shadow.r, filled.b - shadow.b + 0.05f);
+    EXPECT_LT(blueness(filled), blueness(shadow));
+    EXPECT_NEAR(Luma(At(*warm, lit)), Luma(At(*blue, lit)), 0.01f);
+}
+
 TEST_F(ShadowsTest, TheReflectionShowsACastersColourMirroredBelowThePlaneLine) {
     LoadSettings(kSettings);
     BuildScene(200, 120);
@@ -206,6 +290,29 @@ TEST_F(ShadowsTest, TheReflectionShowsACastersColourMirroredBelowThePlaneLine) {
     EXPECT_LT(std::fabs(after.b - before.b), 0.1f);
     const engine::Vector3 beside{-4.5f, 0, -2};
     EXPECT_NEAR(Luma(At(*reflected, beside)), Luma(At(*plain, beside)), 0.02f);
+}
+
+TEST_F(ShadowsTest, TheReflectionFadesAwayFromTheContactLine) {
+    LoadSettings(kSettings);
+    BuildScene(300, 180);
+    RenderBattle();
+    const auto plain = Pixels("CombatCamera");
+    SwitchReflectionOn();
+    RenderBattle();
+    const auto reflected = Pixels("CombatCamera");
+    // Down the mirror image of the warrior's front face (the warrior is 1.3 high), the
+    // red it adds to the ground falls from the contact line on and is all but gone by
+    // its top.
+    std::vector<float> added;
+    for (float depth : {0.05f, 0.3f, 0.55f, 0.8f, 1.05f, 1.25f}) {
+        const engine::Vector3 mirrored{-1.9f, -depth, 0.25f};
+        added.push_back(At(*reflected, mirrored).r - At(*plain, mirrored).r);
+    }
+    EXPECT_GT(added.front(), 0.2f);
+    for (size_t i = 1; i < added.size(); ++i)
+        EXPECT_LE(added[i], added[i - 1] + 0.01f) << "at step " << i;
+    EXPECT_LT(added[3], 0.6f * added.front());
+    EXPECT_LT(added.back(), 0.15f * added.front());
 }
 
 TEST_F(ShadowsTest, ARendererWithoutTheAskedPassAndATagNoShaderHasDrawNothing) {

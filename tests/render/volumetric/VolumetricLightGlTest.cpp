@@ -2,16 +2,20 @@
 // collection (first five tagged spot lights, IsUpdate), the zoom volumetric light's
 // mask, the light shafts' sizes, and the pixels each brightens.
 #include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "render/framework/EffectFamily.h"
+#include "render/showcase/BattleTestScene.h"
 #include "render/volumetric/MeshVolumetricLightRenderFeature.h"
 #include "render/volumetric/VolumetricFamily.h"
 #include "render/volumetric/VolumetricLightTutorial.h"
 #include "render/volumetric/ZoomVolumetricLightRenderFeature.h"
 #include "tests/render/support/EffectFixture.h"
+#include "tests/render/support/EffectSceneObjects.h"
 
 #include <gmock/gmock.h>
 
@@ -41,6 +45,8 @@ protected:
     void TearDown() override {
         for (engine::GameObject* go : made)
             engine::Object::DestroyImmediate(go);
+        // Tests without a scene camera draw renderers in clip space.
+        engine::Graphics::SetViewProjection(engine::Matrix4x4::Identity(), engine::Matrix4x4::Identity());
         EffectFixture::TearDown();
     }
 
@@ -174,6 +180,62 @@ TEST_F(VolumetricLightTest, TheMeshVolumetricLightBrightensTheConeBelowTheLightA
     EXPECT_NEAR(Luma(pixels->GetPixel(32, 58)), 0.1f, 0.02f);
 }
 
+// Pixels of a row brighter than the background by more than a trace.
+int LitWidth(const engine::Texture2D& image, int row, float background) {
+    int n = 0;
+    for (int x = 0; x < image.Width(); ++x)
+        if (const engine::Color c = image.GetPixel(x, row);
+            0.299f * c.r + 0.587f * c.g + 0.114f * c.b > background + 0.02f)
+            ++n;
+    return n;
+}
+
+TEST_F(VolumetricLightTest, AConeStartsAtItsLightDrawsItsSpotAngleAndHidesBehindTheScene) {
+    LoadSettings(kMeshSettings);
+    SwitchMeshOn();
+    // A wide (2:1) orthographic battle camera, 50 pixels a world unit, over a dark
+    // background; a 40 degree spot at (0, 0.9) pointing down.
+    EffectSceneObjects scene(gl);
+    engine::Camera* camera = scene.Camera("CombatCamera", 200, 100, {0, 0, -5}, {}, {0.05f, 0.05f, 0.05f, 1});
+    camera->orthographic = true;
+    camera->orthographicSize = 1;
+    auto* spot = SpotLight({0, 0.9f, 0}, {}, true, {1, 0.9f, 0.7f, 1});
+    spot->transform()->SetRotation(engine::Quaternion::AngleAxis(90, {1, 0, 0}));
+    spot->GetComponent<engine::Light>()->range = 1.8f;
+    spot->GetComponent<engine::Light>()->spotAngle = 40;
+    const auto row = [](float worldY) { return static_cast<int>((1 - worldY) * 50); };
+    Render(engine::CameraData::FromCamera(*camera));
+    auto pixels = Pixels("CombatCamera");
+    const float background = Luma(pixels->GetPixel(5, 5));
+
+    // The apex is at the light: nothing above it, the cone right below it.
+    EXPECT_NEAR(Luma(pixels->GetPixel(100, row(1.0f))), background, 0.01f);
+    EXPECT_GT(Luma(pixels->GetPixel(100, row(0.8f))), background + 0.1f);
+    // Widths half a unit and a unit below the apex give the opening angle.
+    const int near = LitWidth(*pixels, row(0.4f), background),
+              far = LitWidth(*pixels, row(-0.1f), background);
+    const float degrees = 2 * std::atan((far - near) * 0.5f / 25.0f) * 180 / 3.14159265f;
+    EXPECT_NEAR(degrees, 40, 3) << near << " and " << far << " pixels wide";
+    EXPECT_NEAR(far, 2 * std::tan(20 * 3.14159265f / 180) * 50, 4);
+
+    // A dark wall over the right half in front of the cone hides it there; behind the
+    // cone it does not.
+    auto wallMat = EffectMaterials::CreateOrLog("resources://Shaders/Effects/BattleCharacter");
+    ASSERT_NE(wallMat, nullptr);
+    wallMat->SetColor("_Color", {0.2f, 0.2f, 0.6f, 1});
+    engine::MeshRenderer* wall = scene.Mesh("Wall", engine::Mesh::Quad(2, 4), wallMat, 0, {1, 0, -1});
+    Render(engine::CameraData::FromCamera(*camera));
+    pixels = Pixels("CombatCamera");
+    const engine::Color wallColour = pixels->GetPixel(190, 50);
+    const int y = row(0.2f);
+    EXPECT_EQ(pixels->GetPixel(105, y), wallColour);
+    EXPECT_GT(Luma(pixels->GetPixel(95, y)), background + 0.1f);
+    wall->transform()->SetPosition({1, 0, 1});
+    Render(engine::CameraData::FromCamera(*camera));
+    pixels = Pixels("CombatCamera");
+    EXPECT_GT(Luma(pixels->GetPixel(105, y)), Luma(wallColour) + 0.1f);
+}
+
 TEST_F(VolumetricLightTest, TheZoomMaskIsClearedToBlackBeforeTheLayerObjectsAndShaftsLeaveTheEmitter) {
     LoadSettings(kZoomSettings);
     ASSERT_TRUE(settings->Errors().empty()) << settings->Errors().front();
@@ -224,6 +286,82 @@ TEST_F(VolumetricLightTest, TheZoomMaskIsClearedToBlackBeforeTheLayerObjectsAndS
     EXPECT_NEAR(Luma(pixels->GetPixel(32, 60)), 0.05f, 0.02f);
 }
 
+TEST_F(VolumetricLightTest, ZoomShaftsAtFullPowerKeepTheEmittersColourAndRadiateFromTheCentreByDefault) {
+    LoadSettings(kZoomSettings);
+    auto* zoom = Profile().Add<ZoomVolumetricLightVolume>();
+    zoom->SetAllOverridesTo(true);
+    zoom->Enable->SetValue(true);
+    zoom->layerMask->SetValue(1u << 8);
+    zoom->focusPower->SetValue(1.0f); // the strongest the shader takes; focus and detail as they default
+    auto shader = EffectMaterials::LoadShader("resources://Shaders/Effects/BattleCharacter", nullptr);
+    ASSERT_TRUE(shader);
+    // Two warm emitters on layer 8 mirrored about the screen centre (clip space).
+    auto emitterMat = std::make_shared<engine::Material>(shader);
+    emitterMat->SetColor("_Color", {1, 0.45f, 0.2f, 1});
+    for (float x : {-0.5f, 0.5f}) {
+        auto* emitter = engine::GameObject::Create("Emitter");
+        emitter->SetLayer(8);
+        emitter->transform()->SetPosition({x, 0, 0});
+        auto* r = emitter->AddComponent<engine::MeshRenderer>();
+        r->SetMesh(engine::Mesh::Quad(0.3f, 0.3f));
+        r->SetMaterial(emitterMat);
+        made.push_back(emitter);
+    }
+    width = 128;
+    height = 64;
+    // The camera draws the emitters over a dark picture.
+    SetPicture("CombatCamera", Solid(width, height, {0.05f, 0.05f, 0.05f, 1}));
+    Render("CombatCamera");
+    const auto pixels = Pixels("CombatCamera");
+
+    // No channel reaches white anywhere, the emitters included.
+    float brightest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color c = pixels->GetPixel(x, y);
+            brightest = std::max({brightest, c.r, c.g, c.b});
+        }
+    EXPECT_LT(brightest, 254.5f / 255);
+    // Rays leave each emitter outwards, away from the centre, alike on both sides, in
+    // the emitters' colour; the centre between them stays dark.
+    const engine::Color left = pixels->GetPixel(16, 32), right = pixels->GetPixel(111, 32);
+    EXPECT_GT(Luma(left), 0.15f);
+    EXPECT_NEAR(Luma(left), Luma(right), 0.03f);
+    EXPECT_GT(left.r, 1.5f * left.g);
+    EXPECT_GT(left.g, left.b);
+    EXPECT_NEAR(Luma(pixels->GetPixel(64, 32)), 0.05f, 0.02f);
+    // Above and below the emitters (towards the top and bottom edges) no rays fall.
+    EXPECT_NEAR(Luma(pixels->GetPixel(32, 4)), 0.05f, 0.02f);
+    EXPECT_NEAR(Luma(pixels->GetPixel(95, 60)), 0.05f, 0.02f);
+}
+
+TEST_F(VolumetricLightTest, ZoomShaftsOnTheBattleCharactersStayBelowWhite) {
+    LoadSettings(kZoomSettings);
+    BattleTestScene scene = BattleTestScene::Build();
+    scene.DrawInto(400, 225, gl);
+    auto* zoom = Profile().Add<ZoomVolumetricLightVolume>();
+    zoom->SetAllOverridesTo(true);
+    zoom->Enable->SetValue(true);
+    zoom->layerMask->SetValue(BattleTestScene::kRoleMask);
+    zoom->focusPower->SetValue(1.0f);
+    Render(engine::CameraData::FromCamera(*scene.camera));
+    const auto pixels = Pixels("CombatCamera");
+    for (engine::GameObject* character : scene.characters) {
+        const engine::Vector3 p = scene.camera->WorldToScreenPoint(character->transform()->Position() +
+                                                                   engine::Vector3{0, 0.5f, 0});
+        const int cx = static_cast<int>(p.x), cy = pixels->Height() - 1 - static_cast<int>(p.y);
+        float brightest = 0;
+        for (int y = cy - 5; y <= cy + 5; ++y)
+            for (int x = cx - 5; x <= cx + 5; ++x) {
+                const engine::Color c = pixels->GetPixel(x, y);
+                brightest = std::max({brightest, c.r, c.g, c.b});
+            }
+        EXPECT_LT(brightest, 254.5f / 255) << character->Name();
+    }
+    for (engine::GameObject* go : scene.objects)
+        engine::Object::DestroyImmediate(go);
+}
+
 TEST_F(VolumetricLightTest, LightShaftsMarchAtHalfAndBlurAtAQuarterSizeOnCamerasWithPostProcessing) {
     width = 1334;
     height = 750;
@@ -268,6 +406,66 @@ TEST_F(VolumetricLightTest, LightShaftsBrightenTheDarkSideOfABrightSpot) {
     const auto pixels = Pixels("CombatCamera");
     EXPECT_GT(MeanLuma(*pixels, 0, 38, 4, 46), 0.03f);
     EXPECT_LT(MeanLuma(*pixels, 56, 56, 64, 64), 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+class LightShaftsTest : public VolumetricLightTest {
+protected:
+    // A white square in the middle of a black picture (rows from the top).
+    void BrightSpotPicture() {
+        auto picture = Solid(width, height, {0, 0, 0, 1});
+        for (int y = 28; y < 36; ++y)
+            for (int x = 28; x < 36; ++x)
+                picture->SetPixel(x, y, {1, 1, 1, 1});
+        SetPicture("CombatCamera", picture);
+    }
+};
+
+TEST_F(LightShaftsTest, TwoFramesOfAStillSceneAreTheSame) {
+    LoadSettings(kTutorialSettings);
+    BrightSpotPicture();
+    Render("CombatCamera");
+    const auto first = Pixels("CombatCamera");
+    Render("CombatCamera");
+    const auto second = Pixels("CombatCamera");
+    ASSERT_GT(MeanLuma(*first, 20, 40, 28, 48), 0.02f) << "shafts below the spot";
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += first->GetPixel(x, y) == second->GetPixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(LightShaftsTest, TheShaftsStreamAwayFromTheLight) {
+    LoadSettings(kTutorialSettings);
+    BrightSpotPicture();
+    // No scene camera: world positions are clip positions. A sun at the top left, then
+    // at the top right: the shafts fall below the spot on the side away from it.
+    auto* sun = engine::GameObject::Create("Sun");
+    made.push_back(sun);
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    const auto sideways = [&](float lightX) {
+        sun->transform()->SetPosition({lightX, 0.7f, 0});
+        Render("CombatCamera");
+        const auto pixels = Pixels("CombatCamera");
+        return MeanLuma(*pixels, 40, 40, 56, 56) - MeanLuma(*pixels, 8, 40, 24, 56);
+    };
+    const float fromLeft = sideways(-0.7f), fromRight = sideways(0.7f);
+    EXPECT_GT(fromLeft, 0.01f) << "light at the top left: shafts to the bottom right";
+    EXPECT_LT(fromRight, -0.01f) << "light at the top right: shafts to the bottom left";
+    EXPECT_NEAR(fromLeft, -fromRight, 0.01f);
+
+    // Behind the camera it throws none.
+    auto* camera = engine::GameObject::Create("CombatCamera");
+    made.push_back(camera);
+    camera->AddComponent<engine::Camera>();
+    sun->transform()->SetPosition({0, 0, -20});
+    Render("CombatCamera");
+    const auto pixels = Pixels("CombatCamera");
+    EXPECT_LT(MeanLuma(*pixels, 0, 40, 64, 64), 0.005f);
 }
 
 } // namespace
