@@ -279,6 +279,9 @@ std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
         if (it->get() == this) {
             std::unique_ptr<GameObject> self = std::move(*it);
             list->erase(it);
+            // What lay below the old parent changed, though nothing there moved.
+            if (m_parent)
+                m_parent->m_transform->TouchSubtree();
             m_parent = nullptr;
             return self;
         }

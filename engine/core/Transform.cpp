@@ -18,8 +18,14 @@ void Transform::Touch() {
 }
 
 void Transform::TouchHierarchy() {
-    ++g_hierarchyVersion;
+    TouchSubtree();
     Touch();
+}
+
+void Transform::TouchSubtree() {
+    const uint64_t version = ++g_hierarchyVersion;
+    for (Transform* t = this; t; t = t->Parent())
+        t->m_subtreeVersion = version;
 }
 
 uint64_t Transform::LatestVersion() {

@@ -61,6 +61,10 @@ public:
     // Increments whenever an object joins, leaves or moves within a hierarchy (a new parent,
     // a new sibling order), so caches of "what lies below" know when to look again.
     static uint64_t HierarchyVersion();
+    // The HierarchyVersion of the newest such change at or below this transform (a child
+    // joined, left or moved anywhere under it, or this transform moved), so a cache of one
+    // subtree looks again only when that subtree changed.
+    uint64_t SubtreeVersion() const { return m_subtreeVersion; }
 
     void Fields(FieldArchive& archive) override;
 
@@ -68,10 +72,13 @@ private:
     friend class GameObject;
     void Touch();
     void TouchHierarchy();
+    // A new HierarchyVersion, marked on this transform and every one above it.
+    void TouchSubtree();
     Vector3 m_localPosition{};
     Quaternion m_localRotation{};
     Vector3 m_localScale{1, 1, 1};
     uint64_t m_version = 1;
+    uint64_t m_subtreeVersion = 1;
 };
 
 } // namespace engine

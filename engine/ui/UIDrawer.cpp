@@ -702,7 +702,8 @@ void MarkDirty(PanelCache& cache, int item) {
 
 // Brings the panel's mesh up to date, doing work only for what changed since last time.
 void Update(DrawerState& d, PanelCache& cache, UIPanel* panel, float alpha) {
-    const uint64_t hierarchy = Transform::HierarchyVersion();
+    // Only a change below this panel makes it collect its widgets again.
+    const uint64_t hierarchy = panel->transform()->SubtreeVersion();
     const uint64_t epoch = UIWidget::LayoutEpoch();
     const uint64_t transforms = Transform::LatestVersion();
     const uint64_t fonts = Font::AnyAtlasGeneration();

@@ -325,6 +325,25 @@ TEST_P(UIDrawerCacheTest, OneChangeDrawsWhatAFreshDrawDrawsAndOnlyThere) {
     EXPECT_TRUE(log->Texts(LogLevel::Error).empty());
 }
 
+// A widget that joins a panel's hierarchy, or moves within it, makes that panel and the
+// ones above it collect their widgets again, and no panel beside them.
+TEST_P(UIDrawerCacheTest, AHierarchyChangeUnderOnePanelRepacksNoPanelBesideIt) {
+    Board board;
+    Render();
+    Render();
+    auto* s = board.Child(board.clipGo, "New", {0, 0, 0})->AddComponent<UISprite>();
+    s->SetAtlas(board.atlas);
+    s->SetSpriteName("green");
+    s->SetDimensions(70, 70);
+    Render();
+    EXPECT_EQ(UIDrawer::LastStats().rebuiltPanels, 2) << "the clipping panel and the root's, not the board";
+    board.cells[3]->transform()->SetAsFirstSibling();
+    Render();
+    EXPECT_EQ(UIDrawer::LastStats().rebuiltPanels, 2) << "the board and the root's, not the clipping panel";
+    Render();
+    EXPECT_EQ(UIDrawer::LastStats().rebuiltPanels, 0);
+}
+
 // RenderIfChanged: a frame in which nothing changed draws nothing at all (no clear, no
 // copy, no draw call) and leaves the last picture in the back buffer; any one change
 // draws, and what it draws equals a fresh draw. With something besides the UI (a second
