@@ -30,7 +30,9 @@ namespace beast = boost::beast;
 // after the other: the completions of reads served from data already received (one per
 // message of a burst) would otherwise each take a trip through the io_context's queue,
 // with a poll of the sockets between any two.
-class Trampoline : public std::enable_shared_from_this<Trampoline> {
+// Cache lines of its own, as it is made on the main thread and written on the network
+// thread.
+class alignas(64) Trampoline : public std::enable_shared_from_this<Trampoline> {
 public:
     explicit Trampoline(net::io_context& io) : m_io(io) {}
     net::io_context& Io() const { return m_io; }
