@@ -190,11 +190,11 @@ const char* WebSocketStateName(WebSocketState state) {
 namespace detail {
 
 // One piece of message data, or the end of the receive side. A data piece's bytes sit
-// in its batch's buffer at [begin, begin + size); `handed` of them have gone out.
+// in its batch's buffer at [begin, begin + size).
 struct WebSocketItem {
     enum class Kind { Data, Close, Error };
     Kind kind = Kind::Data;
-    size_t begin = 0, size = 0, handed = 0;
+    size_t begin = 0, size = 0;
     bool endOfMessage = false;
     bool text = false;
     std::exception_ptr error;
@@ -206,11 +206,9 @@ struct WebSocketItem {
 struct WebSocketBatch {
     std::vector<uint8_t> bytes;
     std::vector<WebSocketItem> items;
-    size_t next = 0; // main thread: the item it hands out next
     void Clear() {
         bytes.clear();
         items.clear();
-        next = 0;
     }
 };
 
@@ -224,6 +222,10 @@ struct WebSocketShared {
     // writes per piece sits on a cache line of its own, so the two threads do not take
     // a line from each other on every message.
     alignas(64) std::deque<WebSocketBatch> taken;
+    // Where the main thread is in taken.front(): the item, and the bytes of it handed out.
+    // Kept here rather than in the batch, so the main thread writes nothing the network
+    // thread fills next.
+    size_t next = 0, handed = 0;
     // Received and not yet handed out, in batches and taken; added by the network thread,
     // taken off by the main thread.
     alignas(64) std::atomic<size_t> queuedBytes{0};
@@ -835,15 +837,15 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
     }
     ReceiveOutcome outcome;
     detail::WebSocketBatch& batch = shared.taken.front();
-    detail::WebSocketItem& item = batch.items[batch.next];
+    detail::WebSocketItem& item = batch.items[shared.next];
     bool itemDone = true;
     switch (item.kind) {
     case detail::WebSocketItem::Kind::Data: {
-        const size_t n = std::min(item.size - item.handed, dest.size());
+        const size_t n = std::min(item.size - shared.handed, dest.size());
         if (n)
-            std::memcpy(dest.data(), batch.bytes.data() + item.begin + item.handed, n);
-        item.handed += n;
-        itemDone = item.handed == item.size;
+            std::memcpy(dest.data(), batch.bytes.data() + item.begin + shared.handed, n);
+        shared.handed += n;
+        itemDone = shared.handed == item.size;
         outcome.result = {n, itemDone && item.endOfMessage,
                           item.text ? WebSocketMessageType::Text : WebSocketMessageType::Binary};
         const size_t queued = shared.queuedBytes -= n;
@@ -864,7 +866,10 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         m_state = WebSocketState::Aborted;
         break;
     }
-    if (itemDone && ++batch.next == batch.items.size()) {
+    if (itemDone)
+        shared.handed = 0;
+    if (itemDone && ++shared.next == batch.items.size()) {
+        shared.next = 0;
         // Batches of short pieces go back to be filled again; one that carried a long
         // piece's read buffer goes with its buffer.
         if (batch.bytes.capacity() <= 2 * kBatchBytes && shared.returned.size() < kSpareBatches) {
@@ -905,6 +910,7 @@ void WebSocket::Dispose() {
         m_shared->engine = nullptr;
         m_shared->batches.clear();
         m_shared->taken.clear();
+        m_shared->next = m_shared->handed = 0;
         m_shared->returned.clear();
         m_shared->spare.clear();
         m_shared->queuedBytes = 0;
