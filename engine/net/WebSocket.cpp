@@ -192,12 +192,11 @@ namespace detail {
 // One piece of message data, or the end of the receive side. A data piece's bytes sit
 // in its batch's buffer at [begin, begin + size).
 struct WebSocketItem {
-    enum class Kind { Data, Close, Error };
-    Kind kind = Kind::Data;
+    enum class Kind : uint8_t { Data, Close, Error };
     size_t begin = 0, size = 0;
+    Kind kind = Kind::Data;
     bool endOfMessage = false;
     bool text = false;
-    std::exception_ptr error;
 };
 
 // The pieces one run of reads gathered, their bytes back to back in one buffer, so a
@@ -206,9 +205,12 @@ struct WebSocketItem {
 struct WebSocketBatch {
     std::vector<uint8_t> bytes;
     std::vector<WebSocketItem> items;
+    // What failed, for an Error item (one ends the batch it is in).
+    std::exception_ptr error;
     void Clear() {
         bytes.clear();
         items.clear();
+        error = nullptr;
     }
 };
 
@@ -520,9 +522,8 @@ private:
             return; // our close took over reading; it reports the end
         if (ec) {
             item.kind = WebSocketItem::Kind::Error;
-            item.error = MakeError("receive failed", ec.message());
             End();
-            PushEnd(std::move(item));
+            PushEnd(item, MakeError("receive failed", ec.message()));
             if (auto done = std::exchange(m_closeDone, {}))
                 done(MakeError("close failed", ec.message()));
             return;
@@ -624,19 +625,18 @@ private:
         End();
         WebSocketItem item;
         item.kind = ec ? WebSocketItem::Kind::Error : WebSocketItem::Kind::Close;
-        if (ec)
-            item.error = MakeError("close failed", ec.message());
-        PushEnd(std::move(item));
+        PushEnd(item, ec ? MakeError("close failed", ec.message()) : nullptr);
         if (w.done)
             w.done(ec ? MakeError("close failed", ec.message()) : nullptr);
     }
 
     // The one close or error item that ends the receive side.
-    void PushEnd(WebSocketItem item) {
+    void PushEnd(WebSocketItem item, std::exception_ptr error = nullptr) {
         if (std::exchange(m_endPushed, true))
             return;
         Flush();
-        m_batch.items.push_back(std::move(item));
+        m_batch.items.push_back(item);
+        m_batch.error = std::move(error);
         m_shared->PushBatch(m_batch, 0);
     }
 
@@ -861,7 +861,7 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         outcome.result = {0, true, WebSocketMessageType::Close};
         break;
     case detail::WebSocketItem::Kind::Error:
-        outcome.error = item.error;
+        outcome.error = batch.error;
         m_readEnded = true;
         m_state = WebSocketState::Aborted;
         break;
