@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs our WebSocket client (GameWebSocket) and a node `ws` client against the same
 # kestrel-gamed and prints the figures and the ratios (ours / node; below 1 = we are faster).
-# The receive cases alternate ours and node for ROUNDS rounds (default 7) and report medians.
+# The receive cases alternate ours and node for ROUNDS rounds (default 7) and report medians,
+# what one more message costs ((100,000 - 10,000 messages) / 90,000) and the spread of the
+# rounds (min / median / max).
 #   benches/net/websocket_compare.sh [build-dir]     (default: build-release)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,11 +23,15 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? 
 elapsed() { "$@" | awk '/elapsed_ms/ {print $2}'; }
 ROUNDS="${ROUNDS:-7}"
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
+# spread <values...>: "min / median / max" of the rounds
+spread() { printf '%s / %s / %s' "$(printf '%s\n' "$@" | sort -g | head -1)" "$(median "$@")" \
+  "$(printf '%s\n' "$@" | sort -g | tail -1)"; }
 
 # "library alone": the WebSocket library reading on one thread with nothing of ours
 # around it, as our client's network thread reads (same first read size and growth):
 # the floor under our client's receive.
 printf '%-28s %12s %12s %8s %15s\n' "case" "ours" "node ws" "ratio" "library alone"
+spreads=(); declare -A med_o med_n med_l
 for spec in "1000:65536" "10000:100" "100000:100"; do
   count=${spec%%:*}; size=${spec##*:}
   url="$base/?script=burst:$count:$size"
@@ -40,7 +46,16 @@ for spec in "1000:65536" "10000:100" "100000:100"; do
   ours=$(median "${o[@]}"); node=$(median "${n[@]}"); library=$(median "${l[@]}")
   printf '%-28s %10s ms %10s ms %8s %12s ms\n' "receive ${count} x ${size} B" "$ours" "$node" \
     "$(ratio "$ours" "$node")" "$library"
+  med_o[$count]=$ours; med_n[$count]=$node; med_l[$count]=$library
+  spreads+=("$(printf '%-28s %s | %s | %s' "  ${count} x ${size} B" "$(spread "${o[@]}")" "$(spread "${n[@]}")" \
+    "$(spread "${l[@]}")")")
 done
+# What one more message costs, start-up and connection taken out.
+per() { awk "BEGIN{printf \"%.3f\", ($2 - $1) * 1000 / 90000}"; }
+printf '%-28s %10s us %10s us %8s %12s us\n' "per message, 100 B" "$(per "${med_o[10000]}" "${med_o[100000]}")" \
+  "$(per "${med_n[10000]}" "${med_n[100000]}")" "" "$(per "${med_l[10000]}" "${med_l[100000]}")"
+echo "spread of the rounds in ms, min / median / max: ours | node ws | library alone"
+printf '%s\n' "${spreads[@]}"
 
 read -r _ om _ op < <("$BIN/websocket_compare" echo "$base/" 5000 100)
 read -r _ nm _ np < <(node "$PEER" echo "$base/" 5000 100)

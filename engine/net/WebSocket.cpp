@@ -40,10 +40,10 @@ namespace {
 constexpr size_t kReadAheadBytes = 8u * 1024 * 1024;
 // The largest piece one read of a long message takes.
 constexpr size_t kMaxReadChunk = 1024 * 1024;
-// Pieces up to this size are copied out of the read buffer into buffers that are used
-// again; longer ones take the read buffer with them.
+// Pieces up to this size are copied out of the read buffer into the batch; longer ones
+// take the read buffer with them, as a batch of their own.
 constexpr size_t kCopiedPiece = 16 * 1024;
-constexpr size_t kSpareBuffers = 4096; // buffers kept for short pieces, at most
+constexpr size_t kSpareBatches = 8; // emptied batches kept for the network thread, at most
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
 // A batch of pieces goes to the main thread before the end of a run once it is this big.
 constexpr size_t kBatchItems = 1024;
@@ -189,39 +189,58 @@ const char* WebSocketStateName(WebSocketState state) {
 
 namespace detail {
 
+// One piece of message data, or the end of the receive side. A data piece's bytes sit
+// in its batch's buffer at [begin, begin + size).
 struct WebSocketItem {
-    enum class Kind { Data, Close, Error };
+    enum class Kind : uint8_t { Data, Close, Error };
+    size_t begin = 0, size = 0;
     Kind kind = Kind::Data;
-    std::vector<uint8_t> bytes;
-    size_t offset = 0;
     bool endOfMessage = false;
     bool text = false;
+};
+
+// The pieces one run of reads gathered, their bytes back to back in one buffer, so a
+// burst of small messages costs no allocation and no item move per message; batches
+// go back to the network thread emptied, buffers and all, to be filled again.
+struct WebSocketBatch {
+    std::vector<uint8_t> bytes;
+    std::vector<WebSocketItem> items;
+    // What failed, for an Error item (one ends the batch it is in).
     std::exception_ptr error;
+    void Clear() {
+        bytes.clear();
+        items.clear();
+        error = nullptr;
+    }
 };
 
 // What the network thread and the main thread share for one connection.
 struct WebSocketShared {
     std::mutex mutex;
     Engine* engine = nullptr; // cleared by Dispose: nothing is posted afterwards
-    std::deque<WebSocketItem> items;
-    // Main thread only: the items it took from `items` in one go and is handing out, so
-    // it takes the lock once per batch rather than once per piece. What each thread
+    std::deque<WebSocketBatch> batches;
+    // Main thread only: the batches it took from `batches` in one go and is handing out,
+    // so it takes the lock once per batch rather than once per piece. What each thread
     // writes per piece sits on a cache line of its own, so the two threads do not take
     // a line from each other on every message.
-    alignas(64) std::deque<WebSocketItem> taken;
-    // Received and not yet handed out, in items and taken; added by the network thread,
+    alignas(64) std::deque<WebSocketBatch> taken;
+    // Where the main thread is in taken.front(): the item, and the bytes of it handed out.
+    // Kept here rather than in the batch, so the main thread writes nothing the network
+    // thread fills next.
+    size_t next = 0, handed = 0;
+    // Received and not yet handed out, in batches and taken; added by the network thread,
     // taken off by the main thread.
     alignas(64) std::atomic<size_t> queuedBytes{0};
     // Set and cleared under the mutex; read without it to see whether to look.
     std::atomic<bool> readPaused{false};
-    // Something was pushed since the main thread last took the items; set and cleared
+    // Something was pushed since the main thread last took the batches; set and cleared
     // under the mutex, read by the main thread's frame check without it.
     std::atomic<bool> arrived{false};
-    // Buffers of short pieces go back to the network thread for the next pieces, so
-    // neither thread allocates what the other frees: `returned` gathers them on the main
-    // thread (main thread only), `spare` hands them over (under the mutex).
-    alignas(64) std::vector<std::vector<uint8_t>> returned;
-    alignas(64) std::vector<std::vector<uint8_t>> spare;
+    // Emptied batches go back to the network thread, so neither thread allocates what
+    // the other frees: `returned` gathers them on the main thread (main thread only),
+    // `spare` hands them over (under the mutex).
+    alignas(64) std::vector<WebSocketBatch> returned;
+    alignas(64) std::vector<WebSocketBatch> spare;
 
     // Network thread.
     void Post(std::function<void()> fn) {
@@ -229,26 +248,18 @@ struct WebSocketShared {
         if (engine)
             engine->Post(std::move(fn));
     }
-    // Network thread; false when reading should pause until the main thread catches up.
-    bool Push(WebSocketItem item, std::vector<std::vector<uint8_t>>* spares = nullptr) {
+    // Network thread: hands the batch over and leaves an empty one in its place (a spare
+    // when there is one); false when reading should pause until the main thread catches up.
+    bool PushBatch(WebSocketBatch& batch, size_t bytes) {
         std::lock_guard lock(mutex);
-        if (spares && spares->empty())
-            spares->swap(spare);
-        const size_t queued = queuedBytes += item.bytes.size();
-        items.push_back(std::move(item));
-        arrived.store(true, std::memory_order_release);
-        PauseIfFullLocked(queued);
-        return !readPaused;
-    }
-    // Network thread: Push for several items under one lock; the items are moved out.
-    bool PushBatch(std::vector<WebSocketItem>& batch, size_t bytes,
-                   std::vector<std::vector<uint8_t>>& spares) {
-        std::lock_guard lock(mutex);
-        if (spares.empty())
-            spares.swap(spare);
         const size_t queued = queuedBytes += bytes;
-        for (auto& item : batch)
-            items.push_back(std::move(item));
+        batches.push_back(std::move(batch));
+        if (!spare.empty()) {
+            batch = std::move(spare.back());
+            spare.pop_back();
+        } else {
+            batch = {};
+        }
         arrived.store(true, std::memory_order_release);
         PauseIfFullLocked(queued);
         return !readPaused;
@@ -259,13 +270,11 @@ struct WebSocketShared {
         if (queued >= kReadAheadBytes)
             readPaused = true;
     }
-    // Main thread, holding the mutex: the buffers it gathered go to the network thread.
+    // Main thread, holding the mutex: the batches it emptied go to the network thread.
     void HandBackLocked() {
-        if (spare.empty())
-            spare.swap(returned);
-        for (auto& buffer : returned)
-            if (spare.size() < kSpareBuffers)
-                spare.push_back(std::move(buffer));
+        for (auto& batch : returned)
+            if (spare.size() < kSpareBatches)
+                spare.push_back(std::move(batch));
         returned.clear();
     }
     // Main thread, holding the mutex: true when a paused read may go on again.
@@ -297,7 +306,10 @@ public:
     virtual void Abort() = 0;
 };
 
-template <bool Tls> class Session final : public WebSocketSession {
+// Made on the main thread, next to what it allocates per message, but counted (each
+// read takes a reference) and written on the network thread: whole cache lines of its
+// own keep the two threads from taking a line from each other.
+template <bool Tls> class alignas(64) Session final : public WebSocketSession {
     // The stream names the network thread's executor type itself rather than a
     // type-erased one, which every operation would copy.
     using Tcp = beast::basic_stream<tcp, net::io_context::executor_type>;
@@ -476,16 +488,22 @@ private:
             DoWrite();
     }
 
-    void DoRead() {
+    // The read handler keeps the session alive; one read hands its reference on to the
+    // next, so reading a burst counts no references (which would cost an atomic
+    // operation on the session's count per message).
+    void DoRead(std::shared_ptr<Session> self = {}) {
         m_reading = true;
         m_readBuffer.resize(m_readChunk);
-        m_ws->async_read_some(
-            net::buffer(m_readBuffer),
-            net::bind_executor(TrampolineExecutor(m_trampoline.get()),
-                               [self = Self()](beast::error_code ec, size_t n) { self->OnRead(ec, n); }));
+        m_ws->async_read_some(net::buffer(m_readBuffer),
+                              net::bind_executor(TrampolineExecutor(m_trampoline.get()),
+                                                 [self = self ? std::move(self) : Self()](
+                                                     beast::error_code ec, size_t n) mutable {
+                                                     Session& session = *self;
+                                                     session.OnRead(ec, n, std::move(self));
+                                                 }));
     }
 
-    void OnRead(beast::error_code ec, size_t n) {
+    void OnRead(beast::error_code ec, size_t n, std::shared_ptr<Session> self) {
         m_reading = false;
         if (m_aborted)
             return;
@@ -504,9 +522,8 @@ private:
             return; // our close took over reading; it reports the end
         if (ec) {
             item.kind = WebSocketItem::Kind::Error;
-            item.error = MakeError("receive failed", ec.message());
             End();
-            PushEnd(std::move(item));
+            PushEnd(item, MakeError("receive failed", ec.message()));
             if (auto done = std::exchange(m_closeDone, {}))
                 done(MakeError("close failed", ec.message()));
             return;
@@ -517,41 +534,42 @@ private:
             m_readChunk = base;
         else if (n == m_readBuffer.size())
             m_readChunk = std::min(std::max(m_readChunk * 2, base), std::max(kMaxReadChunk, base));
-        // A short piece is copied out and the read buffer kept for the next read; a long
-        // one hands the buffer over.
+        WebSocketItem piece;
+        piece.size = n;
+        piece.endOfMessage = m_ws->is_message_done();
+        piece.text = m_ws->got_text();
         if (n <= kCopiedPiece) {
-            if (!m_spares.empty()) {
-                item.bytes = std::move(m_spares.back());
-                m_spares.pop_back();
-            }
-            item.bytes.assign(m_readBuffer.data(), m_readBuffer.data() + n);
+            // A short piece is copied into the batch and the read buffer kept for the
+            // next read.
+            piece.begin = m_batch.bytes.size();
+            m_batch.bytes.insert(m_batch.bytes.end(), m_readBuffer.data(), m_readBuffer.data() + n);
+            m_batch.items.push_back(std::move(piece));
         } else {
+            // A long one hands the read buffer over, in a batch of its own behind the
+            // pieces before it.
+            Flush();
             m_readBuffer.resize(n);
-            item.bytes = std::move(m_readBuffer);
+            m_batch.bytes = std::move(m_readBuffer);
             m_readBuffer = {};
+            m_batch.items.push_back(std::move(piece));
         }
-        item.endOfMessage = m_ws->is_message_done();
-        item.text = m_ws->got_text();
-        m_batchBytes += item.bytes.size();
-        m_batch.push_back(std::move(item));
         // Pieces read in one run of the trampoline go to the main thread together at its
         // end; one read from the connection goes at once.
-        if (!m_trampoline->Running() || m_batch.size() >= kBatchItems || m_batchBytes >= kBatchBytes)
+        if (!m_trampoline->Running() || m_batch.items.size() >= kBatchItems ||
+            m_batch.bytes.size() >= kBatchBytes)
             Flush();
         if (!m_paused)
-            DoRead();
+            DoRead(std::move(self));
     }
 
     // Hands the batch to the main thread; reading pauses once enough waits there.
     void Flush() {
         if (m_aborted)
-            m_batch.clear();
-        if (m_batch.empty())
+            m_batch.Clear();
+        if (m_batch.items.empty())
             return;
-        if (!m_shared->PushBatch(m_batch, m_batchBytes, m_spares))
+        if (!m_shared->PushBatch(m_batch, m_batch.bytes.size()))
             m_paused = true;
-        m_batch.clear();
-        m_batchBytes = 0;
     }
 
     void DoWrite() {
@@ -607,19 +625,19 @@ private:
         End();
         WebSocketItem item;
         item.kind = ec ? WebSocketItem::Kind::Error : WebSocketItem::Kind::Close;
-        if (ec)
-            item.error = MakeError("close failed", ec.message());
-        PushEnd(std::move(item));
+        PushEnd(item, ec ? MakeError("close failed", ec.message()) : nullptr);
         if (w.done)
             w.done(ec ? MakeError("close failed", ec.message()) : nullptr);
     }
 
     // The one close or error item that ends the receive side.
-    void PushEnd(WebSocketItem item) {
+    void PushEnd(WebSocketItem item, std::exception_ptr error = nullptr) {
         if (std::exchange(m_endPushed, true))
             return;
         Flush();
-        m_shared->Push(std::move(item));
+        m_batch.items.push_back(item);
+        m_batch.error = std::move(error);
+        m_shared->PushBatch(m_batch, 0);
     }
 
     // The peer closed or the connection failed: no more reads; queued sends fail.
@@ -650,10 +668,8 @@ private:
     Done m_closeDone; // our close, waiting for the read that takes the peer's answer
     bool m_open = false, m_writing = false, m_failed = false, m_aborted = false;
     bool m_reading = false, m_closing = false, m_peerClosed = false, m_endPushed = false;
-    std::vector<std::vector<uint8_t>> m_spares; // buffers for short pieces, from the main thread
-    std::vector<WebSocketItem> m_batch;         // pieces not yet handed to the main thread
-    size_t m_batchBytes = 0;
-    bool m_paused = false; // enough waits for the main thread; ResumeRead goes on
+    WebSocketBatch m_batch; // pieces not yet handed to the main thread
+    bool m_paused = false;  // enough waits for the main thread; ResumeRead goes on
 };
 
 } // namespace detail
@@ -806,7 +822,7 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
     if (shared.taken.empty()) {
         std::lock_guard lock(shared.mutex);
         resume = shared.UnpauseLocked();
-        shared.taken.swap(shared.items);
+        shared.taken.swap(shared.batches);
         shared.arrived.store(false, std::memory_order_relaxed);
         shared.HandBackLocked();
     }
@@ -820,23 +836,19 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         return std::nullopt;
     }
     ReceiveOutcome outcome;
-    detail::WebSocketItem& item = shared.taken.front();
+    detail::WebSocketBatch& batch = shared.taken.front();
+    detail::WebSocketItem& item = batch.items[shared.next];
+    bool itemDone = true;
     switch (item.kind) {
     case detail::WebSocketItem::Kind::Data: {
-        const size_t left = item.bytes.size() - item.offset;
-        const size_t n = std::min(left, dest.size());
+        const size_t n = std::min(item.size - shared.handed, dest.size());
         if (n)
-            std::memcpy(dest.data(), item.bytes.data() + item.offset, n);
-        item.offset += n;
-        const bool whole = item.offset == item.bytes.size();
-        outcome.result = {n, whole && item.endOfMessage,
+            std::memcpy(dest.data(), batch.bytes.data() + item.begin + shared.handed, n);
+        shared.handed += n;
+        itemDone = shared.handed == item.size;
+        outcome.result = {n, itemDone && item.endOfMessage,
                           item.text ? WebSocketMessageType::Text : WebSocketMessageType::Binary};
         const size_t queued = shared.queuedBytes -= n;
-        if (whole) {
-            if (item.bytes.capacity() <= kCopiedPiece && shared.returned.size() < kSpareBuffers)
-                shared.returned.push_back(std::move(item.bytes));
-            shared.taken.pop_front();
-        }
         if (shared.readPaused.load(std::memory_order_relaxed) && queued < kReadAheadBytes / 2) {
             std::lock_guard lock(shared.mutex);
             resume = shared.UnpauseLocked() || resume;
@@ -844,17 +856,27 @@ std::optional<WebSocket::ReceiveOutcome> WebSocket::TryReceive(std::span<uint8_t
         break;
     }
     case detail::WebSocketItem::Kind::Close:
-        shared.taken.pop_front();
         m_readEnded = true;
         m_state = WebSocketState::Closed;
         outcome.result = {0, true, WebSocketMessageType::Close};
         break;
     case detail::WebSocketItem::Kind::Error:
-        outcome.error = item.error;
-        shared.taken.pop_front();
+        outcome.error = batch.error;
         m_readEnded = true;
         m_state = WebSocketState::Aborted;
         break;
+    }
+    if (itemDone)
+        shared.handed = 0;
+    if (itemDone && ++shared.next == batch.items.size()) {
+        shared.next = 0;
+        // Batches of short pieces go back to be filled again; one that carried a long
+        // piece's read buffer goes with its buffer.
+        if (batch.bytes.capacity() <= 2 * kBatchBytes && shared.returned.size() < kSpareBatches) {
+            batch.Clear();
+            shared.returned.push_back(std::move(batch));
+        }
+        shared.taken.pop_front();
     }
     if (resume)
         net::post(IoContext(), [session = m_session] { session->ResumeRead(); });
@@ -886,8 +908,9 @@ void WebSocket::Dispose() {
     if (m_shared) {
         std::lock_guard lock(m_shared->mutex);
         m_shared->engine = nullptr;
-        m_shared->items.clear();
+        m_shared->batches.clear();
         m_shared->taken.clear();
+        m_shared->next = m_shared->handed = 0;
         m_shared->returned.clear();
         m_shared->spare.clear();
         m_shared->queuedBytes = 0;

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace engine::wslayers {
@@ -30,7 +31,9 @@ namespace beast = boost::beast;
 // after the other: the completions of reads served from data already received (one per
 // message of a burst) would otherwise each take a trip through the io_context's queue,
 // with a poll of the sockets between any two.
-class Trampoline : public std::enable_shared_from_this<Trampoline> {
+// Cache lines of its own, as it is made on the main thread and written on the network
+// thread.
+class alignas(64) Trampoline : public std::enable_shared_from_this<Trampoline> {
 public:
     explicit Trampoline(net::io_context& io) : m_io(io) {}
     net::io_context& Io() const { return m_io; }
@@ -39,13 +42,44 @@ public:
     // Called at the end of every run.
     void OnRunEnd(std::function<void()> fn) { m_onRunEnd = std::move(fn); }
 
+    ~Trampoline() {
+        for (Task* task : m_queue)
+            Release(task);
+        for (void* block : m_free)
+            ::operator delete(block);
+    }
+    Trampoline(const Trampoline&) = delete;
+    Trampoline& operator=(const Trampoline&) = delete;
+
+    // A handler small enough goes into a block used again, so a burst's completions
+    // (one per message) allocate nothing.
     template <class F> void Post(F&& f) {
         struct Impl final : Task {
             std::decay_t<F> fn;
             explicit Impl(F&& f) : fn(std::forward<F>(f)) {}
             void Run() override { fn(); }
         };
-        m_queue.push_back(std::make_unique<Impl>(std::forward<F>(f)));
+        Task* task;
+        if constexpr (sizeof(Impl) <= kBlockSize && alignof(Impl) <= alignof(std::max_align_t)) {
+            void* block = m_free.empty() ? ::operator new(kBlockSize) : m_free.back();
+            if (!m_free.empty())
+                m_free.pop_back();
+            try {
+                task = new (block) Impl(std::forward<F>(f));
+            } catch (...) {
+                m_free.push_back(block);
+                throw;
+            }
+            task->pooled = true;
+        } else {
+            task = new Impl(std::forward<F>(f));
+        }
+        try {
+            m_queue.push_back(task);
+        } catch (...) {
+            Release(task);
+            throw;
+        }
         if (!m_running && !m_scheduled)
             Schedule();
     }
@@ -54,10 +88,23 @@ private:
     struct Task {
         virtual ~Task() = default;
         virtual void Run() = 0;
+        bool pooled = false;
     };
     // Runs at most this many in one go, so other connections are served in between.
     static constexpr int kRunLength = 4096;
+    static constexpr size_t kBlockSize = 512, kFreeBlocks = 64;
 
+    void Release(Task* task) {
+        if (!task->pooled) {
+            delete task;
+            return;
+        }
+        task->~Task();
+        if (m_free.size() < kFreeBlocks)
+            m_free.push_back(task);
+        else
+            ::operator delete(task);
+    }
     void Schedule() {
         m_scheduled = true;
         net::post(m_io, [self = shared_from_this()] { self->Drain(); });
@@ -66,8 +113,13 @@ private:
         m_scheduled = false;
         m_running = true;
         for (int n = 0; n < kRunLength && !m_queue.empty(); ++n) {
-            std::unique_ptr<Task> task = std::move(m_queue.front());
+            Task* task = m_queue.front();
             m_queue.pop_front();
+            struct Done {
+                Trampoline* self;
+                Task* task;
+                ~Done() { self->Release(task); }
+            } done{this, task};
             task->Run();
         }
         m_running = false;
@@ -78,7 +130,8 @@ private:
     }
 
     net::io_context& m_io;
-    std::deque<std::unique_ptr<Task>> m_queue;
+    std::deque<Task*> m_queue;
+    std::vector<void*> m_free; // blocks of kBlockSize bytes
     std::function<void()> m_onRunEnd;
     bool m_running = false, m_scheduled = false;
 };

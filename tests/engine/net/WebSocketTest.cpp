@@ -334,6 +334,20 @@ TEST_F(WebSocketTest, ManySmallMessagesArriveWholeAndTheConnectionGoesOn) {
     EXPECT_EQ(Receive(ws, 1)[0].bytes, (std::vector<uint8_t>{7, 8}));
 }
 
+// Short pieces are copied into a shared batch, long ones travel in their own buffer:
+// mixed in one read-ahead, they keep their order and their bytes.
+TEST_F(WebSocketTest, ShortAndLongMessagesMixedInOneReadKeepTheirOrder) {
+    auto ws = Open(server.Url("/?script=burst:30:10,msg:40000,burst:30:10,msg:20000,msg:3"));
+    auto messages = Receive(ws, 63);
+    ASSERT_EQ(messages.size(), 63u);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(i);
+        const size_t expected = i == 30 ? 40000 : i == 61 ? 20000 : i == 62 ? 3 : 10;
+        ASSERT_EQ(messages[i].bytes.size(), expected);
+        ExpectPattern(messages[i].bytes);
+    }
+}
+
 TEST_F(WebSocketTest, LargeBurstArrivesWhole) {
     // More than the read-ahead limit, so reading pauses and resumes.
     auto ws = Open(server.Url("/?script=burst:40:1048576"));
