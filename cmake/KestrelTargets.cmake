@@ -17,16 +17,20 @@ set(KESTREL_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 set(KESTREL_LIBRARY_TYPE STATIC CACHE STRING "How the project's own libraries are built: STATIC or SHARED")
 set_property(CACHE KESTREL_LIBRARY_TYPE PROPERTY STRINGS STATIC SHARED)
 
-# Precompiled headers: the test executables share one of gtest and gmock, the libraries one
-# of the standard, fmt and JSON headers most of them include. gcc only: clang refuses a header precompiled
-# with other -D flags than the target's, and every library has its own _EXPORTS macro.
+# Precompiled headers: the test executables share one of gtest, gmock, fmt and JSON, the
+# libraries one of the standard, fmt and JSON headers most of them include. gcc only: clang
+# refuses a header precompiled with other -D flags than the target's, and every library has
+# its own _EXPORTS macro.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(_kestrel_pch_default ON)
 else()
   set(_kestrel_pch_default OFF)
 endif()
 option(KESTREL_PCH "Build with precompiled headers (gcc)" ${_kestrel_pch_default})
-set(KESTREL_TEST_PCH <gtest/gtest.h> <gmock/gmock.h>)
+set(KESTREL_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h> <nlohmann/json.hpp>)
+# A debug build compiles the tests' own code unoptimised: it is most of what the tests
+# compile and little of what they run; the code under test keeps the preset's flags.
+set(KESTREL_TEST_OPTIONS ${KESTREL_WARNINGS} $<$<CONFIG:Debug>:-O0>)
 set(KESTREL_LIBRARY_PCH
   <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
   <fmt/format.h> <nlohmann/json.hpp>)
@@ -66,8 +70,9 @@ function(kestrel_precompiled_headers)
   endif()
   if(TARGET GTest::gmock)
     add_library(kestrel_test_pch OBJECT ${source})
-    target_compile_options(kestrel_test_pch PRIVATE ${KESTREL_WARNINGS})
-    target_link_libraries(kestrel_test_pch PRIVATE GTest::gmock GTest::gtest_main)
+    target_compile_options(kestrel_test_pch PRIVATE ${KESTREL_TEST_OPTIONS})
+    target_link_libraries(kestrel_test_pch PRIVATE GTest::gmock GTest::gtest_main fmt::fmt
+      nlohmann_json::nlohmann_json)
     target_precompile_headers(kestrel_test_pch PRIVATE ${KESTREL_TEST_PCH})
   endif()
 endfunction()
@@ -181,8 +186,9 @@ function(kestrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kestrel_own_folder_headers(${name})
-  target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${KESTREL_TEST_OPTIONS})
+  # fmt too, so every test defines fmt's macros as the precompiled header does.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main fmt::fmt)
   if(TARGET kestrel_test_pch)
     target_precompile_headers(${name} REUSE_FROM kestrel_test_pch)
   endif()
