@@ -19,6 +19,15 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Picture decoders made for untrusted input (engine/core/ImageDecode).
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 find_package(JPEG REQUIRED)
+# SDL's and mono's -D_REENTRANT asks glibc for nothing g++ does not already select
+# (_GNU_SOURCE), and a target that carried it could not take the shared precompiled header.
+foreach(lib PkgConfig::SDL2 PkgConfig::MONO)
+  get_target_property(options ${lib} INTERFACE_COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -D_REENTRANT)
+    set_target_properties(${lib} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
+  endif()
+endforeach()
 if(KESTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -17,6 +17,66 @@ set(KESTREL_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 set(KESTREL_LIBRARY_TYPE STATIC CACHE STRING "How the project's own libraries are built: STATIC or SHARED")
 set_property(CACHE KESTREL_LIBRARY_TYPE PROPERTY STRINGS STATIC SHARED)
 
+# Precompiled headers: the test executables share one of gtest, gmock, fmt and JSON, the
+# libraries one of the standard, fmt and JSON headers most of them include. gcc only: clang
+# refuses a header precompiled with other -D flags than the target's, and every library has
+# its own _EXPORTS macro.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_kestrel_pch_default ON)
+else()
+  set(_kestrel_pch_default OFF)
+endif()
+option(KESTREL_PCH "Build with precompiled headers (gcc)" ${_kestrel_pch_default})
+set(KESTREL_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h> <nlohmann/json.hpp>)
+# A debug build compiles the tests' own code unoptimised: it is most of what the tests
+# compile and little of what they run; the code under test keeps the preset's flags.
+set(KESTREL_TEST_OPTIONS ${KESTREL_WARNINGS} $<$<CONFIG:Debug>:-O0>)
+set(KESTREL_LIBRARY_PCH
+  <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
+  <fmt/format.h> <nlohmann/json.hpp>)
+
+# ccache hashes what a source includes, and cannot see the macros and time stamps a
+# precompiled header carries; it caches such builds only when told to be that sloppy.
+if(KESTREL_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  list(GET CMAKE_CXX_COMPILER_LAUNCHER 0 _kestrel_ccache)
+  execute_process(COMMAND ${_kestrel_ccache} --get-config sloppiness
+    OUTPUT_VARIABLE _kestrel_sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE " " "" _kestrel_sloppiness "${_kestrel_sloppiness}")
+  list(APPEND _kestrel_sloppiness pch_defines time_macros)
+  list(REMOVE_DUPLICATES _kestrel_sloppiness)
+  list(JOIN _kestrel_sloppiness "," _kestrel_sloppiness)
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=${_kestrel_sloppiness}
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# The targets whose precompiled headers the others reuse: one per set of flags, since gcc
+# takes a header precompiled with -fPIC only into -fPIC code and the reverse. Called once
+# the dependencies are found.
+function(kestrel_precompiled_headers)
+  if(NOT KESTREL_PCH)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/kestrel_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "")
+  endif()
+  add_library(kestrel_library_pch OBJECT ${source})
+  target_compile_options(kestrel_library_pch PRIVATE ${KESTREL_WARNINGS})
+  # fmt's FMT_SHARED must be defined as the libraries define it.
+  target_link_libraries(kestrel_library_pch PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
+  target_precompile_headers(kestrel_library_pch PRIVATE ${KESTREL_LIBRARY_PCH})
+  if(KESTREL_LIBRARY_TYPE STREQUAL "SHARED")
+    set_target_properties(kestrel_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  if(TARGET GTest::gmock)
+    add_library(kestrel_test_pch OBJECT ${source})
+    target_compile_options(kestrel_test_pch PRIVATE ${KESTREL_TEST_OPTIONS})
+    target_link_libraries(kestrel_test_pch PRIVATE GTest::gmock GTest::gtest_main fmt::fmt
+      nlohmann_json::nlohmann_json)
+    target_precompile_headers(kestrel_test_pch PRIVATE ${KESTREL_TEST_PCH})
+  endif()
+endfunction()
+
 # The headers directly in <dir> (never in a folder nested in it).
 function(_kestrel_folder_headers out dir)
   file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp ${dir}/*.inl ${dir}/*.inc)
@@ -79,6 +139,9 @@ function(kestrel_library name)
     target_include_directories(${name} PUBLIC ${tree})
     target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(TARGET kestrel_library_pch)
+      target_precompile_headers(${name} REUSE_FROM kestrel_library_pch)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${tree})
@@ -123,8 +186,12 @@ function(kestrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kestrel_own_folder_headers(${name})
-  target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${KESTREL_TEST_OPTIONS})
+  # fmt too, so every test defines fmt's macros as the precompiled header does.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main fmt::fmt)
+  if(TARGET kestrel_test_pch)
+    target_precompile_headers(${name} REUSE_FROM kestrel_test_pch)
+  endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

@@ -1,5 +1,8 @@
-// The WebSocket side of a connection, a template over the stream (plain or TLS); only the
-// two files that serve those streams include it.
+// The WebSocket side of a connection, templates over the stream (plain or TLS). The first
+// request and the handshake are compiled where each stream is served (GameServerPlain.cpp,
+// GameServerTls.cpp); the script's steps and the echo that follows them are declared here
+// and compiled for each stream in files of their own (GameServerWebSocketSteps.h), so that
+// no one file carries every operation of the WebSocket stream.
 #pragma once
 
 #include <utility> // asio's coroutine support uses std::exchange without including it
@@ -11,14 +14,21 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <chrono>
-
 namespace kestrel::gamed::sessions {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
+
+template <class Stream> using WebSocket = websocket::stream<Stream>;
+
+// Runs one step of the script on an accepted connection; false once the step has ended
+// the connection (a close or a reset).
+template <class Stream>
+net::awaitable<bool> RunStep(WebSocket<Stream>& ws, const Step& step, const Request& req);
+// Sends every message back as it came until the peer leaves.
+template <class Stream> net::awaitable<void> Echo(WebSocket<Stream>& ws);
 
 // Each including file serves one stream type with its own copy.
 namespace {
@@ -28,6 +38,17 @@ namespace {
 // own operator new is what allocated them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+template <class Stream>
+net::awaitable<void> Answer(Stream& stream, const Request& req, http::status status, const char* type,
+                            std::string body) {
+    http::response<http::string_body> res{status, req.version()};
+    res.set(http::field::content_type, type);
+    res.keep_alive(false);
+    res.body() = std::move(body);
+    res.prepare_payload();
+    co_await http::async_write(stream, res, net::use_awaitable);
+}
 
 template <class Stream> net::awaitable<void> ServeWebSocket(ServerState& state, Stream stream, Request req) {
     std::vector<Step> steps;
@@ -40,24 +61,16 @@ template <class Stream> net::awaitable<void> ServeWebSocket(ServerState& state, 
     }
     if (!scriptError.empty()) {
         // The client learns why its handshake was refused.
-        http::response<http::string_body> res{http::status::bad_request, req.version()};
-        res.set(http::field::content_type, "text/plain");
-        res.keep_alive(false);
-        res.body() = "kestrel-gamed: " + scriptError + "\n";
-        res.prepare_payload();
-        co_await http::async_write(stream, res, net::use_awaitable);
+        co_await Answer(stream, req, http::status::bad_request, "text/plain",
+                        "kestrel-gamed: " + scriptError + "\n");
         co_return;
     }
     if (!steps.empty() && steps.front().kind == Step::Kind::Http) {
-        http::response<http::string_body> res{http::status::ok, req.version()};
-        res.set(http::field::content_type, "text/html");
-        res.keep_alive(false);
-        res.body() = "<html><body>kestrel-gamed: not a WebSocket endpoint</body></html>\n";
-        res.prepare_payload();
-        co_await http::async_write(stream, res, net::use_awaitable);
+        co_await Answer(stream, req, http::status::ok, "text/html",
+                        "<html><body>kestrel-gamed: not a WebSocket endpoint</body></html>\n");
         co_return;
     }
-    websocket::stream<Stream> ws(std::move(stream));
+    WebSocket<Stream> ws(std::move(stream));
     ws.auto_fragment(false);
     ws.read_message_max(64ull * 1024 * 1024);
     ws.set_option(websocket::stream_base::decorator(
@@ -68,79 +81,10 @@ template <class Stream> net::awaitable<void> ServeWebSocket(ServerState& state, 
         std::lock_guard lock(state.mutex);
         ++state.connections;
     }
-    for (const Step& step : steps) {
-        switch (step.kind) {
-        case Step::Kind::Msg:
-            ws.binary(true);
-            co_await ws.async_write(net::buffer(Pattern(step.size)), net::use_awaitable);
-            break;
-        case Step::Kind::Burst: {
-            // The frames go out in large writes, as a busy server's would: nothing else
-            // writes on this connection while the script runs, and a write per small
-            // message would make this server, not the client, the limit of a burst.
-            const auto bytes = Pattern(step.size);
-            std::vector<uint8_t> batch;
-            for (size_t i = 0; i < step.count; ++i) {
-                AppendBinaryFrame(batch, bytes);
-                if (batch.size() >= kBurstWrite || i + 1 == step.count) {
-                    co_await net::async_write(ws.next_layer(), net::buffer(batch), net::use_awaitable);
-                    batch.clear();
-                }
-            }
-            break;
-        }
-        case Step::Kind::Frag: {
-            ws.binary(true);
-            const auto bytes = Pattern(step.size);
-            for (size_t k = 0; k < step.count; ++k) {
-                const size_t from = step.size * k / step.count, to = step.size * (k + 1) / step.count;
-                co_await ws.async_write_some(k + 1 == step.count, net::buffer(bytes.data() + from, to - from),
-                                             net::use_awaitable);
-            }
-            break;
-        }
-        case Step::Kind::Text:
-            ws.text(true);
-            co_await ws.async_write(net::buffer(step.text), net::use_awaitable);
-            break;
-        case Step::Kind::Header: {
-            ws.text(true);
-            const auto field = req[step.text];
-            const std::string value(field.data(), field.size());
-            co_await ws.async_write(net::buffer(value), net::use_awaitable);
-            break;
-        }
-        case Step::Kind::Delay: {
-            net::steady_timer timer(co_await net::this_coro::executor);
-            timer.expires_after(std::chrono::milliseconds(step.size));
-            co_await timer.async_wait(net::use_awaitable);
-            break;
-        }
-        case Step::Kind::Close: {
-            co_await ws.async_close(websocket::close_code::normal, net::use_awaitable);
-            beast::flat_buffer drain;
-            boost::system::error_code ec;
-            while (!ec)
-                co_await ws.async_read(drain, net::redirect_error(net::use_awaitable, ec));
+    for (const Step& step : steps)
+        if (!co_await RunStep(ws, step, req))
             co_return;
-        }
-        case Step::Kind::Reset: {
-            auto& socket = beast::get_lowest_layer(ws).socket();
-            socket.set_option(net::socket_base::linger(true, 0));
-            socket.close();
-            co_return;
-        }
-        case Step::Kind::Http:
-            break;
-        }
-    }
-    beast::flat_buffer message;
-    for (;;) {
-        co_await ws.async_read(message, net::use_awaitable);
-        ws.text(ws.got_text());
-        co_await ws.async_write(message.data(), net::use_awaitable);
-        message.consume(message.size());
-    }
+    co_await Echo(ws);
 }
 
 template <class Stream> net::awaitable<void> Serve(ServerState& state, Stream stream) {

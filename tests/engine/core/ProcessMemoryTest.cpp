@@ -70,8 +70,11 @@ TEST(ProcessMemoryTest, ThisProcessIsMeasured) {
     std::vector<char> block(32 * 1024 * 1024, 1); // touched, so it is resident
     const engine::ProcessMemory m = engine::CurrentProcessMemory();
     EXPECT_GE(m.residentBytes, block.size());
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator keeps its own books; malloc's statistics then read 0.
     EXPECT_GE(m.mallocInUse, block.size());
     EXPECT_GE(m.mallocHeld, m.mallocInUse - 1);
+#endif
     const std::string text = engine::ProcessMemoryText(m);
     EXPECT_NE(text.find("resident "), std::string::npos) << text;
     EXPECT_NE(text.find("malloc: "), std::string::npos) << text;
