@@ -60,7 +60,8 @@ struct CameraView {
 struct Encounter {
     int camera = 0;
     CameraView mapView;
-    std::vector<engine::GameObject*> objects;
+    // By id: whatever else destroys one of them (a scene change) leaves no dangling pointer.
+    std::vector<int> objects;
 };
 std::optional<Encounter> g_encounter;
 
@@ -83,8 +84,9 @@ void FitPortrait(engine::Camera& camera) {
 void DemoBattle_Leave() {
     if (!g_encounter)
         return;
-    for (engine::GameObject* go : g_encounter->objects)
-        engine::Object::DestroyImmediate(go);
+    for (int id : g_encounter->objects)
+        if (engine::GameObject* go = GameObjectOf(id))
+            engine::Object::DestroyImmediate(go);
     if (engine::GameObject* go = GameObjectOf(g_encounter->camera))
         if (auto* camera = go->GetComponent<engine::Camera>())
             g_encounter->mapView.ApplyTo(*camera);
@@ -105,12 +107,12 @@ engine::mono::ManagedBool DemoBattle_Enter(int cameraObject) {
     BattleTestScene scene = BattleTestScene::Build();
     CameraView::Of(*scene.camera).ApplyTo(*camera);
     FitPortrait(*camera);
-    std::vector<engine::GameObject*> objects;
+    std::vector<int> objects;
     for (engine::GameObject* object : scene.objects) {
         if (object == scene.camera->gameObject())
             engine::Object::DestroyImmediate(object);
         else
-            objects.push_back(object);
+            objects.push_back(object->GetInstanceID());
     }
     g_encounter = Encounter{cameraObject, mapView, std::move(objects)};
     return true;

@@ -57,9 +57,9 @@ namespace HotFix_Kestrel
             Log.Info("DemoMap: the map camera shows the map lights and the scan, then the fog, then the encounter");
         }
 
-        // Map lights in map units (a map unit is one unit of the UI root, so they read as
-        // the hero's screen units at the camera's rest): warm on the left end of the
-        // hero's walk, cold on the right, and three landmarks about the map.
+        // The map lights in the hero's units (where they are seen beside the hero while the
+        // map camera is at rest): warm on the left end of the hero's walk, cold on the
+        // right, and three landmarks about the map.
         static readonly float[,] Lights =
         {
             // x, y, range, r, g, b
@@ -70,7 +70,8 @@ namespace HotFix_Kestrel
             {0, -520, 200, 1.0f, 0.55f, 0.2f},
         };
 
-        static void AddMapLights(VolumeProfile profile, float unit)
+        // mapUnitsPerHeroUnit: a map unit is one UI root unit of world.
+        static void AddMapLights(VolumeProfile profile, float mapUnitsPerHeroUnit)
         {
             var effect = profile.Add<LightEffectVolume>();
             effect.Enable.Override(true);
@@ -84,8 +85,8 @@ namespace HotFix_Kestrel
             for (int i = 0; i < Lights.GetLength(0); i++)
                 list.Add(new AddLightsData
                 {
-                    Pos = new Vector3(Lights[i, 0] * unit, Lights[i, 1] * unit, 0),
-                    Range = Lights[i, 2] * unit,
+                    Pos = new Vector3(Lights[i, 0] * mapUnitsPerHeroUnit, Lights[i, 1] * mapUnitsPerHeroUnit, 0),
+                    Range = Lights[i, 2] * mapUnitsPerHeroUnit,
                     Smoothness = 0.8f,
                     UseEnvironmentLight = true,
                     color = new Color(Lights[i, 3], Lights[i, 4], Lights[i, 5], 0.8f)
@@ -103,8 +104,7 @@ namespace HotFix_Kestrel
         static IEnumerator SwitchEffects(VolumeProfile profile)
         {
             // The map camera sees 5 world units up from its centre, the hero's camera 640
-            // of its units: one hero unit is 5 / 640 world units, and a map unit is one UI
-            // root unit (its scale) of world.
+            // of its units: one hero unit is 5 / 640 world units.
             const float WorldPerHeroUnit = 5f / 640f;
             float rootScale = 1f;
             Transform uiRoot = Main.Instance.gameObject != null ? Main.Instance.gameObject.transform.parent : null;
