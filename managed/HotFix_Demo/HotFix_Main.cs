@@ -61,6 +61,7 @@ namespace HotFix_Kestrel
             if (s_hero != null)
             {
                 s_hero.AddComponent<Bob>();
+                DemoMap.SetHero(s_hero);
                 main.DoFrameTask(Walk(s_hero));
             }
 

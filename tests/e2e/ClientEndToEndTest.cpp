@@ -136,11 +136,58 @@ TEST_F(ClientTest, ASignalStopsTheRunningGameThroughTheQuitNotificationWithItsSc
     EXPECT_THAT(frame, HasSubstr("camera \"obj_mapCamera\" 720x1280"));
     EXPECT_THAT(frame, HasSubstr("[ScanEffect Render Feature]"));
     EXPECT_THAT(frame, HasSubstr("ClearRenderTarget color depth stencil (0.08, 0.1, 0.16, 1)"));
+    // The map's lights: recorded into their texture, then laid over the map.
+    EXPECT_THAT(run.log, HasSubstr("DemoMap: 5 map lights on"));
+    EXPECT_THAT(frame, HasSubstr("[MapAddLightsRenderPass]"));
+    EXPECT_THAT(frame, HasSubstr("SetGlobalTexture _MapLightsTexture = MapAddLightsTempRT"));
+    EXPECT_THAT(frame, HasSubstr("LightEffectPass"));
     // Where the memory went when the run stopped: the project's code is among the kinds.
     const std::string report = ReadText(memory);
     EXPECT_EQ(report.rfind("resident ", 0), 0u) << report;
     EXPECT_THAT(report, HasSubstr("project code (kestrel, libkestrel_*)"));
     EXPECT_THAT(report, HasSubstr("malloc: "));
+}
+
+// The encounter: once the blur behind the popup has cleared, the scene camera is the
+// battle camera looking at the battle scene, and the battle's effects draw it.
+TEST_F(ClientTest, TheEncounterShowsTheBattleSceneThroughTheBattleCamerasEffects) {
+    const fs::path shot = dir / "battle.png";
+    const fs::path dump = dir / "battle.txt";
+    std::vector<std::string> args =
+        Args(Settings(PatchHost(), GameHost()), "DemoMap: the battle camera shows", shot.string(), 3000);
+    args.insert(args.end(), {"--frame-dump", dump.string()});
+    const ClientRun run = RunKestrel(args, dir / "client.log");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_THAT(run.log, HasSubstr("DemoMap: popup shown over the dual blur"));
+    EXPECT_THAT(run.log, Not(HasSubstr("DemoBattle:")));
+    const std::string frame = ReadText(dump);
+    EXPECT_THAT(frame, HasSubstr("camera \"CombatCamera\" 720x1280"));
+    for (const char* pass :
+         {"ProjShadowPass", "PlaneReflectionPass", "MeshVolumetricLightPass", "GalaxyPass"})
+        EXPECT_THAT(frame, HasSubstr(std::string("\n  ") + pass + "\n")) << pass;
+    // The map's effects stop on the battle camera; the blur has cleared.
+    for (const char* pass : {"[MapAddLightsRenderPass]", "[ScanEffect Render Feature]", "DualBlur"})
+        EXPECT_THAT(frame, Not(HasSubstr(pass))) << pass;
+    const Picture picture = Load(shot);
+    ASSERT_TRUE(picture.image.error.empty()) << picture.image.error;
+    EXPECT_GT(picture.Colours(), 1000u);
+    // The hero walks the map, not the battle: its body is nowhere in the picture.
+    EXPECT_EQ(picture.Near(64, 140, 242), 0u);
+
+    // Once the popup has closed the battle is gone: the map camera, its lights and the
+    // hero are back.
+    const fs::path mapShot = dir / "map.png";
+    const fs::path mapDump = dir / "map.txt";
+    args = Args(Settings(PatchHost(), GameHost()), "DemoMap: popup closed", mapShot.string(), 3000);
+    args.insert(args.end(), {"--frame-dump", mapDump.string()});
+    const ClientRun back = RunKestrel(args, dir / "back.log");
+    ASSERT_EQ(back.exitCode, 0) << back.log;
+    const std::string mapFrame = ReadText(mapDump);
+    EXPECT_THAT(mapFrame, HasSubstr("camera \"obj_mapCamera\" 720x1280"));
+    EXPECT_THAT(mapFrame, HasSubstr("[MapAddLightsRenderPass]"));
+    for (const char* pass : {"ProjShadowPass", "PlaneReflectionPass", "MeshVolumetricLightPass"})
+        EXPECT_THAT(mapFrame, Not(HasSubstr(pass))) << pass;
+    EXPECT_GT(Load(mapShot).Near(64, 140, 242), 5000u);
 }
 
 TEST_F(ClientTest, UnreachablePatchServerIsLoggedAndTheClientStopsCleanly) {
