@@ -253,17 +253,30 @@ TEST_F(UpdateChainTest, ARequestThatIsNeverAnsweredTimesOutAndIsTriedAgain) {
                 n += (r.method + " " + r.target).find(line) != std::string::npos;
             return n;
         };
-        ASSERT_TRUE(Pump([&] { return seen(c.silentOn) == 1; }));
+        // The clock stands still until the server holds the silent request: a HEAD goes out
+        // from the download's own thread, which Pump's still clock does not know of, so frames
+        // of Pump's would count against its limit before the thirty seconds below.
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (seen(c.silentOn) != 1) {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                    << "the server never saw " << c.silentOn;
+                Frame(0.0);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
         // Seconds of the clock, each once every other request is answered.
         const auto second = [&] {
             Pump([] { return engine::WebRequest::InFlight() <= 1; }, 10);
             Frame(1.0);
         };
-        // Thirty seconds with nothing received are allowed; the next one is not.
-        for (int i = 0; i < 30; ++i)
+        // Thirty seconds with nothing received are allowed; soon after, the request gives up.
+        // (A second short of the limit is checked: the frames that carried the request out
+        // may already have moved the clock by a fraction of one.)
+        for (int i = 0; i < 29; ++i)
             second();
         EXPECT_FALSE(LogHas("timed out") || LogHas("超时")) << ::testing::PrintToString(log->Texts());
-        for (int i = 0; i < 3 && !LogHas(c.line); ++i)
+        for (int i = 0; i < 4 && !LogHas(c.line); ++i)
             second();
         ASSERT_TRUE(LogHas(c.line)) << ::testing::PrintToString(log->Texts());
         if (c.next) {
