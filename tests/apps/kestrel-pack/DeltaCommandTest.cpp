@@ -7,6 +7,7 @@
 #include "launcher/update/PatchFileList.h"
 #include "launcher/update/PatchSignature.h"
 #include "launcher/update/VersionRollback.h"
+#include "tests/apps/kestrel-pack/PackRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,8 @@ using CoolFramework::DeltaPatch;
 
 namespace {
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using packtest::ReadFile;
+using packtest::WriteFile;
 
 std::string Noise(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
@@ -80,14 +72,7 @@ protected:
         WriteFile(dir / "new/became/inside.txt", "inside");
     }
 
-    int Pack(const std::string& args) {
-        const std::string command = std::string(KESTREL_PACK_BIN) + " delta " + args + " >" +
-                                    (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
-        const int status = std::system(command.c_str());
-        out = ReadFile(dir / "out.txt");
-        err = ReadFile(dir / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Pack(const std::string& args) { return packtest::RunPack("delta " + args, dir.path(), out, err); }
     std::string Folders() const { return (dir / "old").string() + " " + (dir / "new").string(); }
 
     DeltaManifest Manifest(const fs::path& archive) {

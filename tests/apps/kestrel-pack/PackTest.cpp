@@ -1,6 +1,7 @@
 // kestrel-pack on folders that hold symbolic links: a link that stays inside the input is
 // packed under its own name, one that leads outside stops the run with an error naming
 // the link and its target, and no archive or bundle is written.
+#include "tests/apps/kestrel-pack/PackRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using packtest::ReadFile;
+using packtest::WriteFile;
 
 class PackTest : public ::testing::Test {
 protected:
@@ -39,11 +31,8 @@ protected:
 
     // Runs kestrel-pack with args; its exit code, stderr in err.
     int Pack(const std::string& args) {
-        const std::string command =
-            std::string(KESTREL_PACK_BIN) + " " + args + " >/dev/null 2>" + (dir / "err.txt").string();
-        const int status = std::system(command.c_str());
-        err = ReadFile(dir / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::string out;
+        return packtest::RunPack(args, dir.path(), out, err);
     }
 
     // name -> content of every entry of the archive.

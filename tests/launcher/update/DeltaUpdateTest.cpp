@@ -175,6 +175,23 @@ protected:
         EXPECT_FALSE(fs::exists(Res() / ".kpatch-journal"));
     }
 
+    // Runs the chain on the prepared folders: the delta is refused with `line` while the
+    // root is exactly as it was, then the full patch brings the new version.
+    void RunRefusedDelta(const std::string& line) {
+        HotLoadManager::Reset();
+        server->ClearRequests();
+        log->Clear();
+        upToDate = false;
+        failed.clear();
+        const auto before = RootDigests();
+        StartChain();
+        ASSERT_TRUE(PumpUntilLog(line)) << ::testing::PrintToString(log->Texts());
+        EXPECT_EQ(RootDigests(), before);
+        ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); }));
+        EXPECT_EQ(failed, "");
+        ExpectAtNewVersion(false); // the full patch removes nothing
+    }
+
     std::string oldDll, newDll, frame;
     DeltaManifest manifest;
     std::vector<std::pair<std::string, std::string>> extraMembers;
@@ -303,18 +320,9 @@ TEST_F(DeltaUpdateTest, ADeltaThatCannotBeAppliedLeavesTheRootAndTheFullPatchIsF
         c.prepare();
         WriteDelta();
         ListDelta(c.from);
-        HotLoadManager::Reset();
-        server->ClearRequests();
-        log->Clear();
-        upToDate = false;
-        failed.clear();
-        const auto before = RootDigests();
-        StartChain();
-        ASSERT_TRUE(PumpUntilLog(c.line)) << ::testing::PrintToString(log->Texts());
-        EXPECT_EQ(RootDigests(), before);
-        ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); }));
-        EXPECT_EQ(failed, "");
-        ExpectAtNewVersion(false); // the full patch removes nothing
+        RunRefusedDelta(c.line);
+        if (HasFatalFailure())
+            return;
         size_t lines = 0;
         for (const auto& line : log->Texts())
             lines += line.find("patch 1.0.5: d105.zip") != std::string::npos ||
@@ -401,18 +409,9 @@ TEST_F(DeltaUpdateTest, ADeltaWhoseFileListDoesNotHoldIsRefusedAndTheFullPatchFe
         WriteAll(root / "server" / "d105.zip.sig",
                  PS::Sign(key.privatePem, "1.0.5", (root / "server" / "d105.zip").string()));
         ListDelta();
-        HotLoadManager::Reset();
-        server->ClearRequests();
-        log->Clear();
-        upToDate = false;
-        failed.clear();
-        const auto before = RootDigests();
-        StartChain();
-        ASSERT_TRUE(PumpUntilLog(c.line)) << ::testing::PrintToString(log->Texts());
-        EXPECT_EQ(RootDigests(), before);
-        ASSERT_TRUE(Pump([&] { return upToDate || !failed.empty(); }));
-        EXPECT_EQ(failed, "");
-        ExpectAtNewVersion(false); // the full patch removes nothing
+        RunRefusedDelta(c.line);
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(FileGets(), (std::vector<std::string>{"/files/d105.zip", "/files/d105.zip.sig",
                                                         "/files/p105.zip", "/files/p105.zip.sig"}));
     }
